@@ -591,7 +591,7 @@ void TDocumentoAlbaran::RellenarLineasAlbaran()
         PonerImporte(LTemporal, QStringLiteral("CambioLinea"),
                      ventas::Importe(Albaran.value(QStringLiteral("Cambio"))));
 
-        PonerCodigosArticulo(LTemporal, cliente, articulo, version, Mercancias);
+        CodigosArticulo.Poner(LTemporal, cliente, articulo, version, Mercancias);
         if (!pedido.isEmpty()) {
             Poner(LTemporal, QStringLiteral("SuPedido"), suPedido);
             Poner(LTemporal, QStringLiteral("NumeroRegistroWeb"), pedido.value(QStringLiteral("NumeroRegistroWeb")));

@@ -117,6 +117,7 @@ private:
     int ContadorLineas = 1;
     QList<TLineaEscrita> Escritas;
     QSet<QString> Mercancias;
+    documento::TCodigosArticulo CodigosArticulo;
 };
 
 } // namespace qvn

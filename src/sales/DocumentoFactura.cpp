@@ -427,8 +427,7 @@ bool TDocumentoFactura::RellenarCabecera(const QVariantMap &FacturaLeida)
         {NumeroFactura});
 
     if (!LAlbaran.isEmpty()) {
-        const QVariantMap nota = Fila(QStringLiteral("SELECT * FROM ALBARAN   WHERE NumeroAlbaran = ?"),
-                                      {LAlbaran.first().value(QStringLiteral("NumeroAlbaran"))});
+        const QVariantMap nota = Nota(Entero(LAlbaran.first().value(QStringLiteral("NumeroAlbaran"))));
         if (!nota.isEmpty()) {
             const QString observaciones = Texto(nota.value(QStringLiteral("Observaciones")));
             Poner(Temporal, QStringLiteral("CodigoTransporte"), nota.value(QStringLiteral("CodigoTransporte")));
@@ -457,8 +456,7 @@ bool TDocumentoFactura::RellenarCabecera(const QVariantMap &FacturaLeida)
         cantidad2 += ventas::Importe(linea.value(QStringLiteral("Cantidad2")));
     }
     for (qint64 nota : notas) {
-        const QVariantMap fila = Fila(
-            QStringLiteral("SELECT NumeroBultos, PesoNeto, PesoBruto FROM ALBARAN WHERE NumeroAlbaran = ?"), {nota});
+        const QVariantMap fila = Nota(nota);
         bultos += ventas::Importe(fila.value(QStringLiteral("NumeroBultos")));
         pesoNeto += ventas::Importe(fila.value(QStringLiteral("PesoNeto")));
         pesoBruto += ventas::Importe(fila.value(QStringLiteral("PesoBruto")));
@@ -637,13 +635,32 @@ void TDocumentoFactura::AgregarLinea(int Linea)
     Poner(LTemporal, QStringLiteral("LineaMemo"), 0);
 }
 
+QVariantMap TDocumentoFactura::Nota(qint64 Numero) const
+{
+    if (const auto leida = Notas.constFind(Numero); leida != Notas.cend())
+        return *leida;
+    return *Notas.insert(Numero, Fila(QStringLiteral("SELECT * FROM ALBARAN  WHERE NumeroAlbaran = ?"), {Numero}));
+}
+
+QVariantMap TDocumentoFactura::Pedido(const QVariant &NumeroRegistro) const
+{
+    // A line of no order carries 0 or nothing: no order row to read.
+    const qint64 numero = Entero(NumeroRegistro);
+    if (numero == 0)
+        return {};
+    if (const auto leido = Pedidos.constFind(numero); leido != Pedidos.cend())
+        return *leido;
+    return *Pedidos.insert(
+        numero, FilaSiHayTabla(
+                    QStringLiteral("SELECT SuPedido, Fecha, NumeroRegistroWeb FROM PEDIDO  WHERE NumeroRegistro = ?"),
+                    {numero}));
+}
+
 QString TDocumentoFactura::SuPedidoLinea(const QVariantMap &Linea) const
 {
-    QString referencia = Texto(Fila(QStringLiteral("SELECT SuPedido FROM ALBARAN  WHERE NumeroAlbaran = ?"),
-                                    {Linea.value(QStringLiteral("NumeroAlbaran"))})
-                                   .value(QStringLiteral("SuPedido")));
-    const QVariantMap pedido = FilaSiHayTabla(QStringLiteral("SELECT SuPedido FROM PEDIDO  WHERE NumeroRegistro = ?"),
-                                              {Linea.value(QStringLiteral("NumeroRegistro"))});
+    QString referencia =
+        Texto(Nota(Entero(Linea.value(QStringLiteral("NumeroAlbaran")))).value(QStringLiteral("SuPedido")));
+    const QVariantMap pedido = Pedido(Linea.value(QStringLiteral("NumeroRegistro")));
     if (!pedido.isEmpty() && !Texto(pedido.value(QStringLiteral("SuPedido"))).isEmpty())
         referencia = Texto(pedido.value(QStringLiteral("SuPedido")));
     return referencia;
@@ -651,12 +668,9 @@ QString TDocumentoFactura::SuPedidoLinea(const QVariantMap &Linea) const
 
 QString TDocumentoFactura::TextoSuPedidoLinea(const QVariantMap &Linea) const
 {
-    QString resultado = Texto(Fila(QStringLiteral("SELECT SuPedido FROM ALBARAN  WHERE NumeroAlbaran = ?"),
-                                   {Linea.value(QStringLiteral("NumeroAlbaran"))})
-                                  .value(QStringLiteral("SuPedido")));
-    const QVariantMap pedido = FilaSiHayTabla(
-        QStringLiteral("SELECT SuPedido, Fecha, NumeroRegistroWeb FROM PEDIDO  WHERE NumeroRegistro = ?"),
-        {Linea.value(QStringLiteral("NumeroRegistro"))});
+    QString resultado =
+        Texto(Nota(Entero(Linea.value(QStringLiteral("NumeroAlbaran")))).value(QStringLiteral("SuPedido")));
+    const QVariantMap pedido = Pedido(Linea.value(QStringLiteral("NumeroRegistro")));
     if (pedido.isEmpty())
         return resultado;
     const QString suPedido = Texto(pedido.value(QStringLiteral("SuPedido")));
@@ -687,12 +701,9 @@ void TDocumentoFactura::InsertarLineaAlternativa(int &Contador, const QVariantMa
     if (TextoSuPedidoLinea(Linea).isEmpty())
         return;
     try {
-        const QString suNota = Texto(Fila(QStringLiteral("SELECT SuPedido FROM ALBARAN  WHERE NumeroAlbaran = ?"),
-                                          {Linea.value(QStringLiteral("NumeroAlbaran"))})
-                                         .value(QStringLiteral("SuPedido")));
-        const QVariantMap pedido = FilaSiHayTabla(
-            QStringLiteral("SELECT SuPedido, Fecha, NumeroRegistroWeb FROM PEDIDO  WHERE NumeroRegistro = ?"),
-            {Linea.value(QStringLiteral("NumeroRegistro"))});
+        const QString suNota =
+            Texto(Nota(Entero(Linea.value(QStringLiteral("NumeroAlbaran")))).value(QStringLiteral("SuPedido")));
+        const QVariantMap pedido = Pedido(Linea.value(QStringLiteral("NumeroRegistro")));
         QString texto;
         QString textoPedido;
         for (const QString &elemento : CfgLineasAlternativasFactura.split(QLatin1Char('+'))) {
@@ -725,7 +736,7 @@ void TDocumentoFactura::InsertarLineaAlbaran(int &Contador, int Indice)
 {
     const QVariantMap &linea = LAlbaran[Indice];
     const qint64 numeroNota = Entero(linea.value(QStringLiteral("NumeroAlbaran")));
-    const QVariantMap nota = Fila(QStringLiteral("SELECT * FROM ALBARAN  WHERE NumeroAlbaran = ?"), {numeroNota});
+    const QVariantMap nota = Nota(numeroNota);
     if (nota.isEmpty())
         return;
     QString texto;
@@ -793,7 +804,7 @@ void TDocumentoFactura::RellenarLineasAlbaranesFactura()
         const QString lote = Texto(valor("NumeroLote"));
         const Decimal precioLinea = ventas::Importe(valor("Precio"));
         const Decimal importeLinea = Importe(ventas::Importe(valor("Importe")), Cambio);
-        const QVariantMap nota = Fila(QStringLiteral("SELECT * FROM ALBARAN  WHERE NumeroAlbaran = ?"), {numeroNota});
+        const QVariantMap nota = Nota(numeroNota);
 
         // An eco-tax line joins the row of its article's earlier eco-tax line.
         if (eco && numeroLinea > 8999) {
@@ -855,8 +866,8 @@ void TDocumentoFactura::RellenarLineasAlbaranesFactura()
         Poner(LTemporal, QStringLiteral("NumeroLote"), LoteLineaImpresa(linea, Opc.AgruparArticulosConDistintoLote));
         Poner(LTemporal, QStringLiteral("Version"), valor("Version"));
 
-        PonerCodigosArticulo(LTemporal, Entero(nota.value(QStringLiteral("CodigoCliente"))), articulo,
-                             Texto(valor("Version")), Mercancias);
+        CodigosArticulo.Poner(LTemporal, Entero(nota.value(QStringLiteral("CodigoCliente"))), articulo,
+                              Texto(valor("Version")), Mercancias);
 
         for (const char *campo : {"Cantidad", "Cantidad2", "Dto1", "Dto2", "Dto3"})
             PonerImporte(LTemporal, QLatin1String(campo), ventas::Importe(valor(campo)));
@@ -873,9 +884,7 @@ void TDocumentoFactura::RellenarLineasAlbaranesFactura()
         QString suPedido;
         if (!nota.isEmpty() && !articulo.isEmpty())
             suPedido = Texto(nota.value(QStringLiteral("SuPedido")));
-        const QVariantMap pedido =
-            FilaSiHayTabla(QStringLiteral("SELECT SuPedido, NumeroRegistroWeb FROM PEDIDO  WHERE NumeroRegistro = ?"),
-                           {valor("NumeroRegistro")});
+        const QVariantMap pedido = Pedido(valor("NumeroRegistro"));
         if (!pedido.isEmpty() && !articulo.isEmpty()) {
             suPedido = Texto(pedido.value(QStringLiteral("SuPedido")));
             Poner(LTemporal, QStringLiteral("NumeroRegistroWeb"), pedido.value(QStringLiteral("NumeroRegistroWeb")));

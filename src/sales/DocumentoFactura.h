@@ -16,6 +16,7 @@
 #include <platform/rtl/Decimal.h>
 
 #include <QDate>
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 #include <QVariantMap>
@@ -135,6 +136,10 @@ private:
     // The order reference of a line as the batch merge compares it.
     QString SuPedidoLinea(const QVariantMap &Linea) const;
     void AgregarLinea(int Linea);
+    // The rows of a note and of an order, read once a run: the lines of a
+    // note ask for them again and again, and the run changes neither.
+    QVariantMap Nota(qint64 Numero) const;
+    QVariantMap Pedido(const QVariant &NumeroRegistro) const;
 
     TQVNTable &Temporal;
     TQVNTable &LTemporal;
@@ -148,6 +153,8 @@ private:
     QList<TLineaEscrita> Escritas;
     int ContadorLineas = 1;
     QSet<QString> Mercancias;
+    documento::TCodigosArticulo CodigosArticulo;
+    mutable QHash<qint64, QVariantMap> Notas, Pedidos;
 };
 
 } // namespace qvn

@@ -189,13 +189,16 @@ void SumarLineaAgrupada(TQVNTable &Lineas, const QVariantMap &Linea, const std::
                          ArticuloConNumerosSerie(Texto(Linea.value(QStringLiteral("CodigoArticulo"))))));
 }
 
-void PonerCodigosArticulo(TQVNTable &Lineas, qint64 CodigoCliente, const QString &CodigoArticulo,
-                          const QString &Version, QSet<QString> &Mercancias)
+const TCodigosArticulo::TCodigos &TCodigosArticulo::Leer(qint64 CodigoCliente, const QString &CodigoArticulo)
 {
-    QString alternativo, versionAlternativa;
+    const QPair<qint64, QString> clave(CodigoCliente, CodigoArticulo);
+    if (const auto leido = Leidos.constFind(clave); leido != Leidos.cend())
+        return *leido;
+    TCodigos codigos;
     const QVariantMap datos = ventas::Fila(
         QStringLiteral("SELECT CodigoMercancia, CodigoAlternativo FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo});
     if (!datos.isEmpty()) {
+        codigos.Existe = true;
         if (MDAlmacen) {
             const QVariantList espec =
                 MDAlmacen
@@ -203,20 +206,35 @@ void PonerCodigosArticulo(TQVNTable &Lineas, qint64 CodigoCliente, const QString
                         int(CodigoCliente), CodigoArticulo,
                         QStringLiteral("NumeroPlano;CodigoAlternativo;CodigoEAN;VersionAlternativa"))
                     .toList();
-            Poner(Lineas, QStringLiteral("NumeroPlano"), espec.value(0).toString());
-            alternativo = espec.value(1).toString();
-            Poner(Lineas, QStringLiteral("CodigoEAN"), espec.value(2).toString());
-            versionAlternativa = espec.value(3).toString();
+            codigos.NumeroPlano = espec.value(0).toString();
+            codigos.Alternativo = espec.value(1).toString();
+            codigos.EAN = espec.value(2).toString();
+            codigos.VersionAlternativa = espec.value(3).toString();
         }
-        const QString mercancia = Texto(datos.value(QStringLiteral("CodigoMercancia")));
-        if (!mercancia.isEmpty())
-            Mercancias.insert(mercancia);
-        if (alternativo.isEmpty())
-            alternativo = Texto(datos.value(QStringLiteral("CodigoAlternativo")));
-        Poner(Lineas, QStringLiteral("CodigoAlternativo"), alternativo);
-        Poner(Lineas, QStringLiteral("CodigoAlternativo2"), alternativo.isEmpty() ? CodigoArticulo : alternativo);
+        codigos.Mercancia = Texto(datos.value(QStringLiteral("CodigoMercancia")));
+        if (codigos.Alternativo.isEmpty())
+            codigos.Alternativo = Texto(datos.value(QStringLiteral("CodigoAlternativo")));
     }
-    Poner(Lineas, QStringLiteral("VersionAlternativa"), versionAlternativa.isEmpty() ? Version : versionAlternativa);
+    return *Leidos.insert(clave, codigos);
+}
+
+void TCodigosArticulo::Poner(TQVNTable &Lineas, qint64 CodigoCliente, const QString &CodigoArticulo,
+                             const QString &Version, QSet<QString> &Mercancias)
+{
+    const TCodigos &codigos = Leer(CodigoCliente, CodigoArticulo);
+    if (codigos.Existe) {
+        if (MDAlmacen) {
+            documento::Poner(Lineas, QStringLiteral("NumeroPlano"), codigos.NumeroPlano);
+            documento::Poner(Lineas, QStringLiteral("CodigoEAN"), codigos.EAN);
+        }
+        if (!codigos.Mercancia.isEmpty())
+            Mercancias.insert(codigos.Mercancia);
+        documento::Poner(Lineas, QStringLiteral("CodigoAlternativo"), codigos.Alternativo);
+        documento::Poner(Lineas, QStringLiteral("CodigoAlternativo2"),
+                         codigos.Alternativo.isEmpty() ? CodigoArticulo : codigos.Alternativo);
+    }
+    documento::Poner(Lineas, QStringLiteral("VersionAlternativa"),
+                     codigos.VersionAlternativa.isEmpty() ? Version : codigos.VersionAlternativa);
 }
 
 void PonerMercancias(TQVNTable &Cabecera, const QSet<QString> &Mercancias)

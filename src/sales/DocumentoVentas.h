@@ -7,7 +7,9 @@
 
 #include <platform/rtl/Decimal.h>
 
+#include <QHash>
 #include <QList>
+#include <QPair>
 #include <QSet>
 #include <QStringList>
 #include <QVariantMap>
@@ -89,12 +91,29 @@ void SumarLineaAgrupada(TQVNTable &Lineas, const QVariantMap &Linea, const std::
 // The batch text of a note line's own printed line: a batch list when
 // lines that differ in batch are merged, else the batch.
 QString LoteLineaImpresa(const QVariantMap &Linea, bool Agrupar);
-// The codes of a printed line of an article that exists: the customer's
-// drawing number and EAN, the alternative code (the customer's, else the
-// article's; CodigoAlternativo2 falls back on the article) and version; the
-// article's goods code joins Mercancias.
-void PonerCodigosArticulo(TQVNTable &Lineas, qint64 CodigoCliente, const QString &CodigoArticulo,
-                          const QString &Version, QSet<QString> &Mercancias);
+// The codes of the printed lines of one run. Each customer and article is
+// read once: nothing the codes come from changes while a document is written,
+// and the customer's terms were most of the time of a line.
+class TCodigosArticulo
+{
+public:
+    // The codes of a printed line of an article that exists: the customer's
+    // drawing number and EAN, the alternative code (the customer's, else the
+    // article's; CodigoAlternativo2 falls back on the article) and version;
+    // the article's goods code joins Mercancias.
+    void Poner(TQVNTable &Lineas, qint64 CodigoCliente, const QString &CodigoArticulo, const QString &Version,
+               QSet<QString> &Mercancias);
+
+private:
+    struct TCodigos
+    {
+        bool Existe = false;
+        QString Mercancia, NumeroPlano, Alternativo, EAN, VersionAlternativa;
+    };
+    const TCodigos &Leer(qint64 CodigoCliente, const QString &CodigoArticulo);
+
+    QHash<QPair<qint64, QString>, TCodigos> Leidos;
+};
 // The goods codes into the header row already posted, sorted, one a line; a
 // failed edit leaves the row as it was.
 void PonerMercancias(TQVNTable &Cabecera, const QSet<QString> &Mercancias);

@@ -3,6 +3,7 @@
 // and the lines (batch merge, note headings, per-note summary).
 #include "DocumentoFixture.h"
 
+#include <genew/core/ConexionInicial.h>
 #include <sales/DocumentoFactura.h>
 
 using namespace qvn;
@@ -226,6 +227,31 @@ TEST_F(DocumentoFactura, LinesOfOneArticleThatDifferInBatchPrintAsOne)
     o.EnMonedaOriginal = false;
     ASSERT_EQ(Rellenar(o), 1);
     EXPECT_EQ(Lineas(QStringLiteral("Linea, Importe")), (QStringList{QStringLiteral("1|20"), QStringLiteral("2|12")}));
+}
+
+// The codes of an article are read once a run for each customer: the same
+// article keeps each customer's own alternative code, and its order's reference.
+TEST_F(DocumentoFactura, EachCustomersLinesCarryItsOwnCodesForAnArticle)
+{
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("CLIEARTI")}));
+    Empresa("UPDATE ARTICULO SET CodigoAlternativo = 'ART' WHERE Codigo = 'A-001'");
+    Empresa("INSERT INTO CLIEARTI (CodigoCliente, CodigoArticulo, CodigoAlternativo) VALUES (2, 'A-001', 'DOS')");
+    Empresa("INSERT INTO PEDIDO (NumeroRegistro, SuPedido) VALUES (5, 'P-5')");
+    Factura(10);
+    Factura(11);
+    Empresa("UPDATE CLIENTE SET Instrucciones = '' WHERE Codigo = 2");
+    Empresa("UPDATE FACTURA SET CodigoCliente = 2 WHERE NumeroFactura = 11");
+    Nota(7, QStringLiteral("2024-03-15"));
+    Nota(8, QStringLiteral("2024-03-16"));
+    Empresa("UPDATE ALBARAN SET CodigoCliente = 2, SuPedido = 'N-8' WHERE NumeroAlbaran = 8");
+    for (const int factura : {10, 11})
+        for (const int linea : {1, 2})
+            Linea(factura - 3, linea, factura, QStringLiteral("A-001"), {}, 1, 10, 10);
+    Empresa("UPDATE LALBARAN SET NumeroRegistro = 5 WHERE NumeroAlbaran = 8 AND Linea = 2");
+    ASSERT_EQ(Rellenar({}), 2);
+    EXPECT_EQ(Lineas(QStringLiteral("NumeroFactura, CodigoAlternativo2, SuPedido")),
+              (QStringList{QStringLiteral("10|ART|"), QStringLiteral("10|ART|"), QStringLiteral("11|DOS|N-8"),
+                           QStringLiteral("11|DOS|P-5")}));
 }
 
 TEST_F(DocumentoFactura, NoteHeadingsAndTheSummaryOfEachNote)
