@@ -58,10 +58,11 @@ QString TextoTotalesPedido(sql::Connection &Conexion, int NumeroRegistro, const 
                                  Params.contains(QLatin1String("EnMonedaBase")), ValorAlCambio);
 }
 
-QMap<qint64, Decimal> TotalesPedidosEnMonedaBase(sql::Connection &Conexion, const QString &Condicion,
-                                                 const QVariantList &Valores)
+QMap<qint64, TTotalEnMonedaBase> TotalesPedidosEnMonedaBase(sql::Connection &Conexion, const QString &Condicion,
+                                                            const QVariantList &Valores, const TColumnasLinea &Propias)
 {
-    return TotalesDocumentosEnMonedaBase(Conexion, TablasPedido(), Condicion, Valores, BasesPedido, ValorAlCambio);
+    return TotalesDocumentosEnMonedaBase(Conexion, TablasPedido(), Condicion, Valores, BasesPedido, ValorAlCambio,
+                                         Propias);
 }
 
 TTotalesPedido LeerTotalesPedido(const QString &Texto)

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <platform/rtl/Decimal.h>
+#include <sales/bases/TotalesDocumento.h>
 
 #include <QMap>
 #include <QString>
@@ -47,11 +48,13 @@ QString TextoTotalesPedido(sql::Connection &Conexion, int NumeroRegistro, const 
 // The answer read back; a missing key (or an error text) gives 0.
 TTotalesPedido LeerTotalesPedido(const QString &Texto);
 
-// The total in the base currency the function answers ("EnMonedaBase") for
-// every order whose header (alias P) meets Condicion, the program's condition
-// with its values bound in order: all read in one statement, by order.
-QMap<qint64, Decimal> TotalesPedidosEnMonedaBase(sql::Connection &Conexion, const QString &Condicion,
-                                                 const QVariantList &Valores);
+// The total in the base currency the function answers ("EnMonedaBase"), and
+// the sum of the lines with their taxes, of every order whose header (alias P)
+// meets Condicion, the program's condition with its values bound in order:
+// all read in one statement, by order, with the caller's own columns of each
+// line.
+QMap<qint64, TTotalEnMonedaBase> TotalesPedidosEnMonedaBase(sql::Connection &Conexion, const QString &Condicion,
+                                                            const QVariantList &Valores, const TColumnasLinea &Propias);
 
 // Registers fnZembro_CalculaTotalesPedido (once).
 void RegistrarFuncionTotalesPedido();

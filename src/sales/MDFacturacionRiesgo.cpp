@@ -1,9 +1,10 @@
 // Customer credit risk: the switch, the risk in course (pending order lines,
 // delivery-note lines not invoiced and receivables not collected, in the base
 // currency with taxes) with its list of documents, the limit and unpaid
-// tests, and the detail viewer. The totals of all the documents of a kind are
-// read in one statement, and each shared among its lines in proportion to
-// their amounts.
+// tests, and the detail viewer. The totals of all the documents of a kind,
+// and what their lines add up to, are read in one statement, and each shared
+// among its lines in proportion to their amounts; the lines walked, with what
+// an order line has still to ship, in one more.
 #include "MDFacturacion.h"
 
 #include "MDFacturacionExt.h"
@@ -24,7 +25,9 @@
 #include <platform/rtl/Formatting.h>
 #include <platform/rtl/Textos.h>
 #include <platform/sql/SqlEngine.h>
-#include <warehouse/MDAlmacen.h>
+#include <warehouse/FuncionesAlmacen.h>
+
+#include <QHash>
 
 namespace qvn {
 
@@ -34,59 +37,81 @@ namespace {
 
 const Decimal Cien(100);
 
-// The date as the database component shows it; a blank when there is none.
-QString TextoFecha(const QVariant &Valor)
+// The list of documents: "type;number;amount;date;due date;situation" lines,
+// dates as the database component shows them (a blank when there is none),
+// each date written once however many lines carry it.
+class TListaRiesgo
 {
-    const QDateTime fecha = Valor.toDateTime();
-    return fecha.isValid() ? DateTimeToStr(TDateTime::FromQDateTime(fecha)) : QStringLiteral(" ");
-}
+public:
+    void Agregar(const QString &Tipo, const QString &Numero, const Decimal &Importe, const QVariant &Fecha,
+                 const QString &Vencimiento = QStringLiteral(" "), const QString &Situacion = QStringLiteral(" "))
+    {
+        for (const QString &campo : {Tipo, Numero, FloatToStr(Importe), TextoFecha(Fecha), Vencimiento}) {
+            texto_ += campo;
+            texto_ += u';';
+        }
+        texto_ += Situacion;
+        texto_ += CRLF;
+    }
+    QString TextoFecha(const QVariant &Valor)
+    {
+        const QDateTime fecha = Valor.toDateTime();
+        if (!fecha.isValid())
+            return QStringLiteral(" ");
+        const QPair<qint64, int> clave(fecha.date().toJulianDay(), fecha.time().msecsSinceStartOfDay());
+        auto texto = fechas_.find(clave);
+        if (texto == fechas_.end())
+            texto = fechas_.insert(clave, DateTimeToStr(TDateTime::FromQDateTime(fecha)));
+        return *texto;
+    }
+    const QString &Texto() const { return texto_; }
 
-QString LineaDocumento(const QString &Tipo, const QString &Numero, const Decimal &Importe, const QVariant &Fecha,
-                       const QString &Vencimiento = QStringLiteral(" "), const QString &Situacion = QStringLiteral(" "))
-{
-    return QStringList{Tipo, Numero, FloatToStr(Importe.ToDouble()), TextoFecha(Fecha), Vencimiento, Situacion}.join(
-               QLatin1Char(';')) +
-           CRLF;
-}
+private:
+    QString texto_;
+    QHash<QPair<qint64, int>, QString> fechas_; // by day and time
+};
 
 // The multiplier of an amount by its VAT and surcharge.
-Decimal ConImpuestos(const QVariant &IVA, const QVariant &Recargo)
+Decimal ConImpuestos(const Decimal &IVA, const Decimal &Recargo)
 {
-    return Decimal(1) + (Importe(IVA) + Importe(Recargo)).Divided(Cien, 10);
+    return Decimal(1) + (IVA + Recargo).Divided(Cien, 10);
 }
 
-// The document whose lines are being walked: its total with taxes in the
-// base currency, taken from the totals of all the documents read at once,
-// and its lines' amounts with taxes converted at its rate.
-struct TDocumentoEnCurso
+// A line that counts, before its document's total is shared among them.
+struct TLineaEnCurso
 {
-    explicit TDocumentoEnCurso(QMap<qint64, Decimal> TotalesEnMonedaBase) : Totales(std::move(TotalesEnMonedaBase)) {}
-    QMap<qint64, Decimal> Totales; // by document; one missing counts 0
-    int Numero = -1;
-    Decimal TotalDocumento, TotalLineas;
-    int Decimales = 2; // of the document's currency
-
-    void Leer(int Documento, const QVariant &ImporteLineas, const QVariant &Cambio, int DecimalesBase,
-              int CodigoMoneda = 0)
-    {
-        if (Documento == Numero)
-            return;
-        Numero = Documento;
-        TotalLineas = ModuloDatos->ValorAlCambio(Importe(ImporteLineas), Importe(Cambio))
-                          .Rescaled(DecimalesBase, Rounding::HalfAwayFromZero);
-        TotalDocumento = Totales.value(Documento);
-        if (CodigoMoneda != 0)
-            Decimales = ModuloDatos->DecimalesMoneda(CodigoMoneda);
-    }
-    // The line's share of the total, in proportion to its amount with taxes.
-    Decimal Parte(const Decimal &Linea, int DecimalesBase) const
-    {
-        return TotalLineas.IsZero() ? Decimal()
-                                    : (TotalDocumento * Linea)
-                                          .Divided(TotalLineas, 10)
-                                          .Rescaled(DecimalesBase, Rounding::HalfAwayFromZero);
-    }
+    qint64 Documento = 0;
+    int Linea = 0;
+    Decimal Cambio;  // the document's rate
+    Decimal Importe; // with taxes, converted at the rate
+    QVariant Fecha;
 };
+
+// Each document's total with taxes in the base currency shared among its
+// lines that count, in proportion to their amounts with taxes against the sum
+// of all its lines with taxes converted at its rate; each part added to the
+// risk and the list.
+void Repartir(const QMap<qint64, TTotalEnMonedaBase> &Totales, const QList<TLineaEnCurso> &Lineas, const QString &Tipo,
+              int DecimalesBase, Decimal &Riesgo, TListaRiesgo &Lista)
+{
+    qint64 documento = -1;
+    Decimal total, totalLineas;
+    for (const TLineaEnCurso &linea : Lineas) {
+        if (linea.Documento != documento) {
+            documento = linea.Documento;
+            const TTotalEnMonedaBase totales = Totales.value(documento);
+            total = totales.Total;
+            totalLineas = ModuloDatos->ValorAlCambio(totales.ImporteLineas, linea.Cambio)
+                              .Rescaled(DecimalesBase, Rounding::HalfAwayFromZero);
+        }
+        const Decimal r =
+            totalLineas.IsZero()
+                ? Decimal()
+                : (total * linea.Importe).Divided(totalLineas, 10).Rescaled(DecimalesBase, Rounding::HalfAwayFromZero);
+        Lista.Agregar(Tipo, QString::number(linea.Documento) + u'/' + QString::number(linea.Linea), r, linea.Fecha);
+        Riesgo += r;
+    }
+}
 
 } // namespace
 
@@ -127,62 +152,60 @@ Decimal TMDFacturacion::RiesgoEnCursoSQL(int CodigoCliente, QString &ListaDocume
     };
     const int decimalesBase = SesionAplicacion.DecimalesMonedaBase;
     Decimal riesgo;
-    QString lista;
+    TListaRiesgo lista;
     try {
+        sql::Connection &conexion = *ConexionServicio(ConexionDatabase)->Conexion();
+        // Each kind's lines are read with their documents' totals; a column
+        // tells the lines that count.
         if (control != u"P1") {
-            TDocumentoEnCurso pedido(TotalesPedidosEnMonedaBase(
-                *ConexionServicio(ConexionDatabase)->Conexion(),
+            QList<TLineaEnCurso> lineas;
+            qint64 pedido = -1;
+            int decimales = 2; // of the order's currency
+            const TColumnasLinea propias{
+                QStringLiteral("CASE WHEN L.Estado = 'Pendiente' THEN 1 ELSE 0 END, P.Cambio, P.Fecha, "
+                               "P.CodigoMoneda, ") +
+                    ColumnasImportePteEnviarLinea(),
+                [&](qint64 Numero, const TLineaBase &Linea, const sql::Statement &Fila, int Primera) {
+                    if (Fila.Value(Primera).toInt() == 0)
+                        return;
+                    if (Numero != pedido) {
+                        pedido = Numero;
+                        decimales = ModuloDatos->DecimalesMoneda(Fila.Value(Primera + 3).toInt());
+                    }
+                    // What the line has still to ship, as the warehouse computes it.
+                    const Decimal pendiente = ImportePteEnviarLinea(Fila, Primera + 4) *
+                                              ConImpuestos(Linea.PorcentajeIVA, Linea.PorcentajeRgo);
+                    lineas.append({Numero, Linea.Linea, Importe(Fila.Value(Primera + 1)),
+                                   pendiente.Rescaled(decimales, Rounding::HalfAwayFromZero), Fila.Value(Primera + 2)});
+                }};
+            const QMap<qint64, TTotalEnMonedaBase> totales = TotalesPedidosEnMonedaBase(
+                conexion,
                 QStringLiteral("P.Estado = 'Pendiente' AND P.CodigoCliente = ?") + condicion(QStringLiteral("P.Fecha")),
-                valores({CodigoCliente})));
-            Recorrer(QStringLiteral("SELECT L.NumeroRegistro, L.Linea, L.PorcentajeIVA, L.PorcentajeRgo, "
-                                    "P.CodigoMoneda, P.Cambio, P.Fecha, (SELECT SUM(L1.Importe * (1 + "
-                                    "((L1.PorcentajeIVA + L1.PorcentajeRgo) / 100))) FROM LPEDIDO L1 WHERE "
-                                    "L1.NumeroRegistro = L.NumeroRegistro) AS ImporteTotalLineas FROM LPEDIDO L JOIN "
-                                    "PEDIDO P ON P.NumeroRegistro = L.NumeroRegistro WHERE P.Estado = 'Pendiente' AND "
-                                    "P.CodigoCliente = ? AND L.Estado = 'Pendiente'") +
-                         condicion(QStringLiteral("P.Fecha")) + QStringLiteral(" ORDER BY L.NumeroRegistro, L.Linea"),
-                     valores({CodigoCliente}), [&](const sql::Statement &Fila) {
-                         const int numero = Fila.Value(0).toInt();
-                         const int linea = Fila.Value(1).toInt();
-                         pedido.Leer(numero, Fila.Value(7), Fila.Value(5), decimalesBase, Fila.Value(4).toInt());
-                         const Decimal pendiente =
-                             (MDAlmacen ? MDAlmacen->ImportePteEnviarPedido(numero, linea) : Decimal()) *
-                             ConImpuestos(Fila.Value(2), Fila.Value(3));
-                         const Decimal r = pedido.Parte(
-                             pendiente.Rescaled(pedido.Decimales, Rounding::HalfAwayFromZero), decimalesBase);
-                         lista +=
-                             LineaDocumento(QStringLiteral("Pedido"),
-                                            QString::number(numero) + u'/' + QString::number(linea), r, Fila.Value(6));
-                         riesgo += r;
-                     });
+                valores({CodigoCliente}), propias);
+            Repartir(totales, lineas, QStringLiteral("Pedido"), decimalesBase, riesgo, lista);
         }
         {
-            TDocumentoEnCurso albaran(TotalesAlbaranesEnMonedaBase(
-                *ConexionServicio(ConexionDatabase)->Conexion(),
+            QList<TLineaEnCurso> lineas;
+            const TColumnasLinea propias{
+                QStringLiteral("CASE WHEN ISNULL(L.NumeroFactura, 0) = 0 THEN 1 ELSE 0 END, P.Cambio, P.Fecha"),
+                [&](qint64 Numero, const TLineaBase &Linea, const sql::Statement &Fila, int Primera) {
+                    if (Fila.Value(Primera).toInt() == 0)
+                        return;
+                    const Decimal cambio = Importe(Fila.Value(Primera + 1));
+                    lineas.append({Numero, Linea.Linea, cambio,
+                                   ModuloDatos->ValorAlCambio(ConImpuestos(Linea.PorcentajeIVA, Linea.PorcentajeRgo) *
+                                                                  Linea.Importe,
+                                                              cambio, QStringLiteral("SinRedondeo")),
+                                   Fila.Value(Primera + 2)});
+                }};
+            const QMap<qint64, TTotalEnMonedaBase> totales = TotalesAlbaranesEnMonedaBase(
+                conexion,
                 QStringLiteral("P.CodigoCliente = ? AND ISNULL(P.CodigoAlmacenEntrada, '') = ''") +
                     condicion(QStringLiteral("P.Fecha")) +
                     QStringLiteral(" AND EXISTS (SELECT 1 FROM LALBARAN L2 WHERE L2.NumeroAlbaran = P.NumeroAlbaran "
                                    "AND ISNULL(L2.NumeroFactura, 0) = 0)"),
-                valores({CodigoCliente})));
-            Recorrer(QStringLiteral("SELECT L.NumeroAlbaran, L.Linea, L.PorcentajeIVA, L.PorcentajeRgo, L.Importe, "
-                                    "A.Cambio, A.Fecha, (SELECT SUM(L1.Importe * (1 + ((L1.PorcentajeIVA + "
-                                    "L1.PorcentajeRgo) / 100))) FROM LALBARAN L1 WHERE L1.NumeroAlbaran = "
-                                    "L.NumeroAlbaran) AS ImporteTotalLineas FROM LALBARAN L JOIN ALBARAN A ON "
-                                    "A.NumeroAlbaran = L.NumeroAlbaran WHERE ISNULL(L.NumeroFactura, 0) = 0 AND "
-                                    "ISNULL(A.CodigoAlmacenEntrada, '') = '' AND A.CodigoCliente = ?") +
-                         condicion(QStringLiteral("A.Fecha")) + QStringLiteral(" ORDER BY L.NumeroAlbaran, L.Linea"),
-                     valores({CodigoCliente}), [&](const sql::Statement &Fila) {
-                         const int numero = Fila.Value(0).toInt();
-                         albaran.Leer(numero, Fila.Value(7), Fila.Value(5), decimalesBase);
-                         const Decimal c = ModuloDatos->ValorAlCambio(
-                             ConImpuestos(Fila.Value(2), Fila.Value(3)) * Importe(Fila.Value(4)),
-                             Importe(Fila.Value(5)), QStringLiteral("SinRedondeo"));
-                         const Decimal r = albaran.Parte(c, decimalesBase);
-                         lista += LineaDocumento(QStringLiteral("Albaran"),
-                                                 QString::number(numero) + u'/' + Fila.Value(1).toString(), r,
-                                                 Fila.Value(6));
-                         riesgo += r;
-                     });
+                valores({CodigoCliente}), propias);
+            Repartir(totales, lineas, QStringLiteral("Albaran"), decimalesBase, riesgo, lista);
         }
         Recorrer(QStringLiteral("SELECT co.Ejercicio, co.NumeroEfecto, co.NumeroOrden, co.Importe, co.Cambio, "
                                 "co.FechaFactura, co.FechaVencimiento, co.Situacion FROM COBRO co JOIN CLIENTE cli ON "
@@ -192,17 +215,17 @@ Decimal TMDFacturacion::RiesgoEnCursoSQL(int CodigoCliente, QString &ListaDocume
                      condicion(QStringLiteral("co.FechaVencimiento")),
                  valores({CodigoCliente}), [&](const sql::Statement &Fila) {
                      const Decimal r = ModuloDatos->ValorAlCambio(Importe(Fila.Value(3)), Importe(Fila.Value(4)));
-                     lista += LineaDocumento(
+                     lista.Agregar(
                          QStringLiteral("Cobro"),
                          QStringList{Fila.Value(0).toString(), Fila.Value(1).toString(), Fila.Value(2).toString()}.join(
                              u'/'),
-                         r, Fila.Value(5), TextoFecha(Fila.Value(6)), Fila.Value(7).toString());
+                         r, Fila.Value(5), lista.TextoFecha(Fila.Value(6)), Fila.Value(7).toString());
                      riesgo += r;
                  });
     } catch (const sql::SqlError &error) {
         MensajeError(error.text());
     }
-    ListaDocumentos = lista;
+    ListaDocumentos = lista.Texto();
     return riesgo;
 }
 

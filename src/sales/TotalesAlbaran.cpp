@@ -47,10 +47,12 @@ QString TextoTotalesAlbaran(sql::Connection &Conexion, int NumeroAlbaran, const 
                                  Opciones.contains(QLatin1String("EnMonedaBase")), ValorAlCambio);
 }
 
-QMap<qint64, Decimal> TotalesAlbaranesEnMonedaBase(sql::Connection &Conexion, const QString &Condicion,
-                                                   const QVariantList &Valores)
+QMap<qint64, TTotalEnMonedaBase> TotalesAlbaranesEnMonedaBase(sql::Connection &Conexion, const QString &Condicion,
+                                                              const QVariantList &Valores,
+                                                              const TColumnasLinea &Propias)
 {
-    return TotalesDocumentosEnMonedaBase(Conexion, TablasAlbaran(), Condicion, Valores, BasesAlbaran, ValorAlCambio);
+    return TotalesDocumentosEnMonedaBase(Conexion, TablasAlbaran(), Condicion, Valores, BasesAlbaran, ValorAlCambio,
+                                         Propias);
 }
 
 void RegistrarFuncionTotalesAlbaran()

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <platform/rtl/Decimal.h>
+#include <sales/bases/TotalesDocumento.h>
 
 #include <QMap>
 #include <QString>
@@ -20,11 +21,14 @@ class Connection;
 // does not exist.
 QString TextoTotalesAlbaran(sql::Connection &Conexion, int NumeroAlbaran, const QString &Opciones);
 
-// The total in the base currency the function answers ("EnMonedaBase") for
-// every note whose header (alias P) meets Condicion, the program's condition
-// with its values bound in order: all read in one statement, by note.
-QMap<qint64, Decimal> TotalesAlbaranesEnMonedaBase(sql::Connection &Conexion, const QString &Condicion,
-                                                   const QVariantList &Valores);
+// The total in the base currency the function answers ("EnMonedaBase"), and
+// the sum of the lines with their taxes, of every note whose header (alias P)
+// meets Condicion, the program's condition with its values bound in order:
+// all read in one statement, by note, with the caller's own columns of each
+// line.
+QMap<qint64, TTotalEnMonedaBase> TotalesAlbaranesEnMonedaBase(sql::Connection &Conexion, const QString &Condicion,
+                                                              const QVariantList &Valores,
+                                                              const TColumnasLinea &Propias);
 
 // Registers fnZembro_CalculaTotalesAlbaran (once).
 void RegistrarFuncionTotalesAlbaran();

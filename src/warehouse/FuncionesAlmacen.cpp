@@ -189,20 +189,21 @@ struct TTablasPedido
           // What was shipped or received of the line comes with it, in one statement per call.
           Cantidad(QStringLiteral("SELECT L.Estado, L.Cantidad, ") + ServidaLinea + QStringLiteral(" FROM ") + Lineas +
                    QStringLiteral(" L WHERE L.") + Clave + QStringLiteral(" = ? AND L.Linea = ?")),
-          Importe(QStringLiteral("SELECT L.Estado, L.Cantidad, ") + ServidaLinea +
-                  QStringLiteral(", L.Precio, L.Dto1, L.Dto2, L.Dto3, P.Cambio, (SELECT M.Decimales FROM MONEDA M "
-                                 "WHERE M.Codigo = P.CodigoMoneda), (SELECT TOP 1 G.TipoCambioInvertido FROM "
-                                 "PARAGENE G), (SELECT B.Decimales FROM MONEDA B WHERE B.Codigo = (SELECT TOP 1 "
-                                 "G.CodigoMonedaBase FROM PARAGENE G)) FROM ") +
-                  Lineas + QStringLiteral(" L JOIN ") + Cabecera + QStringLiteral(" P ON P.") + Clave +
-                  QStringLiteral(" = L.") + Clave + QStringLiteral(" WHERE L.") + Clave +
-                  QStringLiteral(" = ? AND L.Linea = ?"))
+          ColumnasImporte(QStringLiteral("L.Estado, L.Cantidad, ") + ServidaLinea +
+                          QStringLiteral(", L.Precio, L.Dto1, L.Dto2, L.Dto3, P.Cambio, (SELECT M.Decimales FROM "
+                                         "MONEDA M WHERE M.Codigo = P.CodigoMoneda), (SELECT TOP 1 "
+                                         "G.TipoCambioInvertido FROM PARAGENE G), (SELECT B.Decimales FROM MONEDA B "
+                                         "WHERE B.Codigo = (SELECT TOP 1 G.CodigoMonedaBase FROM PARAGENE G))")),
+          Importe(QStringLiteral("SELECT ") + ColumnasImporte + QStringLiteral(" FROM ") + Lineas +
+                  QStringLiteral(" L JOIN ") + Cabecera + QStringLiteral(" P ON P.") + Clave + QStringLiteral(" = L.") +
+                  Clave + QStringLiteral(" WHERE L.") + Clave + QStringLiteral(" = ? AND L.Linea = ?"))
     {}
     bool AnuladaSinPendiente; // a cancelled line has nothing pending
     QString Servida;          // the quantity shipped or received of (order, line)
     // A line's state, quantity and what was shipped or received of it (Servida of its line L); the same with
-    // its price, discounts, rate and the decimals of its currency and of the base currency.
-    QString Cantidad, Importe;
+    // its price, discounts, rate and the decimals of its currency and of the base currency (of its header P),
+    // and the statement that reads those of one line.
+    QString Cantidad, ColumnasImporte, Importe;
 };
 
 const TTablasPedido &PedidoCliente()
@@ -260,6 +261,19 @@ Registry::ReadingScalar CantidadPendiente(const TTablasPedido &T)
     };
 }
 
+// The amount still to ship or receive of the line whose ColumnasImporte a row holds from Primera on.
+Decimal ImportePendienteFila(const TTablasPedido &T, const sql::Statement &Fila, int Primera, bool MonedaOriginal)
+{
+    const auto valor = [&](int i) { return Fila.Value(Primera + i); };
+    const auto decimales = [&](int i) { return valor(i).isNull() ? 2 : valor(i).toInt(); };
+    const Decimal importe =
+        ImporteDescontado(Pendiente(T, valor(0).toString(), Cifra(valor(1)), Cifra(valor(2))), Cifra(valor(3)),
+                          Cifra(valor(4)), Cifra(valor(5)), Cifra(valor(6)), decimales(8));
+    if (MonedaOriginal)
+        return importe;
+    return ValorAlCambio(importe, Cifra(valor(7)), valor(9).toString().trimmed() == u"SI", decimales(10));
+}
+
 Registry::ReadingScalar ImportePendiente(const TTablasPedido &T)
 {
     return [&T](Connection &C, const QVariantList &A) {
@@ -267,16 +281,7 @@ Registry::ReadingScalar ImportePendiente(const TTablasPedido &T)
             auto consulta = Consulta(C, T.Importe, {A.value(0).toInt(), A.value(1).toInt()});
             if (!consulta->Next())
                 return Decimal().ToVariant();
-            const auto decimales = [&](int i) { return consulta->Value(i).isNull() ? 2 : consulta->Value(i).toInt(); };
-            const Decimal importe = ImporteDescontado(
-                Pendiente(T, consulta->Value(0).toString(), Cifra(consulta->Value(1)), Cifra(consulta->Value(2))),
-                Cifra(consulta->Value(3)), Cifra(consulta->Value(4)), Cifra(consulta->Value(5)),
-                Cifra(consulta->Value(6)), decimales(8));
-            if (A.value(2).toString() == u"MonedaOriginal")
-                return importe.ToVariant();
-            return ValorAlCambio(importe, Cifra(consulta->Value(7)), consulta->Value(9).toString().trimmed() == u"SI",
-                                 decimales(10))
-                .ToVariant();
+            return ImportePendienteFila(T, *consulta, 0, A.value(2).toString() == u"MonedaOriginal").ToVariant();
         });
     };
 }
@@ -298,6 +303,16 @@ bool LoteACero(const Decimal &Cantidad)
 {
     static const Decimal tolerancia = Decimal::FromUnits(1, 4);
     return Cantidad <= tolerancia && Cantidad >= -tolerancia;
+}
+
+const QString &ColumnasImportePteEnviarLinea()
+{
+    return PedidoCliente().ColumnasImporte;
+}
+
+Decimal ImportePteEnviarLinea(const sql::Statement &Fila, int Primera)
+{
+    return ImportePendienteFila(PedidoCliente(), Fila, Primera, false);
 }
 
 Decimal ImporteDescontado(const Decimal &Cantidad, const Decimal &Precio, const Decimal &Dto1, const Decimal &Dto2,

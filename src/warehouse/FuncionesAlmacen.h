@@ -42,7 +42,8 @@ namespace qvn {
 
 namespace sql {
 class Connection;
-}
+class Statement;
+} // namespace sql
 
 void RegistrarFuncionesAlmacen();
 
@@ -53,6 +54,13 @@ bool LoteACero(const Decimal &Cantidad);
 // after every step.
 Decimal ImporteDescontado(const Decimal &Cantidad, const Decimal &Precio, const Decimal &Dto1, const Decimal &Dto2,
                           const Decimal &Dto3, int Decimales);
+
+// For a statement that reads many customer order lines (alias L, their order
+// P) at once: the columns from which ImportePteEnviarLinea computes the amount
+// in the base currency the line has still to ship, as
+// fnZembro_ImportePteEnviarPedido answers it, from the row's column Primera on.
+const QString &ColumnasImportePteEnviarLinea();
+Decimal ImportePteEnviarLinea(const sql::Statement &Fila, int Primera);
 
 // The balance of the last ledger row of the article (up to the end of Fecha
 // when it is valid), optionally restricted to one value of a dimension column;

@@ -23,18 +23,6 @@ Decimal Cifra(const QVariant &Valor)
     return Decimal::FromVariant(Valor).value_or(Decimal());
 }
 
-// A quantity of the detail list as FloatToStr writes it; the usual figures
-// (at most 4 decimals and 15 digits) without its trip through a double, the
-// most of a long list's time.
-QString TextoPendiente(const Decimal &Cantidad)
-{
-    static const Decimal limite(qint64(100000000000));
-    const Decimal cantidad = Cantidad.Normalized();
-    if (cantidad.Scale() <= 4 && cantidad.Abs() < limite)
-        return FormatFloat({}, cantidad);
-    return FloatToStr(Cantidad.ToDouble());
-}
-
 QString Condicion(const QString &Filtro)
 {
     return Filtro.trimmed().isEmpty() ? QString() : QStringLiteral(" AND (") + Filtro + u')';
@@ -60,7 +48,7 @@ Decimal TMDAlmacen::LineasPendientes(const QString &Sentencia, const QString &Co
                 continue;
             total += pendiente;
             Lista += consulta->Value(0).toString() + u'/' + consulta->Value(1).toString() + u';' +
-                     TextoPendiente(pendiente) + CRLF;
+                     FloatToStr(pendiente) + CRLF;
         }
     } catch (const sql::SqlError &) {
         // What was summed so far stands.

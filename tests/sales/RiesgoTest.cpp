@@ -139,6 +139,16 @@ TEST_F(RiesgoTest, CadaInterruptorCuentaSusDocumentos)
     EXPECT_TRUE(mensajes.Textos().isEmpty()) << mensajes.Textos().join(u'\n').toStdString();
 }
 
+// What an order line has still to ship counts whether or not the warehouse
+// module is open.
+TEST_F(RiesgoTest, LosPedidosCuentanSinElModuloDeAlmacen)
+{
+    Documentos();
+    Control(QStringLiteral("SI"));
+    almacen.reset();
+    EXPECT_EQ(Riesgo(), QStringLiteral("362.00"));
+}
+
 TEST_F(RiesgoTest, ElLimiteDelClienteOElDeOficio)
 {
     Control(QStringLiteral("SI"));

@@ -251,6 +251,15 @@ QString FloatToStr(double value, const TFormatSettings &settings)
     return out;
 }
 
+QString FloatToStr(const Decimal &value, const TFormatSettings &settings)
+{
+    static const Decimal limite(qint64(100000000000));
+    const Decimal exacto = value.Normalized();
+    if (exacto.Scale() <= 4 && exacto.Abs() < limite)
+        return FormatFloat({}, exacto, settings);
+    return FloatToStr(value.ToDouble(), settings);
+}
+
 namespace {
 
 // A number's magnitude and sign through the mask's sections.

@@ -26,6 +26,10 @@ QString FormatFloat(const QString &format, double value, const TFormatSettings &
 QString FormatFloat(const QString &format, const Decimal &value, const TFormatSettings &settings = FormatSettings());
 // The shortest text of up to 15 significant digits (scientific outside 1E-5..1E15).
 QString FloatToStr(double value, const TFormatSettings &settings = FormatSettings());
+// The same text for an exact value's double; the usual figures (at most 4
+// decimals and 15 digits) written straight from the value, without the trip
+// through a double that costs a long list most of its time.
+QString FloatToStr(const Decimal &value, const TFormatSettings &settings = FormatSettings());
 
 QString FormatDateTime(const QString &format, TDateTime value, const TFormatSettings &settings = FormatSettings());
 QString DateToStr(TDateTime value, const TFormatSettings &settings = FormatSettings());

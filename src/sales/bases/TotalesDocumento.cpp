@@ -49,24 +49,29 @@ TDocumentoTotales LeerDocumentoTotales(sql::Connection &Conexion, const TTablasT
 
 QMap<qint64, TDocumentoTotales> LeerDocumentosTotales(sql::Connection &Conexion, const TTablasTotales &Tablas,
                                                       const QString &Condicion, const QVariantList &Valores,
-                                                      const QString &ExcluirEstado)
+                                                      const QString &ExcluirEstado, const TColumnasLinea &Propias)
 {
     // The headers, their currency's decimals, the company's switches and the
-    // lines in one statement: the function runs once per row of a query.
+    // lines in one statement: the function runs once per row of a query. The
+    // switches are read once per statement, and the currency joined on its
+    // key, so that the lines come in the order of the header's key and of
+    // theirs without a sort.
     auto consulta = Conexion.Prepare(
         QStringLiteral("SELECT P.DtoComercial, P.DtoEspecial, P.DtoPPago, P.RgoFinanciacion, ") +
         (Tablas.ConRetencionIRPF ? QStringLiteral("P.PorcentajeRetencionIRPF") : QStringLiteral("0")) +
         QStringLiteral(", P.TipoPortes, P.ImportePortes, P.ImporteEmbalaje, P.Seguros, P.Fletes, "
-                       "P.PorcentajeIVAPortes, P.PorcentajeRgoPortes, P.Cambio, (SELECT M.Decimales FROM MONEDA M "
-                       "WHERE M.Codigo = P.CodigoMoneda), G.DtosCascadaVenta, G.IncluirPortesEnDtosVenta, "
-                       "G.IVARgoFinanciacionVenta, G.TipoCambioInvertido, (SELECT B.Decimales FROM MONEDA B WHERE "
-                       "B.Codigo = G.CodigoMonedaBase), (SELECT TOP 1 F.TieneImpuestoEcologico FROM PARAFACT F), "
-                       "(SELECT TOP 1 S.Series FROM ") +
+                       "P.PorcentajeIVAPortes, P.PorcentajeRgoPortes, P.Cambio, M.Decimales, (SELECT TOP 1 "
+                       "G.DtosCascadaVenta FROM PARAGENE G), (SELECT TOP 1 G.IncluirPortesEnDtosVenta FROM PARAGENE "
+                       "G), (SELECT TOP 1 G.IVARgoFinanciacionVenta FROM PARAGENE G), (SELECT TOP 1 "
+                       "G.TipoCambioInvertido FROM PARAGENE G), (SELECT B.Decimales FROM MONEDA B WHERE B.Codigo = "
+                       "(SELECT TOP 1 G.CodigoMonedaBase FROM PARAGENE G)), (SELECT TOP 1 F.TieneImpuestoEcologico "
+                       "FROM PARAFACT F), (SELECT TOP 1 S.Series FROM ") +
         Tablas.ParametrosSeries + QStringLiteral(" S), L.Linea, L.Importe, L.PorcentajeIVA, L.PorcentajeRgo, ") +
         (ExcluirEstado.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("L.Estado")) +
-        QStringLiteral(", L.Cantidad * ISNULL(A.MasaNeta, 0), P.") + Tablas.Clave + QStringLiteral(" FROM ") +
-        Tablas.Cabecera + QStringLiteral(" P LEFT JOIN PARAGENE G ON 1 = 1 LEFT JOIN ") + Tablas.Lineas +
-        QStringLiteral(" L ON L.") + Tablas.Clave + QStringLiteral(" = P.") + Tablas.Clave +
+        QStringLiteral(", L.Cantidad * ISNULL(A.MasaNeta, 0), P.") + Tablas.Clave +
+        (Propias.Columnas.isEmpty() ? QString() : QStringLiteral(", ") + Propias.Columnas) + QStringLiteral(" FROM ") +
+        Tablas.Cabecera + QStringLiteral(" P LEFT JOIN MONEDA M ON M.Codigo = P.CodigoMoneda LEFT JOIN ") +
+        Tablas.Lineas + QStringLiteral(" L ON L.") + Tablas.Clave + QStringLiteral(" = P.") + Tablas.Clave +
         QStringLiteral(" LEFT JOIN ARTICULO A ON A.Codigo = L.CodigoArticulo WHERE ") + Condicion +
         QStringLiteral(" ORDER BY P.") + Tablas.Clave + QStringLiteral(", L.Linea"));
     for (int i = 0; i < Valores.size(); ++i)
@@ -110,6 +115,8 @@ QMap<qint64, TDocumentoTotales> LeerDocumentosTotales(sql::Connection &Conexion,
             {n, Exacto(consulta->Value(22)), Exacto(consulta->Value(23)), Exacto(consulta->Value(24))});
         if (n < LineaPrimeraEcologica)
             t->PesoNeto += Exacto(consulta->Value(26));
+        if (Propias.Leer)
+            Propias.Leer(numero, t->Documento.Lineas.constLast(), *consulta, 28);
     }
     return documentos;
 }
@@ -157,15 +164,22 @@ Decimal TotalDocumento(const TDocumentoTotales &Documento, const TBasesImponible
            Importe(Bases.TotalFactura - Bases.SumaBases - Bases.SumaImpuestos);
 }
 
-QMap<qint64, Decimal> TotalesDocumentosEnMonedaBase(sql::Connection &Conexion, const TTablasTotales &Tablas,
-                                                    const QString &Condicion, const QVariantList &Valores,
-                                                    TBasesDocumento Bases, TConversionMoneda ValorAlCambio)
+QMap<qint64, TTotalEnMonedaBase> TotalesDocumentosEnMonedaBase(sql::Connection &Conexion, const TTablasTotales &Tablas,
+                                                               const QString &Condicion, const QVariantList &Valores,
+                                                               TBasesDocumento Bases, TConversionMoneda ValorAlCambio,
+                                                               const TColumnasLinea &Propias)
 {
-    QMap<qint64, Decimal> totales;
-    QMap<qint64, TDocumentoTotales> documentos = LeerDocumentosTotales(Conexion, Tablas, Condicion, Valores);
-    for (auto documento = documentos.begin(); documento != documentos.end(); ++documento)
-        totales.insert(documento.key(),
-                       TotalDocumento(*documento, Bases(Conexion, *documento, documento.key()), true, ValorAlCambio));
+    static const Decimal cien(100);
+    QMap<qint64, TTotalEnMonedaBase> totales;
+    QMap<qint64, TDocumentoTotales> documentos =
+        LeerDocumentosTotales(Conexion, Tablas, Condicion, Valores, {}, Propias);
+    for (auto documento = documentos.begin(); documento != documentos.end(); ++documento) {
+        TTotalEnMonedaBase &total = totales[documento.key()];
+        for (const TLineaBase &linea : std::as_const(documento->Documento.Lineas))
+            total.ImporteLineas +=
+                linea.Importe * (Decimal(1) + (linea.PorcentajeIVA + linea.PorcentajeRgo).Divided(cien, 10));
+        total.Total = TotalDocumento(*documento, Bases(Conexion, *documento, documento.key()), true, ValorAlCambio);
+    }
     return totales;
 }
 

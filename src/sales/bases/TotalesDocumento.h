@@ -11,12 +11,14 @@
 #include <QMap>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 
 namespace qvn {
 
 namespace sql {
 class Connection;
-}
+class Statement;
+} // namespace sql
 
 // Where a kind of document lives; the names are the program's, never input.
 struct TTablasTotales
@@ -40,15 +42,26 @@ struct TDocumentoTotales
     Decimal PesoNeto; // of the user lines (below LineaPrimeraEcologica) that count
 };
 
+// A caller's own columns read along with every line the totals count (a
+// select list over the header P and the line L), and what it does with each:
+// the document's number, the line as read, the row and the place of the first
+// of them.
+struct TColumnasLinea
+{
+    QString Columnas;
+    std::function<void(qint64 Numero, const TLineaBase &Linea, const sql::Statement &Fila, int Primera)> Leer;
+};
+
 // The document Numero; ExcluirEstado leaves out the lines in that state.
 TDocumentoTotales LeerDocumentoTotales(sql::Connection &Conexion, const TTablasTotales &Tablas, qint64 Numero,
                                        const QString &ExcluirEstado = {});
 // Every document whose header (alias P) meets Condicion, a condition the
 // program writes with its values bound in order, read as LeerDocumentoTotales
-// reads one, all in one statement; by number.
+// reads one, all in one statement, its lines in order; by number.
 QMap<qint64, TDocumentoTotales> LeerDocumentosTotales(sql::Connection &Conexion, const TTablasTotales &Tablas,
                                                       const QString &Condicion, const QVariantList &Valores,
-                                                      const QString &ExcluirEstado = {});
+                                                      const QString &ExcluirEstado = {},
+                                                      const TColumnasLinea &Propias = {});
 
 // The conversion of an amount at a rate (stored inverted or not) to the base
 // currency's decimals: the data module's, passed down by the caller.
@@ -68,10 +81,20 @@ Decimal TotalDocumento(const TDocumentoTotales &Documento, const TBasesImponible
 
 // A kind of document's bases of a document read, as its totals function computes them.
 using TBasesDocumento = TBasesImponibles (*)(sql::Connection &Conexion, TDocumentoTotales &Documento, qint64 Numero);
-// The totals in the base currency of the documents LeerDocumentosTotales reads, by number.
-QMap<qint64, Decimal> TotalesDocumentosEnMonedaBase(sql::Connection &Conexion, const TTablasTotales &Tablas,
-                                                    const QString &Condicion, const QVariantList &Valores,
-                                                    TBasesDocumento Bases, TConversionMoneda ValorAlCambio);
+// A document's total in the base currency, and the sum of its lines' amounts
+// each with its VAT and surcharge, in its currency and not rounded: the
+// measure by which a part of the document takes its share of the total.
+struct TTotalEnMonedaBase
+{
+    Decimal Total;
+    Decimal ImporteLineas;
+};
+// The totals of the documents LeerDocumentosTotales reads (with the caller's
+// own columns of each line), by number.
+QMap<qint64, TTotalEnMonedaBase> TotalesDocumentosEnMonedaBase(sql::Connection &Conexion, const TTablasTotales &Tablas,
+                                                               const QString &Condicion, const QVariantList &Valores,
+                                                               TBasesDocumento Bases, TConversionMoneda ValorAlCambio,
+                                                               const TColumnasLinea &Propias);
 
 // The key=value lines of an answer; the first of a key counts, keys in lower case.
 QHash<QString, Decimal> LeerTextoTotales(const QString &Texto);

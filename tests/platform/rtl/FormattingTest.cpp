@@ -74,6 +74,18 @@ TEST(FloatToStr, ShortestTextOfFifteenDigits)
     EXPECT_EQ(FloatToStr(std::nan("")), "NAN");
 }
 
+// An exact value is written as its double would be, on both sides of the
+// figures written straight from it.
+TEST(FloatToStr, AnExactValueAsItsDouble)
+{
+    for (const char *texto : {"1.50", "100.00", "0", "-1234.5", "-0.0001", "0.00001", "99999999999.9999",
+                              "100000000000", "123456789012.25", "0.1234567"}) {
+        SCOPED_TRACE(texto);
+        const Decimal valor = *Decimal::Parse(QString::fromLatin1(texto));
+        EXPECT_EQ(FloatToStr(valor), FloatToStr(valor.ToDouble()));
+    }
+}
+
 TEST(FormatDateTime, MaskLetters)
 {
     const TDateTime value = EncodeDate(2026, 3, 5) + EncodeTime(7, 8, 9, 45);
