@@ -345,7 +345,9 @@ bool TfALMAMOVI::GrabarMovimiento()
                 MensajeAviso(QStringLiteral("¡ Movimiento ET no registrado !"));
         }
     }
-    TModuloDatos::RefrescarTabla(Table1);
+    // Only the rows shown are read again (the ledger rewrote their balances),
+    // then the saved one: the ledger itself is not read again.
+    Table1->Refresh();
     if (numero)
         Table1->Locate(QStringLiteral("Numero"), numero);
     DataSetAfterPostStandard(Table1);

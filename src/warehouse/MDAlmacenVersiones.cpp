@@ -6,10 +6,14 @@
 
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesValores.h>
+#include <platform/sql/SchemaVersion.h>
 #include <platform/sql/SqlEngine.h>
 
+#include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 
 namespace qvn {
 
@@ -31,18 +35,6 @@ QVariantList FilaEn(sql::Connection &Conexion, const QString &Sentencia, const Q
     return valores;
 }
 
-// A document table a company without that module lacks gives no row.
-QVariantList FilaSiExiste(sql::Connection &Conexion, const QString &Sentencia, const QVariantList &Valores)
-{
-    try {
-        return FilaEn(Conexion, Sentencia, Valores);
-    } catch (const sql::SqlError &e) {
-        if (e.kind() != sql::SqlError::Kind::MissingObject)
-            throw;
-        return {};
-    }
-}
-
 QString Separado(const QString &Texto)
 {
     return Texto.isEmpty() ? QString() : u", "_s;
@@ -52,46 +44,105 @@ const QString FiltroEnVigor = u" AND (Situacion = 'En Vigor' OR Situacion = '' O
 
 } // namespace
 
+namespace {
+
+// The document tables behind a movement, each joined only to the types it
+// documents; a company without a module lacks its tables and reads NULL there.
+struct TTablaDocumento
+{
+    QString tablas, columnas, enlace;
+};
+const TTablaDocumento TablasDocumento[] = {
+    {u"LENTRADA ENTRADA"_s, u"L.NumeroRegistro, L.Destino, L.NumeroPedido, L.LineaPedido, E.NumeroAlbaran"_s,
+     u" LEFT JOIN LENTRADA L ON M.TipoMovimiento IN ('EC','SDC') AND L.NumeroRegistro = M.NumeroDocumento AND "
+     "L.Linea = M.LineaDocumento LEFT JOIN ENTRADA E ON E.NumeroRegistro = L.NumeroRegistro"_s},
+    {u"LALBARAN"_s, u"LA.NumeroAlbaran, LA.NumeroFactura, LA.NumeroRegistro, LA.LineaRegistro"_s,
+     u" LEFT JOIN LALBARAN LA ON M.TipoMovimiento IN ('SV','EDV') AND LA.NumeroAlbaran = M.NumeroDocumento AND "
+     "LA.Linea = M.LineaDocumento"_s},
+    {u"ORDEN"_s, u"O.NumeroOrden, O.NumeroPedido"_s,
+     u" LEFT JOIN ORDEN O ON M.TipoMovimiento IN ('EOF','EDF','SOF','EDE') AND O.NumeroOrden = M.NumeroDocumento"_s},
+    {u"ORDENF"_s, u"F.NumeroOrden, F.NumeroPedido"_s,
+     u" LEFT JOIN ORDENF F ON M.TipoMovimiento IN ('EOF','EDF','SOF','EDE') AND F.NumeroOrden = M.NumeroDocumento"_s},
+};
+
+// The statement reading a movement with its document line, built from the
+// document tables the database has. The function runs once per row of a
+// listing: asking a missing table row after row would fail each time, so
+// what was found is kept per database while its schema version stays.
+QString SentenciaTrazabilidad(sql::Connection &Conexion)
+{
+    struct TSentencia
+    {
+        std::weak_ptr<const void> baseDatos;
+        qint64 version = -1;
+        QString texto;
+    };
+    static QMutex mutex;
+    static QHash<const void *, TSentencia> sentencias;
+    const sql::SchemaVersion esquema = sql::SchemaVersionOf(Conexion);
+    {
+        QMutexLocker bloqueo(&mutex);
+        const auto it = sentencias.constFind(esquema.database.get());
+        if (esquema.version >= 0 && it != sentencias.cend() && it->version == esquema.version &&
+            it->baseDatos.lock() == esquema.database)
+            return it->texto;
+    }
+    QStringList existentes;
+    auto consulta = Conexion.Prepare(u"SELECT name FROM sysobjects WHERE xtype = 'U' AND name IN ('LENTRADA', "
+                                     "'ENTRADA', 'LALBARAN', 'ORDEN', 'ORDENF')"_s,
+                                     {.oneStatement = true, .readOnly = true});
+    consulta->Execute();
+    while (consulta->Next())
+        existentes << consulta->Value(0).toString().trimmed().toUpper();
+    QString columnas = u"SELECT M.TipoMovimiento"_s, uniones;
+    for (const TTablaDocumento &t : TablasDocumento) {
+        const QStringList tablas = t.tablas.split(u' ');
+        const bool existe =
+            std::all_of(tablas.cbegin(), tablas.cend(), [&](const QString &n) { return existentes.contains(n); });
+        for (const QString &columna : t.columnas.split(u", "_s))
+            columnas += existe ? u", "_s + columna : u", NULL"_s;
+        if (existe)
+            uniones += t.enlace;
+    }
+    const QString texto = columnas + u" FROM MOVIMTO M"_s + uniones + u" WHERE M.Numero = ?"_s;
+    if (esquema.version >= 0) {
+        QMutexLocker bloqueo(&mutex);
+        sentencias.insert(esquema.database.get(), {esquema.database, esquema.version, texto});
+    }
+    return texto;
+}
+
+} // namespace
+
 QString TrazabilidadMovimientoEn(sql::Connection &Conexion, int NumeroMovimiento)
 {
-    const QVariantList movimiento =
-        FilaEn(Conexion, u"SELECT TipoMovimiento, NumeroDocumento, LineaDocumento FROM MOVIMTO WHERE Numero = ?"_s,
-               {NumeroMovimiento});
-    if (movimiento.isEmpty())
+    // The movement's type, then each table's columns in the order above.
+    const QVariantList fila = FilaEn(Conexion, SentenciaTrazabilidad(Conexion), {NumeroMovimiento});
+    if (fila.isEmpty())
         return {};
-    const QString tipo = movimiento[0].toString().trimmed();
-    const QVariantList documento{movimiento[1], movimiento[2]};
+    const QString tipo = fila[0].toString().trimmed();
     QString texto;
     if (tipo == u"EC" || tipo == u"SDC") {
-        const QVariantList linea = FilaSiExiste(Conexion,
-                                                u"SELECT L.Destino, L.NumeroPedido, L.LineaPedido, E.NumeroAlbaran "
-                                                "FROM LENTRADA L LEFT JOIN ENTRADA E ON E.NumeroRegistro = "
-                                                "L.NumeroRegistro WHERE L.NumeroRegistro = ? AND L.Linea = ?"_s,
-                                                documento);
-        if (linea.isEmpty())
+        if (fila[1].isNull())
             return {};
-        if (!linea[0].toString().trimmed().isEmpty())
-            texto = u"Destino:"_s + linea[0].toString().trimmed();
-        if (linea[1].toInt() != 0)
-            texto += Separado(texto) + u"N.Ped:"_s + linea[1].toString() + u'/' + linea[2].toString();
-        texto += Separado(texto) + u"N.Alb:"_s + linea[3].toString().trimmed();
+        if (!fila[2].toString().trimmed().isEmpty())
+            texto = u"Destino:"_s + fila[2].toString().trimmed();
+        if (fila[3].toInt() != 0)
+            texto += Separado(texto) + u"N.Ped:"_s + fila[3].toString() + u'/' + fila[4].toString();
+        texto += Separado(texto) + u"N.Alb:"_s + fila[5].toString().trimmed();
     } else if (tipo == u"SV" || tipo == u"EDV") {
-        const QVariantList linea = FilaSiExiste(
-            Conexion,
-            u"SELECT NumeroFactura, NumeroRegistro, LineaRegistro FROM LALBARAN WHERE NumeroAlbaran = ? AND Linea = ?"_s,
-            documento);
-        if (linea.isEmpty())
+        if (fila[6].isNull())
             return {};
-        if (linea[0].toInt() != 0)
-            texto = u"Fra:"_s + linea[0].toString();
-        if (linea[1].toInt() != 0)
-            texto += Separado(texto) + u"Reg.Ped:"_s + linea[1].toString() + u'/' + linea[2].toString();
+        if (fila[7].toInt() != 0)
+            texto = u"Fra:"_s + fila[7].toString();
+        if (fila[8].toInt() != 0)
+            texto += Separado(texto) + u"Reg.Ped:"_s + fila[8].toString() + u'/' + fila[9].toString();
     } else if (tipo == u"EOF" || tipo == u"EDF" || tipo == u"SOF" || tipo == u"EDE") {
-        for (const QString &tabla : {u"ORDEN"_s, u"ORDENF"_s}) {
-            const QVariantList orden = FilaSiExiste(
-                Conexion, u"SELECT NumeroPedido FROM "_s + tabla + u" WHERE NumeroOrden = ?"_s, {movimiento[1]});
-            if (!orden.isEmpty() && !orden[0].toString().trimmed().isEmpty() && orden[0].toString().trimmed() != u"0") {
-                texto = u"Reg.Ped:"_s + orden[0].toString().trimmed();
+        // The manufacturing order, else the finished one.
+        for (const int columna : {10, 12}) {
+            const QString pedido = fila[columna + 1].toString().trimmed();
+            if (!fila[columna].isNull() && !pedido.isEmpty() && pedido != u"0") {
+                texto = u"Reg.Ped:"_s + pedido;
                 break;
             }
         }

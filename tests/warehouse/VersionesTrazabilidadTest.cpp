@@ -109,6 +109,17 @@ TEST_F(VersionesTrazabilidadTest, TheDocumentsBehindAMovement)
     EXPECT_EQ(almacen->TrazabilidadMovimiento(999), QString());
 }
 
+// The document tables a company has are looked up once per schema: one made
+// afterwards is read from then on.
+TEST_F(VersionesTrazabilidadTest, ADocumentTableMadeLaterIsRead)
+{
+    const int numero = Movimiento("SOF", 9, 0);
+    EXPECT_EQ(almacen->TrazabilidadMovimiento(numero), QString());
+    Empresa("CREATE TABLE ORDENF (NumeroOrden INT, NumeroPedido INT)");
+    Empresa("INSERT INTO ORDENF VALUES (9, 77)");
+    EXPECT_EQ(almacen->TrazabilidadMovimiento(numero), QStringLiteral("Reg.Ped:77"));
+}
+
 TEST_F(VersionesTrazabilidadTest, TheDocumentsThatMovedABatch)
 {
     Movimiento("EC", 1, 1, "L1");

@@ -328,12 +328,15 @@ sqlite3 *Session::Handle() const
 
 qint64 Session::MainSchemaVersion() const
 {
-    sqlite3_stmt *stmt = nullptr;
-    qint64 version = -1;
-    if (sqlite3_prepare_v2(Handle(), "PRAGMA main.schema_version", -1, &stmt, nullptr) == SQLITE_OK &&
-        sqlite3_step(stmt) == SQLITE_ROW)
-        version = sqlite3_column_int64(stmt, 0);
-    sqlite3_finalize(stmt);
+    if (!schemaVersionStmt_ && sqlite3_prepare_v3(Handle(), "PRAGMA main.schema_version", -1, SQLITE_PREPARE_PERSISTENT,
+                                                  &schemaVersionStmt_, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(schemaVersionStmt_);
+        schemaVersionStmt_ = nullptr;
+        return -1;
+    }
+    const qint64 version =
+        sqlite3_step(schemaVersionStmt_) == SQLITE_ROW ? sqlite3_column_int64(schemaVersionStmt_, 0) : -1;
+    sqlite3_reset(schemaVersionStmt_);
     return version;
 }
 
@@ -342,6 +345,8 @@ void Session::DropStatements()
     sqlite3_finalize(lastStmt_);
     lastStmt_ = nullptr;
     lastSql_.clear();
+    sqlite3_finalize(schemaVersionStmt_);
+    schemaVersionStmt_ = nullptr;
     for (auto &list : statements_)
         for (sqlite3_stmt *stmt : list)
             sqlite3_finalize(stmt);

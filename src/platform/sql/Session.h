@@ -223,6 +223,8 @@ private:
     // it by its text's storage, without hashing the text twice a run.
     QString lastSql_;
     sqlite3_stmt *lastStmt_ = nullptr;
+    // The schema version is asked per row by functions that keep what they read of the schema.
+    mutable sqlite3_stmt *schemaVersionStmt_ = nullptr;
     qsizetype exactBytes_ = 0, templateBytes_ = 0, statementBytes_ = 0; // sizes of the caches' texts
     // What SQLite holds for each statement kept in statements_ (measured once: measuring walks the statement),
     // given back to statementBytes_ when the statement is taken out again.
