@@ -11,7 +11,6 @@
 #include <warehouse/MDAlmacen.h>
 
 #include <QHash>
-#include <QRegularExpression>
 #include <cmath>
 
 namespace qvn {
@@ -90,18 +89,146 @@ QVariantMap Maestro(const QString &Sentencia, const QVariantList &Clave)
     }
 }
 
-// The run's labels written in one commit of the label table's database: one
-// commit a label waited for the disk once per row. A label that fails leaves
-// the others; a failure reading the notes undoes the run.
-int EnUnLote(TQVNTable &Temporal, const std::function<int()> &Escribir)
+// The masters' rows of one run, each read once: the notes of a range share
+// their customers, addresses, carriers, orders and articles.
+class TMaestros
+{
+public:
+    QVariantMap Fila(const QString &Sentencia, const QVariantList &Clave)
+    {
+        QString clave = Sentencia;
+        for (const QVariant &valor : Clave)
+            clave += u'\x1f' + Texto(valor);
+        const auto leida = filas_.constFind(clave);
+        return leida != filas_.cend() ? *leida : *filas_.insert(clave, Maestro(Sentencia, Clave));
+    }
+    // The customer's own code of the article.
+    QString Alternativo(qint64 Cliente, const QString &Articulo)
+    {
+        const QString clave = QString::number(Cliente) + u'\x1f' + Articulo;
+        const auto leido = alternativos_.constFind(clave);
+        if (leido != alternativos_.cend())
+            return *leido;
+        const QString codigo =
+            MDAlmacen
+                ? Texto(
+                      MDAlmacen->MirarEspecificacionCliente(int(Cliente), Articulo, QStringLiteral("CodigoAlternativo"))
+                          .toList()
+                          .value(0))
+                : QString();
+        return *alternativos_.insert(clave, codigo);
+    }
+
+private:
+    QHash<QString, QVariantMap> filas_;
+    QHash<QString, QString> alternativos_;
+};
+
+// What the table component writes for a column of the type left empty when
+// it posts a row: an empty text, 0 or the empty date.
+QVariant VacioTipado(TFieldType Tipo)
+{
+    switch (Tipo) {
+    case TFieldType::ftInteger:
+    case TFieldType::ftSmallint:
+        return 0;
+    case TFieldType::ftFloat:
+        return 0.0;
+    case TFieldType::ftDateTime:
+        return TField::EmptyDate();
+    default:
+        return QString();
+    }
+}
+
+// No value, or one that reads as an empty text.
+bool SinValor(const QVariant &Valor)
+{
+    if (Valor.isNull())
+        return true;
+    switch (Valor.typeId()) {
+    case QMetaType::QString:
+        return Valor.toString().isEmpty();
+    case QMetaType::QDateTime:
+        return !Valor.toDateTime().isValid();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        return false;
+    default:
+        return Texto(Valor).isEmpty();
+    }
+}
+
+// The rows of a label table, written by one INSERT prepared on the table's
+// own connection, within the run's commit: appending through the table
+// component read its last block again before every label. Each value is
+// converted to its column as the component converts it, and a column left
+// without one takes its type's empty value, as the component writes it.
+class TEscritorEtiquetas
+{
+public:
+    TEscritorEtiquetas(TQVNTable &Tabla, sql::Connection &Conexion)
+    {
+        QStringList columnas, marcas;
+        for (TField *campo : Tabla.FieldList())
+            if (campo->FieldKind() == TFieldKind::fkData) {
+                posiciones_.insert(campo->FieldName(), campos_.size());
+                campos_ << campo;
+                columnas << u'[' + campo->FieldName() + u']';
+                marcas << QStringLiteral("?");
+            }
+        insercion_ = Conexion.Prepare(QStringLiteral("INSERT INTO ") + Tabla.TableName() + QStringLiteral(" (") +
+                                      columnas.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                                      marcas.join(QStringLiteral(", ")) + u')');
+    }
+    // The values the labels of one set share; the columns without one empty.
+    void Comunes(const QVariantMap &Valores)
+    {
+        for (qsizetype i = 0; i < campos_.size(); ++i)
+            Poner(i, Valores.value(campos_[i]->FieldName()));
+    }
+    // One label of the set, with its own values; raises when it cannot be written.
+    void Grabar(const QVariantMap &Propios)
+    {
+        for (auto it = Propios.cbegin(); it != Propios.cend(); ++it)
+            Poner(posiciones_.value(it.key()), it.value());
+        insercion_->Execute();
+    }
+
+private:
+    void Poner(qsizetype Posicion, const QVariant &Valor)
+    {
+        TField *campo = campos_[Posicion];
+        const QVariant convertido = SinValor(Valor) ? QVariant() : campo->Coerce(Valor);
+        insercion_->Bind(int(Posicion), convertido.isNull() ? VacioTipado(campo->DataType()) : convertido);
+    }
+
+    QList<TField *> campos_;
+    QHash<QString, qsizetype> posiciones_;
+    std::unique_ptr<sql::Statement> insercion_;
+};
+
+// The run's labels, the table emptied first, written in one commit of the
+// label table's database: one commit a label waited for the disk once per
+// row. A label that fails leaves the others; a failure reading the notes
+// undoes the run. The table component then shows what was written behind it.
+int EnUnLote(TQVNTable &Temporal, const std::function<int(TEscritorEtiquetas &Escritor)> &Escribir)
 {
     const std::shared_ptr<sql::Connection> conexion =
         Temporal.Database() ? Temporal.Database()->Conexion() : std::shared_ptr<sql::Connection>();
     if (!conexion)
-        return Escribir();
-    sql::Transaction lote(*conexion);
-    const int escritas = Escribir();
-    lote.Commit();
+        throw std::runtime_error("the label table is not open");
+    Temporal.EmptyTable();
+    int escritas = 0;
+    {
+        sql::Transaction lote(*conexion);
+        TEscritorEtiquetas escritor(Temporal, *conexion);
+        escritas = Escribir(escritor);
+        lote.Commit();
+    }
+    Temporal.Close();
+    Temporal.Open();
     return escritas;
 }
 
@@ -120,7 +247,7 @@ QList<QVariantMap> AlbaranesEnRangos(const char *Columnas, const TRangosEtiqueta
 
 // What every label of one note or line carries.
 QVariantMap ValoresEtiqueta(TModoEtiquetasEnvio Modo, const QVariantMap &Albaran, QVariantMap Linea,
-                            const QString &Formato)
+                            const QString &Formato, TMaestros &Maestros)
 {
     const auto a = [&](const char *Campo) { return Albaran.value(QLatin1String(Campo)); };
     QVariantMap e;
@@ -138,17 +265,19 @@ QVariantMap ValoresEtiqueta(TModoEtiquetasEnvio Modo, const QVariantMap &Albaran
     e[QStringLiteral("FechaAlbaran")] = a("Fecha");
     e[QStringLiteral("Membrete")] = MembreteDocumento(Albaran);
 
-    QString telefono = Texto(Maestro(QStringLiteral("SELECT Telefono FROM DIRCCION WHERE CodigoCliente = ? AND Tipo = "
-                                                    "'Envio' AND CodigoDireccion = ?"),
-                                     {cliente, Texto(a("CodigoDireccionEnvio"))})
-                                 .value(QStringLiteral("Telefono")));
+    QString telefono =
+        Texto(Maestros
+                  .Fila(QStringLiteral("SELECT Telefono FROM DIRCCION WHERE CodigoCliente = ? AND Tipo = "
+                                       "'Envio' AND CodigoDireccion = ?"),
+                        {cliente, Texto(a("CodigoDireccionEnvio"))})
+                  .value(QStringLiteral("Telefono")));
     if (telefono.isEmpty())
-        telefono = Texto(Maestro(QStringLiteral("SELECT Telefono FROM CLIENTE WHERE Codigo = ?"), {cliente})
+        telefono = Texto(Maestros.Fila(QStringLiteral("SELECT Telefono FROM CLIENTE WHERE Codigo = ?"), {cliente})
                              .value(QStringLiteral("Telefono")));
     e[QStringLiteral("Telefono")] = telefono;
 
-    const QVariantMap transportista =
-        Maestro(QStringLiteral("SELECT Nombre, Instrucciones FROM TRANSPRT WHERE Codigo = ?"), {a("CodigoTransporte")});
+    const QVariantMap transportista = Maestros.Fila(
+        QStringLiteral("SELECT Nombre, Instrucciones FROM TRANSPRT WHERE Codigo = ?"), {a("CodigoTransporte")});
     e[QStringLiteral("NombreTransporte")] = Texto(transportista.value(QStringLiteral("Nombre")));
     const QString propio = ValorParametro(QStringLiteral("ImpresoEtiquetaEnvio"),
                                           Texto(transportista.value(QStringLiteral("Instrucciones"))));
@@ -161,9 +290,9 @@ QVariantMap ValoresEtiqueta(TModoEtiquetasEnvio Modo, const QVariantMap &Albaran
         Linea = Maestro(QStringLiteral("SELECT TOP 1 ") + QLatin1String(ColumnasLinea) +
                             QStringLiteral(" FROM LALBARAN WHERE NumeroAlbaran = ? ORDER BY Linea"),
                         {a("NumeroAlbaran")});
-        Linea[QStringLiteral("DescripcionAmpliada")] =
-            Texto(Linea.value(QStringLiteral("DescripcionAmpliada")))
-                .replace(QRegularExpression(QStringLiteral("\r?\n")), QStringLiteral(" "));
+        Linea[QStringLiteral("DescripcionAmpliada")] = Texto(Linea.value(QStringLiteral("DescripcionAmpliada")))
+                                                           .replace(QStringLiteral("\r\n"), QStringLiteral(" "))
+                                                           .replace(u'\n', u' ');
     }
     const auto l = [&](const char *Campo) { return Linea.value(QLatin1String(Campo)); };
     const QString articulo = Texto(l("CodigoArticulo"));
@@ -176,28 +305,25 @@ QVariantMap ValoresEtiqueta(TModoEtiquetasEnvio Modo, const QVariantMap &Albaran
             e[QLatin1String(campo)] = l(campo);
         e[QStringLiteral("LineaAlbaran")] = l("Linea");
     }
-    const QVariantMap pedido =
-        Maestro(QStringLiteral("SELECT SuPedido, Fecha FROM PEDIDO WHERE NumeroRegistro = ?"), {l("NumeroRegistro")});
+    const QVariantMap pedido = Maestros.Fila(
+        QStringLiteral("SELECT SuPedido, Fecha FROM PEDIDO WHERE NumeroRegistro = ?"), {l("NumeroRegistro")});
     e[QStringLiteral("SuPedido")] = Texto(pedido.value(QStringLiteral("SuPedido")));
     e[QStringLiteral("FechaPedido")] = pedido.value(QStringLiteral("Fecha"));
     if (Modo == TModoEtiquetasEnvio::PorBultosLinea) {
-        const QVariantMap lineaPedido = Maestro(
+        const QVariantMap lineaPedido = Maestros.Fila(
             QStringLiteral("SELECT SuLineaPedido, NumeroOrden FROM LPEDIDO WHERE NumeroRegistro = ? AND Linea = ?"),
             {l("NumeroRegistro"), l("LineaRegistro")});
         e[QStringLiteral("SuLineaPedido")] = Texto(lineaPedido.value(QStringLiteral("SuLineaPedido")));
         e[QStringLiteral("NumeroOrden")] = lineaPedido.value(QStringLiteral("NumeroOrden"));
         e[QStringLiteral("CodigoProveedor")] =
-            Texto(Maestro(QStringLiteral("SELECT CodigoProveedor FROM CLIENTE WHERE Codigo = ?"), {cliente})
+            Texto(Maestros.Fila(QStringLiteral("SELECT CodigoProveedor FROM CLIENTE WHERE Codigo = ?"), {cliente})
                       .value(QStringLiteral("CodigoProveedor")));
     }
-    if (!articulo.isEmpty() && MDAlmacen) {
-        const QVariant especificacion =
-            MDAlmacen->MirarEspecificacionCliente(int(cliente), articulo, QStringLiteral("CodigoAlternativo"));
-        e[QStringLiteral("CodigoAlternativo")] = Texto(especificacion.toList().value(0));
-    }
+    if (!articulo.isEmpty())
+        e[QStringLiteral("CodigoAlternativo")] = Maestros.Alternativo(cliente, articulo);
     if (Modo != TModoEtiquetasEnvio::PorBultosAlbaran)
         e[QStringLiteral("CodigoEAN")] =
-            Texto(Maestro(QStringLiteral("SELECT CodigoEAN FROM ARTICULO WHERE Codigo = ?"), {articulo})
+            Texto(Maestros.Fila(QStringLiteral("SELECT CodigoEAN FROM ARTICULO WHERE Codigo = ?"), {articulo})
                       .value(QStringLiteral("CodigoEAN")));
     return e;
 }
@@ -251,12 +377,12 @@ TCuentaEtiquetas CuentaEtiquetas(TModoEtiquetasEnvio Modo, const QVariantMap &Al
 
 namespace {
 
-int EscribirEtiquetasEnvio(TQVNTable &Temporal, const TRangosEtiquetasEnvio &Rangos, TModoEtiquetasEnvio Modo,
+int EscribirEtiquetasEnvio(TEscritorEtiquetas &Escritor, const TRangosEtiquetasEnvio &Rangos, TModoEtiquetasEnvio Modo,
                            const QString &CantidadFija, const QString &Formato, const std::function<bool()> &Cancelado)
 {
-    Temporal.EmptyTable();
     const QList<QVariantMap> albaranes = AlbaranesEnRangos(ColumnasAlbaran, Rangos);
     const bool porLinea = Modo == TModoEtiquetasEnvio::PorBultosLinea || Modo == TModoEtiquetasEnvio::PorCantidad;
+    TMaestros maestros;
     int numero = 1;
     for (const QVariantMap &albaran : albaranes) {
         const QList<QVariantMap> filas =
@@ -270,21 +396,20 @@ int EscribirEtiquetasEnvio(TQVNTable &Temporal, const TRangosEtiquetasEnvio &Ran
             const TCuentaEtiquetas cuenta = CuentaEtiquetas(Modo, albaran, linea, CantidadFija);
             if (cuenta.Etiquetas < 1)
                 continue;
-            const QVariantMap valores = ValoresEtiqueta(Modo, albaran, linea, Formato);
+            QVariantMap valores = ValoresEtiqueta(Modo, albaran, linea, Formato, maestros);
+            valores[QStringLiteral("NumeroBultos")] = cuenta.NumeroBultos;
+            // A label that cannot be written is left out; the next takes its number.
+            try {
+                Escritor.Comunes(valores);
+            } catch (const std::exception &) {
+                continue;
+            }
             for (int n = 1; n <= cuenta.Etiquetas; ++n) {
-                // A label that cannot be written is left out; the next takes its number.
                 try {
-                    Temporal.Append();
-                    for (auto it = valores.cbegin(); it != valores.cend(); ++it)
-                        if (!it.value().isNull() && !Texto(it.value()).isEmpty())
-                            Temporal.FieldByName(it.key())->SetValue(it.value());
-                    Temporal.FieldByName(QStringLiteral("NumeroEtiqueta"))->SetAsInteger(numero);
-                    Temporal.FieldByName(QStringLiteral("ContadorBultos"))->SetAsInteger(n);
-                    Temporal.FieldByName(QStringLiteral("NumeroBultos"))->SetAsFloat(cuenta.NumeroBultos);
-                    Temporal.Post();
+                    Escritor.Grabar(
+                        {{QStringLiteral("NumeroEtiqueta"), numero}, {QStringLiteral("ContadorBultos"), n}});
                     ++numero;
                 } catch (const std::exception &) {
-                    Temporal.Cancel();
                 }
             }
         }
@@ -297,8 +422,9 @@ int EscribirEtiquetasEnvio(TQVNTable &Temporal, const TRangosEtiquetasEnvio &Ran
 int GenerarEtiquetasEnvio(TQVNTable &Temporal, const TRangosEtiquetasEnvio &Rangos, TModoEtiquetasEnvio Modo,
                           const QString &CantidadFija, const QString &Formato, const std::function<bool()> &Cancelado)
 {
-    return EnUnLote(Temporal,
-                    [&] { return EscribirEtiquetasEnvio(Temporal, Rangos, Modo, CantidadFija, Formato, Cancelado); });
+    return EnUnLote(Temporal, [&](TEscritorEtiquetas &Escritor) {
+        return EscribirEtiquetasEnvio(Escritor, Rangos, Modo, CantidadFija, Formato, Cancelado);
+    });
 }
 
 // ---- the packing list's labels ----
@@ -350,8 +476,8 @@ struct TCifrasEtiqueta
 };
 
 // One label of the note and delivery-note line; the lookups that find nothing leave their columns empty.
-void GrabarEtiquetaEmpaque(TQVNTable &Temporal, int Numero, const QVariantMap &Albaran, const QVariantMap &Linea,
-                           const TCifrasEtiqueta &Cifras)
+void GrabarEtiquetaEmpaque(TEscritorEtiquetas &Escritor, TMaestros &Maestros, int Numero, const QVariantMap &Albaran,
+                           const QVariantMap &Linea, const TCifrasEtiqueta &Cifras)
 {
     const auto a = [&](const char *Campo) { return Albaran.value(QLatin1String(Campo)); };
     const auto l = [&](const char *Campo) { return Linea.value(QLatin1String(Campo)); };
@@ -372,38 +498,31 @@ void GrabarEtiquetaEmpaque(TQVNTable &Temporal, int Numero, const QVariantMap &A
     e[QStringLiteral("Version")] = Texto(l("Version"));
     e[QStringLiteral("LineaAlbaran")] = l("Linea");
     e[QStringLiteral("Descripcion")] = Texto(l("Descripcion")) + documento::CRLF() + Texto(l("DescripcionAmpliada"));
-    if (!Maestro(QStringLiteral("SELECT Codigo FROM ARTICULO WHERE Codigo = ?"), {articulo}).isEmpty() && MDAlmacen)
-        e[QStringLiteral("CodigoAlternativo")] =
-            Texto(MDAlmacen->MirarEspecificacionCliente(int(cliente), articulo, QStringLiteral("CodigoAlternativo"))
-                      .toList()
-                      .value(0));
+    if (!Maestros.Fila(QStringLiteral("SELECT Codigo FROM ARTICULO WHERE Codigo = ?"), {articulo}).isEmpty())
+        e[QStringLiteral("CodigoAlternativo")] = Maestros.Alternativo(cliente, articulo);
     e[QStringLiteral("Cantidad")] = Cifras.Cantidad;
     e[QStringLiteral("ContadorBultos")] = Cifras.ContadorBultos;
     e[QStringLiteral("NumeroBultos")] = Cifras.NumeroBultos;
     e[QStringLiteral("PesoNeto")] = Cifras.PesoNeto;
     e[QStringLiteral("PesoBruto")] = Cifras.PesoBruto;
     e[QStringLiteral("NombreTransporte")] =
-        Texto(Maestro(QStringLiteral("SELECT Nombre FROM TRANSPRT WHERE Codigo = ?"), {a("CodigoTransporte")})
+        Texto(Maestros.Fila(QStringLiteral("SELECT Nombre FROM TRANSPRT WHERE Codigo = ?"), {a("CodigoTransporte")})
                   .value(QStringLiteral("Nombre")));
     e[QStringLiteral("CodigoProveedor")] =
-        Texto(Maestro(QStringLiteral("SELECT CodigoProveedor FROM CLIENTE WHERE Codigo = ?"), {cliente})
+        Texto(Maestros.Fila(QStringLiteral("SELECT CodigoProveedor FROM CLIENTE WHERE Codigo = ?"), {cliente})
                   .value(QStringLiteral("CodigoProveedor")));
-    const QVariantMap pedido =
-        Maestro(QStringLiteral("SELECT LP.SuLineaPedido, P.Fecha, LP.NumeroOrden, LP.FechaEntrega FROM LPEDIDO LP "
-                               "INNER JOIN PEDIDO P ON P.NumeroRegistro = LP.NumeroRegistro WHERE LP.NumeroRegistro = "
-                               "? AND LP.Linea = ?"),
-                {l("NumeroRegistro"), l("LineaRegistro")});
+    const QVariantMap pedido = Maestros.Fila(
+        QStringLiteral("SELECT LP.SuLineaPedido, P.Fecha, LP.NumeroOrden, LP.FechaEntrega FROM LPEDIDO LP "
+                       "INNER JOIN PEDIDO P ON P.NumeroRegistro = LP.NumeroRegistro WHERE LP.NumeroRegistro = "
+                       "? AND LP.Linea = ?"),
+        {l("NumeroRegistro"), l("LineaRegistro")});
     e[QStringLiteral("SuLineaPedido")] = Texto(pedido.value(QStringLiteral("SuLineaPedido")));
     e[QStringLiteral("FechaPedido")] = pedido.value(QStringLiteral("Fecha"));
     e[QStringLiteral("NumeroOrden")] = pedido.value(QStringLiteral("NumeroOrden"));
     e[QStringLiteral("FechaEntregaPrevista")] = pedido.value(QStringLiteral("FechaEntrega"));
 
-    Temporal.Append();
-    for (auto it = e.cbegin(); it != e.cend(); ++it)
-        if (!it.value().isNull() && !Texto(it.value()).isEmpty())
-            Temporal.FieldByName(it.key())->SetValue(it.value());
-    Temporal.FieldByName(QStringLiteral("NumeroEtiqueta"))->SetAsInteger(Numero);
-    Temporal.Post();
+    Escritor.Comunes(e);
+    Escritor.Grabar({{QStringLiteral("NumeroEtiqueta"), Numero}});
 }
 
 } // namespace
@@ -417,21 +536,20 @@ const QString &EstructuraEtiquetasEmpaque()
 
 namespace {
 
-int EscribirEtiquetasEmpaque(TQVNTable &Temporal, const TRangosEtiquetasEnvio &Rangos, TModoEtiquetasEmpaque Modo,
-                             const std::function<bool()> &Cancelado)
+int EscribirEtiquetasEmpaque(TEscritorEtiquetas &Escritor, const TRangosEtiquetasEnvio &Rangos,
+                             TModoEtiquetasEmpaque Modo, const std::function<bool()> &Cancelado)
 {
-    Temporal.EmptyTable();
     const QList<QVariantMap> albaranes = AlbaranesEnRangos(ColumnasAlbaranEmpaque, Rangos);
     int numero = 1, escritas = 0;
     TCifrasEtiqueta cifras;
+    TMaestros maestros;
     // N labels of the line with the running figures; one that cannot be written is dropped, its number too.
     const auto grabar = [&](int Etiquetas, const QVariantMap &Albaran, const QVariantMap &Linea) {
         for (int n = 0; n < Etiquetas; ++n, ++numero) {
             try {
-                GrabarEtiquetaEmpaque(Temporal, numero, Albaran, Linea, cifras);
+                GrabarEtiquetaEmpaque(Escritor, maestros, numero, Albaran, Linea, cifras);
                 ++escritas;
             } catch (const std::exception &) {
-                Temporal.Cancel();
             }
         }
     };
@@ -493,8 +611,9 @@ int EscribirEtiquetasEmpaque(TQVNTable &Temporal, const TRangosEtiquetasEnvio &R
                 break;
             }
             case TModoEtiquetasEmpaque::PorArticulo: {
-                const QVariantMap articulo = Maestro(QStringLiteral("SELECT MasaNeta FROM ARTICULO WHERE Codigo = ?"),
-                                                     {linea.value(QStringLiteral("CodigoArticulo"))});
+                const QVariantMap articulo =
+                    maestros.Fila(QStringLiteral("SELECT MasaNeta FROM ARTICULO WHERE Codigo = ?"),
+                                  {linea.value(QStringLiteral("CodigoArticulo"))});
                 const int etiquetas = Cuenta(f("CantidadEtiqArticulo"));
                 if (articulo.isEmpty() || etiquetas <= 0)
                     break;
@@ -516,7 +635,9 @@ int EscribirEtiquetasEmpaque(TQVNTable &Temporal, const TRangosEtiquetasEnvio &R
 int GenerarEtiquetasEmpaque(TQVNTable &Temporal, const TRangosEtiquetasEnvio &Rangos, TModoEtiquetasEmpaque Modo,
                             const std::function<bool()> &Cancelado)
 {
-    return EnUnLote(Temporal, [&] { return EscribirEtiquetasEmpaque(Temporal, Rangos, Modo, Cancelado); });
+    return EnUnLote(Temporal, [&](TEscritorEtiquetas &Escritor) {
+        return EscribirEtiquetasEmpaque(Escritor, Rangos, Modo, Cancelado);
+    });
 }
 
 } // namespace qvn
