@@ -15,6 +15,7 @@
 #include <shipping/ExpedicionTransporte.h>
 #include <shipping/Factexpt.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -259,6 +260,19 @@ TEST_F(FactexptTest, CancellingAndReprintingGoThroughTheCarrier)
     form->pbEliminarClick(nullptr);
     EXPECT_EQ(llamadas, QStringList{"Eliminar:ID-9"});
     EXPECT_EQ(mensajes.Textos(QStringLiteral("A")), QStringList{"anúlelo también en la web del transportista"});
+}
+
+TEST_F(FactexptTest, Captura)
+{
+    const QString carpeta = qEnvironmentVariable("QVN_CAPTURAS");
+    if (carpeta.isEmpty())
+        GTEST_SKIP() << "QVN_CAPTURAS not set";
+    Transportista("[Configuracion]\r\nProveedorServicio=UPS\r\n[Plantilla]\r\nTipoServicio=11(Standard),65(Saver)\r\n");
+    Abrir();
+    respuesta = QStringLiteral("Error: el servicio no responde (código 503)");
+    form->pbEnviarClick(nullptr);
+    form->show();
+    form->window()->grab().save(QDir(carpeta).filePath(QStringLiteral("expedicion-mensajes.png")));
 }
 
 } // namespace

@@ -20,6 +20,8 @@
 #include <shipping/RegistroEnvios.h>
 #include <warehouse/RegistroAlmacen.h>
 
+#include <QDir>
+
 using namespace qvn;
 using namespace qvn::test;
 
@@ -241,6 +243,20 @@ TEST_F(FactempaTest, AnOdetteCustomersLabelsAreNumberedThenListedByName)
     // The listing is the EDI module's, opened by name.
     EXPECT_EQ(mensajes.Textos(QStringLiteral("I")),
               QStringList{"¡El programa fODETLETI no está disponible en esta versión!"});
+}
+
+TEST_F(FactempaTest, Captura)
+{
+    const QString carpeta = qEnvironmentVariable("QVN_CAPTURAS");
+    if (carpeta.isEmpty())
+        GTEST_SKIP() << "QVN_CAPTURAS not set";
+    Filas(3);
+    Abrir(1);
+    form->grab().save(QDir(carpeta).filePath(QStringLiteral("lista-empaque.png")));
+    // The grid scrolled to its last column: the titles of the right half.
+    form->DBGrid1->SetSelectedIndex(form->DBGrid1->Columns().Count() - 1);
+    QCoreApplication::processEvents();
+    form->grab().save(QDir(carpeta).filePath(QStringLiteral("lista-empaque-derecha.png")));
 }
 
 } // namespace
