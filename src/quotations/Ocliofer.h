@@ -145,12 +145,13 @@ public:
     // The quotation as a document (OclioferDocumentos.cpp): copied or revised
     // into a new one, its listing preset to it, mailed as a PDF, the history
     // of its revisions, its attached Word document created, revised or
-    // deleted, its lines' route
-    // documents listed, and headings for the observations of the documents
+    // deleted, its lines' route documents listed, the quotation exported to
+    // a spreadsheet, and headings for the observations of the documents
     // made from it.
     TSpeedButton *pbDuplicar = nullptr, *pbImprimir = nullptr, *pbMailing_EnviarEMail = nullptr,
                  *pbVer_HistorialRevisionesOferta = nullptr, *pbWord_RevisarDocumento = nullptr,
-                 *pbBorrar_DocumentoWord = nullptr, *pbImprimir2_DocumentosRutasAuxiliares = nullptr;
+                 *pbBorrar_DocumentoWord = nullptr, *pbImprimir2_DocumentosRutasAuxiliares = nullptr,
+                 *pbExcel_Exportar = nullptr;
     TPopupMenu *PopupMenuObservaciones = nullptr;
     void pbDuplicarClick(TComponent *Sender);
     void CrearBarraDocumento();
@@ -160,6 +161,9 @@ public:
     void pbWord_RevisarDocumentoClick(TComponent *Sender);
     void pbBorrar_DocumentoWordClick(TComponent *Sender);
     void pbImprimir2_DocumentosRutasAuxiliaresClick(TComponent *Sender);
+    // The quotation, its lines with their routes' operations and materials,
+    // and its totals written to a new workbook the user names.
+    void pbExcel_ExportarClick(TComponent *Sender);
     // The route-document listing ("fPRODLDRA") opened modally with its ranges
     // of documents, articles and routes, which it takes when it has them.
     void ListadoRutasDocumentos(const QString &DesdeDocumento, const QString &HastaDocumento,

@@ -1,9 +1,10 @@
 // The quotation form's document commands: a new quotation copied or revised
 // from the current one, the document listing opened on it, the quotation
-// mailed as its PDF, the quotations query on the chain of its revisions, its
+// mailed as its PDF or exported to a spreadsheet, the quotations query on the chain of its revisions, its
 // attached Word document created, revised or deleted, the documents of its lines' routes listed,
 // and headings for the observations of the documents made from it.
 #include "DocumentoOferta.h"
+#include "ExcelOferta.h"
 #include "Oclimodu.h"
 #include "Ocliofer.h"
 #include "RevisionOferta.h"
@@ -13,7 +14,9 @@
 #include <genew/data/FuncionesValores.h>
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNTable.h>
+#include <genew/db/SuiteCOM.h>
 #include <genew/forms/Lanzador.h>
+#include <genew/modulo/EleccionArchivo.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <genew/servicios/RevisionDocumentoWord.h>
@@ -30,6 +33,8 @@
 #include <sales/DocumentoWordAdjunto.h>
 #include <sales/SentenciasVentas.h>
 #include <warehouse/MDAlmacen.h>
+
+#include <QFileInfo>
 
 namespace qvn {
 
@@ -65,6 +70,7 @@ void TfOCLIOFER::CrearBarraDocumento()
         boton("pbImprimir2_DocumentosRutasAuxiliares", "Rutas Auxiliares",
               "Emitir los documentos de las Rutas Auxiliares de Documento de la Oferta (o Línea)", 110,
               &TfOCLIOFER::pbImprimir2_DocumentosRutasAuxiliaresClick);
+    pbExcel_Exportar = boton("pbExcel_Exportar", "Excel", "Exportar a Excel", 56, &TfOCLIOFER::pbExcel_ExportarClick);
 
     PopupMenuObservaciones = MenuEncabezadosObservaciones(
         {QStringLiteral("InsertarObservacionesDeOferta"), QStringLiteral("InsertarObservacionesDePedido"),
@@ -173,6 +179,53 @@ void TfOCLIOFER::pbImprimirClick(TComponent *)
     TForm *listado = nullptr;
     LlamarPrograma(ClaseFormRegistrada(QStringLiteral("fOCLILDOF")), listado, QStringLiteral("fOCLILDOF"),
                    QStringLiteral("Create"));
+}
+
+void TfOCLIOFER::pbExcel_ExportarClick(TComponent *)
+{
+    if (Table1->IsEmpty() || !ModuloDatos || !MDOfertas)
+        return;
+    QString fichero =
+        ElegirArchivo(ModuloDatos->SaveDialog1, QStringLiteral("Introduzca el nombre del fichero Excel nuevo"),
+                      QStringLiteral("Archivos Excel (*.xlsx)|*.XLSX|Todos los Archivos (*.*)|*.*"),
+                      QStringLiteral("Oferta") + CampoClave()->DisplayText() + QStringLiteral(".xlsx"));
+    if (fichero.isEmpty())
+        return;
+    if (QFileInfo(fichero).fileName().section(u'.', 0, 0).isEmpty())
+        return;
+    if (!fichero.contains(QLatin1String(".xlsx")))
+        fichero += QStringLiteral(".xlsx");
+    if (QFileInfo::exists(fichero)) {
+        QString reemplazar;
+        MensajeConfirmacion(QStringLiteral("El archivo ya existe. ¿Desea remplazarlo?"), QStringLiteral("NO"),
+                            reemplazar);
+        if (reemplazar != u"SI")
+            return;
+    }
+    const int numero = CampoClave()->AsInteger();
+    TDocumentoExcel documento;
+    QString error;
+    try {
+        TTotalesOferta totales;
+        MDOfertas->CalculaTotalesOferta(numero, totales);
+        documento = DocumentoExcelOferta(numero, totales);
+    } catch (const std::exception &E) {
+        error = QString::fromUtf8(E.what());
+    }
+    if (error.isEmpty()) {
+        bcExcel excel;
+        excel.CrearDocumento_2(fichero, documento.Estilos, documento.Datos, documento.Opciones, error);
+    }
+    if (!error.isEmpty())
+        MensajeAviso(QStringLiteral("Se ha producido un error al crear el documento excel. Motivo: ") + error);
+    QString editar;
+    MensajeConfirmacion(QStringLiteral("¿Desea editar el documento en Excel en este momento?"), QStringLiteral("NO"),
+                        editar);
+    if (editar != u"SI")
+        return;
+    const auto &abrir = TModuloDatos::DialogosArchivo().AbrirConAplicacion;
+    if (!abrir || !abrir(fichero))
+        MensajeAviso(QStringLiteral("¡Imposible ejecutar la aplicación!"));
 }
 
 void TfOCLIOFER::pbMailing_EnviarEMailClick(TComponent *)

@@ -27,6 +27,7 @@ TEST_F(EstadoOfertas, GlobalStateFromLines)
         {{QStringLiteral("Denegada"), QStringLiteral("Ofertada")}, "Ofertada"},
         {{QStringLiteral("Ofertada"), QStringLiteral("Solicitada")}, "Solicitada"},
         {{QStringLiteral("Aceptada"), QStringLiteral("Denegada")}, "Resuelta"},
+        {{QStringLiteral("Aceptada"), QStringLiteral("Aceptada")}, "Resuelta"},
     };
     int Numero = 0;
     for (const Caso &C : Casos) {

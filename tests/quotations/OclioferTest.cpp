@@ -6,6 +6,7 @@
 #include "OfertasFixture.h"
 
 #include <support/ImprimirQString.h>
+#include <support/Programas.h>
 #include <support/datos/BusquedaGrabada.h>
 #include <support/ventanas/MenuFixture.h>
 #include <support/ventanas/TecladoRejilla.h>
@@ -40,6 +41,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTableView>
 #include <QTest>
 #include <platform/ui/DBCtrls.h>
@@ -1673,6 +1676,63 @@ TEST_F(OclioferTest, TheDocumentCommandsActOnTheCurrentQuotation)
     EXPECT_EQ(listado->HastaCliente->Text(), QStringLiteral("1"));
     EXPECT_EQ(NumeroOfertaDesde, 0) << "the listing took the quotation once";
     delete listado;
+}
+
+// "Exportar a Excel": the name typed keeps what it has and gets ".xlsx" when
+// it lacks that exact text; an existing file is replaced only when the user
+// agrees; a name without its part before the extension writes nothing.
+TEST_F(OclioferTest, TheQuotationExportsToTheWorkbookTheUserNames)
+{
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("RUTAAUX"), QStringLiteral("OPERAUX"), QStringLiteral("COMPOAUX")}));
+    ASSERT_EQ(form->CampoClave()->AsInteger(), 1001);
+    TModuloDatos::TDialogosArchivo &dialogos = TModuloDatos::DialogosArchivo();
+    const auto restaurar = OnScopeExit([&dialogos, antes = dialogos] { dialogos = antes; });
+    QString elegido;
+    QStringList propuestos;
+    dialogos.Guardar = [&](const QString &Titulo, const QString &, const QString &Propuesto) {
+        propuestos << Titulo + u'|' + Propuesto;
+        return elegido;
+    };
+    dialogos.AbrirConAplicacion = nullptr;
+    const QString esperado = folder.File("Oferta.XLSX.xlsx");
+    const QString editar = QStringLiteral("¿Desea editar el documento en Excel en este momento?");
+
+    elegido = folder.File("Oferta.XLSX");
+    form->pbExcel_Exportar->Click();
+    EXPECT_EQ(propuestos, QStringList{QStringLiteral("Introduzca el nombre del fichero Excel nuevo|Oferta1001.xlsx")});
+    EXPECT_EQ(mensajes.Textos(), QStringList{editar});
+    ASSERT_TRUE(QFileInfo::exists(esperado));
+    EXPECT_TRUE(CeldasLibro(esperado).contains(QStringLiteral("Oferta|1001|")));
+
+    struct Caso
+    {
+        QStringList Respuestas, Mensajes;
+        bool Reemplazado;
+    };
+    const QString existe = QStringLiteral("El archivo ya existe. ¿Desea remplazarlo?");
+    const Caso casos[] = {
+        {{QStringLiteral("NO")}, {existe}, false},
+        {{QStringLiteral("SI"), QStringLiteral("SI")},
+         {existe, editar, QStringLiteral("¡Imposible ejecutar la aplicación!")},
+         true},
+    };
+    for (const Caso &c : casos) {
+        QFile previo(esperado);
+        ASSERT_TRUE(previo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        previo.write("anterior");
+        previo.close();
+        mensajes.Mostrados.clear();
+        mensajes.Respuestas = c.Respuestas;
+        form->pbExcel_Exportar->Click();
+        EXPECT_EQ(mensajes.Textos(), c.Mensajes);
+        EXPECT_EQ(QFileInfo(esperado).size() != 8, c.Reemplazado);
+    }
+
+    mensajes.Mostrados.clear();
+    elegido = folder.File(".xlsx");
+    form->pbExcel_Exportar->Click();
+    EXPECT_EQ(mensajes.Textos(), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(elegido));
 }
 
 TEST_F(OclioferTest, ARevisionReplacesTheCurrentQuotationOrNothingChanges)

@@ -1,5 +1,6 @@
 // The calls the system makes into the suite's shared library: bulk writing
-// of a one-sheet .xlsx workbook row by row (bcExcel, over libxlsxwriter),
+// of a one-sheet .xlsx workbook row by row or from a description of its
+// styles, cells and merged ranges (bcExcel, over libxlsxwriter),
 // PDF signing (bcQVNPDFCreator, over the signer of platform/suite), with the
 // certificate of a thumbprint found in the company's certificate store, and
 // the card-payment gateway's message signature (bcUtilidades, on OpenSSL).
@@ -55,7 +56,20 @@ public:
     bool CerrarDatosHoja();
     bool CerrarDocumentoMasivo(QString &msgError);
 
+    // A one-sheet workbook described by three texts of one brace notation
+    // (unquoted names, texts in double quotes escaped by "\", lists in
+    // brackets). Estilos: Fuentes, Bordes and FormatosCelda, a cell's Estilo
+    // indexing the last. Datos: "{Celdas:[{Id: "A1", Valor: "...", Estilo: 0}, ...]}".
+    // Opciones: CeldasAgrupadas (Desde/Hasta ranges) and ColumnasAutoFit,
+    // which sizes each column by its longest text outside merged ranges. A
+    // value in the program's "#,##0.00" shape becomes a number cell, a
+    // "dd/mm/yyyy" one a date cell; any other stays text. Written whole or not
+    // at all; false with the reason in msgError.
+    bool CrearDocumento_2(const QString &NombreArchivo, const QString &Estilos, const QString &Datos,
+                          const QString &Opciones, QString &msgError);
+
 private:
+    bool Abrir(const QString &NombreArchivo, bool MemoriaConstante, QString &msgError);
     struct Libro;
     std::unique_ptr<Libro> libro_;
     int recortados_ = 0;

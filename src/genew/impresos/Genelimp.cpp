@@ -7,6 +7,7 @@
 #include <genew/db/QVNTable.h>
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/impresos/TablasImpreso.h>
+#include <genew/modulo/EleccionArchivo.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <genew/printing/ControlImpresion.h>
@@ -191,20 +192,11 @@ TfGENELIMP::TfGENELIMP(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
     PedirArchivoPDF = [](const QString &Propuesto) {
         if (!ModuloDatos)
             return QString();
-        TFileDialog &Dialogo = ModuloDatos->SaveDialog1;
-        const auto Restaurar =
-            OnScopeExit([&Dialogo, Filtro = Dialogo.Filter, Indice = Dialogo.FilterIndex, Titulo = Dialogo.Title] {
-                Dialogo.Filter = Filtro;
-                Dialogo.FilterIndex = Indice;
-                Dialogo.Title = Titulo;
-            });
-        Dialogo.Title = QStringLiteral("Introducir el Nombre del Fichero PDF");
-        Dialogo.FileName = Propuesto;
-        Dialogo.Filter = QStringLiteral("Archivos PDF (*.PDF)|*.PDF");
-        Dialogo.FilterIndex = 1;
-        if (!Dialogo.Execute())
+        QString Archivo =
+            ElegirArchivo(ModuloDatos->SaveDialog1, QStringLiteral("Introducir el Nombre del Fichero PDF"),
+                          QStringLiteral("Archivos PDF (*.PDF)|*.PDF"), Propuesto);
+        if (Archivo.isEmpty())
             return QString();
-        QString Archivo = Dialogo.FileName;
         // The extension is appended to the chosen name: one typed in is not doubled.
         if (Archivo.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
             Archivo.chop(4);

@@ -284,3 +284,58 @@ TEST(SuiteCOM, SigningReportsItIsNotAvailable)
     EXPECT_FALSE(bcQVNPDFCreator::Instancia().FirmarPDF("a.pdf", "b.pdf", "ABCD", true, 0, 0, 10, 10, error));
     EXPECT_FALSE(error.isEmpty());
 }
+
+// A workbook from its description: "#,##0.00" texts in the program's
+// separators become numbers and "dd/mm/yyyy" ones dates, each in its style's
+// font, border and alignment; escaped quotes and backslashes read back as
+// typed; merged ranges stay out of the columns' widths.
+TEST_F(ExportacionTest, ADescribedWorkbookHasItsStylesMergesAndTypedCells)
+{
+    const QString estilos = R"({ Fuentes:[  { Nombre: "Calibri",    Tamanio: 11  },  { Nombre: "Arial",    Tamanio: 9,)"
+                            R"(    Color: "FF008000",    Negrita: true  } ], Rellenos:[  { Patron: "Ninguno" } ],)"
+                            R"( Bordes: [  { Izquierda: 0,    Arriba: 0,    Derecha: 0,    Abajo: 0  },)"
+                            R"(  { Izquierda: 1,    Arriba: 0,    Derecha: 1,    Abajo: 1  } ], FormatosCelda:[)"
+                            R"(  { IdFormatoNumerico: 0,    IdFuente: 0,    IdRelleno: 0,    IdBorde: 0  },)"
+                            R"(  { IdFormatoNumerico: 0,    IdFuente: 1,    IdRelleno: 0,    IdBorde: 1,)"
+                            R"(    Alineado: "Derecha"  } ]})";
+    const QString datos =
+        R"({Celdas:[{ Id: "A1",  Valor: "Una cabecera muy larga que ocupa tres columnas",  Estilo: 0 },)"
+        R"({ Id: "A2",  Valor: "Hierros \"El Norte\" C:\\dto",  Estilo: 0 },)"
+        R"({ Id: "B2",  Valor: "1.595,00",  Estilo: 1 },{ Id: "C2",  Valor: "-0,50",  Estilo: 0 },)"
+        R"({ Id: "B3",  Valor: "06/05/2024",  Estilo: 0 },{ Id: "C3",  Valor: "1595.00",  Estilo: 0 },)"
+        R"({ Id: "A4",  Valor: "",  Estilo: 1 },{ Id: "C4",  Valor: "120",  Estilo: 0 }]})";
+    const QString opciones = R"({CeldasAgrupadas: [  { Desde: "A1",    Hasta: "C1"  } ], ColumnasAutoFit: true})";
+    const QString fichero = folder.File("descrito.xlsx");
+    bcExcel excel;
+    QString error;
+    ASSERT_TRUE(excel.CrearDocumento_2(fichero, estilos, datos, opciones, error)) << error.toStdString();
+    EXPECT_EQ(LeerLibro(fichero, "print(*ws.merged_cells.ranges)\n"
+                                 "for r in ws.iter_rows():\n"
+                                 "  for c in r:\n"
+                                 "    if c.value is not None: print(c.coordinate, type(c.value).__name__, c.value,"
+                                 " c.number_format)\n"
+                                 "b = ws['B2']\n"
+                                 "print(b.font.name, b.font.sz, b.font.b, b.font.color.rgb, b.alignment.horizontal,"
+                                 " b.border.left.style, b.border.top.style, ws['A4'].border.bottom.style)\n"
+                                 "print(ws.column_dimensions['A'].width > ws.column_dimensions['C'].width > 8)\n"),
+              "A1:C1\n"
+              "A1 str Una cabecera muy larga que ocupa tres columnas General\n"
+              "A2 str Hierros \"El Norte\" C:\\dto General\n"
+              "B2 int 1595 #,##0.00\n"
+              "C2 float -0.5 #,##0.00\n"
+              "B3 datetime 2024-05-06 00:00:00 dd/mm/yyyy\n"
+              "C3 str 1595.00 General\n"
+              "C4 str 120 General\n"
+              "Arial 9.0 True FF008000 right thin None thin\n"
+              "True\n");
+
+    // A description that cannot be read writes nothing and says why.
+    const QString roto = folder.File("roto.xlsx");
+    for (const QString &malo : {QStringLiteral(R"({Celdas:[{ Id: "A1",  Valor: "sin cerrar,  Estilo: 0 }]})"),
+                                QStringLiteral(R"({Celdas:[{ Id: "1A",  Valor: "",  Estilo: 0 }]})"),
+                                QStringLiteral(R"({Celdas:[{ Id: "A1",  Valor: "",  Estilo: 7 }]})")}) {
+        EXPECT_FALSE(excel.CrearDocumento_2(roto, estilos, malo, opciones, error));
+        EXPECT_FALSE(error.isEmpty()) << malo.toStdString();
+        EXPECT_EQ(QDir(folder.Path()).entryList({"roto.xlsx*"}, QDir::Files), QStringList()) << malo.toStdString();
+    }
+}
