@@ -23,6 +23,8 @@
 #include <sales/MDFacturacion.h>
 #include <warehouse/MDAlmacen.h>
 
+#include <optional>
+
 namespace qvn {
 
 namespace {
@@ -77,10 +79,9 @@ QString TReglasPedido::ModalidadSerie() const
 {
     if (!MDPedidos || !MDFacturacion)
         return {};
-    TModuloDatos::RefrescarTabla(MDPedidos->Parametros);
-    const TField *series =
-        MDPedidos->Parametros->Active() ? MDPedidos->Parametros->FindField(QStringLiteral("Series")) : nullptr;
-    if (!series || series->AsString().trimmed() != u"SI")
+    // The parameter as stored now, read alone: every re-posted line asks, and reopening the
+    // parameter table for each would cost more than pricing the line.
+    if (Valor(FilaEmpresa(QStringLiteral("SELECT Series FROM PARAPEDI"), {}), "Series").toString().trimmed() != u"SI")
         return {};
     return MDFacturacion->CalculaModalidadIVASerie(NumeroPedido());
 }
@@ -408,11 +409,18 @@ void TReglasPedido::CalculoLineaPedido(const QString &CampoSeleccionado)
         return;
     const bool libre = forzado.isEmpty();
     const QString articulo = L("CodigoArticulo")->AsString();
+    // The customer's terms for the article, read once for the description and the batch ranges.
+    std::optional<QVariant> terminos;
+    const auto especificacion = [&]() -> const QVariant & {
+        if (!terminos)
+            terminos = MDAlmacen->MirarEspecificacionCliente(
+                Cliente(), articulo, QStringLiteral("Descripcion;DescripcionAmpliada;Version;RangosPorLoteOptimo"));
+        return *terminos;
+    };
 
     if (forzado == u"SI" ||
         (libre && campo == u"CodigoArticulo" && CamposModificados.contains(QStringLiteral("CodigoArticulo")))) {
-        Descripcion(MDAlmacen->MirarEspecificacionCliente(Cliente(), articulo,
-                                                          QStringLiteral("Descripcion;DescripcionAmpliada;Version")));
+        Descripcion(especificacion());
         L("Precio")->SetAsBCD(Decimal());
         CamposModificados << QStringLiteral("Precio");
     }
@@ -430,7 +438,7 @@ void TReglasPedido::CalculoLineaPedido(const QString &CampoSeleccionado)
             ->SetAsBCD(MDAlmacen->ComisionVenta(Cliente(), C("CodigoAgente")->AsInteger(), articulo, cantidad,
                                                 C("Fecha")->AsDateTime()));
         Decimal rango = cantidad;
-        if (MDPedidos->TieneRangosPorLoteOptimoEnEspecificacionesArticulo(articulo, Cliente())) {
+        if (especificacion().toList().value(3).toString() == u"SI") {
             const Decimal lote = LoteOptimo(articulo);
             const qint64 entero = lote.Rescaled(0, Rounding::TowardZero).ToInt64();
             // A batch whose whole part is 0 is no batch.
