@@ -67,7 +67,7 @@ PASO_CAMINO(5, Pedido)
     QTest::mouseClick(pedidos->pbConforme, Qt::LeftButton);
     // The click leaves the grid, which posts the line; no empty line follows it.
     EXPECT_EQ(pedidos->Table2->State(), TDataSetState::dsBrowse);
-    EXPECT_EQ(pedidos->EditTotalRegistro->Caption(), QStringLiteral("108.90"));
+    EXPECT_EQ(pedidos->EditTotalRegistro->Caption(), QStringLiteral("108,90"));
     pedidos->Item(QStringLiteral("Cerrar1"))->Click();
     Application().ProcessMessages();
     EXPECT_EQ(Camino.Mensajes(), QStringList());

@@ -325,6 +325,11 @@ bool TfPEDIPEDA::ValidacionDatosOK(TComponent *Sender)
         return ValidacionLineaOK(Sender == nullptr);
     if (Sender && Sender != EditCodigoArticulo && Sender != EditCodigoCliente)
         return true;
+    // An empty box names nothing to look for: it may be left, and there is no selection to apply.
+    const auto vacia = [](const TEdit *Edit) { return Edit->text().trimmed().isEmpty(); };
+    if (Sender ? vacia(Sender == EditCodigoArticulo ? EditCodigoArticulo : EditCodigoCliente)
+               : vacia(EditCodigoArticulo) || vacia(EditCodigoCliente))
+        return Sender != nullptr;
     if (!Sender || Sender == EditCodigoArticulo) {
         QString codigo;
         if (MDAlmacen && MDAlmacen->ExisteCodigoArticulo(EditCodigoArticulo->text(), codigo)) {

@@ -18,6 +18,7 @@
 #include <platform/data/DatabaseError.h>
 #include <platform/data/Field.h>
 #include <platform/os/Clock.h>
+#include <platform/rtl/Formatting.h>
 #include <platform/rtl/ScopeGuard.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/Canvas.h>
@@ -39,9 +40,10 @@ namespace {
 const char *const Cifra = "#,###.##";
 const QString NRegistro = QStringLiteral("N.Registro");
 
+// A total as the footer shows it, with the program's separators (1.595,00).
 QString Importe(const Decimal &Valor)
 {
-    return Valor.Rescaled(2).ToString();
+    return FormatFloat(QStringLiteral("#,##0.00"), Valor);
 }
 
 // The order's lines: the pending quantity is calculated.

@@ -174,6 +174,17 @@ TEST_F(PedipedaTest, TheSelectionShowsTheArticlesLinesOfTheCustomerInTheStatesCh
     EXPECT_EQ(mensajes.Textos(QStringLiteral("A")), QStringList());
     Seleccionar(QStringLiteral("NADA"), QStringLiteral("1"));
     EXPECT_EQ(mensajes.Textos(QStringLiteral("A")), QStringList{"¡El artículo no existe!"});
+
+    // An empty box, as on a company without articles or customers, is left without a word.
+    for (TEdit *vacia : {form->EditCodigoArticulo, form->EditCodigoCliente}) {
+        Seleccionar(QStringLiteral("A"), QStringLiteral("1"));
+        mensajes.Mostrados.clear();
+        vacia->SetText(QString());
+        EXPECT_NO_THROW(vacia == form->EditCodigoArticulo ? form->EditCodigoArticuloExit(vacia)
+                                                          : form->EditCodigoClienteExit(vacia));
+        form->AplicarRango();
+        EXPECT_EQ(mensajes.Textos(), QStringList()) << vacia->Name().toStdString();
+    }
 }
 
 TEST_F(PedipedaTest, NewLinesFindOrCreateTheirOrderByTheCustomersReference)

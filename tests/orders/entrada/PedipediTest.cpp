@@ -97,6 +97,15 @@ TEST_F(PedipediTest, AnOrderGoesWithItsLinesOrNotAtAll)
     EXPECT_EQ(EscalarEmpresa("SELECT MIN(NumeroRegistro) FROM LPEDIDO").toInt(), 2);
 }
 
+TEST_F(PedipediTest, TheFooterShowsTheTotalsWithTheProgramsSeparators)
+{
+    Empresa("UPDATE LPEDIDO SET Precio = 500, Importe = 500, PorcentajeIVA = 21 WHERE NumeroRegistro = 1");
+    form->MostrarTotales();
+    EXPECT_EQ((QStringList{form->EditSubtotal->Caption(), form->EditBaseImponible->Caption(),
+                           form->EditImpuestos->Caption(), form->EditTotalRegistro->Caption()}),
+              (QStringList{"1.500,00", "1.500,00", "315,00", "1.815,00"}));
+}
+
 TEST_F(PedipediTest, APostedLineOffersItsTermsAndShowsThemInTheMaster)
 {
     RegistrarFormsMaestros();
