@@ -12,6 +12,7 @@
 //  - "lineas300/lineas3": lines typed and posted through the form into an
 //    order of 300 lines against the same lines into an order of 3 (target at
 //    most 2).
+// The re-post gives each side's thread CPU time beside the wall clock.
 // QVN_BENCH_ESCALA divides the order's size, for a quick try.
 #include <bench/support/EntornoBench.h>
 #include <bench/support/LadosBench.h>
@@ -65,6 +66,7 @@ int LineasPedido()
 
 // A customer on rate 1 in euros, articles A-001.. at 10 and B-001; order 1 of
 // 300 lines (one per article), order 2 of 300 lines and order 3 of 3; the
+// tables a line's checks and pricing read, as every company has them; the
 // order form open on its main window; a raw handle.
 class Entorno
 {
@@ -73,10 +75,13 @@ public:
     {
         ParametrosAplicacion.PathBaseDatos = Carpeta;
         if (!ExistenciaTablasOK({QStringLiteral("PARAFACT"), QStringLiteral("PARAALMA"), QStringLiteral("PARAGENE"),
-                                 QStringLiteral("PARAPEDI"), QStringLiteral("MONEDA"), QStringLiteral("CLIENTE"),
-                                 QStringLiteral("ARTICULO"), QStringLiteral("TARIFA"), QStringLiteral("PEDIDO"),
-                                 QStringLiteral("LPEDIDO"), QStringLiteral("LALBARAN"), QStringLiteral("CLIEARTI"),
-                                 QStringLiteral("SERIE")}))
+                                 QStringLiteral("PARAPEDI"), QStringLiteral("MONEDA"),   QStringLiteral("CLIENTE"),
+                                 QStringLiteral("ARTICULO"), QStringLiteral("TARIFA"),   QStringLiteral("PEDIDO"),
+                                 QStringLiteral("LPEDIDO"),  QStringLiteral("LALBARAN"), QStringLiteral("CLIEARTI"),
+                                 QStringLiteral("SERIE"),    QStringLiteral("GRANTAB"),  QStringLiteral("GRANALIS"),
+                                 QStringLiteral("GACLIART"), QStringLiteral("GACLIARR"), QStringLiteral("CLIEARTR"),
+                                 QStringLiteral("COMISION"), QStringLiteral("AGENTE"),   QStringLiteral("DESARTIC"),
+                                 QStringLiteral("DIRCCION"), QStringLiteral("LPEDIDOC")}))
             std::abort();
         SesionAplicacion.CodigoEmpresa = 1;
         SesionAplicacion.DecimalesMonedaBase = 2;
@@ -228,6 +233,8 @@ void Regrabar(benchmark::State &state, const char *Nombre, bool PorLinea)
     const Decimal uno(1), dos(2);
     Decimal destino = uno;
     QString figuras[2];
+    // Beside the wall clock, each side's thread CPU time.
+    std::vector<double> cpuMotor, cpuDirecto;
     bench::CompararLados(
         state, Nombre, kRondas,
         [&] {
@@ -235,13 +242,20 @@ void Regrabar(benchmark::State &state, const char *Nombre, bool PorLinea)
             entorno.Mostrar(1);
         },
         [&] {
-            form.Table1->Edit();
-            form.Table1->FieldByName(QStringLiteral("Cambio"))->SetAsBCD(destino);
-            form.GrabarDatos(form.Table1);
-            QCoreApplication::processEvents();
-            return form.Table1->State() == TDataSetState::dsBrowse;
+            return bench::MedirCPU(cpuMotor, [&] {
+                form.Table1->Edit();
+                form.Table1->FieldByName(QStringLiteral("Cambio"))->SetAsBCD(destino);
+                form.GrabarDatos(form.Table1);
+                QCoreApplication::processEvents();
+                return form.Table1->State() == TDataSetState::dsBrowse;
+            });
         },
-        [&] { RegrabarDirecto(entorno.Base(), destino, PorLinea); },
+        [&] {
+            bench::MedirCPU(cpuDirecto, [&] {
+                RegrabarDirecto(entorno.Base(), destino, PorLinea);
+                return true;
+            });
+        },
         [&] {
             // The first figures at a rate are the reference of the later ones.
             QString &referencia = figuras[destino == dos ? 1 : 0];
@@ -252,6 +266,7 @@ void Regrabar(benchmark::State &state, const char *Nombre, bool PorLinea)
                 std::fprintf(stderr, "%s / %s\n", qPrintable(ahora), qPrintable(referencia));
             return ahora == referencia;
         });
+    state.counters[std::string("cpu_") + Nombre] = bench::Mediana(cpuMotor) / bench::Mediana(cpuDirecto);
 }
 
 void Regrabacion(benchmark::State &state)

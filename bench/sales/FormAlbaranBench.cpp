@@ -326,15 +326,8 @@ void Regrabacion(benchmark::State &state)
     const QString resto = FigurasRegrabacion(entorno).section(u' ', 1);
     if (resto.section(u' ', 0, 0) != QString::number(LineasNota()))
         state.SkipWithError("note 1 was not written with its movements");
-    // Beside the wall clock, each side's thread CPU time: on a shared machine the wall clock measures the
-    // neighbours too.
+    // Beside the wall clock, each side's thread CPU time.
     std::vector<double> cpuMotor, cpuDirecto;
-    const auto medido = [](std::vector<double> &Tiempos, const auto &Lado) {
-        const double inicio = bench::SegundosCPUHilo();
-        const auto resultado = Lado();
-        Tiempos.push_back(bench::SegundosCPUHilo() - inicio);
-        return resultado;
-    };
     bench::CompararLados(
         state, "regrabacion/directo", kRondasRegrabacion,
         [&] {
@@ -342,7 +335,7 @@ void Regrabacion(benchmark::State &state)
             entorno.Mostrar(1);
         },
         [&] {
-            return medido(cpuMotor, [&] {
+            return bench::MedirCPU(cpuMotor, [&] {
                 form.Table1->Edit();
                 form.Table1->FieldByName(QStringLiteral("Fecha"))->SetAsDateTime(QDateTime(destino, QTime(0, 0)));
                 form.GrabarDatos(form.Table1);
@@ -351,7 +344,7 @@ void Regrabacion(benchmark::State &state)
             });
         },
         [&] {
-            medido(cpuDirecto, [&] {
+            bench::MedirCPU(cpuDirecto, [&] {
                 RegrabarDirecto(entorno.Base(), destino);
                 return true;
             });

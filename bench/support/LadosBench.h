@@ -131,6 +131,16 @@ inline QString Texto(sqlite3 *Base, const char *Consulta)
     return texto;
 }
 
+// Runs Lado and adds its thread CPU time to Tiempos: on a shared machine the wall clock measures the
+// neighbours too. Returns what Lado returns.
+template <typename TLado> auto MedirCPU(std::vector<double> &Tiempos, const TLado &Lado)
+{
+    const double inicio = SegundosCPUHilo();
+    const auto resultado = Lado();
+    Tiempos.push_back(SegundosCPUHilo() - inicio);
+    return resultado;
+}
+
 // Both sides Rondas times, each after Inicio; a failed engine side or figures
 // that differ after a side mark the run failed. Counters motor_s, directo_s and Nombre.
 inline void CompararLados(benchmark::State &state, const char *Nombre, int Rondas, const std::function<void()> &Inicio,
