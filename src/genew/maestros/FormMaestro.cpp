@@ -682,10 +682,21 @@ void TFormMaestro::FormCreate(TComponent *)
 
 void TFormMaestro::AplicarFormatos()
 {
+    // The formats are told to the views as one change: each field's own would
+    // also read the detail tables' rows again, once per format.
+    bool agrupados = false;
+    const auto fin = OnScopeExit([&] {
+        if (agrupados)
+            Table1->EnableControls();
+    });
     for (const TColumnaMaestro &c : declaracion_.Columnas)
         if (TField *campo = Table1->FindField(c.Campo);
-            campo && !c.Formato.isEmpty() && campo->DisplayFormat() != c.Formato)
+            campo && !c.Formato.isEmpty() && campo->DisplayFormat() != c.Formato) {
+            if (!agrupados)
+                Table1->DisableControls();
+            agrupados = true;
             campo->SetDisplayFormat(c.Formato);
+        }
 }
 
 void TFormMaestro::FormActivate(TComponent *)
