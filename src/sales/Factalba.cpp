@@ -23,6 +23,8 @@
 #include <sales/SentenciasVentas.h>
 #include <warehouse/MDAlmacen.h>
 
+#include <optional>
+
 namespace qvn {
 
 namespace {
@@ -432,7 +434,13 @@ void TfFACTALBA::Table1AfterPostAlbaran(TDataSet *DataSet)
     if (regrabar_) {
         reglas_->HayQueModificarLinea = true;
         const auto fin = OnScopeExit([this] { reglas_->HayQueModificarLinea = false; });
+        // Each article's balances follow once, after the last line, not at each of a line's two movements.
+        std::optional<TMDAlmacen::TRegeneracionAgrupada> saldos;
+        if (MDAlmacen)
+            saldos.emplace(*MDAlmacen);
         RegrabarLineas(TReglasAlbaran::PrimeraLineaGenerada, [] { MarcarErrorTransaccion(); });
+        if (saldos && !saldos->Terminar())
+            MarcarErrorTransaccion();
         reglas_->AsignarEmbalajeYTransporte();
     }
     regrabar_ = false;

@@ -14,6 +14,7 @@
 #include <platform/rtl/Decimal.h>
 
 #include <QDateTime>
+#include <QMap>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -119,6 +120,29 @@ public:
 
     // Deletion (true at once for 0; false for a number that does not exist).
     bool EliminarMovimiento(int NumeroMovimiento);
+
+    // While one is open, postings and deletions leave the running balances
+    // owed, and Terminar regenerates each article (and its dimensions) once,
+    // from its earliest changed point: a document's lines posted again walk
+    // each article's later rows once instead of twice per line. Those
+    // balances must not be read meanwhile, so it does nothing while kits are
+    // assembled automatically (the assembly reads the kit row's cost), nor
+    // inside another one (the outer one regenerates).
+    class TRegeneracionAgrupada
+    {
+    public:
+        explicit TRegeneracionAgrupada(TMDAlmacen &Modulo);
+        // Without Terminar what is owed is dropped: the caller's unit of work must be undone.
+        ~TRegeneracionAgrupada();
+        TRegeneracionAgrupada(const TRegeneracionAgrupada &) = delete;
+        TRegeneracionAgrupada &operator=(const TRegeneracionAgrupada &) = delete;
+        // The owed regenerations, in one unit of work; false when one failed.
+        bool Terminar();
+
+    private:
+        TMDAlmacen &modulo_;
+        bool propia_ = false;
+    };
 
     // Changing a posted movement: in place when it keeps its ledger place,
     // else deleted and posted again (NumeroMovimientoNuevo then a new number).
@@ -389,6 +413,17 @@ public:
 
 private:
     class TRecorrido;
+
+    // A point of an article's ledger from which its balances are owed.
+    struct TPuntoRegeneracion
+    {
+        QString CodigoArticulo, CodigoAlmacen, NumeroLote, Version, Ubicacion;
+        QDateTime Fecha, Hora;
+    };
+    // The points owed while a gathered regeneration is open, by article and dimensions.
+    std::optional<QMap<QString, TPuntoRegeneracion>> regeneracionesDebidas_;
+    // True when a gathered regeneration is open and now owes the point; false: regenerate now.
+    bool AplazarRegeneracion(const TPuntoRegeneracion &Punto);
 
     // Prices, rates, codes and units.
     bool ExisteCodigoSocioArticulo(const QString &Tabla, const QString &Terminos, const QString &Columna,

@@ -1,4 +1,5 @@
-// Deleting a stock movement: the row named, and the balances regenerated from its place.
+// Deleting a stock movement: the row named, and the balances regenerated from its place
+// (or owed to the gathered regeneration open).
 #include "MDAlmacen.h"
 #include "MDAlmacenExt.h"
 
@@ -39,7 +40,8 @@ bool TMDAlmacen::Eliminar(int NumeroMovimiento)
     const QString comportamiento = fila->Value(7).toString().trimmed();
     fila.reset();
     Ejecutar(QStringLiteral("DELETE FROM MOVIMTO WHERE Numero = ?"), {NumeroMovimiento});
-    if (comportamiento == u"Sin Stock")
+    if (comportamiento == u"Sin Stock" ||
+        AplazarRegeneracion({articulo, almacen, lote, version, ubicacion, fecha, hora}))
         return true;
     return Regenerar(articulo, almacen, lote, version, ubicacion, fecha, hora, 0, {});
 }

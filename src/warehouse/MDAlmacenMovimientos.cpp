@@ -138,13 +138,16 @@ bool TMDAlmacen::Contabilizar(TDatosMovimiento Datos, const QString &Opciones, i
     const bool regenerar = comportamiento != u"Sin Stock" && !Opciones.contains(QLatin1String("SinRegeneracion"));
     for (const QString &lote : numerosSerie) {
         Datos.NumeroLote = lote;
-        int numero = regenerar ? AnexarAlFinal(Datos) : 0;
+        const bool ahora =
+            regenerar && !AplazarRegeneracion({Datos.CodigoArticulo, Datos.CodigoAlmacen, Datos.NumeroLote,
+                                               Datos.Version, Datos.Ubicacion, Datos.Fecha, Datos.Hora});
+        int numero = ahora ? AnexarAlFinal(Datos) : 0;
         if (numero == 0) {
             numero = EscribirFila(Datos);
             if (numero == 0)
                 return false;
-            if (regenerar && !Regenerar(Datos.CodigoArticulo, Datos.CodigoAlmacen, Datos.NumeroLote, Datos.Version,
-                                        Datos.Ubicacion, Datos.Fecha, Datos.Hora, numero, {}))
+            if (ahora && !Regenerar(Datos.CodigoArticulo, Datos.CodigoAlmacen, Datos.NumeroLote, Datos.Version,
+                                    Datos.Ubicacion, Datos.Fecha, Datos.Hora, numero, {}))
                 return false;
         }
         if (NumeroMovimiento == 0)

@@ -567,6 +567,54 @@ bool TMDAlmacen::Regenerar(const QString &CodigoArticulo, const QString &CodigoA
     return recorrido.Ejecutar(fecha, hora);
 }
 
+TMDAlmacen::TRegeneracionAgrupada::TRegeneracionAgrupada(TMDAlmacen &Modulo) : modulo_(Modulo)
+{
+    const QString montaje = Modulo.Parametro(QStringLiteral("MontajeAutomatico"));
+    propia_ = !Modulo.regeneracionesDebidas_ && montaje != u"SI" && montaje != u"AUTO";
+    if (propia_)
+        Modulo.regeneracionesDebidas_.emplace();
+}
+
+TMDAlmacen::TRegeneracionAgrupada::~TRegeneracionAgrupada()
+{
+    if (propia_)
+        modulo_.regeneracionesDebidas_.reset();
+}
+
+bool TMDAlmacen::TRegeneracionAgrupada::Terminar()
+{
+    if (!propia_)
+        return true;
+    const QMap<QString, TPuntoRegeneracion> puntos = std::move(*modulo_.regeneracionesDebidas_);
+    modulo_.regeneracionesDebidas_.reset();
+    propia_ = false;
+    return EnTransaccion([&] {
+        for (const TPuntoRegeneracion &p : puntos)
+            if (!modulo_.Regenerar(p.CodigoArticulo, p.CodigoAlmacen, p.NumeroLote, p.Version, p.Ubicacion, p.Fecha,
+                                   p.Hora, 0, {}))
+                return false;
+        return true;
+    });
+}
+
+bool TMDAlmacen::AplazarRegeneracion(const TPuntoRegeneracion &Punto)
+{
+    if (!regeneracionesDebidas_)
+        return false;
+    // One walk per article and dimensions (case aside), from the earliest point.
+    const QString clave =
+        QStringList{Punto.CodigoArticulo, Punto.CodigoAlmacen, Punto.NumeroLote, Punto.Version, Punto.Ubicacion}
+            .join(u'\x1f')
+            .toUpper();
+    const auto momento = [](const TPuntoRegeneracion &P) { return std::pair(SoloFecha(P.Fecha), SoloHora(P.Hora)); };
+    auto debido = regeneracionesDebidas_->find(clave);
+    if (debido == regeneracionesDebidas_->end())
+        regeneracionesDebidas_->insert(clave, Punto);
+    else if (momento(Punto) < momento(*debido))
+        *debido = Punto;
+    return true;
+}
+
 int TMDAlmacen::AnexarAlFinal(const TDatosMovimiento &Datos)
 {
     // The posting's write transaction keeps other workstations out between

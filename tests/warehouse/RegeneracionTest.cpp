@@ -1,6 +1,7 @@
 // Running balances: the rule of each movement type against a reference table,
 // inventories under each set of controlled dimensions, where a regeneration
-// starts, and that regenerating from any row changes nothing.
+// starts, that regenerating from any row changes nothing, and that changes
+// whose regenerations are gathered leave the same figures.
 #include "AlmacenFixture.h"
 
 #include <QRandomGenerator>
@@ -247,14 +248,17 @@ TEST_F(RegeneracionTest, RegeneratingFromAnyRowGivesTheFullRegenerationsFigures)
                 fila->Value(3).toString(), fila->Value(4).toDateTime(), fila->Value(5).toDateTime(), numero, {}));
             EXPECT_EQ(Balances(), completo) << conmutadores.toStdString() << " from " << numero;
         }
-        for (int intento = 0; intento < 6; ++intento) {
+        auto cualquiera = [&] {
             QList<int> numeros;
             auto lista = Conexion(QStringLiteral("Database"))
                              ->Prepare(QStringLiteral("SELECT Numero FROM MOVIMTO ORDER BY Numero"));
             lista->Execute();
             while (lista->Next())
                 numeros << lista->Value(0).toInt();
-            const int numero = numeros[azar.bounded(int(numeros.size()))];
+            return numeros[azar.bounded(int(numeros.size()))];
+        };
+        for (int intento = 0; intento < 6; ++intento) {
+            const int numero = cualquiera();
             if (intento % 2 == 0) {
                 int nuevo = 0;
                 ASSERT_TRUE(almacen->ModificarMovimiento(numero, movimiento(), nuevo));
@@ -265,6 +269,18 @@ TEST_F(RegeneracionTest, RegeneratingFromAnyRowGivesTheFullRegenerationsFigures)
             EXPECT_EQ(cambiado, regenerado())
                 << conmutadores.toStdString() << (intento % 2 ? " deleting " : " changing ") << numero;
         }
+        // Postings and deletions whose regenerations are gathered into one per article and dimensions.
+        {
+            TMDAlmacen::TRegeneracionAgrupada agrupada(*almacen);
+            for (int intento = 0; intento < 8; ++intento)
+                if (intento % 2 == 0)
+                    Post(movimiento());
+                else
+                    ASSERT_TRUE(almacen->EliminarMovimiento(cualquiera()));
+            ASSERT_TRUE(agrupada.Terminar());
+        }
+        const QStringList agrupado = Balances();
+        EXPECT_EQ(agrupado, regenerado()) << conmutadores.toStdString() << " gathered";
     }
 }
 
