@@ -1516,7 +1516,18 @@ void TQVNTable::DespuesDeEliminar(TDataSet *DataSet)
 
 void TQVNTable::Append()
 {
-    Last();
+    // Filling a table row by row read its last block again for every row.
+    // While the rows in memory are that block as read and the rows appended
+    // since, going to their end is enough, up to the size of a following
+    // block; a grid is always shown the table's own last block.
+    if (State() == TDataSetState::dsBrowse && !TDataSet::IsEmpty() && !GridDeLaTabla() && RecordCount() < 1000 &&
+        fNumRegistrosBloque != CienPorCien && !Mostrar0Percent &&
+        sqlBloque_ == ConstruirSQLBloque(QStringLiteral("last"))) {
+        TDataSet::Last();
+        fEOF = true;
+    } else {
+        Last();
+    }
     TDataSet::Append();
 }
 

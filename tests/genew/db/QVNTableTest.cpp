@@ -502,6 +502,43 @@ TEST_F(TablaTest, AppendReadsTheLastBlockFirst)
     EXPECT_EQ(EscalarEmpresa("SELECT Valor FROM NUMEROS WHERE Codigo = 'S0001'").toInt(), 0); // typed empties
 }
 
+// A table filled row by row holds the table's last rows in key order, each
+// once, never more than a following block of them, with or without a grid.
+TEST_F(TablaTest, RowsAppendedOneByOneAreTheTablesLastRowsEachOnce)
+{
+    const struct
+    {
+        bool conGrid;
+        QString prefijo;
+    } casos[] = {{false, QStringLiteral("S")}, {true, QStringLiteral("T")}};
+    int total = 3000;
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.prefijo.toStdString());
+        TQVNTable *t = Tabla("NUMEROS", caso.conGrid);
+        for (int i = 1; i <= 1100; ++i) {
+            t->Append();
+            t->FieldByName("Codigo")->SetAsString(caso.prefijo + Codigo(i));
+            t->FieldByName("Valor")->SetAsInteger(i);
+            t->Post();
+            ASSERT_LE(t->RecordCount(), 1001);
+        }
+        total += 1100;
+        EXPECT_EQ(EscalarEmpresa("SELECT COUNT(DISTINCT Codigo) FROM NUMEROS").toInt(), total);
+        const int enMemoria = t->RecordCount();
+        EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM NUMEROS WHERE Codigo >= ?", {Fila(t, 0)}).toInt(), enMemoria);
+        EXPECT_EQ(Fila(t, enMemoria - 1), caso.prefijo + Codigo(1100));
+        for (int i = 1; i < enMemoria; ++i)
+            ASSERT_LT(Fila(t, i - 1), Fila(t, i));
+        t->First();
+        int vistos = 0;
+        while (!t->Eof()) {
+            ++vistos;
+            t->Next();
+        }
+        EXPECT_EQ(vistos, total);
+    }
+}
+
 TEST_F(TablaTest, PostRetryKeepsTheOtherUsersChanges)
 {
     TQVNTable *t = Tabla("NUMEROS", false);
