@@ -380,17 +380,18 @@ void TADOQuery::InsertRow(const std::vector<TFieldDef> &Defs, const std::vector<
     // Read the new row back, so columns filled by the table's defaults are known
     // (a later update compares them with what the database holds). A row that
     // left none of them Null has nothing to learn: no second statement a row.
-    QStringList readBack;
     std::vector<size_t> positions;
     bool defaults = false;
     for (size_t i = 0; i < Defs.size(); ++i)
         if (!Defs[i].OriginTable.isEmpty()) {
-            readBack.append(Column(Defs[i]));
             positions.push_back(i);
             defaults = defaults || IsNullValue(Values.value(qsizetype(i)));
         }
     if (!defaults)
         return;
+    QStringList readBack;
+    for (size_t i : positions)
+        readBack.append(Column(Defs[i]));
     QVariantList keyParams;
     const QString where = KeyCriteria(Defs, Values, keyParams);
     EngineCall([&] {

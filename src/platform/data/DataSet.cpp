@@ -107,8 +107,10 @@ void TDataSet::RemoveField(TField *Field)
 
 TField *TDataSet::FindField(const QString &FieldName) const
 {
+    // Names that differ in length never match, whatever their case: most fields are passed over without comparing.
     for (TField *field : fields_)
-        if (field->FieldName().compare(FieldName, Qt::CaseInsensitive) == 0)
+        if (field->FieldName().size() == FieldName.size() &&
+            field->FieldName().compare(FieldName, Qt::CaseInsensitive) == 0)
             return field;
     return nullptr;
 }
