@@ -42,20 +42,39 @@ TBasesImponibles BasesPedido(sql::Connection &Conexion, TDocumentoTotales &Pedid
     return CalcularBasesImponibles(Pedido.Documento, Pedido.Parametros);
 }
 
+// The lines' state the options leave out.
+QString EstadoExcluido(const QString &Params)
+{
+    return Params.contains(QLatin1String("ExcluirAnulados")) ? QStringLiteral("Anulado") : QString();
+}
+
+// The answer for an order read.
+QString TextoPedido(sql::Connection &Conexion, TDocumentoTotales &Pedido, qint64 NumeroRegistro, const QString &Params)
+{
+    const TBasesImponibles B = BasesPedido(Conexion, Pedido, NumeroRegistro);
+    // Amounts in the base currency: each converted at the order's rate as the
+    // data module converts any amount, on this connection's parameters.
+    return TextoTotalesDocumento(Pedido, B, QStringLiteral("TotalPedido"), QStringLiteral("Rgo"),
+                                 Params.contains(QLatin1String("EnMonedaBase")), ValorAlCambio);
+}
+
 } // namespace
 
 QString TextoTotalesPedido(sql::Connection &Conexion, int NumeroRegistro, const QString &Params)
 {
-    TDocumentoTotales D =
-        LeerDocumentoTotales(Conexion, TablasPedido(), NumeroRegistro,
-                             Params.contains(QLatin1String("ExcluirAnulados")) ? QStringLiteral("Anulado") : QString());
-    if (!D.Existe)
-        return {};
-    const TBasesImponibles B = BasesPedido(Conexion, D, NumeroRegistro);
-    // Amounts in the base currency: each converted at the order's rate as the
-    // data module converts any amount, on this connection's parameters.
-    return TextoTotalesDocumento(D, B, QStringLiteral("TotalPedido"), QStringLiteral("Rgo"),
-                                 Params.contains(QLatin1String("EnMonedaBase")), ValorAlCambio);
+    TDocumentoTotales D = LeerDocumentoTotales(Conexion, TablasPedido(), NumeroRegistro, EstadoExcluido(Params));
+    return D.Existe ? TextoPedido(Conexion, D, NumeroRegistro, Params) : QString();
+}
+
+QMap<qint64, TTotalesPedido> TotalesPedidos(sql::Connection &Conexion, const QString &Condicion,
+                                            const QVariantList &Valores, const QString &Params)
+{
+    QMap<qint64, TTotalesPedido> totales;
+    QMap<qint64, TDocumentoTotales> pedidos =
+        LeerDocumentosTotales(Conexion, TablasPedido(), Condicion, Valores, EstadoExcluido(Params));
+    for (auto pedido = pedidos.begin(); pedido != pedidos.end(); ++pedido)
+        totales.insert(pedido.key(), LeerTotalesPedido(TextoPedido(Conexion, *pedido, pedido.key(), Params)));
+    return totales;
 }
 
 QMap<qint64, TTotalEnMonedaBase> TotalesPedidosEnMonedaBase(sql::Connection &Conexion, const QString &Condicion,

@@ -48,6 +48,12 @@ QString TextoTotalesPedido(sql::Connection &Conexion, int NumeroRegistro, const 
 // The answer read back; a missing key (or an error text) gives 0.
 TTotalesPedido LeerTotalesPedido(const QString &Texto);
 
+// The totals the function answers with the options Params for every order
+// whose header (alias P) meets Condicion, the program's condition with its
+// values bound in order: all read in one statement, by order.
+QMap<qint64, TTotalesPedido> TotalesPedidos(sql::Connection &Conexion, const QString &Condicion,
+                                            const QVariantList &Valores, const QString &Params);
+
 // The total in the base currency the function answers ("EnMonedaBase"), and
 // the sum of the lines with their taxes, of every order whose header (alias P)
 // meets Condicion, the program's condition with its values bound in order:

@@ -2,9 +2,12 @@
 // unknown series or a full block) and the order totals through the database
 // function: the main road's order, discounts, freight, rates, currencies,
 // VAT-inclusive series, cancelled lines, exact read-back, and agreement with
-// the tax-base calculation every sales document uses.
+// the tax-base calculation every sales document uses, and many orders' totals
+// read at once.
 #include "PedidosFixture.h"
 
+#include <orders/AccesoEmpresa.h>
+#include <orders/TotalesPedido.h>
 #include <sales/bases/BasesImponibles.h>
 
 using namespace qvn;
@@ -267,6 +270,45 @@ TEST_F(TotalesPedido_, AgreesWithTheBasesOfEverySalesDocument)
         EXPECT_EQ(T.ImporteRgo[j], B.ImporteRgo[j]) << j;
     }
     EXPECT_FALSE(T.TotalPedido.IsZero());
+}
+
+// Many orders read in one statement give each order's own totals, whatever the
+// options: currencies, cancelled lines, a VAT-inclusive series, discounts and
+// freight, and an order without lines.
+TEST_F(TotalesPedido_, ManyOrdersAtOnceAsEachOnItsOwn)
+{
+    Empresa("INSERT INTO SERIE (Codigo, NumeroDigitos, ModalidadIVA) VALUES (8, 4, 'IVA Incluido')");
+    Empresa("UPDATE PARAPEDI SET Series = 'SI'");
+    Pedido(5, QStringLiteral("CodigoMoneda = 2, Cambio = 1.1"));
+    Linea(5, 1, "1", "110.00", "0");
+    Linea(5, 2, "1", "40.00", "0", "0", QStringLiteral("Anulado"));
+    Pedido(7);
+    Pedido(9, QStringLiteral("DtoComercial = 5, DtoPPago = 2, TipoPortes = 'En Factura', ImportePortes = 12.35, "
+                             "PorcentajeIVAPortes = 21"));
+    Linea(9, 1, "3", "123.45", "21", "5.2");
+    Linea(9, 2, "7", "77.77", "10", "1.4");
+    Pedido(8001);
+    Linea(8001, 1, "4", "121.00", "21");
+    const auto figuras = [](const TTotalesPedido &T) {
+        QStringList f;
+        for (const Decimal *d :
+             {&T.ImporteDtoComercial, &T.ImporteDtoEspecial, &T.ImporteDtoPPago, &T.ImporteRgoFinanciacion, &T.Subtotal,
+              &T.BaseImponible, &T.Impuestos, &T.TotalPedido, &T.PesoNeto})
+            f << d->ToString();
+        for (int j = 0; j < 3; ++j)
+            f << T.BaseImponibleIVA[j].ToString() << T.PorcentajeIVA[j].ToString() << T.ImporteIVA[j].ToString()
+              << T.PorcentajeRgo[j].ToString() << T.ImporteRgo[j].ToString();
+        return f.join(u' ');
+    };
+    for (const QString &opciones :
+         {QString(), QStringLiteral("ExcluirAnulados"), QStringLiteral("EnMonedaBase;ExcluirAnulados")}) {
+        const QMap<qint64, TTotalesPedido> todos = TotalesPedidos(
+            *ConexionEmpresa(), QStringLiteral("P.NumeroRegistro IN (?, ?, ?, ?)"), {5, 7, 9, 8001}, opciones);
+        EXPECT_EQ(todos.keys(), (QList<qint64>{5, 7, 9, 8001})) << opciones.toStdString();
+        for (int numero : {5, 7, 9, 8001})
+            EXPECT_EQ(figuras(todos.value(numero)), figuras(Totales(numero, opciones)))
+                << numero << " " << opciones.toStdString();
+    }
 }
 
 } // namespace

@@ -8,7 +8,9 @@
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNTable.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <orders/AccesoEmpresa.h>
 #include <orders/MDPedidos.h>
+#include <orders/TotalesPedido.h>
 #include <platform/data/Field.h>
 #include <platform/sql/SqlEngine.h>
 #include <sales/DocumentoFactura.h>
@@ -345,13 +347,16 @@ int TConfirmacionPedido::Rellenar(const TRangosConfirmacion &Rangos)
         // What could not be read is left out; the engine still prints the rest.
     }
     const QHash<int, QList<QVariantMap>> lineas = LineasPedidos(condicion);
+    const QMap<qint64, TTotalesPedido> totales =
+        Opc.Valoradas ? TotalesPedidos(condicion) : QMap<qint64, TTotalesPedido>();
     int escritos = 0;
     for (const QVariantMap &pedido : std::as_const(pedidos)) {
         QCoreApplication::processEvents();
         if (Cancelado && Cancelado())
             break;
-        RellenarCabecera(pedido);
-        RellenarLineas(pedido, lineas.value(pedido.value(QStringLiteral("NumeroRegistro")).toInt()));
+        const int numero = pedido.value(QStringLiteral("NumeroRegistro")).toInt();
+        RellenarCabecera(pedido, totales.value(numero));
+        RellenarLineas(pedido, lineas.value(numero));
         ++escritos;
     }
     VaciarColumnasSinValor();
@@ -409,7 +414,7 @@ QString TConfirmacionPedido::Nombre(const QString &Tabla, const QString &Columna
     return *leido;
 }
 
-void TConfirmacionPedido::RellenarCabecera(const QVariantMap &Pedido)
+void TConfirmacionPedido::RellenarCabecera(const QVariantMap &Pedido, const TTotalesPedido &Totales)
 {
     const auto valor = [&](const char *Campo) { return Pedido.value(QLatin1String(Campo)); };
     const int numero = valor("NumeroRegistro").toInt();
@@ -479,21 +484,32 @@ void TConfirmacionPedido::RellenarCabecera(const QVariantMap &Pedido)
         for (const char *campo : {"DtoPPago", "RgoFinanciacion", "DtoComercial", "DtoEspecial", "ImporteEmbalaje",
                                   "ImportePortes", "ImporteAnticipo", "Seguros", "Fletes"})
             documento::PonerImporte(Temporal, QLatin1String(campo), Importe(valor(campo)));
-        TTotalesPedido totales;
-        if (MDPedidos)
-            MDPedidos->CalculaTotalesPedido(
-                numero, Opc.ExcluirLineasAnuladas ? QStringLiteral("ExcluirAnulados") : QString(), totales);
-        PonerTotalesConfirmacion(Temporal, totales);
+        PonerTotalesConfirmacion(Temporal, Totales);
         for (int i = 0; i < 3; ++i) {
             const QString n = QString::number(i + 1);
-            documento::PonerImporte(Temporal, QStringLiteral("BaseImponible") + n, totales.BaseImponibleIVA[i]);
-            documento::PonerImporte(Temporal, QStringLiteral("PorcentajeIVA") + n, totales.PorcentajeIVA[i]);
-            documento::PonerImporte(Temporal, QStringLiteral("ImporteIVA") + n, totales.ImporteIVA[i]);
-            documento::PonerImporte(Temporal, QStringLiteral("PorcentajeRgo") + n, totales.PorcentajeRgo[i]);
-            documento::PonerImporte(Temporal, QStringLiteral("ImporteRgo") + n, totales.ImporteRgo[i]);
+            documento::PonerImporte(Temporal, QStringLiteral("BaseImponible") + n, Totales.BaseImponibleIVA[i]);
+            documento::PonerImporte(Temporal, QStringLiteral("PorcentajeIVA") + n, Totales.PorcentajeIVA[i]);
+            documento::PonerImporte(Temporal, QStringLiteral("ImporteIVA") + n, Totales.ImporteIVA[i]);
+            documento::PonerImporte(Temporal, QStringLiteral("PorcentajeRgo") + n, Totales.PorcentajeRgo[i]);
+            documento::PonerImporte(Temporal, QStringLiteral("ImporteRgo") + n, Totales.ImporteRgo[i]);
         }
     }
     Temporal.Post();
+}
+
+QMap<qint64, TTotalesPedido> TConfirmacionPedido::TotalesPedidos(const QString &CondicionPedidos) const
+{
+    // Every order's totals in one statement, each as the order module computes one.
+    try {
+        if (const auto conexion = ConexionEmpresa(); conexion && MDPedidos)
+            return qvn::TotalesPedidos(*conexion,
+                                       QStringLiteral("P.NumeroRegistro IN (SELECT NumeroRegistro FROM PEDIDO WHERE ") +
+                                           CondicionPedidos + u')',
+                                       {}, Opc.ExcluirLineasAnuladas ? QStringLiteral("ExcluirAnulados") : QString());
+    } catch (const std::exception &) {
+        // Totals that cannot be read print as 0, as the order module answers them.
+    }
+    return {};
 }
 
 QHash<int, QList<QVariantMap>> TConfirmacionPedido::LineasPedidos(const QString &CondicionPedidos) const

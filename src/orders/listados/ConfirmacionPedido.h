@@ -12,6 +12,7 @@
 #include <platform/rtl/Decimal.h>
 
 #include <QHash>
+#include <QMap>
 #include <QString>
 #include <QVariantMap>
 #include <functional>
@@ -127,7 +128,9 @@ private:
     const TClienteConfirmacion &DatosCliente(const QVariant &Codigo);
     QString Nombre(const QString &Tabla, const QString &Columna, const QVariant &Codigo);
 
-    void RellenarCabecera(const QVariantMap &Pedido);
+    void RellenarCabecera(const QVariantMap &Pedido, const TTotalesPedido &Totales);
+    // The totals of the orders meeting CondicionPedidos, by order number.
+    QMap<qint64, TTotalesPedido> TotalesPedidos(const QString &CondicionPedidos) const;
     // The lines of the orders meeting CondicionPedidos, by order number, in line order.
     QHash<int, QList<QVariantMap>> LineasPedidos(const QString &CondicionPedidos) const;
     void RellenarLineas(const QVariantMap &Pedido, const QList<QVariantMap> &Lineas);
