@@ -4,7 +4,11 @@
 //    the detail query form ("Consulta de Detalle de Pedidos de Cliente") as
 //    its F9 does, with what was sent, is pending and the pending amount of
 //    each, against the same lines and three figures by joins in one plain
-//    statement (target at most 3);
+//    statement (target at most 3); and, in the same run, against the bare
+//    engine asking the three figures per row by nested statements, as the
+//    query's statement asks them through the program's functions:
+//    "detalle/anidado" is the program's own cost over that floor,
+//    "anidado/directo" what the per-row statements cost whoever runs them;
 //  - "confirmacion/directo": the confirmation tables of 1,000 orders of 5
 //    lines, valued, against reading the same orders and lines and writing
 //    the same rows with prepared statements in one transaction (target at
@@ -13,6 +17,7 @@
 // run whose two sides disagree on the figures or the rows fails.
 #include <bench/support/EntornoPedidos.h>
 #include <bench/support/LadosBench.h>
+#include <bench/support/PedidoAnidado.h>
 #include <genew/core/AperturaTablas.h>
 #include <genew/db/QVNTable.h>
 #include <genew/modulo/SesionAplicacion.h>
@@ -117,39 +122,31 @@ public:
     // The same lines and figures by joins in one plain statement.
     TFiguras DetalleDirecto()
     {
-        sqlite3_stmt *s = Preparar(
-            base_, "SELECT L.*, C.Nombre AS NombreCliente, P.SuPedido, P.Cambio, P.Nombre, P.CodigoMoneda, "
-                   "M.Decimales, IFNULL(E.Enviada, 0) AS CantidadEnviada, CASE WHEN L.Estado IN ('Terminado', "
-                   "'Anulado') THEN 0 ELSE MAX(L.Cantidad - IFNULL(E.Enviada, 0), 0) END AS CantidadPendiente, "
-                   "ROUND(CASE WHEN L.Estado IN ('Terminado', 'Anulado') THEN 0 ELSE MAX(L.Cantidad - "
-                   "IFNULL(E.Enviada, 0), 0) END * L.Precio * (1 - IFNULL(L.Dto1, 0) / 100.0) * (1 - "
-                   "IFNULL(L.Dto2, 0) / 100.0) * (1 - IFNULL(L.Dto3, 0) / 100.0), M.Decimales) AS "
-                   "ImportePendiente FROM LPEDIDO L JOIN CLIENTE C ON L.CodigoCliente = C.Codigo JOIN PEDIDO P ON "
-                   "L.NumeroRegistro = P.NumeroRegistro JOIN MONEDA M ON P.CodigoMoneda = M.Codigo LEFT JOIN "
-                   "(SELECT NumeroRegistro, LineaRegistro, SUM(Cantidad) AS Enviada FROM LALBARAN GROUP BY "
-                   "NumeroRegistro, LineaRegistro) E ON E.NumeroRegistro = L.NumeroRegistro AND E.LineaRegistro = "
-                   "L.Linea WHERE L.Estado = 'Pendiente' AND L.FechaEntrega IS NULL");
-        TFiguras figuras;
-        const int columnas = sqlite3_column_count(s);
-        int enviada = -1, pendiente = -1, importe = -1;
-        for (int i = 0; i < columnas; ++i) {
-            const std::string nombre = sqlite3_column_name(s, i);
-            enviada = nombre == "CantidadEnviada" ? i : enviada;
-            pendiente = nombre == "CantidadPendiente" ? i : pendiente;
-            importe = nombre == "ImportePendiente" ? i : importe;
-        }
-        while (sqlite3_step(s) == SQLITE_ROW) {
-            // Every column read, as the in-memory copy takes them.
-            for (int i = 0; i < columnas; ++i)
-                if (sqlite3_column_type(s, i) == SQLITE_TEXT)
-                    (void)QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, i)));
-            ++figuras.Filas;
-            figuras.Enviada += sqlite3_column_double(s, enviada);
-            figuras.Pendiente += sqlite3_column_double(s, pendiente);
-            figuras.Importe += sqlite3_column_double(s, importe);
-        }
-        sqlite3_finalize(s);
-        return figuras;
+        return LeerDetalle(
+            "SELECT L.*, C.Nombre AS NombreCliente, P.SuPedido, P.Cambio, P.Nombre, P.CodigoMoneda, M.Decimales, "
+            "IFNULL(E.Enviada, 0) AS CantidadEnviada, CASE WHEN L.Estado IN ('Terminado', 'Anulado') THEN 0 ELSE "
+            "MAX(L.Cantidad - IFNULL(E.Enviada, 0), 0) END AS CantidadPendiente, ROUND(CASE WHEN L.Estado IN "
+            "('Terminado', 'Anulado') THEN 0 ELSE MAX(L.Cantidad - IFNULL(E.Enviada, 0), 0) END * L.Precio * (1 - "
+            "IFNULL(L.Dto1, 0) / 100.0) * (1 - IFNULL(L.Dto2, 0) / 100.0) * (1 - IFNULL(L.Dto3, 0) / 100.0), "
+            "M.Decimales) AS ImportePendiente FROM LPEDIDO L JOIN CLIENTE C ON L.CodigoCliente = C.Codigo JOIN PEDIDO "
+            "P ON L.NumeroRegistro = P.NumeroRegistro JOIN MONEDA M ON P.CodigoMoneda = M.Codigo LEFT JOIN (SELECT "
+            "NumeroRegistro, LineaRegistro, SUM(Cantidad) AS Enviada FROM LALBARAN GROUP BY NumeroRegistro, "
+            "LineaRegistro) E ON E.NumeroRegistro = L.NumeroRegistro AND E.LineaRegistro = L.Linea WHERE L.Estado = "
+            "'Pendiente' AND L.FechaEntrega IS NULL");
+    }
+
+    // The same lines with the three figures asked per row, as the query's
+    // statement asks them, by functions of the bare engine.
+    TFiguras DetalleAnidado()
+    {
+        const FuncionesPedidoAnidadas funciones(base_);
+        return LeerDetalle("SELECT L.*, C.Nombre AS NombreCliente, P.SuPedido, P.Cambio, P.Nombre, P.CodigoMoneda, "
+                           "M.Decimales, pte_cantidad(L.NumeroRegistro, L.Linea) AS CantidadPendiente, "
+                           "enviada_linea(L.NumeroRegistro, L.Linea) AS CantidadEnviada, "
+                           "pte_importe(L.NumeroRegistro, L.Linea) AS ImportePendiente, L.Estado AS EstadoExtendido "
+                           "FROM LPEDIDO L JOIN CLIENTE C ON L.CodigoCliente = C.Codigo JOIN PEDIDO P ON "
+                           "L.NumeroRegistro = P.NumeroRegistro JOIN MONEDA M ON P.CodigoMoneda = M.Codigo WHERE "
+                           "L.Estado = 'Pendiente' AND L.FechaEntrega IS NULL");
     }
 
     // The confirmation tables of the orders Desde..Hasta, valued: the orders written.
@@ -209,6 +206,32 @@ public:
     }
 
 private:
+    // The rows of a detail statement, every column read as the in-memory copy
+    // takes them, and the sums of its three figures.
+    TFiguras LeerDetalle(const char *Sentencia)
+    {
+        sqlite3_stmt *s = Preparar(base_, Sentencia);
+        TFiguras figuras;
+        const int columnas = sqlite3_column_count(s);
+        int enviada = -1, pendiente = -1, importe = -1;
+        for (int i = 0; i < columnas; ++i) {
+            const std::string nombre = sqlite3_column_name(s, i);
+            enviada = nombre == "CantidadEnviada" ? i : enviada;
+            pendiente = nombre == "CantidadPendiente" ? i : pendiente;
+            importe = nombre == "ImportePendiente" ? i : importe;
+        }
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            for (int i = 0; i < columnas; ++i)
+                if (sqlite3_column_type(s, i) == SQLITE_TEXT)
+                    (void)QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, i)));
+            ++figuras.Filas;
+            figuras.Enviada += sqlite3_column_double(s, enviada);
+            figuras.Pendiente += sqlite3_column_double(s, pendiente);
+            figuras.Importe += sqlite3_column_double(s, importe);
+        }
+        sqlite3_finalize(s);
+        return figuras;
+    }
     // A temporary table's name in its own file, without the owner prefix.
     static QByteArray Local(const TQVNTable &Tabla) { return Tabla.TableName().section(u'.', -1).toUtf8(); }
     void Tablas()
@@ -264,6 +287,21 @@ void Detalle(benchmark::State &state)
         },
         [&] { directo = entorno.DetalleDirecto(); },
         [&] { return motor.Filas == 0 || directo.Filas == 0 || motor == directo; });
+    std::vector<double> anidado;
+    for (int ronda = 0; ronda <= 3; ++ronda) {
+        QElapsedTimer reloj;
+        reloj.start();
+        const TFiguras figuras = entorno.DetalleAnidado();
+        // The first round warms the statements, as the others' first turns do.
+        if (ronda > 0)
+            anidado.push_back(reloj.nsecsElapsed() / 1e9);
+        if (!(figuras == directo))
+            state.SkipWithError("the nested side's figures differ");
+    }
+    const double a = Mediana(anidado);
+    state.counters["anidado_s"] = a;
+    state.counters["detalle/anidado"] = state.counters["motor_s"] / a;
+    state.counters["anidado/directo"] = a / state.counters["directo_s"];
 }
 
 void Confirmacion(benchmark::State &state)

@@ -27,6 +27,7 @@
 // run ("pico_MB"). QVN_BENCH_ESCALA divides the sizes, for a quick try.
 #include <bench/support/EntornoBench.h>
 #include <bench/support/LadosBench.h>
+#include <bench/support/PedidoAnidado.h>
 #include <genew/core/ConexionInicial.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/core/Transacciones.h>
@@ -449,62 +450,12 @@ void CrearPedidos(Lado &lado, const QString &Carpeta, int Lineas, int Abiertas)
 }
 
 // The floor of figures asked per row by a function: the bare engine on the
-// plain handle, two functions of its own each stepping a prepared statement
-// per row (a line's state, quantity and deliveries; the same with its price,
-// discounts, rate and decimals) and figuring in C. The sums of its pending
+// plain handle asking each line's pending quantity and amount through
+// functions that step a prepared statement per row. The sums of its pending
 // quantities and amounts (in cents).
 std::pair<qint64, qint64> RejillaAnidada(sqlite3 *Base)
 {
-    struct TFuncion
-    {
-        sqlite3_stmt *Sentencia;
-        bool Importe;
-    };
-    const char *entregado = "(SELECT SUM(A.Cantidad) FROM LALBARAN A WHERE A.NumeroRegistro = L.NumeroRegistro AND "
-                            "A.LineaRegistro = L.Linea)";
-    TFuncion cantidad{Preparar(Base, (std::string("SELECT L.Estado, L.Cantidad, ") + entregado +
-                                      " FROM LPEDIDO L WHERE L.NumeroRegistro = ? AND L.Linea = ?")
-                                         .c_str()),
-                      false};
-    TFuncion importe{
-        Preparar(Base, (std::string("SELECT L.Estado, L.Cantidad, ") + entregado +
-                        ", L.Precio, L.Dto1, L.Dto2, L.Dto3, P.Cambio, (SELECT M.Decimales FROM MONEDA M WHERE "
-                        "M.Codigo = P.CodigoMoneda), (SELECT G.TipoCambioInvertido FROM PARAGENE G LIMIT 1), "
-                        "(SELECT B.Decimales FROM MONEDA B WHERE B.Codigo = (SELECT G.CodigoMonedaBase FROM PARAGENE "
-                        "G LIMIT 1)) FROM LPEDIDO L JOIN PEDIDO P ON P.NumeroRegistro = L.NumeroRegistro WHERE "
-                        "L.NumeroRegistro = ? AND L.Linea = ?")
-                           .c_str()),
-        true};
-    const auto figura = [](sqlite3_context *Contexto, int, sqlite3_value **Valores) {
-        const TFuncion &f = *static_cast<TFuncion *>(sqlite3_user_data(Contexto));
-        sqlite3_stmt *s = f.Sentencia;
-        sqlite3_bind_value(s, 1, Valores[0]);
-        sqlite3_bind_value(s, 2, Valores[1]);
-        double resultado = 0;
-        if (sqlite3_step(s) == SQLITE_ROW) {
-            const std::string_view estado(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
-            double pendiente = sqlite3_column_double(s, 1) - sqlite3_column_double(s, 2);
-            if (estado == "Terminado" || estado == "Anulado" || pendiente < 0)
-                pendiente = 0;
-            resultado = pendiente;
-            if (f.Importe) {
-                const int decimales = sqlite3_column_type(s, 8) == SQLITE_NULL ? 2 : sqlite3_column_int(s, 8);
-                double valor = Redondear(pendiente * sqlite3_column_double(s, 3), decimales);
-                for (int dto = 4; dto <= 6; ++dto)
-                    valor = Redondear(valor * (1 - sqlite3_column_double(s, dto) / 100), decimales);
-                const bool invertido =
-                    std::string_view(reinterpret_cast<const char *>(
-                        sqlite3_column_text(s, 9) ? sqlite3_column_text(s, 9) : (const unsigned char *)"")) == "SI";
-                const double cambio = sqlite3_column_double(s, 7);
-                resultado = Redondear(invertido && cambio != 0 ? valor / cambio : valor * cambio,
-                                      sqlite3_column_type(s, 10) == SQLITE_NULL ? 2 : sqlite3_column_int(s, 10));
-            }
-        }
-        sqlite3_reset(s);
-        sqlite3_result_double(Contexto, resultado);
-    };
-    sqlite3_create_function_v2(Base, "pte_cantidad", 2, SQLITE_UTF8, &cantidad, figura, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(Base, "pte_importe", 2, SQLITE_UTF8, &importe, figura, nullptr, nullptr, nullptr);
+    const bench::FuncionesPedidoAnidadas funciones(Base);
     sqlite3_stmt *s = Preparar(Base, "SELECT L.NumeroRegistro, pte_cantidad(L.NumeroRegistro, L.Linea), "
                                      "pte_importe(L.NumeroRegistro, L.Linea) FROM LPEDIDO L ORDER BY L.NumeroRegistro, "
                                      "L.Linea");
@@ -514,10 +465,6 @@ std::pair<qint64, qint64> RejillaAnidada(sqlite3 *Base)
         importes += sqlite3_column_double(s, 2);
     }
     sqlite3_finalize(s);
-    sqlite3_create_function_v2(Base, "pte_cantidad", 2, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(Base, "pte_importe", 2, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
-    sqlite3_finalize(cantidad.Sentencia);
-    sqlite3_finalize(importe.Sentencia);
     return {std::llround(pendientes), std::llround(importes * 100)};
 }
 
