@@ -18,7 +18,6 @@
 #include <platform/data/DatabaseError.h>
 #include <platform/data/Field.h>
 #include <platform/os/Clock.h>
-#include <platform/rtl/Formatting.h>
 #include <platform/rtl/ScopeGuard.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/Canvas.h>
@@ -408,11 +407,6 @@ void TfOCLIOFER::Table1AfterPostOferta(TDataSet *DataSet)
     reglas_->MotivoGrabacion.clear();
     Table2->Refresh();
     MostrarTotales();
-}
-
-QString TfOCLIOFER::TextoImporte(const Decimal &Valor)
-{
-    return FormatFloat(QStringLiteral("#,##0.00"), Valor);
 }
 
 void TfOCLIOFER::MostrarTotales()

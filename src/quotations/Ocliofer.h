@@ -208,8 +208,6 @@ public:
     void DataSource1DataChangeOferta(TField *Field);
     // The quotation's state and totals in the header and the footer.
     void MostrarTotales() override;
-    // An amount as the form's total and cost boxes show it, with the program's separators.
-    static QString TextoImporte(const Decimal &Valor);
 
 protected:
     void ComprobarRegistro() override;

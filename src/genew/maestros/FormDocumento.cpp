@@ -15,6 +15,7 @@
 #include <platform/base/Exception.h>
 #include <platform/data/DatabaseError.h>
 #include <platform/data/Field.h>
+#include <platform/rtl/Formatting.h>
 #include <platform/rtl/ScopeGuard.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/DBCtrls.h>
@@ -142,6 +143,11 @@ TFormDocumento::~TFormDocumento()
         DBGridLineas->SetOnExit(nullptr);
         DBGridLineas->SetOnColExit(nullptr);
     }
+}
+
+QString TFormDocumento::TextoImporte(const Decimal &Valor)
+{
+    return FormatFloat(QStringLiteral("#,##0.00"), Valor);
 }
 
 bool TFormDocumento::Editando(const TDataSet *Tabla)

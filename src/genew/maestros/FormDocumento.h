@@ -23,6 +23,7 @@
 
 namespace qvn {
 
+class Decimal;
 class TDBEdit;
 class TLabel;
 class TMenuItem;
@@ -91,6 +92,8 @@ public:
                                        unsigned State) = 0;
 
     static bool Editando(const TDataSet *Tabla);
+    // An amount as the footer's totals show it, with the program's separators (1.595,00).
+    static QString TextoImporte(const Decimal &Valor);
     // A heading line ("Observaciones de Pedido=") appended to the header's
     // observations, the header put in edit first (nothing when it cannot be):
     // the text after "=" is meant for the document made from this one.

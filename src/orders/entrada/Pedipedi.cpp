@@ -18,7 +18,6 @@
 #include <platform/data/DatabaseError.h>
 #include <platform/data/Field.h>
 #include <platform/os/Clock.h>
-#include <platform/rtl/Formatting.h>
 #include <platform/rtl/ScopeGuard.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/Canvas.h>
@@ -39,12 +38,6 @@ namespace {
 
 const char *const Cifra = "#,###.##";
 const QString NRegistro = QStringLiteral("N.Registro");
-
-// A total as the footer shows it, with the program's separators (1.595,00).
-QString Importe(const Decimal &Valor)
-{
-    return FormatFloat(QStringLiteral("#,##0.00"), Valor);
-}
 
 // The order's lines: the pending quantity is calculated.
 TDeclaracionLineas DeclaracionLineasPedido()
@@ -437,10 +430,10 @@ void TfPEDIPEDI::MostrarTotales()
     EditEstado->SetCaption(MDPedidos->EstadoGlobalPedido(numero));
     TTotalesPedido totales;
     MDPedidos->CalculaTotalesPedido(numero, QStringLiteral("ExcluirAnulados"), totales);
-    EditSubtotal->SetCaption(Importe(totales.Subtotal));
-    EditBaseImponible->SetCaption(Importe(totales.BaseImponible));
-    EditImpuestos->SetCaption(Importe(totales.Impuestos));
-    EditTotalRegistro->SetCaption(Importe(totales.TotalPedido));
+    EditSubtotal->SetCaption(TextoImporte(totales.Subtotal));
+    EditBaseImponible->SetCaption(TextoImporte(totales.BaseImponible));
+    EditImpuestos->SetCaption(TextoImporte(totales.Impuestos));
+    EditTotalRegistro->SetCaption(TextoImporte(totales.TotalPedido));
 }
 
 // ---- the lines ----
