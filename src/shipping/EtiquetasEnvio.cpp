@@ -4,6 +4,7 @@
 #include <genew/data/FuncionesValores.h>
 #include <genew/db/QVNDatabase.h>
 #include <genew/db/QVNTable.h>
+#include <genew/db/VacioTipado.h>
 #include <platform/data/Field.h>
 #include <platform/sql/Transaction.h>
 #include <sales/DocumentoVentas.h>
@@ -123,23 +124,6 @@ private:
     QHash<QString, QVariantMap> filas_;
     QHash<QString, QString> alternativos_;
 };
-
-// What the table component writes for a column of the type left empty when
-// it posts a row: an empty text, 0 or the empty date.
-QVariant VacioTipado(TFieldType Tipo)
-{
-    switch (Tipo) {
-    case TFieldType::ftInteger:
-    case TFieldType::ftSmallint:
-        return 0;
-    case TFieldType::ftFloat:
-        return 0.0;
-    case TFieldType::ftDateTime:
-        return TField::EmptyDate();
-    default:
-        return QString();
-    }
-}
 
 // No value, or one that reads as an empty text.
 bool SinValor(const QVariant &Valor)

@@ -4,6 +4,7 @@
 #include "QVNConexiones.h"
 #include "QVNDataSource.h"
 #include "QVNDatabase.h"
+#include "VacioTipado.h"
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesValores.h>
 #include <platform/data/DatabaseError.h>
@@ -1531,37 +1532,37 @@ void TQVNTable::Append()
     TDataSet::Append();
 }
 
+QVariant VacioTipado(TFieldType Tipo)
+{
+    switch (Tipo) {
+    case TFieldType::ftString:
+    case TFieldType::ftMemo:
+    case TFieldType::ftWideString:
+    case TFieldType::ftWideMemo:
+    case TFieldType::ftFixedChar:
+        return QString();
+    case TFieldType::ftInteger:
+    case TFieldType::ftSmallint:
+        return 0;
+    case TFieldType::ftFloat:
+        return 0.0;
+    case TFieldType::ftDateTime:
+        return TField::EmptyDate();
+    default:
+        return {};
+    }
+}
+
 void TQVNTable::AsignarVaciosTipados()
 {
     for (TField *campo : FieldList()) {
         try {
             if (campo->FieldKind() != TFieldKind::fkData)
                 continue;
-            switch (campo->DataType()) {
-            case TFieldType::ftString:
-            case TFieldType::ftMemo:
-            case TFieldType::ftWideString:
-            case TFieldType::ftWideMemo:
-            case TFieldType::ftFixedChar:
-                if (campo->IsNull())
-                    campo->SetValue(QString());
-                break;
-            case TFieldType::ftInteger:
-            case TFieldType::ftSmallint:
-                if (campo->IsNull())
-                    campo->SetValue(0);
-                break;
-            case TFieldType::ftFloat:
-                if (campo->IsNull() || std::isinf(campo->AsFloat()))
-                    campo->SetValue(0.0);
-                break;
-            case TFieldType::ftDateTime:
-                if (campo->IsNull())
-                    campo->SetValue(TField::EmptyDate());
-                break;
-            default:
-                break;
-            }
+            const QVariant vacio = VacioTipado(campo->DataType());
+            if (!vacio.isNull() &&
+                (campo->IsNull() || (campo->DataType() == TFieldType::ftFloat && std::isinf(campo->AsFloat()))))
+                campo->SetValue(vacio);
         } catch (const std::exception &) {
         }
     }
