@@ -44,28 +44,46 @@ QVariant TModuloDatos::MirarRegistroResponsabilidad(const QString &NombreTabla, 
                                                     const QString &Campos)
 {
     try {
-        const auto respdoc = TablaTemporal({}, NombreTablaReal(QStringLiteral("RESPDOC")));
-        if (!respdoc || !SituarResponsabilidad(*respdoc, NombreTablaOriginal(NombreTabla), ClaveTabla))
+        // Read by key with one text, so the engine keeps the statement prepared for every document printed.
+        const QString respdoc = QStringLiteral("RESPDOC");
+        const QString sentencia = QStringLiteral("SELECT * FROM ") + NombreTablaReal(respdoc) +
+                                  QStringLiteral(" WHERE NombreTabla = ? AND ClaveTabla = ?");
+        const QString tabla = NombreTablaOriginal(NombreTabla);
+        QStringList columnas;
+        const auto leer = [&](const QString &Clave) {
+            return Consultar(ConexionDeTabla(respdoc), sentencia, {tabla, Clave}, &columnas);
+        };
+        // A key ending in "|" is looked up first without that last character, then whole.
+        TFilas filas;
+        if (ClaveTabla.endsWith(QLatin1Char('|')))
+            filas = leer(ClaveTabla.chopped(1));
+        if (filas.isEmpty())
+            filas = leer(ClaveTabla);
+        if (filas.isEmpty())
             return {};
+        const QVariantList &fila = filas[0];
+        const auto columna = [&](const QString &Campo) -> const QVariant * {
+            for (int i = 0; i < columnas.size(); ++i)
+                if (columnas[i].compare(Campo, Qt::CaseInsensitive) == 0)
+                    return &fila[i];
+            return nullptr;
+        };
         QString campos = Campos;
-        if (campos.isEmpty()) {
-            for (int i = 0; i < respdoc->FieldCount(); ++i)
-                campos += respdoc->Fields(i)->FieldName() + QLatin1Char(';');
-            campos += PseudoCampos;
-        }
+        if (campos.isEmpty())
+            campos = columnas.join(QLatin1Char(';')) + QLatin1Char(';') + PseudoCampos;
         QVariantList resultado;
         for (const QString &campo : campos.split(QLatin1Char(';'))) {
             if (campo.isEmpty())
                 break;
             QString valor;
             if (PseudoCampos.split(QLatin1Char(';')).contains(campo)) {
-                const TField *codigo = respdoc->FindField(campo.mid(6));
-                const QVariant nombre = codigo ? MirarRegistroSinTabla(QStringLiteral("OPERARIO"), codigo->AsString(),
-                                                                       QStringLiteral("Nombre"))
+                const QVariant *codigo = columna(campo.mid(6));
+                const QVariant nombre = codigo ? MirarRegistroSinTabla(QStringLiteral("OPERARIO"),
+                                                                       VariantATexto(*codigo), QStringLiteral("Nombre"))
                                                : QVariant();
                 valor = nombre.toList().value(0).toString();
-            } else if (const TField *columna = respdoc->FindField(campo)) {
-                valor = columna->AsString();
+            } else if (const QVariant *leido = columna(campo)) {
+                valor = VariantATexto(*leido);
             }
             resultado << valor;
         }

@@ -387,6 +387,28 @@ TEST_F(Responsabilidad, KeysWithAFinalBarAreLookedUpWithoutItFirst)
     EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM RESPDOC")).toInt(), 3);
 }
 
+TEST_F(Responsabilidad, ValuesReadAsTheRecordsFieldsShowThem)
+{
+    Empresa(QStringLiteral("INSERT INTO RESPDOC (NombreTabla, ClaveTabla, RealizadoPor, FechaRealizacion, "
+                           "FechaAprobacion) VALUES ('ALBARAN', '7', 4, '2026-03-01 10:30:05', '2026-03-02')"));
+    // The values joined by "|"; no record at all reads "-".
+    const struct
+    {
+        const char *Tabla, *Clave, *Campos, *Esperado;
+    } casos[] = {
+        {"ALBARAN", "7|", "FechaRealizacion;FechaAprobacion", "01/03/2026 10:30:05|02/03/2026"},
+        {"albaran", "7", "realizadopor;NombreRealizadoPor", "4|Ana O'Neill"},
+        {"ALBARAN", "7", ";RealizadoPor", ""},
+        {"ALBARAN", "8", "RealizadoPor", "-"},
+    };
+    for (const auto &c : casos) {
+        const QVariant leido = modulo->MirarRegistroResponsabilidad(QLatin1String(c.Tabla), QLatin1String(c.Clave),
+                                                                    QLatin1String(c.Campos));
+        EXPECT_EQ(leido.isValid() ? leido.toStringList().join(u'|').toStdString() : std::string("-"), c.Esperado)
+            << c.Tabla << " " << c.Clave << " " << c.Campos;
+    }
+}
+
 TEST_F(Responsabilidad, RefusedProcessesTablesAndQueries)
 {
     AltaUsuario(QStringLiteral("U1"));
