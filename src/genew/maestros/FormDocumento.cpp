@@ -12,6 +12,7 @@
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
+#include <genew/servicios/ServiciosRejilla.h>
 #include <platform/base/Exception.h>
 #include <platform/data/DatabaseError.h>
 #include <platform/data/Field.h>
@@ -226,6 +227,8 @@ void TFormDocumento::TitulosMoneda(int CodigoMoneda)
                                   : ModuloDatos->GetMsgIdioma(c->FieldName() + QStringLiteral(" ($Moneda)"),
                                                               QStringLiteral("Moneda=") + abreviatura));
     }
+    // The currency's name makes a title longer than its column was made for.
+    AnchoMinimoTitulos(DBGridLineas);
 }
 
 void TFormDocumento::GrabarDatos(TDataSet *Sender)

@@ -609,10 +609,11 @@ void TFormMaestro::CrearRejilla()
             columna->SetFieldName(c.Campo);
             columna->Title().SetCaption(c.Titulo);
             columna->SetPickList(c.Valores);
-            // A width in characters never cuts the column's title ("Internacion").
+            // A width in characters, counted in digits as dates and figures
+            // need, never cuts the column's title ("Internacion").
             if (c.Ancho > 0)
                 columna->SetWidth(
-                    std::max(c.Ancho * g.fontMetrics().averageCharWidth() + 8,
+                    std::max(c.Ancho * g.fontMetrics().horizontalAdvance(u'0') + 8,
                              g.View()->horizontalHeader()->fontMetrics().horizontalAdvance(c.Titulo) + 12));
         }
         g.SetOnColExit([this](TComponent *Sender) { DBGrid1ColExit(Sender); });

@@ -13,6 +13,7 @@
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <genew/search/BusquedaRegistros.h>
+#include <genew/servicios/ServiciosRejilla.h>
 #include <platform/base/Exception.h>
 #include <platform/data/Field.h>
 #include <platform/rtl/ScopeGuard.h>
@@ -176,9 +177,9 @@ TfPEDICOMP::TfPEDICOMP(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDI
 
     int xd = 8;
     const auto descripcion = [&](const char *Nombre, const char *Titulo, const char *Campo) {
-        Add<TLabel>(descripciones, QStringLiteral("Label") + QString::fromLatin1(Nombre), TBounds{xd, 8, 60, 16},
+        Add<TLabel>(descripciones, QStringLiteral("Label") + QString::fromLatin1(Nombre), TBounds{xd, 8, 84, 16},
                     [Titulo](TLabel &l) { l.SetCaption(QString::fromUtf8(Titulo)); });
-        auto *e = Add<TDBEdit>(descripciones, QString::fromLatin1(Nombre), TBounds{xd + 62, 4, 220, 21},
+        auto *e = Add<TDBEdit>(descripciones, QString::fromLatin1(Nombre), TBounds{xd + 86, 4, 196, 21},
                                [this, Campo](TDBEdit &e) {
                                    e.SetDataSource(DSTemporal);
                                    e.SetDataField(QString::fromLatin1(Campo));
@@ -215,6 +216,7 @@ TfPEDICOMP::TfPEDICOMP(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDI
         c->Title().SetCaption(QString::fromUtf8(titulo));
         c->SetWidth(ancho);
     }
+    AnchoMinimoTitulos(DBGrid1);
     DBGrid1->Columns().Items(6)->SetPickList(Tipos);
     DBGrid1->Columns().Items(11)->SetPickList({QStringLiteral("NO"), QStringLiteral("SI")});
     DBGrid1->SetDataSource(DSTemporal);

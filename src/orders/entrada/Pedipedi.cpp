@@ -240,9 +240,9 @@ void TfPEDIPEDI::CrearCabecera()
 void TfPEDIPEDI::CrearTotales()
 {
     TTabSheet *tpv = Pagina(QStringLiteral("PagTPVVirtual"));
-    SemaforoTpvVirtual = Add<TPanel>(tpv, QStringLiteral("SemaforoTpvVirtual"), TBounds{440, 10, 40, 40},
+    SemaforoTpvVirtual = Add<TPanel>(tpv, QStringLiteral("SemaforoTpvVirtual"), TBounds{165, 42, 40, 40},
                                      [](TPanel &p) { p.SetBevelOuter(TBevelCut::bvLowered); });
-    MemoTPVVirtual = Add<TMemo>(tpv, QStringLiteral("MemoTPVVirtual"), TBounds{496, 10, 400, 60},
+    MemoTPVVirtual = Add<TMemo>(tpv, QStringLiteral("MemoTPVVirtual"), TBounds{221, 42, 400, 60},
                                 [](TMemo &m) { m.SetReadOnly(true); });
     PageControl1->SetOnChange([this](TComponent *Sender) { PageControl1Change(Sender); });
     EditSubtotal = Total("Subtotal", "Subtotal", 10);

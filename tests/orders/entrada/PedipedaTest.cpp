@@ -21,6 +21,7 @@
 #include <platform/ui/StdCtrls.h>
 #include <platform/ui/VirtualKeys.h>
 
+#include <QDir>
 #include <QTableView>
 #include <QTest>
 
@@ -349,4 +350,20 @@ TEST_F(PedipedaTest, ThePopupChangesTheDatesOfTheLinesShownAndLaunchesWithTheLin
     EXPECT_EQ(mensajes.Textos(QStringLiteral("C")), QStringList{"¿ Está seguro de querer eliminar la linea ?"});
     EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM LPEDIDO WHERE NumeroRegistro = 1").toInt(), 3);
     EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM PEDIDO").toInt(), 2);
+}
+
+// A picture for a person to look at, into the folder QVN_CAPTURAS names: an
+// article's lines for a customer in every state.
+TEST_F(PedipedaTest, Captura)
+{
+    const QString carpeta = qEnvironmentVariable("QVN_CAPTURAS");
+    if (carpeta.isEmpty())
+        GTEST_SKIP() << "QVN_CAPTURAS not set";
+    form->resize(1280, 800);
+    form->show();
+    for (TCheckBox *estado : {form->VerPrevisto, form->VerPendiente, form->VerTerminado, form->VerAnulado})
+        estado->SetChecked(true);
+    Seleccionar(QStringLiteral("A"), QStringLiteral("1"));
+    QApplication::processEvents();
+    form->grab().save(QDir(carpeta).filePath(QStringLiteral("pedidos-por-articulo.png")));
 }

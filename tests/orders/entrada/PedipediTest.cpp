@@ -19,10 +19,16 @@
 #include <orders/entrada/Pedipedi.h>
 #include <orders/listados/EnlacesPedidos.h>
 #include <platform/base/Exception.h>
+#include <platform/ui/DBGrids.h>
 #include <platform/ui/Menus.h>
 #include <platform/ui/ModalScript.h>
 #include <platform/ui/StdCtrls.h>
 #include <sales/IrregularidadesComercial.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QHeaderView>
+#include <QTableView>
 
 using namespace qvn;
 using namespace qvn::test;
@@ -842,4 +848,114 @@ TEST_F(PedipediTest, ARateChangeStoresTheHeaderWithItsRepricedLinesOrNothing)
     cambiar(QStringLiteral("2"));
     EXPECT_EQ(Sqlite3("SELECT Cambio FROM PEDIDO WHERE NumeroRegistro = 1"), QStringList{"2"})
         << mensajes.Textos().join(u'|').toStdString();
+}
+
+// Pictures for a person to look at, into the folder QVN_CAPTURAS names: an
+// order in dollars with a line of each state, a partly shipped one, one with
+// a promotion and an eco-tax line; each footer page; the quotation-line
+// import and a line's variable structure.
+TEST_F(OfertasPedidoTest, Captura)
+{
+    const QString carpeta = qEnvironmentVariable("QVN_CAPTURAS");
+    if (carpeta.isEmpty())
+        GTEST_SKIP() << "QVN_CAPTURAS not set";
+    const auto guardar = [&](QWidget &W, const QString &Nombre) {
+        QApplication::processEvents();
+        W.grab().save(QDir(carpeta).filePath(Nombre + QStringLiteral(".png")));
+    };
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("RUTA"), QStringLiteral("COMPONEN")}));
+    Empresa("INSERT INTO MONEDA (Codigo, Descripcion, Abreviatura, Cambio, Decimales) VALUES (2, 'Dólar', 'USD', "
+            "1.08, 2)");
+    Empresa("INSERT INTO ARTICULO (Codigo, Descripcion) VALUES ('ECO', 'Ecotasa neumáticos'), ('C1', 'Pata')");
+    Empresa("INSERT INTO RUTA (CodigoArticulo, CodigoRuta, Descripcion) VALUES ('A', '', 'Normal')");
+    Empresa("INSERT INTO COMPONEN (CodigoArticulo, CodigoRuta, NumeroSecuencia, CodigoComponente, "
+            "CodigoRutaComponente, Cantidad, Tipo, ComponenteVariable, NumeroOperacion, DescuentoManual) VALUES ('A', "
+            "'', 1, 'C1', '', 4, 'Pieza', 'SI', 10, 'NO')");
+    Empresa("UPDATE PEDIDO SET CodigoMoneda = 2, Cambio = 1.08, SuPedido = 'O''NEIL 7', Fecha = '2026-12-14', "
+            "Nombre = 'Uno' WHERE NumeroRegistro = 1");
+    Empresa("DELETE FROM LPEDIDO WHERE NumeroRegistro = 1");
+    const struct
+    {
+        int Linea;
+        const char *Articulo, *Descripcion, *Estado, *Promocion;
+    } lineas[] = {
+        {1, "A", "Tornillo previsto", "Previsto", ""},
+        {2, "A", "Tornillo servido en parte", "Pendiente", ""},
+        {3, "B", "Tuerca terminada", "Terminado", ""},
+        {4, "B", "Tuerca anulada", "Anulado", ""},
+        {5, "A", "Tornillo en promoción", "Pendiente", "PROMO1"},
+        {9000, "ECO", "Ecotasa neumáticos", "Pendiente", ""},
+    };
+    for (const auto &l : lineas)
+        Empresa("INSERT INTO LPEDIDO (NumeroRegistro, Linea, CodigoCliente, CodigoArticulo, Descripcion, Cantidad, "
+                "Precio, Dto1, Importe, PorcentajeIVA, Estado, CodigoPromocion) VALUES (1, ?, 1, ?, ?, 10, 2.5, 10, "
+                "22.5, 21, ?, ?)",
+                {l.Linea, QString::fromLatin1(l.Articulo), QString::fromUtf8(l.Descripcion),
+                 QString::fromLatin1(l.Estado), QString::fromLatin1(l.Promocion)});
+    Empresa("INSERT INTO LALBARAN (NumeroAlbaran, Linea, NumeroRegistro, LineaRegistro, CodigoArticulo, Cantidad) "
+            "VALUES (5, 1, 1, 2, 'A', 4)");
+    form->resize(1280, 800);
+    form->show();
+    TModuloDatos::RefrescarTabla(form->Table1);
+    ASSERT_TRUE(form->Table1->FindKey({2}));
+    ASSERT_TRUE(form->Table1->FindKey({1}));
+    form->Table2->First();
+    guardar(*form, QStringLiteral("pedido"));
+    for (int i = 0; i < form->PageControl1->PageCount(); ++i) {
+        form->PageControl1->SetActivePage(form->PageControl1->Pages(i));
+        form->PageControl1Change(nullptr);
+        guardar(*form->PageControl1, QStringLiteral("pedido-pagina-%1").arg(i));
+    }
+
+    TModalScript guion;
+    guion.Answer([&](TForm &F) {
+        auto &dialogo = static_cast<TfPEDIIOFE &>(F);
+        ASSERT_TRUE(dialogo.Oferta->FindKey({40}));
+        dialogo.DBGrid1DblClick(dialogo.DBGrid1);
+        guardar(F, QStringLiteral("importacion-ofertas"));
+        TModalScript::Press(QStringLiteral("pbCancelar"))(F);
+    });
+    CodigoClienteOfertas = 1;
+    TfPEDIIOFE importacion(nullptr);
+    importacion.ImportacionOfertas();
+
+    guion.Answer([&](TForm &F) {
+        guardar(F, QStringLiteral("estructura-variable"));
+        TModalScript::Press(QStringLiteral("pbCancelar"))(F);
+    });
+    form->Table2->First();
+    form->IntroduccindeEstructurasVariables1Click(nullptr);
+    EXPECT_EQ(guion.Pending(), 0);
+}
+
+// Nothing on the form covers or cuts another thing: no two controls of a
+// footer page overlap, and a currency's prices keep their whole titles.
+TEST_F(OfertasPedidoTest, TheFooterPagesAndTheCurrencyTitlesShowWhole)
+{
+    for (int i = 0; i < form->PageControl1->PageCount(); ++i) {
+        const QList<QWidget *> controles =
+            form->PageControl1->Pages(i)->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        for (int a = 0; a < controles.size(); ++a)
+            for (int b = a + 1; b < controles.size(); ++b)
+                EXPECT_FALSE(controles[a]->geometry().intersects(controles[b]->geometry()))
+                    << controles[a]->objectName().toStdString() << " / " << controles[b]->objectName().toStdString();
+    }
+
+    Empresa("INSERT INTO MONEDA (Codigo, Descripcion, Abreviatura, Cambio, Decimales) VALUES (2, 'Dólar', 'USD', "
+            "1.08, 2)");
+    Empresa("UPDATE PEDIDO SET CodigoMoneda = 2 WHERE NumeroRegistro = 1");
+    TModuloDatos::RefrescarTabla(form->Table1);
+    ASSERT_TRUE(form->Table1->FindKey({2}));
+    ASSERT_TRUE(form->Table1->FindKey({1}));
+    QStringList titulos;
+    for (int i = 0; i < form->DBGridLineas->Columns().Count(); ++i) {
+        TColumn *c = form->DBGridLineas->Columns().Items(i);
+        if (c->FieldName() != u"Precio" && c->FieldName() != u"Importe")
+            continue;
+        titulos << c->Title().Caption();
+        EXPECT_GE(c->Width(),
+                  form->DBGridLineas->View()->horizontalHeader()->fontMetrics().horizontalAdvance(c->Title().Caption()))
+            << c->FieldName().toStdString();
+    }
+    EXPECT_EQ(titulos, (QStringList{"Precio (USD)", "Importe (USD)"}));
 }
