@@ -125,6 +125,39 @@ bool FacturasRectificadasDelCliente(const QString &Lista, int Cliente)
 const QString CamposMovimiento = QStringLiteral("CodigoAlmacenSalida;CodigoArticulo;Version;NumeroLote;Cantidad;"
                                                 "Cantidad2;Ubicacion");
 
+// A date or time field as the movement takes it: to the second, on the workstation's clock.
+QDateTime Momento(const TField *Campo)
+{
+    if (Campo->IsNull())
+        return {};
+    const QDateTime valor = Campo->AsDateTime();
+    const QTime hora = valor.time();
+    return QDateTime(valor.date(), QTime(hora.hour(), hora.minute(), hora.second()));
+}
+
+// The line's stock movement: the line's own values and its note's.
+TMDFacturacion::TMovimientoLinea MovimientoLinea(const TQVNTable &Cabecera, const TQVNTable &Lineas)
+{
+    const auto c = [&Cabecera](const char *Campo) { return Cabecera.FieldByName(QString::fromLatin1(Campo)); };
+    const auto l = [&Lineas](const char *Campo) { return Lineas.FieldByName(QString::fromLatin1(Campo)); };
+    TMDFacturacion::TMovimientoLinea movimiento;
+    movimiento.CodigoArticulo = l("CodigoArticulo")->AsString();
+    movimiento.CodigoAlmacenSalida = l("CodigoAlmacenSalida")->AsString();
+    movimiento.CodigoAlmacenEntrada = c("CodigoAlmacenEntrada")->AsString();
+    movimiento.NumeroLote = l("NumeroLote")->AsString();
+    movimiento.Version = l("Version")->AsString();
+    movimiento.Ubicacion = l("Ubicacion")->AsString();
+    movimiento.Fecha = Momento(c("Fecha"));
+    movimiento.Hora = Momento(c("Hora"));
+    movimiento.CodigoCliente = c("CodigoCliente")->AsInteger();
+    movimiento.NumeroAlbaran = c("NumeroAlbaran")->AsInteger();
+    movimiento.Linea = l("Linea")->AsInteger();
+    movimiento.Cantidad = Numero(l("Cantidad")).Normalized();
+    movimiento.Cantidad2 = Numero(l("Cantidad2")).Normalized();
+    movimiento.Importe = Numero(l("Importe")).Normalized();
+    return movimiento;
+}
+
 } // namespace
 
 int TReglasAlbaran::NumeroAlbaran() const
@@ -570,34 +603,6 @@ bool TReglasAlbaran::MovimientoCambiado() const
     return ModuloDatos && ModuloDatos->HaCambiadoValorCampo(Lineas, CamposMovimiento, DatosAnteriores2);
 }
 
-QString TReglasAlbaran::TextoMovimiento() const
-{
-    const auto texto = [](const TField *Campo) {
-        if (Campo->IsNull())
-            return QString();
-        if (Campo->DataType() == TFieldType::ftFloat)
-            return Campo->AsBCD().Normalized().ToString();
-        if (Campo->DataType() == TFieldType::ftDateTime)
-            return Campo->AsDateTime().toString(Qt::ISODate);
-        return Campo->AsString();
-    };
-    QStringList lineas;
-    const auto de = [&](TQVNTable *Tabla, const char *Campo) {
-        lineas << QString::fromUtf8(Campo) + u'=' + texto(Tabla->FieldByName(QString::fromUtf8(Campo)));
-    };
-    de(Cabecera, "CodigoAlmacenEntrada");
-    de(Lineas, "CodigoArticulo");
-    de(Cabecera, "Fecha");
-    de(Cabecera, "Hora");
-    de(Cabecera, "CodigoCliente");
-    for (const char *campo : {"CodigoAlmacenSalida", "Cantidad", "Cantidad2", "Importe"})
-        de(Lineas, campo);
-    de(Cabecera, "NumeroAlbaran");
-    for (const char *campo : {"Linea", "NumeroLote", "Version", "Ubicacion"})
-        de(Lineas, campo);
-    return lineas.join(QStringLiteral("\r\n"));
-}
-
 QString TReglasAlbaran::AntesDeGrabarLinea()
 {
     L("CodigoCliente")->SetAsInteger(Cliente());
@@ -646,7 +651,7 @@ QString TReglasAlbaran::DespuesDeGrabarLinea(bool Insertada)
 
     // 4. The line's movement.
     if (movimiento) {
-        const QString respuesta = MDFacturacion->InsertarMovimientoAlbaran(TextoMovimiento(), {});
+        const QString respuesta = MDFacturacion->InsertarMovimientoAlbaran(MovimientoLinea(*Cabecera, *Lineas), {});
         if (respuesta.startsWith(QStringLiteral("Error")))
             return respuesta;
     }

@@ -97,7 +97,6 @@ private:
     int NumeroAlbaran() const;
     int Cliente() const;
     QString Origen() const;
-    QString TextoMovimiento() const;
     void ComprobarRiesgo();
     QString ModalidadSerie() const;
 };

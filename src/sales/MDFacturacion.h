@@ -186,6 +186,15 @@ public:
     // "SinRegeneracion" is passed to the ledger; "ExcluirMovimientosMontaje"
     // leaves out the kit's assembly movements.
     QString InsertarMovimientoAlbaran(const QString &Datos, const QString &Opciones);
+    // The same movements from the values of the line and its note, as the text's pairs would give them.
+    struct TMovimientoLinea
+    {
+        QString CodigoArticulo, CodigoAlmacenSalida, CodigoAlmacenEntrada, NumeroLote, Version, Ubicacion;
+        QDateTime Fecha, Hora;
+        int CodigoCliente = 0, NumeroAlbaran = 0, Linea = 0;
+        Decimal Cantidad, Cantidad2, Importe;
+    };
+    QString InsertarMovimientoAlbaran(const TMovimientoLinea &Linea, const QString &Opciones);
     // Reprices the assembly entries ("EOF") of the note and regenerates from each; always "".
     QString RegenerarMovimientosMontaje(int NumeroAlbaran);
     // The warehouse members the notes ask through a seam tests and other

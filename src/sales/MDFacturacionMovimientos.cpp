@@ -65,31 +65,49 @@ QString TMDFacturacion::InsertarMovimientoAlbaran(const QString &Datos, const QS
 {
     const QStringList lineas = LineasDeTexto(Datos);
     const auto valor = [&lineas](const char *Nombre) { return ValorLista(QString::fromLatin1(Nombre), lineas); };
-    const QString articulo = valor("CodigoArticulo");
-    const Decimal cantidad = NumeroDeTexto(valor("Cantidad"));
-    const Decimal importe = NumeroDeTexto(valor("Importe"));
-    const int albaran = valor("NumeroAlbaran").toInt();
-    const int linea = valor("Linea").toInt();
-    const QString almacenSalida = valor("CodigoAlmacenSalida");
-    const QString almacenEntrada = valor("CodigoAlmacenEntrada");
+    TMovimientoLinea linea;
+    linea.CodigoArticulo = valor("CodigoArticulo");
+    linea.CodigoAlmacenSalida = valor("CodigoAlmacenSalida");
+    linea.CodigoAlmacenEntrada = valor("CodigoAlmacenEntrada");
+    linea.NumeroLote = valor("NumeroLote");
+    linea.Version = valor("Version");
+    linea.Ubicacion = valor("Ubicacion");
+    linea.Fecha = FechaDeTexto(valor("Fecha").section(QLatin1Char(' '), 0, 0));
+    linea.Hora = FechaDeTexto(valor("Hora"));
+    linea.CodigoCliente = valor("CodigoCliente").toInt();
+    linea.NumeroAlbaran = valor("NumeroAlbaran").toInt();
+    linea.Linea = valor("Linea").toInt();
+    linea.Cantidad = NumeroDeTexto(valor("Cantidad"));
+    linea.Cantidad2 = NumeroDeTexto(valor("Cantidad2"));
+    linea.Importe = NumeroDeTexto(valor("Importe"));
+    return InsertarMovimientoAlbaran(linea, Opciones);
+}
+
+QString TMDFacturacion::InsertarMovimientoAlbaran(const TMovimientoLinea &Linea, const QString &Opciones)
+{
+    const QString &articulo = Linea.CodigoArticulo;
+    const Decimal &cantidad = Linea.Cantidad;
+    const Decimal &importe = Linea.Importe;
+    const int albaran = Linea.NumeroAlbaran;
+    const int linea = Linea.Linea;
+    const QString &almacenSalida = Linea.CodigoAlmacenSalida;
+    const QString &almacenEntrada = Linea.CodigoAlmacenEntrada;
 
     TDatosMovimiento movimiento;
     movimiento.CodigoArticulo = articulo;
-    movimiento.Fecha = FechaDeTexto(valor("Fecha").section(QLatin1Char(' '), 0, 0));
-    movimiento.Hora = FechaDeTexto(valor("Hora"));
-    movimiento.CodigoCuenta = valor("CodigoCliente").toInt();
+    movimiento.Fecha = Linea.Fecha;
+    movimiento.Hora = Linea.Hora;
+    movimiento.CodigoCuenta = Linea.CodigoCliente;
     movimiento.Cantidad =
-        (Ganchos().TieneUnidadAlternativa(articulo, QStringLiteral("Venta")) ? NumeroDeTexto(valor("Cantidad2"))
-                                                                             : cantidad)
-            .Abs();
+        (Ganchos().TieneUnidadAlternativa(articulo, QStringLiteral("Venta")) ? Linea.Cantidad2 : cantidad).Abs();
     // The price is always the amount over the sale quantity, also when the
     // stock moves in the alternative unit.
     movimiento.Precio = cantidad.IsZero() ? Decimal() : importe.Divided(cantidad, 6);
     movimiento.Importe = importe.Abs();
     movimiento.NumeroDocumento = albaran;
     movimiento.LineaDocumento = linea;
-    movimiento.NumeroLote = valor("NumeroLote");
-    movimiento.Version = valor("Version");
+    movimiento.NumeroLote = Linea.NumeroLote;
+    movimiento.Version = Linea.Version;
     const QString opcionesAlmacen =
         Opciones.contains(QLatin1String("SinRegeneracion")) ? QStringLiteral("SinRegeneracion") : QString();
 
@@ -118,7 +136,7 @@ QString TMDFacturacion::InsertarMovimientoAlbaran(const QString &Datos, const QS
         }
         movimiento.TipoMovimiento = cantidad.Sign() < 0 ? QStringLiteral("EDV") : QStringLiteral("SV");
         movimiento.CodigoAlmacen = almacenSalida;
-        movimiento.Ubicacion = valor("Ubicacion");
+        movimiento.Ubicacion = Linea.Ubicacion;
         if (!MDAlmacen->InsertarMovimiento(movimiento, opcionesAlmacen, numero))
             return false;
         Ejecutar(QStringLiteral("UPDATE LALBARAN SET NumeroMovimiento = ?, "

@@ -270,6 +270,26 @@ TEST_F(FactalbaTest, EachLineMovesStockAndOnlyWhatItsMovementCarriesReplacesIt)
     EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM MOVIMTO").toInt(), 1);
 }
 
+// A line's movement takes from its note the time (to the second), the customer, the number and the
+// line, and from the line its exit warehouse and quantity (a sale is valued at cost by the ledger).
+TEST_F(FactalbaTest, ALinesMovementCarriesItsNotesTimeCustomerAndNumberAndItsOwnQuantity)
+{
+    form->AgregarDocumentoClick(nullptr);
+    C("Fecha")->SetAsDateTime(QDateTime(QDate(2025, 3, 3), QTime(0, 0)));
+    C("Hora")->SetAsDateTime(QDateTime(QDate(1899, 12, 30), QTime(10, 15, 30, 250)));
+    C("CodigoCliente")->SetAsInteger(1);
+    ASSERT_TRUE(form->Reglas().DefectosCliente(1));
+    form->GrabarDatos(form->Table1);
+    ASSERT_EQ(form->Table1->State(), TDataSetState::dsBrowse) << mensajes.Textos().join(u'|').toStdString();
+    NuevaLinea(QStringLiteral("A-001"), "3");
+    Cambiar(1, "Cantidad", QStringLiteral("7.25"));
+    EXPECT_EQ(Filas("SELECT M.CodigoCuenta, strftime('%H:%M:%f', M.Hora), M.NumeroDocumento, M.LineaDocumento, "
+                    "M.CodigoAlmacen, M.Cantidad FROM LALBARAN L JOIN MOVIMTO M ON M.Numero = "
+                    "L.NumeroMovimiento"),
+              QStringList{QStringLiteral("1|10:15:30.000|1|1||7.25")})
+        << mensajes.Textos().join(u'|').toStdString();
+}
+
 // PARAFACT.AgregarPrecioAEspec "SI": a posted line offers its terms to the
 // customer-article record inside the line's unit of work, so a record that
 // cannot be written takes the line back with it.
