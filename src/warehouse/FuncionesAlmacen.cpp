@@ -185,7 +185,7 @@ struct TTablasPedido
 {
     TTablasPedido(const QString &Lineas, const QString &Cabecera, const QString &Clave, bool AnuladaSinPendiente,
                   const QString &Servida, const QString &ServidaLinea)
-        : AnuladaSinPendiente(AnuladaSinPendiente), Servida(Servida),
+        : AnuladaSinPendiente(AnuladaSinPendiente), Servida(Servida), ServidaLinea(ServidaLinea),
           // What was shipped or received of the line comes with it, in one statement per call.
           Cantidad(QStringLiteral("SELECT L.Estado, L.Cantidad, ") + ServidaLinea + QStringLiteral(" FROM ") + Lineas +
                    QStringLiteral(" L WHERE L.") + Clave + QStringLiteral(" = ? AND L.Linea = ?")),
@@ -200,6 +200,7 @@ struct TTablasPedido
     {}
     bool AnuladaSinPendiente; // a cancelled line has nothing pending
     QString Servida;          // the quantity shipped or received of (order, line)
+    QString ServidaLinea;     // the same of the line L a statement reads, as one of its columns
     // A line's state, quantity and what was shipped or received of it (Servida of its line L); the same with
     // its price, discounts, rate and the decimals of its currency and of the base currency (of its header P),
     // and the statement that reads those of one line.
@@ -313,6 +314,16 @@ const QString &ColumnasImportePteEnviarLinea()
 Decimal ImportePteEnviarLinea(const sql::Statement &Fila, int Primera)
 {
     return ImportePendienteFila(PedidoCliente(), Fila, Primera, false);
+}
+
+const QString &ColumnaCantidadEnviadaLinea()
+{
+    return PedidoCliente().ServidaLinea;
+}
+
+Decimal CantidadPteEnviarLinea(const QVariant &Estado, const QVariant &Cantidad, const QVariant &Enviada)
+{
+    return Pendiente(PedidoCliente(), Estado.toString(), Cifra(Cantidad), Cifra(Enviada));
 }
 
 Decimal ImporteDescontado(const Decimal &Cantidad, const Decimal &Precio, const Decimal &Dto1, const Decimal &Dto2,

@@ -62,6 +62,13 @@ Decimal ImporteDescontado(const Decimal &Cantidad, const Decimal &Precio, const 
 const QString &ColumnasImportePteEnviarLinea();
 Decimal ImportePteEnviarLinea(const sql::Statement &Fila, int Primera);
 
+// For a statement that reads many customer order lines (alias L) at once: the
+// column of what the delivery notes shipped of each line, from which, with the
+// line's state and quantity, CantidadPteEnviarLinea computes what it has still
+// to ship, as fnZembro_CantidadPteEnviarPedido answers it.
+const QString &ColumnaCantidadEnviadaLinea();
+Decimal CantidadPteEnviarLinea(const QVariant &Estado, const QVariant &Cantidad, const QVariant &Enviada);
+
 // The balance of the last ledger row of the article (up to the end of Fecha
 // when it is valid), optionally restricted to one value of a dimension column;
 // Numero receives that row's number (0 when none). Returns 0 when none.

@@ -1,7 +1,5 @@
 #include "ConfirmacionPedido.h"
 
-#include "CantidadesPedido.h"
-
 #include <genew/core/AperturaTablas.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesValores.h>
@@ -15,6 +13,7 @@
 #include <platform/sql/SqlEngine.h>
 #include <sales/DocumentoFactura.h>
 #include <sales/SentenciasVentas.h>
+#include <warehouse/FuncionesAlmacen.h>
 #include <warehouse/MDAlmacen.h>
 
 #include <QCoreApplication>
@@ -324,8 +323,6 @@ int TConfirmacionPedido::Rellenar(const TRangosConfirmacion &Rangos)
     Codigos = {};
     clientes_.clear();
     nombres_.clear();
-    VaciarTabla(Temporal);
-    VaciarTabla(LTemporal);
     // The shared range conditions write every value from what it means.
     QString condicion =
         QStringList{
@@ -349,6 +346,10 @@ int TConfirmacionPedido::Rellenar(const TRangosConfirmacion &Rangos)
     const QHash<int, QList<QVariantMap>> lineas = LineasPedidos(condicion);
     const QMap<qint64, TTotalesPedido> totales =
         Opc.Valoradas ? TotalesPedidos(condicion) : QMap<qint64, TTotalesPedido>();
+    // The print tables are this run's alone: their rows go in one commit, not one each.
+    const TEscrituraEnBloque bloque;
+    VaciarTabla(Temporal);
+    VaciarTabla(LTemporal);
     int escritos = 0;
     for (const QVariantMap &pedido : std::as_const(pedidos)) {
         QCoreApplication::processEvents();
@@ -514,10 +515,13 @@ QMap<qint64, TTotalesPedido> TConfirmacionPedido::TotalesPedidos(const QString &
 
 QHash<int, QList<QVariantMap>> TConfirmacionPedido::LineasPedidos(const QString &CondicionPedidos) const
 {
-    // The lines of every order of the run in one statement, each with what is still to ship.
+    // The lines of every order of the run in one statement, each with what was shipped of it, from which
+    // what is still to ship follows without a statement of its own per line.
+    const QString pendiente = QStringLiteral("CantidadPteEnviarConfirmacion");
     QString sentencia = QStringLiteral("SELECT L.*, ") +
-                        (MDAlmacen ? ExpresionCantidadPendiente(QStringLiteral("L")) : QStringLiteral("NULL")) +
-                        QStringLiteral(" AS CantidadPteEnviarConfirmacion FROM LPEDIDO L WHERE L.NumeroRegistro IN "
+                        (MDAlmacen ? ColumnaCantidadEnviadaLinea() : QStringLiteral("NULL")) + QStringLiteral(" AS ") +
+                        pendiente +
+                        QStringLiteral(" FROM LPEDIDO L WHERE L.NumeroRegistro IN "
                                        "(SELECT NumeroRegistro FROM PEDIDO WHERE ") +
                         CondicionPedidos + u')';
     if (Opc.SoloPendientes)
@@ -526,8 +530,14 @@ QHash<int, QList<QVariantMap>> TConfirmacionPedido::LineasPedidos(const QString 
         sentencia += QStringLiteral(" AND L.Estado <> 'Anulado'");
     QHash<int, QList<QVariantMap>> lineas;
     try {
-        for (QVariantMap &linea : Filas(sentencia + QStringLiteral(" ORDER BY L.NumeroRegistro, L.Linea")))
+        for (QVariantMap &linea : Filas(sentencia + QStringLiteral(" ORDER BY L.NumeroRegistro, L.Linea"))) {
+            if (MDAlmacen)
+                linea[pendiente] =
+                    CantidadPteEnviarLinea(linea.value(QStringLiteral("Estado")),
+                                           linea.value(QStringLiteral("Cantidad")), linea.value(pendiente))
+                        .ToVariant();
             lineas[linea.value(QStringLiteral("NumeroRegistro")).toInt()].append(std::move(linea));
+        }
     } catch (const sql::SqlError &) {
     }
     return lineas;

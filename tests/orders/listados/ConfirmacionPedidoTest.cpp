@@ -217,12 +217,12 @@ TEST_F(ConfirmacionPedido, LinesCarryTheCustomersCodesAndWhatIsStillToShip)
     PedidoCompleto(1);
     Empresa("INSERT INTO LPEDIDO (NumeroRegistro, Linea, CodigoArticulo, Descripcion, Cantidad, Importe, Estado) "
             "VALUES (1, 2, 'A-001', 'Tornillo', 3, 3, 'Pendiente'), (1, 3, 'NO-EXISTE', 'Suelto', 1, 1, "
-            "'Pendiente')");
+            "'Pendiente'), (1, 4, 'A-001', 'Tornillo', 2, 2, 'Terminado')");
     Empresa("INSERT INTO LALBARAN (NumeroAlbaran, Linea, Cantidad, NumeroRegistro, LineaRegistro) VALUES "
             "(5, 1, 4, 1, 1)");
     ASSERT_EQ(Rellenar({}), 1);
     const QList<QVariantMap> lineas = Lineas();
-    ASSERT_EQ(lineas.size(), 3);
+    ASSERT_EQ(lineas.size(), 4);
     const auto columnas = [](const QVariantMap &L) {
         return QStringList{L.value(QStringLiteral("CodigoArticulo")).toString(),
                            L.value(QStringLiteral("CodigoAlternativo")).toString(),
@@ -233,6 +233,7 @@ TEST_F(ConfirmacionPedido, LinesCarryTheCustomersCodesAndWhatIsStillToShip)
     EXPECT_EQ(columnas(lineas[0]), QStringLiteral("D'OR|ALT-7|ALT-7|6"));
     EXPECT_EQ(columnas(lineas[1]), QStringLiteral("A-001||A-001|3"));
     EXPECT_EQ(columnas(lineas[2]), QStringLiteral("NO-EXISTE|||1")) << "no article, no codes";
+    EXPECT_EQ(columnas(lineas[3]), QStringLiteral("A-001||A-001|0")) << "a finished line has nothing to ship";
 }
 
 TEST(CopiasConfirmacion, ANumberOrOne)
