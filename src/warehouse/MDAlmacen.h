@@ -229,6 +229,10 @@ public:
     // customer terms for the date and quantity give one other than 0.
     Decimal ComisionVenta(int CodigoCliente, int CodigoAgente, const QString &CodigoArticulo, const Decimal &Cantidad,
                           const QDateTime &Fecha);
+    // The same where the terms of the quantity on the date were read: Rango
+    // as MirarEspecificacionRangoCliente answers (its commission is the same
+    // at any exchange rate).
+    Decimal ComisionVenta(int CodigoCliente, int CodigoAgente, const QVariant &Rango);
 
     // Customer price specifications. The named values (";" between names, a
     // name may carry ":" and a key of its Name=Value text) of the article for
@@ -240,6 +244,12 @@ public:
     // price divided by the exchange rate (0: the customer's currency's).
     QVariant MirarEspecificacionRangoCliente(int CodigoCliente, const QString &CodigoArticulo, const QDateTime &Fecha,
                                              const Decimal &Cantidad, const Decimal &Cambio);
+    // The same, also giving in Terminos the named values of
+    // MirarEspecificacionCliente (Campos): a line priced again asks both, and
+    // they come from the same rows, read once.
+    QVariant MirarEspecificacionRangoCliente(int CodigoCliente, const QString &CodigoArticulo, const QDateTime &Fecha,
+                                             const Decimal &Cantidad, const Decimal &Cambio, const QString &Campos,
+                                             QVariant &Terminos);
     // Line amounts and costs (MDAlmacenImportes.cpp). Quantity times price,
     // then each discount in cascade, rounded to the currency's decimals
     // (halves away from zero) after every step; 0 on any error.

@@ -129,14 +129,15 @@ QVariantList ValoresConjunta(int CodigoCliente, const QString &CodigoArticulo, c
 
 // The rows of SentenciaConjunta, run with its values; nothing when it fails (a table or column missing, as
 // on a database made before one was added): the layers then read row by row as before. A row found keeps its
-// first column (it is not empty) and the columns the layers of ListaRango read; the others are never asked
-// for and would be most of the time spent.
-std::optional<TLecturas> LecturaConjunta(sql::Connection &Enlace, const QVariantList &Valores)
+// first column (it is not empty), the columns the layers of ListaRango read and those named in Campos; the
+// others are never asked for and would be most of the time spent.
+std::optional<TLecturas> LecturaConjunta(sql::Connection &Enlace, const QVariantList &Valores, const QString &Campos)
 {
-    static const QStringList leidas{QStringLiteral("PrecioVenta"), QStringLiteral("DtoLinea1"),
-                                    QStringLiteral("DtoLinea2"),   QStringLiteral("DtoLinea3"),
-                                    QStringLiteral("Comision"),    QStringLiteral("EsPrecioNeto"),
-                                    QStringLiteral("Tarifa"),      QStringLiteral("Idioma")};
+    QStringList leidas{QStringLiteral("PrecioVenta"), QStringLiteral("DtoLinea1"), QStringLiteral("DtoLinea2"),
+                       QStringLiteral("DtoLinea3"),   QStringLiteral("Comision"),  QStringLiteral("EsPrecioNeto"),
+                       QStringLiteral("Tarifa"),      QStringLiteral("Idioma")};
+    for (const TNombre &n : Nombres(Campos))
+        leidas << n.Campo;
     TLecturas l;
     try {
         const std::unique_ptr<sql::Statement> s = Enlace.Prepare(SentenciaConjunta, {.oneStatement = true});
@@ -325,8 +326,19 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
                                                      const QDateTime &Fecha, const Decimal &Cantidad,
                                                      const Decimal &Cambio)
 {
-    if (MetodoExtImplementado(QStringLiteral("MirarEspecificacionRangoCliente")) && MDAlmacenExt)
+    QVariant terminos;
+    return MirarEspecificacionRangoCliente(CodigoCliente, CodigoArticulo, Fecha, Cantidad, Cambio, {}, terminos);
+}
+
+QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QString &CodigoArticulo,
+                                                     const QDateTime &Fecha, const Decimal &Cantidad,
+                                                     const Decimal &Cambio, const QString &Campos, QVariant &Terminos)
+{
+    if (MetodoExtImplementado(QStringLiteral("MirarEspecificacionRangoCliente")) && MDAlmacenExt) {
+        if (!Campos.isEmpty())
+            Terminos = MirarEspecificacionCliente(CodigoCliente, CodigoArticulo, Campos);
         return MDAlmacenExt->MirarEspecificacionRangoCliente(CodigoCliente, CodigoArticulo, Fecha, Cantidad, Cambio);
+    }
     // Bands and dated rates are kept by day, both ends included: a line of
     // 31/03 at 10:30 is inside a band ending 31/03. The customer's own rate
     // (rate 1 without customer) gives the dated price, never another rate's.
@@ -341,16 +353,20 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
         const QString categoriaArticulo = ModuloDatos->CategoriaGrupoPorDefecto(QStringLiteral("Articulo"));
         // "Todas" asks GrupoAnalisisDelDato for every group of the row: that reading stays its own.
         if (categoriaCliente != u"Todas" && categoriaArticulo != u"Todas")
-            if (std::optional<TLecturas> conjunta =
-                    LecturaConjunta(*Enlace(), ValoresConjunta(CodigoCliente, CodigoArticulo, categoriaCliente,
-                                                               categoriaArticulo, dia, cantidad)))
+            if (std::optional<TLecturas> conjunta = LecturaConjunta(
+                    *Enlace(),
+                    ValoresConjunta(CodigoCliente, CodigoArticulo, categoriaCliente, categoriaArticulo, dia, cantidad),
+                    Campos))
                 lecturas = std::move(*conjunta);
     }
-    const QVariant especificacion =
-        capasExternas ? MirarEspecificacionCliente(CodigoCliente, CodigoArticulo, ListaRango)
-                      : Especificacion({[this](const QString &S, const QVariantList &V) { return Fila(S, V); },
-                                        [this](const QString &S, const QVariantList &V) { return Escalar(S, V); }},
-                                       CodigoCliente, CodigoArticulo, ListaRango, lecturas);
+    const TLector lector{[this](const QString &S, const QVariantList &V) { return Fila(S, V); },
+                         [this](const QString &S, const QVariantList &V) { return Escalar(S, V); }};
+    if (!Campos.isEmpty())
+        Terminos = capasExternas ? MirarEspecificacionCliente(CodigoCliente, CodigoArticulo, Campos)
+                                 : Especificacion(lector, CodigoCliente, CodigoArticulo, Campos, lecturas);
+    const QVariant especificacion = capasExternas
+                                        ? MirarEspecificacionCliente(CodigoCliente, CodigoArticulo, ListaRango)
+                                        : Especificacion(lector, CodigoCliente, CodigoArticulo, ListaRango, lecturas);
     if (!especificacion.isValid())
         return {};
     QVariantList r = especificacion.toList();

@@ -206,21 +206,24 @@ QString TMDAlmacen::TipoComisionVenta(const QString &CodigoArticulo)
 Decimal TMDAlmacen::ComisionVenta(int CodigoCliente, int CodigoAgente, const QString &CodigoArticulo,
                                   const Decimal &Cantidad, const QDateTime &Fecha)
 {
-    // The column's value, not its display text: 1234.5 stays 1234.5 in any number format.
-    Decimal comision =
-        Numero(Fila(QStringLiteral("SELECT M.Comision FROM COMISION M, AGENTE A, CLIENTE C WHERE A.Codigo = ? AND "
-                                   "M.CodigoAgente = A.Codigo AND C.Codigo = ? AND M.NumeroComision = C.Tarifa"),
-                    {CodigoAgente, CodigoCliente})
-                   .value(QStringLiteral("Comision")));
+    QVariant rango;
     try {
-        const QVariantList rango =
-            MirarEspecificacionRangoCliente(CodigoCliente, CodigoArticulo, Fecha, Cantidad, Decimal(1)).toList();
-        if (rango.size() > 4 && !Numero(rango[4]).IsZero())
-            comision = Numero(rango[4]);
+        rango = MirarEspecificacionRangoCliente(CodigoCliente, CodigoArticulo, Fecha, Cantidad, Decimal(1));
     } catch (const std::exception &) {
         // Terms that cannot be read keep the agent's commission.
     }
-    return comision;
+    return ComisionVenta(CodigoCliente, CodigoAgente, rango);
+}
+
+Decimal TMDAlmacen::ComisionVenta(int CodigoCliente, int CodigoAgente, const QVariant &Rango)
+{
+    if (const QVariantList rango = Rango.toList(); rango.size() > 4 && !Numero(rango[4]).IsZero())
+        return Numero(rango[4]);
+    // The column's value, not its display text: 1234.5 stays 1234.5 in any number format.
+    return Numero(Fila(QStringLiteral("SELECT M.Comision FROM COMISION M, AGENTE A, CLIENTE C WHERE A.Codigo = ? AND "
+                                      "M.CodigoAgente = A.Codigo AND C.Codigo = ? AND M.NumeroComision = C.Tarifa"),
+                       {CodigoAgente, CodigoCliente})
+                      .value(QStringLiteral("Comision")));
 }
 
 } // namespace qvn

@@ -173,6 +173,40 @@ TEST_F(PreciosClienteTest, PriceOfAQuantityOnADay)
             << c.fecha.toString().toStdString();
 }
 
+// A line priced again reads the terms and the price of its quantity together: each as it is read alone.
+TEST_F(PreciosClienteTest, TheTermsReadWithThePriceAreThoseReadAlone)
+{
+    Empresa("INSERT INTO DESARTIC (CodigoArticulo, Idioma, Descripcion, DescripcionAmpliada) VALUES ('A', 'EN', "
+            "'Screw', 'Long screw')");
+    const struct
+    {
+        int cliente;
+        const char *articulo, *cantidad, *cambio, *campos;
+    } casos[] = {
+        {1, "A", "1", "1", "Descripcion;DtoLinea1;DtoLinea2;DtoLinea3"},
+        {2, "A", "1", "0", "Descripcion;DescripcionAmpliada;Tarifa"},
+        {1, "B", "1", "2", "PrecioVenta;DtoLinea1;Descripcion"},
+        {1, "N", "1", "2", "Descripcion;DtoLinea1;DtoLinea2;DtoLinea3"},
+        {1, "G1", "1", "1", "PrecioVenta;DtoLinea1;DtoLinea2;DtoLinea3"},
+        {1, "G2", "5", "1", "Descripcion;PrecioVenta"},
+        {1, "R", "1", "1", "NoEsColumna;Descripcion"},
+        {2, "E", "1", "1", "DtoLinea3;Descripcion"},
+        {9, "B", "1", "1", "PrecioVenta;Tarifa;DtoLinea1"},
+        {1, "O'NEIL", "1", "1", "Descripcion"},
+        {1, "X", "1", "1", "Descripcion"},
+    };
+    const QDateTime dia = Momento(2024, 3, 31, 10, 30);
+    for (const auto &c : casos) {
+        QVariant terminos;
+        const QVariant rango = almacen->MirarEspecificacionRangoCliente(
+            c.cliente, QString::fromUtf8(c.articulo), dia, D(c.cantidad), D(c.cambio), QString::fromUtf8(c.campos),
+            terminos);
+        EXPECT_EQ(TextoValores(terminos), Nombres(c.cliente, c.articulo, c.campos)) << c.cliente << " " << c.articulo;
+        EXPECT_EQ(TextoValores(rango), Rango(c.cliente, c.articulo, c.cantidad, c.cambio, dia))
+            << c.cliente << " " << c.articulo;
+    }
+}
+
 TEST_F(PreciosClienteTest, TheNumberOfDiscountsInUseAndTheOriginalCurrency)
 {
     Empresa("INSERT INTO CLIEARTI (CodigoCliente, CodigoArticulo, DtoLinea1, DtoLinea2, DtoLinea3) VALUES (1, 'T', 1, "

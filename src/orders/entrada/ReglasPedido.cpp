@@ -23,8 +23,6 @@
 #include <sales/MDFacturacion.h>
 #include <warehouse/MDAlmacen.h>
 
-#include <optional>
-
 namespace qvn {
 
 namespace {
@@ -378,11 +376,15 @@ void TReglasPedido::Descripcion(const QVariant &Especificacion)
 
 void TReglasPedido::PrecioRango(const QString &Articulo, const Decimal &CantidadRango)
 {
-    const QVariant rango = MDAlmacen->MirarEspecificacionRangoCliente(Cliente(), Articulo, C("Fecha")->AsDateTime(),
-                                                                      CantidadRango, Numero(C("Cambio")));
-    if (!rango.isValid())
+    PrecioRango(MDAlmacen->MirarEspecificacionRangoCliente(Cliente(), Articulo, C("Fecha")->AsDateTime(), CantidadRango,
+                                                           Numero(C("Cambio"))));
+}
+
+void TReglasPedido::PrecioRango(const QVariant &Rango)
+{
+    if (!Rango.isValid())
         return;
-    const QVariantList r = rango.toList();
+    const QVariantList r = Rango.toList();
     const char *campos[] = {"Precio", "Dto1", "Dto2", "Dto3"};
     for (int i = 0; i < 4 && i < r.size(); ++i)
         L(campos[i])->SetAsBCD(Numero(r[i]));
@@ -409,43 +411,48 @@ void TReglasPedido::CalculoLineaPedido(const QString &CampoSeleccionado)
         return;
     const bool libre = forzado.isEmpty();
     const QString articulo = L("CodigoArticulo")->AsString();
-    // The customer's terms for the article, read once for the description and the batch ranges.
-    std::optional<QVariant> terminos;
-    const auto especificacion = [&]() -> const QVariant & {
-        if (!terminos)
-            terminos = MDAlmacen->MirarEspecificacionCliente(
-                Cliente(), articulo, QStringLiteral("Descripcion;DescripcionAmpliada;Version;RangosPorLoteOptimo"));
-        return *terminos;
-    };
+    const bool describir = forzado == u"SI" || (libre && campo == u"CodigoArticulo" &&
+                                                CamposModificados.contains(QStringLiteral("CodigoArticulo")));
+    const bool precio =
+        forzado == u"SI" ||
+        (libre && L("NumeroOferta")->AsInteger() == 0 &&
+         ((campo == u"Cantidad" && CamposModificados.contains(QStringLiteral("Cantidad"))) ||
+          (campo == u"CodigoArticulo" && CamposModificados.contains(QStringLiteral("CodigoArticulo")))));
+    // The customer's terms for the article (the description and the batch ranges) and the price and
+    // commission of the line's quantity come from the same rows: a line priced reads them once.
+    const QString camposTerminos = QStringLiteral("Descripcion;DescripcionAmpliada;Version;RangosPorLoteOptimo");
+    const Decimal cantidad = Numero(L("Cantidad"));
+    QVariant terminos, rangoCantidad;
+    if (precio)
+        rangoCantidad = MDAlmacen->MirarEspecificacionRangoCliente(
+            Cliente(), articulo, C("Fecha")->AsDateTime(), cantidad, Numero(C("Cambio")), camposTerminos, terminos);
+    else if (describir)
+        terminos = MDAlmacen->MirarEspecificacionCliente(Cliente(), articulo, camposTerminos);
 
-    if (forzado == u"SI" ||
-        (libre && campo == u"CodigoArticulo" && CamposModificados.contains(QStringLiteral("CodigoArticulo")))) {
-        Descripcion(especificacion());
+    if (describir) {
+        Descripcion(terminos);
         L("Precio")->SetAsBCD(Decimal());
         CamposModificados << QStringLiteral("Precio");
     }
 
-    if (forzado == u"SI" ||
-        (libre && L("NumeroOferta")->AsInteger() == 0 &&
-         ((campo == u"Cantidad" && CamposModificados.contains(QStringLiteral("Cantidad"))) ||
-          (campo == u"CodigoArticulo" && CamposModificados.contains(QStringLiteral("CodigoArticulo")))))) {
+    if (precio) {
         ModalidadIVASerie = ModalidadSerie();
         L("PorcentajeIVA")->SetAsBCD(MDAlmacen->PorcentajeIVAVenta(Cliente(), articulo, ModalidadIVASerie));
         L("PorcentajeRgo")->SetAsBCD(MDAlmacen->PorcentajeRgoVenta(Cliente(), articulo, ModalidadIVASerie));
         L("TipoComision")->SetAsString(MDAlmacen->TipoComisionVenta(articulo));
-        const Decimal cantidad = Numero(L("Cantidad"));
-        L("Comision")
-            ->SetAsBCD(MDAlmacen->ComisionVenta(Cliente(), C("CodigoAgente")->AsInteger(), articulo, cantidad,
-                                                C("Fecha")->AsDateTime()));
+        L("Comision")->SetAsBCD(MDAlmacen->ComisionVenta(Cliente(), C("CodigoAgente")->AsInteger(), rangoCantidad));
         Decimal rango = cantidad;
-        if (especificacion().toList().value(3).toString() == u"SI") {
+        if (terminos.toList().value(3).toString() == u"SI") {
             const Decimal lote = LoteOptimo(articulo);
             const qint64 entero = lote.Rescaled(0, Rounding::TowardZero).ToInt64();
             // A batch whose whole part is 0 is no batch.
             if (entero > 0 && cantidad.Rescaled(0, Rounding::TowardZero).ToInt64() % entero == 0)
                 rango = lote;
         }
-        PrecioRango(articulo, rango);
+        if (rango == cantidad)
+            PrecioRango(rangoCantidad);
+        else
+            PrecioRango(articulo, rango);
     }
 
     if (forzado == u"SI" ||

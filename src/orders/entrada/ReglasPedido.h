@@ -79,6 +79,8 @@ private:
     int Cliente() const;
     // The line's price, discounts and amount for a range quantity.
     void PrecioRango(const QString &Articulo, const Decimal &CantidadRango);
+    // ... from the terms of that quantity as MirarEspecificacionRangoCliente gives them.
+    void PrecioRango(const QVariant &Rango);
     void Importe();
     void Descripcion(const QVariant &Especificacion);
     void ComprobarRiesgo();

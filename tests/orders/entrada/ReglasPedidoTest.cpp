@@ -230,6 +230,43 @@ TEST_F(ReglasPedidoTest, ALineIsPricedFromTheCustomersCodeRatesAndBands)
     lineas->Cancel();
 }
 
+// The commission is the customer's band's for the line's quantity, else the agent's, even where the
+// optimal batch's band gives the price.
+TEST_F(ReglasPedidoTest, ALinesCommissionIsItsQuantitysBandsElseTheAgents)
+{
+    ASSERT_TRUE(EmpresaConTablas({QStringLiteral("AGENTE"), QStringLiteral("COMISION")}));
+    Empresa("INSERT INTO AGENTE (Codigo, Nombre) VALUES (1, 'Agente')");
+    Empresa("INSERT INTO COMISION (CodigoAgente, NumeroComision, Comision) VALUES (1, 1, 2)");
+    // The terms' texts as the customer-article table has them, before its batch-range flag.
+    Empresa("ALTER TABLE CLIEARTI ADD DescripcionAmpliada VARCHAR(100)");
+    Empresa("ALTER TABLE CLIEARTI ADD Version VARCHAR(10)");
+    Empresa("INSERT INTO CLIEARTI (CodigoCliente, CodigoArticulo, RangosPorLoteOptimo) VALUES (1, 'A-001', 'SI')");
+    Empresa("INSERT INTO CLIEARTR (CodigoCliente, CodigoArticulo, Linea, DesdeFecha, HastaFecha, DesdeCantidad, "
+            "HastaCantidad, PrecioVenta, Comision) VALUES (1, 'A-001', 1, '2025-01-01', '2025-12-31', 10, 10, 8, 0), "
+            "(1, 'A-001', 2, '2025-01-01', '2025-12-31', 20, 20, 9, 6), (1, 'B-002', 1, '2025-01-01', '2025-12-31', "
+            "1, 5, 3, 4)");
+    Pedido(1, QStringLiteral("Fecha = '2025-03-03', CodigoAgente = 1"));
+    cabecera->Refresh();
+    ASSERT_TRUE(cabecera->FindKey({1}));
+    lineas->SetRange({1}, {1});
+    const struct
+    {
+        const char *articulo, *cantidad, *esperado;
+    } casos[] = {
+        // 20 is two batches of 10: priced at the band of 10, commissioned at the band of 20.
+        {"A-001", "20", "8|6|160"},
+        {"A-001", "10", "8|2|80"},
+        {"A-001", "3", "10|2|30"},
+        {"B-002", "3", "3|4|9"},
+        {"B-002", "6", "4|2|24"},
+    };
+    for (const auto &c : casos) {
+        NuevaLinea(QString::fromLatin1(c.articulo), c.cantidad);
+        EXPECT_EQ(Valores("Precio,Comision,Importe"), QString::fromLatin1(c.esperado)) << c.articulo << c.cantidad;
+        lineas->Cancel();
+    }
+}
+
 TEST_F(ReglasPedidoTest, DatesPickListsAndCancellingAreChecked)
 {
     Abrir();
