@@ -323,6 +323,8 @@ int TConfirmacionPedido::Rellenar(const TRangosConfirmacion &Rangos)
     Codigos = {};
     clientes_.clear();
     nombres_.clear();
+    VaciarTabla(Temporal);
+    VaciarTabla(LTemporal);
     // The shared range conditions write every value from what it means.
     QString condicion =
         QStringList{
@@ -346,10 +348,6 @@ int TConfirmacionPedido::Rellenar(const TRangosConfirmacion &Rangos)
     const QHash<int, QList<QVariantMap>> lineas = LineasPedidos(condicion);
     const QMap<qint64, TTotalesPedido> totales =
         Opc.Valoradas ? TotalesPedidos(condicion) : QMap<qint64, TTotalesPedido>();
-    // The print tables are this run's alone: their rows go in one commit, not one each.
-    const TEscrituraEnBloque bloque;
-    VaciarTabla(Temporal);
-    VaciarTabla(LTemporal);
     int escritos = 0;
     for (const QVariantMap &pedido : std::as_const(pedidos)) {
         QCoreApplication::processEvents();
