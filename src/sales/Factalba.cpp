@@ -407,6 +407,12 @@ void TfFACTALBA::ReleerTablas()
     Table2->Refresh();
 }
 
+void TfFACTALBA::RefrescarNota()
+{
+    // Closing and opening the header would read the lines again at each step (opening, formats, time).
+    Table1->Refresh();
+}
+
 void TfFACTALBA::ComprobarRegistro()
 {
     if (!reglas_->ValidacionCabecera(QString())) {
@@ -449,7 +455,7 @@ void TfFACTALBA::Table1AfterPostAlbaran(TDataSet *DataSet)
     if (!hecho)
         ReleerTablas();
     else
-        TModuloDatos::RefrescarTabla(Table1);
+        RefrescarNota();
     Table1AfterPost(DataSet);
     MostrarTotales();
 }

@@ -212,6 +212,8 @@ private:
     // Ends it; false when it was undone (the tables are then read again).
     bool FinalizarUnidad(std::unique_ptr<TTransaccion> &Unidad);
     void ReleerTablas();
+    // After a post: the note's row read again in place, its lines once with it (back on their row).
+    void RefrescarNota();
     // A new note's number (asking the series when notes are numbered by series, the last one typed or
     // the first as the default); false when there is none.
     bool NumeroNuevoAlbaran(int &Numero, bool SerieAnteriorPorDefecto = true);

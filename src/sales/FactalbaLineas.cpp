@@ -193,10 +193,8 @@ void TfFACTALBA::Table2AfterPost(TDataSet *DataSet)
         return;
     if (!hecho)
         ReleerTablas();
-    else {
-        TModuloDatos::RefrescarTabla(Table1);
-        Table2->Refresh();
-    }
+    else
+        RefrescarNota();
     DataSetAfterPostStandard(DataSet);
     MostrarTotales();
 }

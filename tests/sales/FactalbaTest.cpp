@@ -181,6 +181,19 @@ protected:
             "L.Linea, M.Numero"));
     }
 
+    // The note's lines as the grid holds them after a post and as the table stores them: line, amount and movement.
+    void LineasEnPantallaComoGuardadas()
+    {
+        QStringList enPantalla;
+        for (form->Table2->First(); !form->Table2->Eof(); form->Table2->Next())
+            enPantalla << QStringList{L("Linea")->AsString(), L("Importe")->AsBCD().Normalized().ToString(),
+                                      L("NumeroMovimiento")->AsString()}
+                              .join(u'|');
+        EXPECT_EQ(enPantalla, Filas(QStringLiteral("SELECT Linea, Importe, NumeroMovimiento FROM LALBARAN WHERE "
+                                                   "NumeroAlbaran = %1 ORDER BY Linea")
+                                        .arg(C("NumeroAlbaran")->AsInteger())));
+    }
+
     TfFACTALBA *form = nullptr;
     QString ficheroTexto;
 };
@@ -253,6 +266,7 @@ TEST_F(FactalbaTest, EachLineMovesStockAndOnlyWhatItsMovementCarriesReplacesIt)
     EXPECT_EQ(Movimientos(), QStringList{QStringLiteral("1|10|12|120|SV|10|2025-03-03")});
     Cambiar(1, "Cantidad", QStringLiteral("-2"));
     EXPECT_EQ(Movimientos(), QStringList{QStringLiteral("1|-2|12|-24|EDV|2|2025-03-03")});
+    LineasEnPantallaComoGuardadas();
     EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM MOVIMTO").toInt(), 1);
 
     // A consignment customer's note moves the pair; deleting the line takes both.
@@ -361,6 +375,7 @@ TEST_F(FactalbaTest, AHeaderChangeRepostsEveryUserLineInOneUnitOfWork)
                            QStringLiteral("3|3|7|21|SV|3|2025-03-10"), QStringLiteral("9000|6|1|6||0|")}))
         << mensajes.Textos().join(u'|').toStdString();
     EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM MOVIMTO").toInt(), 3);
+    LineasEnPantallaComoGuardadas();
 
     // "SI": the lines are priced again from the rates.
     form->Table1->Edit();
@@ -369,6 +384,8 @@ TEST_F(FactalbaTest, AHeaderChangeRepostsEveryUserLineInOneUnitOfWork)
     form->GrabarDatos(form->Table1);
     EXPECT_EQ(Filas("SELECT Linea, Precio, Importe FROM LALBARAN WHERE Linea < 9000"),
               (QStringList{QStringLiteral("1|10|10"), QStringLiteral("2|10|20"), QStringLiteral("3|10|30")}));
+    LineasEnPantallaComoGuardadas();
+    EXPECT_EQ(C("Fecha")->AsDateTime().date(), QDate(2025, 3, 11));
 }
 
 TEST_F(FactalbaTest, InvoicedNotesAndLinesAreLockedAndADeletionIsWholeOrNothing)
