@@ -10,13 +10,8 @@ namespace qvn {
 
 namespace {
 
-// The name and the value of a snapshot element: the value is everything
-// after the first "=", so a value holding "=" still compares whole.
-QString NombreElemento(const QString &Elemento)
-{
-    return Elemento.section(QLatin1Char('='), 0, 0);
-}
-
+// The value of a snapshot element: everything after the first "=", so a
+// value holding "=" still compares whole.
 QString ValorElemento(const QString &Elemento)
 {
     const qsizetype igual = Elemento.indexOf(QLatin1Char('='));
@@ -61,9 +56,13 @@ QString TModuloDatos::ValorAnteriorCampo(const QString &NombreCampo, const QVari
 {
     if (DatosAnteriores.isNull())
         return {};
-    for (const QString &elemento : DatosAnteriores.toStringList())
-        if (NombreElemento(elemento).compare(NombreCampo, Qt::CaseInsensitive) == 0)
-            return ValorElemento(elemento);
+    // Each element's name is compared where it stands, not cut out of it first.
+    for (const QString &elemento : DatosAnteriores.toStringList()) {
+        const qsizetype igual = elemento.indexOf(QLatin1Char('='));
+        const QStringView nombre = QStringView(elemento).left(igual < 0 ? elemento.size() : igual);
+        if (nombre.compare(NombreCampo, Qt::CaseInsensitive) == 0)
+            return igual < 0 ? QString() : elemento.mid(igual + 1);
+    }
     return {};
 }
 

@@ -328,6 +328,8 @@ TEST_F(Duplicacion, ASnapshotTellsWhichFieldsChanged)
     const QVariant antes = modulo->GuardaValoresAnterioresRegistro(cabeza);
     EXPECT_EQ(modulo->ValorAnteriorCampo(QStringLiteral("cliente"), antes), QStringLiteral("a=b"));
     EXPECT_EQ(modulo->ValorAnteriorCampo(QStringLiteral("Nada"), antes), QString());
+    EXPECT_EQ(modulo->ValorAnteriorCampo(QStringLiteral("Client"), antes), QString());
+    EXPECT_EQ(modulo->ValorAnteriorCampo(QStringLiteral("Cliente=a"), antes), QString());
     cabeza->Edit();
     TField *total = cabeza->FieldByName(QStringLiteral("Total"));
     const QString original = total->AsString();
