@@ -151,7 +151,13 @@ std::optional<TLecturas> LecturaConjunta(sql::Connection &Enlace, const QVariant
         for (int i = 0; i < s->ColumnCount(); ++i) {
             const QString &nombre = s->Column(i).name;
             if (!nombre.startsWith(u"QVN_")) {
-                if (parte && (parte->isEmpty() || leidas.contains(nombre, Qt::CaseInsensitive)))
+                // The rows hold a few hundred columns: a name of another length is passed over by its length.
+                const auto leida = [&] {
+                    return std::any_of(leidas.cbegin(), leidas.cend(), [&](const QString &l) {
+                        return l.size() == nombre.size() && l.compare(nombre, Qt::CaseInsensitive) == 0;
+                    });
+                };
+                if (parte && (parte->isEmpty() || leida()))
                     parte->insert(nombre, s->Value(i));
                 continue;
             }
