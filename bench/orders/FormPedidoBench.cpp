@@ -1,14 +1,14 @@
 // "Introducción de Pedidos de Cliente" on its main window, the sides taking turns in one run:
 //  - "regrabacion/directo": the rate of an order of 300 lines (300 articles
 //    priced by the customer's rate) changed and posted, "SI" to repricing, so
-//    that every line is checked, priced and posted again; against the same
-//    reads (the article's customer terms, its tax type, its rate price) and
-//    writes (each line's price, tax and amount, the header's rate) as
-//    prepared statements through SQLite's C API in one transaction (target at
-//    most 3); "regrabacion/commits" measures the form against the same
-//    writes made each a durable commit of its own, the reference of what a
-//    unit of work per line costs (the form stores the header and its lines
-//    as one);
+//    that every line is checked, priced and posted again; against the reads
+//    a line's checks and price need (RegrabarDirecto says which) and the
+//    writes (each line's price, discounts, tax, commission and amount, the
+//    header's rate) as prepared statements through SQLite's C API in one
+//    transaction (target at most 3); "regrabacion/commits" measures the form
+//    against the same reads and writes, each write a durable commit of its
+//    own, the reference of what a unit of work per line costs (the form
+//    stores the header and its lines as one);
 //  - "lineas300/lineas3": lines typed and posted through the form into an
 //    order of 300 lines against the same lines into an order of 3 (target at
 //    most 2).
@@ -159,10 +159,17 @@ private:
 
 // ---- Re-posting after a rate change ----
 
-// The plain side: order 1 at the rate Cambio, each line's customer terms,
-// tax type and rate price read, its price (the rate's price at that rate),
-// tax and amount written; in one transaction, or (PorLinea) each write a
-// durable commit of its own, as the form stores each line.
+// The plain side: order 1 at the rate Cambio, each line read again as a
+// re-post must read it: the article (its texts, tax and commission types,
+// batch, warning and minimum quantity), the customer's terms for it, its
+// rate's price with the rate's dates, the customer's band and the groups'
+// band for its quantity on the order's day, and what was shipped of it (a
+// partly shipped line asks before it changes); then its price, discounts,
+// tax, commission and amount written. What every line shares is read once:
+// the customer's rate, the agent's commission and the groups' terms (the
+// company has no group category, so every article is in the empty group).
+// In one transaction, or (PorLinea) each write a durable commit of its own,
+// as the form stores each line.
 void RegrabarDirecto(sqlite3 *Base, const Decimal &Cambio, bool PorLinea = false)
 {
     if (!PorLinea)
@@ -187,30 +194,76 @@ void RegrabarDirecto(sqlite3 *Base, const Decimal &Cambio, bool PorLinea = false
                           Exacto(lectura, 2)});
     sqlite3_finalize(lectura);
 
-    sqlite3_stmt *terminos = Preparar(
-        Base,
-        "SELECT Descripcion, PrecioVenta, EsPrecioNeto FROM CLIEARTI WHERE CodigoCliente = 1 AND CodigoArticulo = ?");
-    sqlite3_stmt *articulo = Preparar(Base, "SELECT Descripcion, TipoIVA FROM ARTICULO WHERE Codigo = ?");
-    sqlite3_stmt *tarifa = Preparar(Base, "SELECT Precio FROM TARIFA WHERE CodigoArticulo = ? AND NumeroTarifa = 1");
-    sqlite3_stmt *escribir =
-        Preparar(Base, "UPDATE LPEDIDO SET Descripcion = ?, Precio = ?, Importe = ?, PorcentajeIVA = 21 WHERE "
-                       "NumeroRegistro = 1 AND Linea = ?");
+    // What every line shares.
+    sqlite3_stmt *cliente = Preparar(Base, "SELECT Tarifa, ModalidadIVA, Idioma FROM CLIENTE WHERE Codigo = 1");
+    sqlite3_step(cliente);
+    const int tarifa = sqlite3_column_int(cliente, 0);
+    sqlite3_finalize(cliente);
+    sqlite3_stmt *agente = Preparar(Base, "SELECT M.Comision FROM COMISION M, PEDIDO P, CLIENTE C WHERE "
+                                          "P.NumeroRegistro = 1 AND M.CodigoAgente = P.CodigoAgente AND C.Codigo = 1 "
+                                          "AND M.NumeroComision = C.Tarifa");
+    const Decimal comisionAgente = sqlite3_step(agente) == SQLITE_ROW ? Exacto(agente, 0) : Decimal();
+    sqlite3_finalize(agente);
+    sqlite3_stmt *grupos = Preparar(Base, "SELECT PrecioVenta, DtoLinea1, DtoLinea2, DtoLinea3 FROM GACLIART WHERE "
+                                          "GrupoAnalisisCliente = '' AND GrupoAnalisisArticulo = ''");
+    sqlite3_step(grupos);
+    sqlite3_finalize(grupos);
+
+    sqlite3_stmt *articulo =
+        Preparar(Base, "SELECT Descripcion, TipoIVA, TipoIVAAlternativo, TipoComision, "
+                       "LoteOptimo, TextoAviso, CantidadMinimaEnvio FROM ARTICULO WHERE Codigo = ?");
+    sqlite3_stmt *terminos =
+        Preparar(Base, "SELECT Descripcion, PrecioVenta, DtoLinea1, DtoLinea2, DtoLinea3, EsPrecioNeto, "
+                       "RangosPorLoteOptimo FROM CLIEARTI WHERE CodigoCliente = 1 AND CodigoArticulo = ?");
+    sqlite3_stmt *precio = Preparar(
+        Base, "SELECT Precio, DesdeFecha, HastaFecha FROM TARIFA WHERE CodigoArticulo = ? AND NumeroTarifa = ?");
+    sqlite3_stmt *bandaCliente = Preparar(
+        Base, "SELECT PrecioVenta, DtoLinea1, DtoLinea2, DtoLinea3, Comision FROM CLIEARTR WHERE CodigoCliente = 1 "
+              "AND CodigoArticulo = ? AND DesdeFecha < '2025-03-04 00:00:00.000' AND HastaFecha >= '2025-03-03 "
+              "00:00:00.000' AND DesdeCantidad <= ?2 AND HastaCantidad >= ?2 ORDER BY Linea DESC LIMIT 1");
+    sqlite3_stmt *bandaGrupo = Preparar(
+        Base, "SELECT PrecioVenta, DtoLinea1, DtoLinea2, DtoLinea3, Comision FROM GACLIARR WHERE "
+              "GrupoAnalisisCliente = '' AND GrupoAnalisisArticulo = '' AND DesdeFecha < '2025-03-04 00:00:00.000' "
+              "AND HastaFecha >= '2025-03-03 00:00:00.000' AND DesdeCantidad <= ?1 AND HastaCantidad >= ?1 ORDER BY "
+              "Linea DESC LIMIT 1");
+    sqlite3_stmt *servida =
+        Preparar(Base, "SELECT SUM(Cantidad) FROM LALBARAN WHERE NumeroRegistro = 1 AND LineaRegistro = ?");
+    sqlite3_stmt *escribir = Preparar(Base, "UPDATE LPEDIDO SET Descripcion = ?, Precio = ?, Dto1 = 0, Dto2 = 0, Dto3 "
+                                            "= 0, Importe = ?, PorcentajeIVA = 21, PorcentajeRgo = 0, TipoComision = "
+                                            "?, Comision = ? WHERE NumeroRegistro = 1 AND Linea = ?");
+    const auto texto = [](sqlite3_stmt *Sentencia, int Columna) {
+        return QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(Sentencia, Columna)));
+    };
     for (const TLinea &l : lineas) {
-        for (sqlite3_stmt *s : {terminos, articulo, tarifa}) {
+        for (sqlite3_stmt *s : {articulo, terminos, precio, bandaCliente}) {
             sqlite3_bind_text(s, 1, l.Articulo.constData(), int(l.Articulo.size()), SQLITE_STATIC);
-            sqlite3_step(s);
+            if (s == precio)
+                sqlite3_bind_int(s, 2, tarifa);
+            if (s == bandaCliente)
+                Enlazar(s, 2, l.Cantidad);
         }
-        const QByteArray descripcion(reinterpret_cast<const char *>(sqlite3_column_text(articulo, 0)));
-        const Decimal precio = Exacto(tarifa, 0).Divided(Cambio, 6).Normalized();
-        for (sqlite3_stmt *s : {terminos, articulo, tarifa})
+        Enlazar(bandaGrupo, 1, l.Cantidad);
+        sqlite3_bind_int(servida, 1, l.Linea);
+        bool fila[6];
+        int i = 0;
+        for (sqlite3_stmt *s : {articulo, terminos, precio, bandaCliente, bandaGrupo, servida})
+            fila[i++] = sqlite3_step(s) == SQLITE_ROW;
+        const QByteArray propia = fila[1] ? texto(terminos, 0) : QByteArray();
+        const QByteArray descripcion = propia.isEmpty() ? texto(articulo, 0) : propia;
+        const QByteArray tipoComision = texto(articulo, 3).isEmpty() ? QByteArray("Porcentaje") : texto(articulo, 3);
+        const Decimal comisionBanda = fila[3] ? Exacto(bandaCliente, 4) : Decimal();
+        const Decimal precioLinea = Exacto(precio, 0).Divided(Cambio, 6).Normalized();
+        for (sqlite3_stmt *s : {articulo, terminos, precio, bandaCliente, bandaGrupo, servida})
             sqlite3_reset(s);
         sqlite3_bind_text(escribir, 1, descripcion.constData(), int(descripcion.size()), SQLITE_STATIC);
-        Enlazar(escribir, 2, precio);
-        Enlazar(escribir, 3, (l.Cantidad * precio).Rescaled(2));
-        sqlite3_bind_int(escribir, 4, l.Linea);
+        Enlazar(escribir, 2, precioLinea);
+        Enlazar(escribir, 3, (l.Cantidad * precioLinea).Rescaled(2));
+        sqlite3_bind_text(escribir, 4, tipoComision.constData(), int(tipoComision.size()), SQLITE_STATIC);
+        Enlazar(escribir, 5, comisionBanda.IsZero() ? comisionAgente : comisionBanda);
+        sqlite3_bind_int(escribir, 6, l.Linea);
         Paso(Base, escribir);
     }
-    for (sqlite3_stmt *s : {terminos, articulo, tarifa, escribir})
+    for (sqlite3_stmt *s : {articulo, terminos, precio, bandaCliente, bandaGrupo, servida, escribir})
         sqlite3_finalize(s);
     if (!PorLinea)
         Sql(Base, "COMMIT");
