@@ -400,18 +400,23 @@ bool TReglasAlbaran::ValidacionLinea(const QString &CampoSeleccionado)
         !Existe("UBICCION", QStringLiteral("SELECT Ubicacion FROM UBICCION WHERE Ubicacion = ?"), ubicacion))
         falla(QStringLiteral("¡No existe la Ubicacion!"));
 
-    // 3. The article: the customer's own code, a work order, or a new article.
+    // 3. The article: the customer's own code, a work order, or a new article. Its row, read once,
+    // also gives the minimum of step 9.
+    const QString columnasArticulo = QStringLiteral("SELECT Version, TextoAviso, CantidadMinimaEnvio FROM ARTICULO "
+                                                    "WHERE Codigo = ?");
+    QString articuloLeido;
+    QVariantMap datosArticulo;
     bool esOrden = false;
     if (es("CodigoArticulo") && !articulo0.isEmpty() && MDAlmacen) {
         QString articulo;
         if (MDAlmacen->ExisteCodigoClienteArticulo(Cliente(), articulo0, articulo)) {
             if (L("CodigoArticulo")->AsString() != articulo)
                 L("CodigoArticulo")->SetAsString(articulo);
-            const QVariantMap datos =
-                Fila(QStringLiteral("SELECT Version, TextoAviso FROM ARTICULO WHERE Codigo = ?"), {articulo});
+            articuloLeido = articulo;
+            datosArticulo = Fila(columnasArticulo, {articulo});
             if (!todo && CamposModificados.contains(QStringLiteral("CodigoArticulo")) && MDAlmacen->ControlVersion())
-                L("Version")->SetAsString(Valor(datos, "Version").toString());
-            MostrarAviso(QStringLiteral("Aviso de Albarán:"), Valor(datos, "TextoAviso").toString());
+                L("Version")->SetAsString(Valor(datosArticulo, "Version").toString());
+            MostrarAviso(QStringLiteral("Aviso de Albarán:"), Valor(datosArticulo, "TextoAviso").toString());
         } else if (articulo0.contains(QStringLiteral("OT:"))) {
             esOrden = true;
             if (!Existe("ORDENF", QStringLiteral("SELECT NumeroOrden FROM ORDENF WHERE NumeroOrden = ?"),
@@ -457,9 +462,9 @@ bool TReglasAlbaran::ValidacionLinea(const QString &CampoSeleccionado)
 
     // 9. The article's minimum shipping quantity: a warning.
     if (es("Cantidad") && !Numero(L("Cantidad")).IsZero()) {
-        const Decimal minimo =
-            Importe(Valor(Fila(QStringLiteral("SELECT CantidadMinimaEnvio FROM ARTICULO WHERE Codigo = ?"), {articulo}),
-                          "CantidadMinimaEnvio"));
+        if (articuloLeido != articulo)
+            datosArticulo = Fila(columnasArticulo, {articulo});
+        const Decimal minimo = Importe(Valor(datosArticulo, "CantidadMinimaEnvio"));
         if (!minimo.IsZero() && Numero(L("Cantidad")) < minimo)
             MensajeAviso(QStringLiteral("La Cantidad introducida es inferior a la Cantidad Mínima de Envio del "
                                         "Artículo ") +

@@ -223,6 +223,39 @@ TEST_F(LineaAlbaranTest, TheRiskWarnsWhenTheLinesIncreaseTakesItPastTheLimitAtTh
     }
 }
 
+// The article's minimum shipping quantity warns on leaving the quantity and on the post, for the
+// article the line holds, and not on leaving the article's column.
+TEST_F(LineaAlbaranTest, TheMinimumShippingQuantityOfTheLinesArticleIsToldOnItsQuantity)
+{
+    Empresa("UPDATE ARTICULO SET CantidadMinimaEnvio = 5 WHERE Codigo = 'A-001'");
+    Abrir();
+    const QString minimo =
+        QStringLiteral("La Cantidad introducida es inferior a la Cantidad Mínima de Envio del Artículo ");
+    const struct
+    {
+        const char *articulo;
+        const char *cantidad;
+        const char *columna; // empty: every check, as before the post
+        bool aviso;
+    } casos[] = {
+        {"A-001", "3", "", true},         {"A-001", "5", "", false},
+        {"A-001", "3", "Cantidad", true}, {"A-001", "3", "CodigoArticulo", false},
+        {"B-002", "3", "", false},        {"B-002", "3", "Cantidad", false},
+    };
+    for (const auto &c : casos) {
+        lineas->Append();
+        lineas->FieldByName(QStringLiteral("NumeroAlbaran"))->SetAsInteger(1);
+        reglas->NuevaLinea({});
+        Poner("CodigoArticulo", QString::fromLatin1(c.articulo));
+        Poner("Cantidad", QString::fromLatin1(c.cantidad));
+        mensajes.Mostrados.clear();
+        reglas->ValidacionLinea(QString::fromLatin1(c.columna));
+        EXPECT_EQ(mensajes.Textos().contains(minimo + QString::fromLatin1(c.articulo)), c.aviso)
+            << c.articulo << " " << c.cantidad << " '" << c.columna << "'";
+        lineas->Cancel();
+    }
+}
+
 TEST_F(LineaAlbaranTest, TwoLinesOfOneEcoArticleSumIntoOneGeneratedLine)
 {
     Empresa("INSERT INTO ECOARTIC (CodigoArticulo, CodigoArticuloEco) VALUES ('A-001', 'ECO-1'), ('B-002', 'ECO-1')");
