@@ -414,7 +414,8 @@ void TfPEDIPEDI::Table1AfterPostPedido(TDataSet *DataSet)
         TModuloDatos::RefrescarTabla(Table2);
     }
     reglas_->ForzadoRecalculoLineasPedido.clear();
-    TModuloDatos::RefrescarTabla(Table1);
+    // Read again in place: closing and opening the header would read its lines again at each step.
+    Table1->Refresh();
     Table1AfterPost(DataSet);
     MostrarTotales();
 }

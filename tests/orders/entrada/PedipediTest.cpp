@@ -845,9 +845,21 @@ TEST_F(PedipediTest, ARateChangeStoresTheHeaderWithItsRepricedLinesOrNothing)
     EXPECT_EQ(form->Table1->FieldByName(QStringLiteral("Cambio"))->AsString(), QStringLiteral("1"));
 
     Sqlite3("DROP TRIGGER LPEDIDO_NO");
+    Empresa("UPDATE CLIENTE SET Tarifa = 1");
+    Empresa("INSERT INTO TARIFA (CodigoArticulo, NumeroTarifa, Precio) VALUES ('A', 1, 10)");
     cambiar(QStringLiteral("2"));
     EXPECT_EQ(Sqlite3("SELECT Cambio FROM PEDIDO WHERE NumeroRegistro = 1"), QStringList{"2"})
         << mensajes.Textos().join(u'|').toStdString();
+    // The window shows the header and the lines as stored.
+    EXPECT_EQ(form->Table1->FieldByName(QStringLiteral("Cambio"))->AsString(), QStringLiteral("2"));
+    QStringList enPantalla;
+    for (form->Table2->First(); !form->Table2->Eof(); form->Table2->Next())
+        enPantalla << QStringList{form->Table2->FieldByName(QStringLiteral("Linea"))->AsString(),
+                                  form->Table2->FieldByName(QStringLiteral("Precio"))->AsBCD().Normalized().ToString(),
+                                  form->Table2->FieldByName(QStringLiteral("Importe"))->AsBCD().Normalized().ToString()}
+                          .join(u'|');
+    EXPECT_EQ(enPantalla,
+              Sqlite3("SELECT Linea, Precio, Importe FROM LPEDIDO WHERE NumeroRegistro = 1 ORDER BY Linea"));
 }
 
 // Pictures for a person to look at, into the folder QVN_CAPTURAS names: an
