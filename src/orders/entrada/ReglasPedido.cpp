@@ -202,7 +202,11 @@ bool TReglasPedido::ValidacionLinea(const QString &CampoSeleccionado)
     if (es("Estado") || (CampoSeleccionado == u"CodigoArticulo" && cambioArticulo()))
         enviada = CantidadEnviada();
 
-    // 2. The article.
+    // 2. The article. Its row, read once, gives its version, its notice and the minimum of step 7.
+    const QString columnasArticulo =
+        QStringLiteral("SELECT Version, TextoAviso, CantidadMinimaEnvio FROM ARTICULO WHERE Codigo = ?");
+    QString articuloLeido;
+    QVariantMap datosArticulo;
     bool valido = true;
     if (es("CodigoArticulo")) {
         if (cambioArticulo() && enviada > Decimal())
@@ -213,19 +217,14 @@ bool TReglasPedido::ValidacionLinea(const QString &CampoSeleccionado)
             if (MDAlmacen->ExisteCodigoClienteArticulo(Cliente(), tecleado, articulo)) {
                 if (L("CodigoArticulo")->AsString() != articulo)
                     L("CodigoArticulo")->SetAsString(articulo);
+                articuloLeido = articulo;
+                datosArticulo = FilaEmpresa(columnasArticulo, {articulo});
                 if (!todo && CamposModificados.contains(QStringLiteral("CodigoArticulo")) &&
                     MDAlmacen->ControlVersion())
-                    L("Version")->SetAsString(
-                        EjecutarSentenciaSQL(QStringLiteral("SELECT Version FROM ARTICULO WHERE Codigo = ") +
-                                                 ValorSQL(articulo),
-                                             ConexionDatabase, QStringLiteral("Silenciosa"))
-                            .trimmed());
+                    L("Version")->SetAsString(Valor(datosArticulo, "Version").toString().trimmed());
+                // A "·" of the notice is a line break, as in the memo's text form.
                 const QString aviso =
-                    EjecutarSentenciaSQL(QStringLiteral("SELECT TextoAviso FROM ARTICULO  WHERE Codigo = ") +
-                                             ValorSQL(articulo),
-                                         ConexionDatabase, QStringLiteral("DelimitadorCRLFMemo=·"))
-                        .trimmed()
-                        .replace(u'·', QStringLiteral("\r\n"));
+                    Valor(datosArticulo, "TextoAviso").toString().trimmed().replace(u'·', QStringLiteral("\r\n"));
                 MostrarAviso(QStringLiteral("Aviso de Pedido de Cliente:"), aviso);
                 if (!todo && estado == TDataSetState::dsInsert && CampoSeleccionado == u"CodigoArticulo" &&
                     CodigoArticuloAnterior != articulo &&
@@ -298,10 +297,9 @@ bool TReglasPedido::ValidacionLinea(const QString &CampoSeleccionado)
 
     // 7. The article's minimum shipping quantity.
     if (es("Cantidad") && !Numero(L("Cantidad")).IsZero()) {
-        const Decimal minimo =
-            Numero(Valor(FilaEmpresa(QStringLiteral("SELECT CantidadMinimaEnvio FROM ARTICULO WHERE Codigo = ?"),
-                                     {L("CodigoArticulo")->AsString()}),
-                         "CantidadMinimaEnvio"));
+        if (articuloLeido != L("CodigoArticulo")->AsString())
+            datosArticulo = FilaEmpresa(columnasArticulo, {L("CodigoArticulo")->AsString()});
+        const Decimal minimo = Numero(Valor(datosArticulo, "CantidadMinimaEnvio"));
         if (!minimo.IsZero() && Numero(L("Cantidad")) < minimo)
             MensajeAviso(QStringLiteral("La Cantidad introducida es inferior a la Cantidad Mínima de Envio del "
                                         "Artículo ") +

@@ -10,6 +10,7 @@
 #include <genew/modulo/ModuloDatos.h>
 #include <orders/entrada/ReglasPedido.h>
 #include <platform/data/Field.h>
+#include <platform/rtl/ScopeGuard.h>
 #include <sales/MDFacturacion.h>
 #include <warehouse/MDAlmacen.h>
 
@@ -254,15 +255,46 @@ TEST_F(ReglasPedidoTest, ALinesCommissionIsItsQuantitysBandsElseTheAgents)
         const char *articulo, *cantidad, *esperado;
     } casos[] = {
         // 20 is two batches of 10: priced at the band of 10, commissioned at the band of 20.
-        {"A-001", "20", "8|6|160"},
-        {"A-001", "10", "8|2|80"},
-        {"A-001", "3", "10|2|30"},
-        {"B-002", "3", "3|4|9"},
-        {"B-002", "6", "4|2|24"},
+        {"A-001", "20", "8|6|160"}, {"A-001", "10", "8|2|80"}, {"A-001", "3", "10|2|30"},
+        {"B-002", "3", "3|4|9"},    {"B-002", "6", "4|2|24"},
     };
     for (const auto &c : casos) {
         NuevaLinea(QString::fromLatin1(c.articulo), c.cantidad);
         EXPECT_EQ(Valores("Precio,Comision,Importe"), QString::fromLatin1(c.esperado)) << c.articulo << c.cantidad;
+        lineas->Cancel();
+    }
+}
+
+// The article's notice for orders shows as its lines ("·" a line break too); a quantity below the article's
+// minimum warns.
+TEST_F(ReglasPedidoTest, ALineShowsItsArticlesNoticeAndWarnsBelowItsMinimum)
+{
+    QStringList vistos;
+    TModuloDatos::Ganchos().VisualizarDetalle = [&](const QString &Titulo, const QString &Texto) {
+        vistos << Titulo + QStringLiteral(": ") + Texto;
+    };
+    const auto fin = OnScopeExit([] { TModuloDatos::Ganchos().VisualizarDetalle = nullptr; });
+    Empresa(QStringLiteral("UPDATE ARTICULO SET TextoAviso = ?, CantidadMinimaEnvio = 5 WHERE Codigo = 'A-001'"),
+            {QStringLiteral("Aviso de Pedido de Cliente:\r\nFrágil·Con cuidado\r\nAviso de Albarán:\r\nOtro")});
+    Abrir();
+    const struct
+    {
+        const char *articulo, *cantidad;
+        QStringList avisos, mensajes;
+    } casos[] = {
+        {"A-001",
+         "3",
+         {QStringLiteral("Aviso de Pedido de Cliente: Frágil\r\nCon cuidado")},
+         {QStringLiteral("La Cantidad introducida es inferior a la Cantidad Mínima de Envio del Artículo A-001")}},
+        {"A-001", "5", {QStringLiteral("Aviso de Pedido de Cliente: Frágil\r\nCon cuidado")}, {}},
+        {"B-002", "1", {}, {}},
+    };
+    for (const auto &c : casos) {
+        vistos.clear();
+        mensajes.Mostrados.clear();
+        NuevaLinea(QString::fromLatin1(c.articulo), c.cantidad);
+        EXPECT_EQ(vistos, c.avisos) << c.articulo << c.cantidad;
+        EXPECT_EQ(mensajes.Textos(QStringLiteral("A")), c.mensajes) << c.articulo << c.cantidad;
         lineas->Cancel();
     }
 }
