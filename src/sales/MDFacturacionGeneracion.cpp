@@ -39,12 +39,12 @@ bool EsColumnaFloat(const QString &Tabla, const QString &Columna)
     return it->contains(Columna.toLower());
 }
 
-// The column list and the quoted values of Name=Value pairs; "·" stands for a
-// line break in the memo columns named.
+// The column list and the values of Name=Value pairs; "·" stands for a line
+// break in the memo columns named.
 struct TColumnas
 {
     QStringList Nombres;
-    QStringList Valores;
+    QVariantList Valores;
     void Agregar(const QString &Tabla, const QString &Nombre, QString Valor)
     {
         if (Nombre == u"Observaciones" || Nombre == u"DescripcionAmpliada")
@@ -52,14 +52,21 @@ struct TColumnas
         if (EsColumnaFloat(Tabla, Nombre))
             Valor.replace(QLatin1Char(','), QLatin1Char('.'));
         Nombres << Nombre;
-        Valores << Entrecomillar(Valor);
+        // A value left empty is an empty text, never NULL.
+        Valores << (Valor.isNull() ? QStringLiteral("") : Valor);
     }
-    QString Insert(const QString &Tabla, const QString &Clave) const
+    // The row under the first free number from Inicial in its key column:
+    // the number, or the error text.
+    QString Insertar(const QString &Tabla, const QString &Clave, qint64 Inicial) const
     {
-        return QStringLiteral("INSERT INTO ") + Tabla + QStringLiteral(" (") + Clave +
-               (Nombres.isEmpty() ? QString() : QStringLiteral(", ") + Nombres.join(u", ")) +
-               QStringLiteral(") VALUES ('$") + Clave + QStringLiteral("$'") +
-               (Valores.isEmpty() ? QString() : QStringLiteral(", ") + Valores.join(u", ")) + QLatin1Char(')');
+        QString sentencia = QStringLiteral("INSERT INTO ") + Tabla + QStringLiteral(" (") + Clave;
+        for (const QString &nombre : Nombres)
+            sentencia += QStringLiteral(", ") + nombre;
+        sentencia += QStringLiteral(") VALUES (?");
+        for (qsizetype i = 0; i < Nombres.size(); ++i)
+            sentencia += QStringLiteral(", ?");
+        sentencia += QLatin1Char(')');
+        return ModuloDatos->DoInsertarRegistro(sentencia, Valores, 0, Inicial);
     }
 };
 
@@ -68,6 +75,33 @@ QPair<QString, QString> Par(const QString &Texto)
     const qsizetype igual = Texto.indexOf(QLatin1Char('='));
     return igual < 0 ? qMakePair(Texto.trimmed(), QString())
                      : qMakePair(Texto.left(igual).trimmed(), Texto.mid(igual + 1));
+}
+
+// A line's pair that its stock movement reads; the first value of a name counts.
+void TomarParaMovimiento(TMDFacturacion::TMovimientoLinea &Movimiento, const QString &Nombre, const QString &Valor,
+                         QStringList &Tomados)
+{
+    if (Tomados.contains(Nombre))
+        return;
+    if (Nombre == u"CodigoArticulo")
+        Movimiento.CodigoArticulo = Valor;
+    else if (Nombre == u"CodigoAlmacenSalida")
+        Movimiento.CodigoAlmacenSalida = Valor;
+    else if (Nombre == u"NumeroLote")
+        Movimiento.NumeroLote = Valor;
+    else if (Nombre == u"Version")
+        Movimiento.Version = Valor;
+    else if (Nombre == u"Ubicacion")
+        Movimiento.Ubicacion = Valor;
+    else if (Nombre == u"Cantidad")
+        Movimiento.Cantidad = TMDFacturacion::NumeroDeTexto(Valor);
+    else if (Nombre == u"Cantidad2")
+        Movimiento.Cantidad2 = TMDFacturacion::NumeroDeTexto(Valor);
+    else if (Nombre == u"Importe")
+        Movimiento.Importe = TMDFacturacion::NumeroDeTexto(Valor);
+    else
+        return;
+    Tomados << Nombre;
 }
 
 bool EsNumero(const QString &Texto)
@@ -120,8 +154,7 @@ int TMDFacturacion::GenerarAlbaran(const QString &DatosCabecera, const QString &
         }
         const qint64 inicial = EsNumero(propuesto) ? propuesto.toLongLong() : NuevoNumeroAlbaran(0);
         const QString resultado =
-            ModuloDatos->DoInsertarRegistro(columnas.Insert(QStringLiteral("ALBARAN"), QStringLiteral("NumeroAlbaran")),
-                                            QStringLiteral("$NumeroAlbaran$"), inicial);
+            columnas.Insertar(QStringLiteral("ALBARAN"), QStringLiteral("NumeroAlbaran"), inicial);
         if (!EsNumero(resultado)) {
             transaccion.Deshacer();
             aviso(QStringLiteral("Se ha producido un error insertando el registro de "
@@ -161,13 +194,18 @@ int TMDFacturacion::GenerarAlbaran(const QString &DatosCabecera, const QString &
                                  .toInt();
     }
 
+    // What each line's movement takes from its note.
+    TMovimientoLinea nota;
+    nota.Fecha = FechaDeTexto(fecha.section(QLatin1Char(' '), 0, 0));
+    nota.Hora = FechaDeTexto(hora);
+    nota.CodigoCliente = cliente.toInt();
+    nota.CodigoAlmacenEntrada = almacenEntrada;
+    nota.NumeroAlbaran = int(albaran);
     int numeroLinea = 0;
     for (const QString &texto : lineas) {
         TColumnas columnas;
-        QStringList movimiento{QStringLiteral("Fecha=") + fecha, QStringLiteral("Hora=") + hora,
-                               QStringLiteral("CodigoCliente=") + cliente,
-                               QStringLiteral("CodigoAlmacenEntrada=") + almacenEntrada,
-                               QStringLiteral("NumeroAlbaran=") + QString::number(albaran)};
+        TMovimientoLinea movimiento = nota;
+        QStringList tomados;
         for (const QString &par : texto.split(QLatin1Char('|'))) {
             const auto [nombre, valor] = Par(par);
             if (nombre.isEmpty() || nombre == u"CodigoCliente" || nombre == u"NumeroAlbaran" ||
@@ -178,16 +216,11 @@ int TMDFacturacion::GenerarAlbaran(const QString &DatosCabecera, const QString &
                 continue;
             }
             columnas.Agregar(QStringLiteral("LALBARAN"), nombre, valor);
-            if (nombre == u"CodigoArticulo" || nombre == u"CodigoAlmacenSalida" || nombre == u"NumeroLote" ||
-                nombre == u"Version" || nombre == u"Ubicacion" || nombre == u"Cantidad" || nombre == u"Cantidad2" ||
-                nombre == u"Importe")
-                movimiento << nombre + QLatin1Char('=') + valor;
+            TomarParaMovimiento(movimiento, nombre, valor, tomados);
         }
         columnas.Agregar(QStringLiteral("LALBARAN"), QStringLiteral("CodigoCliente"), cliente);
         columnas.Agregar(QStringLiteral("LALBARAN"), QStringLiteral("NumeroAlbaran"), QString::number(albaran));
-        const QString resultado =
-            ModuloDatos->DoInsertarRegistro(columnas.Insert(QStringLiteral("LALBARAN"), QStringLiteral("Linea")),
-                                            QStringLiteral("$Linea$"), numeroLinea);
+        const QString resultado = columnas.Insertar(QStringLiteral("LALBARAN"), QStringLiteral("Linea"), numeroLinea);
         if (!EsNumero(resultado)) {
             transaccion.Deshacer();
             aviso(QStringLiteral("Se ha producido un error insertando el registro de "
@@ -197,8 +230,8 @@ int TMDFacturacion::GenerarAlbaran(const QString &DatosCabecera, const QString &
         }
         numeroLinea = resultado.toInt();
         // The movement carries the number the line was written under.
-        movimiento << QStringLiteral("Linea=") + resultado;
-        const QString numeroMovimiento = InsertarMovimientoAlbaran(TextoDeLineas(movimiento), {});
+        movimiento.Linea = numeroLinea;
+        const QString numeroMovimiento = InsertarMovimientoAlbaran(movimiento, {});
         if (numeroMovimiento.startsWith(QLatin1String("Error:"))) {
             transaccion.Deshacer();
             aviso(QStringLiteral("¡ Movimiento no registrado !"));

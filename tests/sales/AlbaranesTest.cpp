@@ -104,6 +104,38 @@ TEST_F(AlbaranesTest, UnaLineaEnDepositoMueveElParDeTraspaso)
     EXPECT_EQ(Movimiento(entrada.toInt()), u"ET 4 5 1 DEP");
 }
 
+// Texts reach the note and its lines as typed ("·" a line break, an empty
+// value an empty text), and the movement takes the note's date and time and
+// the line's batch and location.
+TEST_F(AlbaranesTest, LosTextosSeGuardanTalCualYElMovimientoTomaLosDeLaNotaYLaLinea)
+{
+    const int albaran = md->GenerarAlbaran(
+        Cabecera(8, QStringLiteral("Observaciones=Entregar a O'Brien·por la tarde\r\n")),
+        QStringLiteral("Linea=1|CodigoArticulo=A-001|NumeroLote=L'1|Ubicacion=|Cantidad=3|Importe=30|"
+                       "DescripcionAmpliada=Caja de 'tornillos'·M4"),
+        {});
+    ASSERT_EQ(albaran, 8);
+    EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT Observaciones FROM ALBARAN WHERE NumeroAlbaran = 8")).toString(),
+              u"Entregar a O'Brien\r\npor la tarde");
+    const QVariantList linea{
+        EscalarEmpresa(QStringLiteral("SELECT DescripcionAmpliada FROM LALBARAN WHERE NumeroAlbaran = 8")),
+        EscalarEmpresa(QStringLiteral("SELECT NumeroLote FROM LALBARAN WHERE NumeroAlbaran = 8")),
+        EscalarEmpresa(QStringLiteral("SELECT Ubicacion FROM LALBARAN WHERE NumeroAlbaran = 8"))};
+    EXPECT_EQ(linea,
+              (QVariantList{QStringLiteral("Caja de 'tornillos'\r\nM4"), QStringLiteral("L'1"), QStringLiteral("")}));
+    auto movimiento = Conexion(QStringLiteral("Database"))
+                          ->Prepare(QStringLiteral("SELECT M.Fecha, M.Hora, M.NumeroLote, M.Ubicacion, M.Cantidad FROM "
+                                                   "MOVIMTO M JOIN LALBARAN L ON L.NumeroMovimiento = M.Numero WHERE "
+                                                   "L.NumeroAlbaran = 8"));
+    movimiento->Execute();
+    ASSERT_TRUE(movimiento->Next());
+    EXPECT_EQ(movimiento->Value(0).toDateTime(), QDateTime(QDate(2025, 3, 15), QTime(0, 0)));
+    EXPECT_EQ(movimiento->Value(1).toDateTime(), QDateTime(QDate(1899, 12, 30), QTime(10, 30)));
+    EXPECT_EQ(movimiento->Value(2).toString(), u"L'1");
+    EXPECT_EQ(movimiento->Value(3).toString(), u"");
+    EXPECT_EQ(Decimal::FromVariant(movimiento->Value(4))->Normalized().ToString(), u"3");
+}
+
 TEST_F(AlbaranesTest, UnaLineaQueNoSePuedeGrabarNoDejaNada)
 {
     const int albaran = md->GenerarAlbaran(Cabecera(7),

@@ -307,6 +307,10 @@ public:
     // is retried, and any other failure marks an open transaction failed.
     QString DoInsertarRegistro(const QString &SentenciaSQL, const QString &NombreVariable, qint64 ValorInicial,
                                const QString &Opciones = {});
+    // The same for an INSERT with placeholders: the number is bound at
+    // placeholder IndiceNumero (from 0) and Valores at the others, in order.
+    QString DoInsertarRegistro(const QString &SentenciaSQL, const QVariantList &Valores, int IndiceNumero,
+                               qint64 ValorInicial, const QString &Opciones = {});
     static constexpr int MaxIteracionesIlimitadas = 1000000;
 
     // Line counters: the highest counter (last key field) under the current
@@ -784,6 +788,9 @@ private:
     int Ejecutar(const QString &Conexion, const QString &Sentencia, const QVariantList &Valores = {});
     // Parameters bound by name (":Nombre"); UPDATE statements use these.
     int EjecutarConNombres(const QString &Conexion, const QString &Sentencia, const QVariantMap &Valores);
+    // DoInsertarRegistro's rule: Insertar from ValorInicial on, the next number after a primary-key clash.
+    QString InsertarConNumero(qint64 ValorInicial, const QString &Opciones,
+                              const std::function<void(qint64 Valor)> &Insertar);
     QString ConexionDeTabla(const QString &NombreTabla) const;
     // A table component owned by the module on the table of a name (or of
     // another component), opened on its primary key; nullptr when it cannot open.

@@ -213,6 +213,33 @@ void TModuloDatos::LockTableOFF()
 QString TModuloDatos::DoInsertarRegistro(const QString &SentenciaSQL, const QString &NombreVariable,
                                          qint64 ValorInicial, const QString &Opciones)
 {
+    const std::shared_ptr<sql::Connection> enlace = Enlace(ConexionDatabase);
+    return InsertarConNumero(ValorInicial, Opciones, [&](qint64 Valor) {
+        enlace->Execute(QString(SentenciaSQL).replace(NombreVariable, QString::number(Valor)));
+    });
+}
+
+QString TModuloDatos::DoInsertarRegistro(const QString &SentenciaSQL, const QVariantList &Valores, int IndiceNumero,
+                                         qint64 ValorInicial, const QString &Opciones)
+{
+    std::unique_ptr<sql::Statement> insercion;
+    try {
+        insercion = Enlace(ConexionDatabase)->Prepare(SentenciaSQL, {.oneStatement = true});
+    } catch (const sql::SqlError &error) {
+        MarcarErrorTransaccion();
+        return TextoErrorInsercion + error.text();
+    }
+    for (int i = 0; i < Valores.size(); ++i)
+        insercion->Bind(i < IndiceNumero ? i : i + 1, Valores[i]);
+    return InsertarConNumero(ValorInicial, Opciones, [&](qint64 Valor) {
+        insercion->Bind(IndiceNumero, Valor);
+        insercion->Execute();
+    });
+}
+
+QString TModuloDatos::InsertarConNumero(qint64 ValorInicial, const QString &Opciones,
+                                        const std::function<void(qint64 Valor)> &Insertar)
+{
     const QString opciones = QLatin1Char(',') + Opciones + QLatin1Char(',');
     const QString limite = TextoEntre(opciones, QStringLiteral("MaxIteraciones="), QStringLiteral(","));
     bool ok = false;
@@ -221,11 +248,10 @@ QString TModuloDatos::DoInsertarRegistro(const QString &SentenciaSQL, const QStr
         intentos = MaxIteracionesIlimitadas;
     else if (!ok)
         intentos = 100;
-    const std::shared_ptr<sql::Connection> enlace = Enlace(ConexionDatabase);
     qint64 valor = ValorInicial;
     for (;;) {
         try {
-            enlace->Execute(QString(SentenciaSQL).replace(NombreVariable, QString::number(valor)));
+            Insertar(valor);
             return QString::number(valor);
         } catch (const sql::SqlError &error) {
             // Only a clash on the primary key means the number is taken; a busy

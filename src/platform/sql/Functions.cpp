@@ -1948,6 +1948,10 @@ void ConvertTo(sqlite3_context *ctx, const TypeInfo &type, sqlite3_value **argv)
         return ResultText(ctx, text);
     }
     case ValueClass::Date: {
+        // A date-time already in the stored form (a bound one) is its own result.
+        if (valueType == SQLITE_TEXT && !styled && type.name != QLatin1String("date") &&
+            IsStoredForm(reinterpret_cast<const char *>(sqlite3_value_text(value)), sqlite3_value_bytes(value)))
+            return sqlite3_result_value(ctx, value);
         std::optional<SqlDate> d;
         if (valueType == SQLITE_TEXT && Blank(value))
             d = SqlDate::FromDayNumber(0); // an empty text is the first day, 1900-01-01

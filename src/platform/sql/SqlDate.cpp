@@ -92,6 +92,22 @@ bool LooksStored(const QString &t)
     return LooksStored(latin.constData(), latin.size());
 }
 
+bool IsStoredForm(const char *p, int n)
+{
+    if (!LooksStored(p, n))
+        return false;
+    constexpr int inicio[] = {0, 5, 8, 11, 14, 17, 20};
+    constexpr int ancho[] = {4, 2, 2, 2, 2, 2, 3};
+    int campo[7] = {};
+    for (int k = 0; k < 7; ++k)
+        for (int i = inicio[k]; i < inicio[k] + ancho[k]; ++i) {
+            if (p[i] < '0' || p[i] > '9')
+                return false;
+            campo[k] = campo[k] * 10 + (p[i] - '0');
+        }
+    return QDate::isValid(campo[0], campo[1], campo[2]) && campo[4] < 60 && campo[5] < 60;
+}
+
 std::optional<SqlDate> SqlDate::FromStored(const QString &t)
 {
     if (!LooksStored(t))
@@ -197,9 +213,30 @@ QString SqlDate::ToStored() const
 {
     char buffer[32];
     const int ms = msecs;
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d.%03d", date.year(), date.month(), date.day(),
-                  ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
-    return QString::fromLatin1(buffer);
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    if (!date.isValid() || year < 0 || year > 9999 || ms < 0 || ms >= 100 * 3600000) {
+        std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d.%03d", date.year(), date.month(),
+                      date.day(), ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
+        return QString::fromLatin1(buffer);
+    }
+    // Digit by digit: every date bound or converted is written here.
+    char *p = buffer;
+    const auto escribir = [&p](int Valor, int Ancho, char Tras) {
+        for (int i = Ancho - 1; i >= 0; --i, Valor /= 10)
+            p[i] = char('0' + Valor % 10);
+        p += Ancho;
+        if (Tras)
+            *p++ = Tras;
+    };
+    escribir(year, 4, '-');
+    escribir(month, 2, '-');
+    escribir(day, 2, ' ');
+    escribir(ms / 3600000, 2, ':');
+    escribir(ms / 60000 % 60, 2, ':');
+    escribir(ms / 1000 % 60, 2, '.');
+    escribir(ms % 1000, 3, 0);
+    return QString::fromLatin1(buffer, p - buffer);
 }
 
 double SqlDate::DayNumber() const

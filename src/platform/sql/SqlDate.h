@@ -36,5 +36,7 @@ struct SqlDate
 // True when the text has exactly the stored form's shape (cheap test, no parse).
 bool LooksStored(const char *text, int length);
 bool LooksStored(const QString &text);
+// True when the text is a valid date and time exactly as ToStored writes it.
+bool IsStoredForm(const char *text, int length);
 
 } // namespace qvn::sql

@@ -1231,6 +1231,54 @@ TEST_F(EngineTest, TextParametersMeetingDatesAreReadInTheConnectionsFormat)
     EXPECT_EQ(ids, (QList<int>{1, 2}));
 }
 
+// A value bound into a date column is stored in the one stored form, whatever form it came in: a
+// date-time, a text already in that form (kept as it is), or one that only looks like it (read as
+// the server reads it, or refused).
+TEST_F(EngineTest, DatesBoundIntoADateColumnAreStoredInTheStoredForm)
+{
+    a_->Execute(QStringLiteral("CREATE TABLE F (Id INT NULL, Fecha DATETIME NULL)"));
+    const struct
+    {
+        QVariant valor;
+        const char *guardado; // nullptr: refused
+    } casos[] = {
+        {QDateTime(QDate(2025, 3, 15), QTime(10, 30, 5, 7)), "2025-03-15 10:30:05.007"},
+        {QDateTime(QDate(987, 6, 5), QTime(23, 59, 59, 999)), "0987-06-05 23:59:59.999"},
+        {QDateTime(QDate(1899, 12, 30), QTime(0, 0)), "1899-12-30 00:00:00.000"},
+        {QStringLiteral("2024-02-29 08:00:00.000"), "2024-02-29 08:00:00.000"},
+        {QStringLiteral("2025-01-01 10:75:00.000"), "2025-01-01 11:15:00.000"},
+        {QStringLiteral("2025-02-29 08:00:00.000"), nullptr},
+        {QStringLiteral("2025-0a-01 08:00:00.000"), nullptr},
+    };
+    QStringList esperados;
+    for (int id = 0; id < int(std::size(casos)); ++id) {
+        SCOPED_TRACE(casos[id].valor.toString().toStdString());
+        const auto insertar = [&] {
+            a_->Execute(QStringLiteral("INSERT INTO F (Id, Fecha) VALUES (?, ?)"), {id, casos[id].valor});
+        };
+        if (!casos[id].guardado) {
+            EXPECT_THROW(insertar(), SqlError);
+            continue;
+        }
+        insertar();
+        esperados << QString::number(id) + u' ' + QString::fromLatin1(casos[id].guardado);
+    }
+    // The bytes stored, as any tool reads them.
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((folder_.Path() + QStringLiteral("/empresa.db")).toUtf8().constData(), &db,
+                              SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt *s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT Id, Fecha FROM F ORDER BY Id", -1, &s, nullptr), SQLITE_OK);
+    QStringList guardados;
+    while (sqlite3_step(s) == SQLITE_ROW)
+        guardados << QString::number(sqlite3_column_int(s, 0)) + u' ' +
+                         QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 1)));
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    EXPECT_EQ(guardados, esperados);
+}
+
 // Read dates are kept per thread once built: a value read again, from any thread, is the same
 // local time as a freshly built one.
 TEST_F(EngineTest, DatetimeValuesReadAsLocalTimeAgainAndFromOtherThreads)
