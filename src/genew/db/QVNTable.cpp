@@ -1559,9 +1559,15 @@ void TQVNTable::AsignarVaciosTipados()
         try {
             if (campo->FieldKind() != TFieldKind::fkData)
                 continue;
+            // Only a number kept as a double can be infinite; an exact amount never is.
+            const auto infinito = [campo] {
+                const QVariant valor = campo->Value();
+                return valor.typeId() == QMetaType::Double && std::isinf(valor.toDouble());
+            };
+            if (!campo->IsNull() && !(campo->DataType() == TFieldType::ftFloat && infinito()))
+                continue;
             const QVariant vacio = VacioTipado(campo->DataType());
-            if (!vacio.isNull() &&
-                (campo->IsNull() || (campo->DataType() == TFieldType::ftFloat && std::isinf(campo->AsFloat()))))
+            if (!vacio.isNull())
                 campo->SetValue(vacio);
         } catch (const std::exception &) {
         }

@@ -2,10 +2,12 @@
 #include <genew/db/QVNDataSource.h>
 #include <genew/db/QVNTable.h>
 #include <platform/data/DatabaseError.h>
+#include <platform/rtl/Decimal.h>
 #include <support/datos/CarpetaDatos.h>
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 using namespace qvn;
 using qvn::test::CarpetaDatosTest;
@@ -500,6 +502,33 @@ TEST_F(TablaTest, AppendReadsTheLastBlockFirst)
     t->Post();
     EXPECT_EQ(Fila(t, 0), Codigo(2951));
     EXPECT_EQ(EscalarEmpresa("SELECT Valor FROM NUMEROS WHERE Codigo = 'S0001'").toInt(), 0); // typed empties
+}
+
+TEST_F(TablaTest, AnInfiniteOrMissingNumberIsPostedAsZero)
+{
+    Empresa("CREATE TABLE CIFRAS (Id INT NOT NULL, Importe FLOAT NULL, CONSTRAINT CIFRAS_Clave1 PRIMARY KEY (Id))");
+    TQVNTable *t = Tabla("CIFRAS", true);
+    const struct
+    {
+        QVariant Puesto;
+        double Grabado;
+    } casos[] = {
+        {std::numeric_limits<double>::infinity(), 0},
+        {-std::numeric_limits<double>::infinity(), 0},
+        {QVariant(), 0},
+        {2.5, 2.5},
+        {Decimal::FromUnits(125, 2).ToVariant(), 1.25},
+    };
+    int id = 0;
+    for (const auto &c : casos) {
+        t->Append();
+        t->FieldByName("Id")->SetAsInteger(++id);
+        t->FieldByName("Importe")->SetValue(c.Puesto);
+        t->Post();
+        EXPECT_DOUBLE_EQ(EscalarEmpresa(QStringLiteral("SELECT Importe FROM CIFRAS WHERE Id = %1").arg(id)).toDouble(),
+                         c.Grabado)
+            << id;
+    }
 }
 
 // A table filled row by row holds the table's last rows in key order, each
