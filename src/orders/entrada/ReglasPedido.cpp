@@ -23,6 +23,8 @@
 #include <sales/MDFacturacion.h>
 #include <warehouse/MDAlmacen.h>
 
+#include <optional>
+
 namespace qvn {
 
 namespace {
@@ -198,9 +200,12 @@ bool TReglasPedido::ValidacionLinea(const QString &CampoSeleccionado)
     };
 
     // 1. The quantity shipped, read only where a check needs it.
-    Decimal enviada;
-    if (es("Estado") || (CampoSeleccionado == u"CodigoArticulo" && cambioArticulo()))
-        enviada = CantidadEnviada();
+    std::optional<Decimal> leida;
+    const auto enviada = [&] {
+        if (!leida)
+            leida = CantidadEnviada();
+        return *leida;
+    };
 
     // 2. The article. Its row, read once, gives its version, its notice and the minimum of step 7.
     const QString columnasArticulo =
@@ -209,7 +214,7 @@ bool TReglasPedido::ValidacionLinea(const QString &CampoSeleccionado)
     QVariantMap datosArticulo;
     bool valido = true;
     if (es("CodigoArticulo")) {
-        if (cambioArticulo() && enviada > Decimal())
+        if (cambioArticulo() && enviada() > Decimal())
             MensajeAviso(QStringLiteral("¡La línea está parcial o totalmente servida!"));
         const QString tecleado = L("CodigoArticulo")->AsString().trimmed();
         if (!tecleado.isEmpty() && MDAlmacen) {
@@ -311,7 +316,7 @@ bool TReglasPedido::ValidacionLinea(const QString &CampoSeleccionado)
         return false;
 
     // 9. A line with anything shipped is not cancelled.
-    if (es("Estado") && L("Estado")->AsString().trimmed() == u"Anulado" && enviada > Decimal()) {
+    if (es("Estado") && L("Estado")->AsString().trimmed() == u"Anulado" && enviada() > Decimal()) {
         MensajeAviso(QStringLiteral("¡No se puede anular un pedido parcial o totalmente servido, introduzca una nueva "
                                     "linea con la cantidad anulada!"));
         return false;

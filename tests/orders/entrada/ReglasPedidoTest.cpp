@@ -299,6 +299,47 @@ TEST_F(ReglasPedidoTest, ALineShowsItsArticlesNoticeAndWarnsBelowItsMinimum)
     }
 }
 
+// A line with anything shipped is not cancelled, and changing its article warns; a line with nothing shipped
+// is free of both.
+TEST_F(ReglasPedidoTest, AShippedLineIsNotCancelledAndItsArticleChangeWarns)
+{
+    Abrir();
+    Empresa("INSERT INTO LPEDIDO (NumeroRegistro, Linea, CodigoArticulo, Cantidad, Estado) VALUES (1, 1, 'A-001', 5, "
+            "'Pendiente'), (1, 2, 'A-001', 5, 'Pendiente')");
+    Empresa("INSERT INTO LALBARAN (NumeroAlbaran, Linea, NumeroRegistro, LineaRegistro, CodigoArticulo, Cantidad) "
+            "VALUES (1, 1, 1, 1, 'A-001', 2)");
+    lineas->Refresh();
+    reglas->ListasColumnas.insert(QStringLiteral("Estado"),
+                                  {QStringLiteral("Estado"), {QStringLiteral("Pendiente"), QStringLiteral("Anulado")}});
+    const struct
+    {
+        int linea;
+        const char *campo, *valor;
+        bool valido;
+        QStringList mensajes;
+    } casos[] = {
+        {1,
+         "Estado",
+         "Anulado",
+         false,
+         {QStringLiteral("¡No se puede anular un pedido parcial o totalmente servido, introduzca una nueva linea con "
+                         "la cantidad anulada!")}},
+        {2, "Estado", "Anulado", true, {}},
+        {1, "CodigoArticulo", "B-002", true, {QStringLiteral("¡La línea está parcial o totalmente servida!")}},
+        {2, "CodigoArticulo", "B-002", true, {}},
+    };
+    for (const auto &c : casos) {
+        ASSERT_TRUE(lineas->FindKey({1, c.linea}));
+        reglas->DatosAnteriores2 = Modulo().GuardaValoresAnterioresRegistro(lineas);
+        lineas->Edit();
+        lineas->FieldByName(QString::fromLatin1(c.campo))->SetAsString(QString::fromUtf8(c.valor));
+        mensajes.Mostrados.clear();
+        EXPECT_EQ(reglas->ValidacionLinea(QString::fromLatin1(c.campo)), c.valido) << c.linea << c.campo;
+        EXPECT_EQ(mensajes.Textos(QStringLiteral("A")), c.mensajes) << c.linea << c.campo;
+        lineas->Cancel();
+    }
+}
+
 TEST_F(ReglasPedidoTest, DatesPickListsAndCancellingAreChecked)
 {
     Abrir();
