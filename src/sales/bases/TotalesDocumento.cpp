@@ -49,7 +49,8 @@ TDocumentoTotales LeerDocumentoTotales(sql::Connection &Conexion, const TTablasT
 
 QMap<qint64, TDocumentoTotales> LeerDocumentosTotales(sql::Connection &Conexion, const TTablasTotales &Tablas,
                                                       const QString &Condicion, const QVariantList &Valores,
-                                                      const QString &ExcluirEstado, const TColumnasLinea &Propias)
+                                                      const QString &ExcluirEstado, const TColumnasLinea &Propias,
+                                                      bool ConPesoNeto)
 {
     // The headers, their currency's decimals, the company's switches and the
     // lines in one statement: the function runs once per row of a query. The
@@ -68,12 +69,14 @@ QMap<qint64, TDocumentoTotales> LeerDocumentosTotales(sql::Connection &Conexion,
                        "FROM PARAFACT F), (SELECT TOP 1 S.Series FROM ") +
         Tablas.ParametrosSeries + QStringLiteral(" S), L.Linea, L.Importe, L.PorcentajeIVA, L.PorcentajeRgo, ") +
         (ExcluirEstado.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("L.Estado")) +
-        QStringLiteral(", L.Cantidad * ISNULL(A.MasaNeta, 0), P.") + Tablas.Clave +
-        (Propias.Columnas.isEmpty() ? QString() : QStringLiteral(", ") + Propias.Columnas) + QStringLiteral(" FROM ") +
-        Tablas.Cabecera + QStringLiteral(" P LEFT JOIN MONEDA M ON M.Codigo = P.CodigoMoneda LEFT JOIN ") +
-        Tablas.Lineas + QStringLiteral(" L ON L.") + Tablas.Clave + QStringLiteral(" = P.") + Tablas.Clave +
-        QStringLiteral(" LEFT JOIN ARTICULO A ON A.Codigo = L.CodigoArticulo WHERE ") + Condicion +
-        QStringLiteral(" ORDER BY P.") + Tablas.Clave + QStringLiteral(", L.Linea"));
+        (ConPesoNeto ? QStringLiteral(", L.Cantidad * ISNULL(A.MasaNeta, 0), P.") : QStringLiteral(", NULL, P.")) +
+        Tablas.Clave + (Propias.Columnas.isEmpty() ? QString() : QStringLiteral(", ") + Propias.Columnas) +
+        QStringLiteral(" FROM ") + Tablas.Cabecera +
+        QStringLiteral(" P LEFT JOIN MONEDA M ON M.Codigo = P.CodigoMoneda LEFT JOIN ") + Tablas.Lineas +
+        QStringLiteral(" L ON L.") + Tablas.Clave + QStringLiteral(" = P.") + Tablas.Clave +
+        (ConPesoNeto ? QStringLiteral(" LEFT JOIN ARTICULO A ON A.Codigo = L.CodigoArticulo") : QString()) +
+        QStringLiteral(" WHERE ") + Condicion + QStringLiteral(" ORDER BY P.") + Tablas.Clave +
+        QStringLiteral(", L.Linea"));
     for (int i = 0; i < Valores.size(); ++i)
         consulta->Bind(i, Valores[i]);
     consulta->Execute();
@@ -113,7 +116,7 @@ QMap<qint64, TDocumentoTotales> LeerDocumentosTotales(sql::Connection &Conexion,
         const int n = consulta->Value(21).toInt();
         t->Documento.Lineas.append(
             {n, Exacto(consulta->Value(22)), Exacto(consulta->Value(23)), Exacto(consulta->Value(24))});
-        if (n < LineaPrimeraEcologica)
+        if (ConPesoNeto && n < LineaPrimeraEcologica)
             t->PesoNeto += Exacto(consulta->Value(26));
         if (Propias.Leer)
             Propias.Leer(numero, t->Documento.Lineas.constLast(), *consulta, 28);
@@ -172,7 +175,7 @@ QMap<qint64, TTotalEnMonedaBase> TotalesDocumentosEnMonedaBase(sql::Connection &
     static const Decimal cien(100);
     QMap<qint64, TTotalEnMonedaBase> totales;
     QMap<qint64, TDocumentoTotales> documentos =
-        LeerDocumentosTotales(Conexion, Tablas, Condicion, Valores, {}, Propias);
+        LeerDocumentosTotales(Conexion, Tablas, Condicion, Valores, {}, Propias, false);
     for (auto documento = documentos.begin(); documento != documentos.end(); ++documento) {
         TTotalEnMonedaBase &total = totales[documento.key()];
         for (const TLineaBase &linea : std::as_const(documento->Documento.Lineas))

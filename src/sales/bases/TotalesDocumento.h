@@ -57,11 +57,12 @@ TDocumentoTotales LeerDocumentoTotales(sql::Connection &Conexion, const TTablasT
                                        const QString &ExcluirEstado = {});
 // Every document whose header (alias P) meets Condicion, a condition the
 // program writes with its values bound in order, read as LeerDocumentoTotales
-// reads one, all in one statement, its lines in order; by number.
+// reads one, all in one statement, its lines in order; by number. Without
+// ConPesoNeto the lines' articles are not read and PesoNeto stays 0.
 QMap<qint64, TDocumentoTotales> LeerDocumentosTotales(sql::Connection &Conexion, const TTablasTotales &Tablas,
                                                       const QString &Condicion, const QVariantList &Valores,
                                                       const QString &ExcluirEstado = {},
-                                                      const TColumnasLinea &Propias = {});
+                                                      const TColumnasLinea &Propias = {}, bool ConPesoNeto = true);
 
 // The conversion of an amount at a rate (stored inverted or not) to the base
 // currency's decimals: the data module's, passed down by the caller.
