@@ -311,6 +311,25 @@ bool TfALMAMOVI::RegistrarMovimiento(int Numero, const TDatosMovimiento &Datos, 
     });
 }
 
+void TfALMAMOVI::OfrecerEntradaTraspaso(const TDatosMovimiento &Salida)
+{
+    QString respuesta;
+    MensajeConfirmacion(QStringLiteral("¿Desea realizar el movimiento de Entrada por Traspaso desde Almacén?"),
+                        QStringLiteral("NO"), respuesta);
+    // The destination is the first key value of the warehouse chosen.
+    const QString destino = respuesta == u"SI"
+                                ? BuscarDato(QStringLiteral("NALMACEN"), 0, QString()).toList().value(0).toString()
+                                : QString();
+    if (destino.isEmpty())
+        return;
+    TDatosMovimiento entrada = Salida;
+    entrada.TipoMovimiento = QStringLiteral("ET");
+    entrada.CodigoAlmacen = destino;
+    int numeroEntrada = 0;
+    if (!RegistrarMovimiento(0, entrada, numeroEntrada))
+        MensajeAviso(QStringLiteral("¡ Movimiento ET no registrado !"));
+}
+
 bool TfALMAMOVI::GrabarMovimiento()
 {
     if (!ValidacionDatosOK(nullptr))
@@ -325,31 +344,22 @@ bool TfALMAMOVI::GrabarMovimiento()
         MensajeAviso(QStringLiteral("¡ Movimiento no registrado !"));
         return false;
     }
-    Table1->Cancel();
-    if (insertando && (datos.TipoMovimiento == u"SV" || datos.TipoMovimiento == u"EOF") && numero)
-        MDAlmacen->InsertarMovimientosMontaje(numero);
-    if (insertando && datos.TipoMovimiento == u"ST") {
-        QString respuesta;
-        MensajeConfirmacion(QStringLiteral("¿Desea realizar el movimiento de Entrada por Traspaso desde Almacén?"),
-                            QStringLiteral("NO"), respuesta);
-        // The destination is the first key value of the warehouse chosen.
-        const QString destino = respuesta == u"SI"
-                                    ? BuscarDato(QStringLiteral("NALMACEN"), 0, QString()).toList().value(0).toString()
-                                    : QString();
-        if (!destino.isEmpty()) {
-            TDatosMovimiento entrada = datos;
-            entrada.TipoMovimiento = QStringLiteral("ET");
-            entrada.CodigoAlmacen = destino;
-            int numeroEntrada = 0;
-            if (!RegistrarMovimiento(0, entrada, numeroEntrada))
-                MensajeAviso(QStringLiteral("¡ Movimiento ET no registrado !"));
-        }
+    {
+        // The controls follow the table once, on the saved row, rather than
+        // at each step of getting there; the new row then shows on its own.
+        Table1->DisableControls();
+        const auto controles = OnScopeExit([this] { Table1->EnableControls(); });
+        Table1->Cancel();
+        if (insertando && (datos.TipoMovimiento == u"SV" || datos.TipoMovimiento == u"EOF") && numero)
+            MDAlmacen->InsertarMovimientosMontaje(numero);
+        if (insertando && datos.TipoMovimiento == u"ST")
+            OfrecerEntradaTraspaso(datos);
+        // Only the rows shown are read again (the ledger rewrote their
+        // balances), then the saved one: the ledger itself is not read again.
+        Table1->Refresh();
+        if (numero)
+            Table1->Locate(QStringLiteral("Numero"), numero);
     }
-    // Only the rows shown are read again (the ledger rewrote their balances),
-    // then the saved one: the ledger itself is not read again.
-    Table1->Refresh();
-    if (numero)
-        Table1->Locate(QStringLiteral("Numero"), numero);
     DataSetAfterPostStandard(Table1);
     if (insertando) {
         DupTipoMovimiento = datos.TipoMovimiento;

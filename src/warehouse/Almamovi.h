@@ -47,6 +47,8 @@ protected:
 
 private:
     TDatosMovimiento DatosFila() const;
+    // A transfer's outgoing half saved: its incoming half into the warehouse the user chooses.
+    void OfrecerEntradaTraspaso(const TDatosMovimiento &Salida);
     TField *Campo(const char *Nombre) const;
 };
 

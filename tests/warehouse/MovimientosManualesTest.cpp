@@ -4,9 +4,12 @@
 #include "FormsAlmacenFixture.h"
 
 #include <genew/db/QVNTable.h>
+#include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/search/GuionBusqueda.h>
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/ModalScript.h>
+
+#include <QTableView>
 #include <warehouse/Almamovi.h>
 #include <warehouse/MDAlmacen.h>
 
@@ -88,6 +91,68 @@ TEST_F(MovimientosManuales, ATransferWritesBothHalvesByHand)
     // The next row proposes what was just used.
     EXPECT_EQ(form->Table1->State(), TDataSetState::dsInsert);
     EXPECT_EQ(form->Table1->FieldByName(QStringLiteral("TipoMovimiento"))->AsString(), QStringLiteral("ST"));
+    form->pbCancelarClick(nullptr);
+}
+
+TEST_F(MovimientosManuales, AfterASaveTheEditsShowTheNextRowAndTheGridTheLedgersBalances)
+{
+    TDatosMovimiento posterior = Mov("EC", 10);
+    posterior.Fecha = posterior.Fecha.addDays(1);
+    int numero = 0;
+    ASSERT_TRUE(TfALMAMOVI::RegistrarMovimiento(0, posterior, numero));
+    TfALMAMOVI *form = Abrir();
+    ASSERT_NE(form, nullptr);
+    form->AgregarClick(nullptr);
+    // A day before it: its balance is rewritten.
+    const TDatosMovimiento atrasado = Mov("EC", 4);
+    TQVNTable &tabla = *form->Table1;
+    tabla.FieldByName(QStringLiteral("Fecha"))->SetAsDateTime(atrasado.Fecha);
+    tabla.FieldByName(QStringLiteral("Hora"))->SetAsDateTime(atrasado.Hora);
+    const std::pair<const char *, const char *> valores[] = {
+        {"CodigoArticulo", "A1"}, {"Cantidad", "4"}, {"Precio", "2"}, {"Importe", "8"}};
+    for (const auto &[campo, valor] : valores)
+        tabla.FieldByName(QString::fromUtf8(campo))->SetAsString(QString::fromUtf8(valor));
+    auto *articulo = static_cast<TDBEdit *>(form->FindComponent(QStringLiteral("EditCodigoArticulo")));
+    ASSERT_NE(articulo, nullptr);
+    ASSERT_EQ(articulo->Text(), QStringLiteral("A1"));
+    ASSERT_TRUE(form->GrabarMovimiento());
+
+    // Every edit shows the new row, open to typing, as the buttons are.
+    ASSERT_EQ(tabla.State(), TDataSetState::dsInsert);
+    EXPECT_EQ(articulo->Text(), QString());
+    int editados = 0;
+    for (TDBEdit *edit : form->findChildren<TDBEdit *>()) {
+        if (edit->DataSource() != form->DataSource1)
+            continue;
+        ++editados;
+        EXPECT_EQ(edit->Text(), tabla.FieldByName(edit->DataField())->Text()) << edit->DataField().toStdString();
+        EXPECT_FALSE(edit->isReadOnly()) << edit->DataField().toStdString();
+    }
+    EXPECT_GT(editados, 10);
+    EXPECT_TRUE(form->pbConforme->Enabled());
+    EXPECT_TRUE(form->EditCodigo->isEnabled());
+
+    // The grid shows the later movement with the balance the backdated one gave it, and stands on the new
+    // row numbered next.
+    QAbstractItemModel *modelo = form->DBGrid1->View()->model();
+    int columnaNumero = -1, columnaStock = -1;
+    for (int c = 0; c < modelo->columnCount(); ++c) {
+        const QString titulo = modelo->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (titulo == u"Número")
+            columnaNumero = c;
+        if (titulo == u"Stock Artículo")
+            columnaStock = c;
+    }
+    ASSERT_GE(columnaNumero, 0);
+    ASSERT_GE(columnaStock, 0);
+    QStringList filas;
+    for (int f = 0; f < modelo->rowCount(); ++f)
+        filas << modelo->index(f, columnaNumero).data().toString() + u'/' +
+                     modelo->index(f, columnaStock).data().toString();
+    filas.sort();
+    EXPECT_EQ(filas, (QStringList{QStringLiteral("1/14"), QStringLiteral("2/4"), QStringLiteral("3/")}));
+    EXPECT_EQ(modelo->index(form->DBGrid1->View()->currentIndex().row(), columnaNumero).data().toString(),
+              QStringLiteral("3"));
     form->pbCancelarClick(nullptr);
 }
 
