@@ -159,8 +159,11 @@ Decimal TMDFacturacion::RiesgoEnCursoSQL(int CodigoCliente, QString &ListaDocume
         // tells the lines that count.
         if (control != u"P1") {
             QList<TLineaEnCurso> lineas;
+            // The order's own figures, read at its first line.
             qint64 pedido = -1;
             int decimales = 2; // of the order's currency
+            Decimal cambio;
+            QVariant fecha;
             const TColumnasLinea propias{
                 QStringLiteral("CASE WHEN L.Estado = 'Pendiente' THEN 1 ELSE 0 END, P.Cambio, P.Fecha, "
                                "P.CodigoMoneda, ") +
@@ -170,13 +173,15 @@ Decimal TMDFacturacion::RiesgoEnCursoSQL(int CodigoCliente, QString &ListaDocume
                         return;
                     if (Numero != pedido) {
                         pedido = Numero;
+                        cambio = Importe(Fila.Value(Primera + 1));
+                        fecha = Fila.Value(Primera + 2);
                         decimales = ModuloDatos->DecimalesMoneda(Fila.Value(Primera + 3).toInt());
                     }
                     // What the line has still to ship, as the warehouse computes it.
                     const Decimal pendiente = ImportePteEnviarLinea(Fila, Primera + 4) *
                                               ConImpuestos(Linea.PorcentajeIVA, Linea.PorcentajeRgo);
-                    lineas.append({Numero, Linea.Linea, Importe(Fila.Value(Primera + 1)),
-                                   pendiente.Rescaled(decimales, Rounding::HalfAwayFromZero), Fila.Value(Primera + 2)});
+                    lineas.append({Numero, Linea.Linea, cambio,
+                                   pendiente.Rescaled(decimales, Rounding::HalfAwayFromZero), fecha});
                 }};
             const QMap<qint64, TTotalEnMonedaBase> totales = TotalesPedidosEnMonedaBase(
                 conexion,
@@ -186,17 +191,25 @@ Decimal TMDFacturacion::RiesgoEnCursoSQL(int CodigoCliente, QString &ListaDocume
         }
         {
             QList<TLineaEnCurso> lineas;
+            // The note's own figures, read at its first line that counts.
+            qint64 albaran = -1;
+            Decimal cambio;
+            QVariant fecha;
             const TColumnasLinea propias{
                 QStringLiteral("CASE WHEN ISNULL(L.NumeroFactura, 0) = 0 THEN 1 ELSE 0 END, P.Cambio, P.Fecha"),
                 [&](qint64 Numero, const TLineaBase &Linea, const sql::Statement &Fila, int Primera) {
                     if (Fila.Value(Primera).toInt() == 0)
                         return;
-                    const Decimal cambio = Importe(Fila.Value(Primera + 1));
+                    if (Numero != albaran) {
+                        albaran = Numero;
+                        cambio = Importe(Fila.Value(Primera + 1));
+                        fecha = Fila.Value(Primera + 2);
+                    }
                     lineas.append({Numero, Linea.Linea, cambio,
                                    ModuloDatos->ValorAlCambio(ConImpuestos(Linea.PorcentajeIVA, Linea.PorcentajeRgo) *
                                                                   Linea.Importe,
                                                               cambio, QStringLiteral("SinRedondeo")),
-                                   Fila.Value(Primera + 2)});
+                                   fecha});
                 }};
             const QMap<qint64, TTotalEnMonedaBase> totales = TotalesAlbaranesEnMonedaBase(
                 conexion,

@@ -141,6 +141,43 @@ TEST_F(RiesgoTest, CadaInterruptorCuentaSusDocumentos)
 
 // What an order line has still to ship counts whether or not the warehouse
 // module is open.
+// Each document counts at its own rate and date, whatever the documents read
+// before it: a customer's risk and list are those of each of its documents
+// alone, put together.
+TEST_F(RiesgoTest, CadaDocumentoCuentaASuCambioYFecha)
+{
+    Control(QStringLiteral("SI"));
+    // Customer c's order and note, at rate Cambio and of date Fecha, of two lines each.
+    const auto documentos = [this](int Cliente, const char *Cambio, const char *Fecha) {
+        Empresa(QStringLiteral("INSERT INTO PEDIDO (NumeroRegistro, Fecha, CodigoCliente, CodigoMoneda, Cambio, "
+                               "Estado) VALUES (?, ?, ?, 1, ?, 'Pendiente')"),
+                {Cliente, QString::fromLatin1(Fecha), Cliente, QString::fromLatin1(Cambio)});
+        Empresa(QStringLiteral("INSERT INTO ALBARAN (NumeroAlbaran, Fecha, CodigoCliente, CodigoMoneda, Cambio) VALUES "
+                               "(?, ?, ?, 1, ?)"),
+                {Cliente, QString::fromLatin1(Fecha), Cliente, QString::fromLatin1(Cambio)});
+        for (int linea : {1, 2}) {
+            Empresa(QStringLiteral("INSERT INTO LPEDIDO (NumeroRegistro, Linea, CodigoCliente, CodigoArticulo, "
+                                   "Cantidad, Precio, Importe, PorcentajeIVA, PorcentajeRgo, Estado) VALUES (?, ?, ?, "
+                                   "'A-001', 4, 25, 100, 21, 0, 'Pendiente')"),
+                    {Cliente, linea, Cliente});
+            Empresa(QStringLiteral("INSERT INTO LALBARAN (NumeroAlbaran, Linea, CodigoArticulo, Cantidad, Importe, "
+                                   "PorcentajeIVA) VALUES (?, ?, 'A-001', 1, 40, 10)"),
+                    {Cliente, linea});
+        }
+    };
+    documentos(1, "1", "2025-03-05");
+    documentos(2, "2", "2025-04-07");
+    const Decimal riesgoPrimero = md->RiesgoEnCurso(1);
+    const Decimal riesgoSegundo = md->RiesgoEnCurso(2);
+    ASSERT_NE(riesgoPrimero, riesgoSegundo);
+    Empresa(QStringLiteral("UPDATE PEDIDO SET CodigoCliente = 1"));
+    Empresa(QStringLiteral("UPDATE ALBARAN SET CodigoCliente = 1"));
+    QString lista;
+    EXPECT_EQ(md->RiesgoEnCurso(1, lista), riesgoPrimero + riesgoSegundo);
+    EXPECT_EQ(lista.count(QStringLiteral("07/04/2025")), 4) << lista.toStdString();
+    EXPECT_EQ(lista.count(QStringLiteral("05/03/2025")), 4) << lista.toStdString();
+}
+
 TEST_F(RiesgoTest, LosPedidosCuentanSinElModuloDeAlmacen)
 {
     Documentos();
