@@ -1583,19 +1583,22 @@ void TQVNTable::Post()
     // The row as the user left it and as it was read, before the typed
     // empties: the retry applies only what this user changed, so another
     // user's changes are not overwritten, and an empty field nobody here
-    // touched is not taken for a change.
+    // touched is not taken for a change. A new row was read from nowhere:
+    // nothing to retry against, nothing kept.
+    const bool reintentable = State() != TDataSetState::dsInsert;
     QVariantList anteriores, nuevos;
-    for (TField *campo : FieldList()) {
-        nuevos.append(campo->Value());
-        anteriores.append(State() == TDataSetState::dsEdit ? campo->OldValue() : QVariant());
-    }
+    if (reintentable)
+        for (TField *campo : FieldList()) {
+            nuevos.append(campo->Value());
+            anteriores.append(State() == TDataSetState::dsEdit ? campo->OldValue() : QVariant());
+        }
     AsignarVaciosTipados();
     const QVariantList clave = ValoresClaveActuales();
     try {
         TDataSet::Post();
     } catch (const std::exception &e) {
         const TDataSetState estado = State();
-        if ((estado != TDataSetState::dsEdit && estado != TDataSetState::dsSetKey) ||
+        if (!reintentable || (estado != TDataSetState::dsEdit && estado != TDataSetState::dsSetKey) ||
             TextoExcepcion(e) == QLatin1String("Operation aborted"))
             throw;
         ReintentarPost(std::current_exception(), clave, anteriores, nuevos);

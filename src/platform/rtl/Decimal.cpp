@@ -323,8 +323,16 @@ double Decimal::ToDouble() const
     static constexpr double kPotencias[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     constexpr Int kExacto = Int(1) << 53;
-    if (scale_ >= 0 && scale_ <= 22 && units_ > -kExacto && units_ < kExacto)
-        return double(qint64(units_)) / kPotencias[scale_];
+    // A product carries the decimals of both factors (12.1 as 12.100000000000000000): its trailing zeros
+    // hold no digit, and without them most such values are exact in a double too.
+    Int units = units_;
+    int scale = scale_;
+    while (scale > 0 && (units <= -kExacto || units >= kExacto) && units % 10 == 0) {
+        units /= 10;
+        --scale;
+    }
+    if (scale <= 22 && units > -kExacto && units < kExacto)
+        return double(qint64(units)) / kPotencias[scale];
     return ToString().toDouble();
 }
 

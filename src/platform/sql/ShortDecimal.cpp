@@ -86,13 +86,16 @@ std::optional<ShortDecimal> ShortDecimal::FromDouble(double d)
 
 std::optional<ShortDecimal> ShortDecimal::FromDecimal(const Decimal &value)
 {
-    if (value.Scale() > MaxDigits)
+    // A product carries the decimals of both factors (12.1 as 12.100000000000000000): a long scale is
+    // mostly trailing zeros, dropped before the digits are counted, so that no overflow is raised for them.
+    const Decimal number = value.Scale() > MaxDigits / 2 ? value.Normalized() : value;
+    if (number.Scale() > MaxDigits)
         return std::nullopt;
     try {
-        const qint64 units = value.Units();
+        const qint64 units = number.Units();
         if (!InRange(units))
             return std::nullopt;
-        return ShortDecimal{units, value.Scale()}.Normalized();
+        return ShortDecimal{units, number.Scale()}.Normalized();
     } catch (const EBcdOverflowException &) { // past 64 bits: rare, and the general path's
         return std::nullopt;
     }

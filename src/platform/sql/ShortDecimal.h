@@ -51,7 +51,7 @@ struct ShortDecimal
     static std::optional<ShortDecimal> Parse(const char *text, int length);
     // The decimal of at most 15 significant digits a double stands for (what "%.15g" writes), normalized.
     static std::optional<ShortDecimal> FromDouble(double value);
-    // A Decimal of at most 18 digits and 18 decimals, normalized.
+    // A Decimal of at most 18 digits and 18 decimals (a long scale's trailing zeros not counted), normalized.
     static std::optional<ShortDecimal> FromDecimal(const Decimal &value);
     // An INTEGER, a plain TEXT (normalized), or a REAL through FromDouble; std::nullopt for NULL and the rest.
     static std::optional<ShortDecimal> Of(sqlite3_value *value);

@@ -159,15 +159,20 @@ TEST(Decimal, ADoubleIsTheDecimalItsFifteenDigitsPrint)
 TEST(Decimal, ADoubleIsTheNearestToTheAmount)
 {
     const auto texto = [](const Decimal &d) { return d.ToString().toDouble(); };
-    for (const char *t : {"0.1", "0.3", "-0.07", "1234.5678", "-0", "0.0000000000000000000001", "9007199254740991",
-                          "9007199254740993", "-9007199254740993", "123456789.123456789", "1.000000000000000000000001",
-                          "99999999999999999999999999999999999999"})
+    for (const char *t :
+         {"0.1", "0.3", "-0.07", "1234.5678", "-0", "0.0000000000000000000001", "9007199254740991", "9007199254740993",
+          "-9007199254740993", "123456789.123456789", "1.000000000000000000000001",
+          "99999999999999999999999999999999999999", "12.100000000000000000", "-0.50000000000000000000000000000000000",
+          "9007199254740993.000000", "-1234567890.1234567890000000000"})
         EXPECT_EQ(D(t).ToDouble(), texto(D(t))) << t;
     std::mt19937_64 azar(20261216);
     for (int i = 0; i < 100000; ++i) {
         const qint64 unidades = qint64(azar() >> (1 + azar() % 63)) * (azar() % 2 ? 1 : -1);
         const Decimal d = Decimal::FromUnits(unidades, int(azar() % 26));
         ASSERT_EQ(d.ToDouble(), texto(d)) << d.ToString().toStdString();
+        // the same value with trailing zeros, as a product's scale gives it
+        const Decimal ancho = d.Rescaled(qMin(Decimal::MaxScale, d.Scale() + int(azar() % 19)));
+        ASSERT_EQ(ancho.ToDouble(), texto(ancho)) << ancho.ToString().toStdString();
     }
 }
 

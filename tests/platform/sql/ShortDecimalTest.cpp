@@ -88,6 +88,14 @@ TEST(ShortDecimal, ReadsAndWritesPlainTextsAsTheGeneralPathDoes)
     }
     for (const char16_t *longer : {u"1234567890123456789", u"-0.0000000000000000001", u"99999999999999999999.5"})
         EXPECT_FALSE(ShortDecimal::FromDecimal(Decimal::FromString(longer)));
+    // Trailing zeros past 64 bits, as a product's decimals give them, are no digits.
+    for (const char16_t *ancho : {u"12.100000000000000000", u"-0.50000000000000000000000000000000000",
+                                  u"123456789012345678.00000000000000000000"}) {
+        const Decimal general = Decimal::FromString(ancho);
+        const auto corto = ShortDecimal::FromDecimal(general);
+        ASSERT_TRUE(corto) << QString::fromUtf16(ancho).toStdString();
+        EXPECT_EQ(Written(*corto), Written(general.Normalized())) << QString::fromUtf16(ancho).toStdString();
+    }
 }
 
 TEST(ShortDecimal, CountsTheDigitsOfEveryMagnitudeAWholeNumberHolds)
