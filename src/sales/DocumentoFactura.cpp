@@ -418,8 +418,10 @@ bool TDocumentoFactura::RellenarCabecera(const QVariantMap &FacturaLeida)
     const bool memo = TablaLAlbaran() == u"Memo";
     const QString columna = memo ? QStringLiteral("NumeroFacturaProvisional") : QStringLiteral("NumeroFactura");
     LAlbaran = Filas(
-        QStringLiteral("SELECT L.*, A.Fecha   FROM LALBARAN L   JOIN ALBARAN A     ON "
-                       "L.NumeroAlbaran=A.NumeroAlbaran   WHERE L.") +
+        QStringLiteral("SELECT L.NumeroAlbaran, L.Linea, L.CodigoArticulo, L.Version, L.NumeroLote, L.Descripcion, "
+                       "L.DescripcionAmpliada, L.Cantidad, L.Cantidad2, L.Precio, L.Dto1, L.Dto2, L.Dto3, L.Importe, "
+                       "L.PorcentajeIVA, L.NumeroBultos, L.NumeroRegistro, L.LineaRegistro, L.NumeroMovimiento, "
+                       "A.Fecha   FROM LALBARAN L   JOIN ALBARAN A     ON L.NumeroAlbaran=A.NumeroAlbaran   WHERE L.") +
             columna + QStringLiteral(" = ?") +
             (Opc.OrdenarAlbaranesPorFecha
                  ? QStringLiteral(" ORDER BY L.") + columna + QStringLiteral(", A.Fecha, L.NumeroAlbaran, L.Linea")
@@ -639,7 +641,12 @@ QVariantMap TDocumentoFactura::Nota(qint64 Numero) const
 {
     if (const auto leida = Notas.constFind(Numero); leida != Notas.cend())
         return *leida;
-    return *Notas.insert(Numero, Fila(QStringLiteral("SELECT * FROM ALBARAN  WHERE NumeroAlbaran = ?"), {Numero}));
+    // The columns the document prints or sums, not the note's sixty-odd.
+    return *Notas.insert(Numero, Fila(QStringLiteral("SELECT NumeroAlbaran, Fecha, CodigoCliente, CodigoMoneda, "
+                                                     "SuPedido, Observaciones, CodigoTransporte, TipoPortes, "
+                                                     "TipoEmbalaje, Incoterms, CodigoDireccionEnvio, NumeroBultos, "
+                                                     "PesoNeto, PesoBruto FROM ALBARAN  WHERE NumeroAlbaran = ?"),
+                                      {Numero}));
 }
 
 QVariantMap TDocumentoFactura::Pedido(const QVariant &NumeroRegistro) const

@@ -13,6 +13,7 @@
 #include <warehouse/MDAlmacen.h>
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace qvn {
 
@@ -119,14 +120,40 @@ QString TextoPorcentaje(const Decimal &Tipo)
     return Tipo.IsZero() ? QString() : NumeroTexto(Tipo) + QLatin1Char('%');
 }
 
+namespace {
+
+// A field of a print table by name. A document writes the same hundred-odd names into every row, and
+// finding one among the header's 139 cost more than writing it: where each name was found is kept, and
+// trusted only while the field there bears that very name (a table opened again makes its fields anew).
+TField *CampoImpreso(TQVNTable &Tabla, const QString &Campo)
+{
+    thread_local QHash<const TQVNTable *, QHash<QString, qsizetype>> posiciones;
+    const std::vector<TField *> &campos = Tabla.FieldList();
+    QHash<QString, qsizetype> &deTabla = posiciones[&Tabla];
+    if (const auto posicion = deTabla.constFind(Campo); posicion != deTabla.cend() &&
+                                                        *posicion < qsizetype(campos.size()) &&
+                                                        campos[size_t(*posicion)]->FieldName() == Campo)
+        return campos[size_t(*posicion)];
+    TField *campo = Tabla.FieldByName(Campo);
+    // The tables of the last runs only: a run's tables are made anew.
+    if (posiciones.size() > 8) {
+        posiciones.clear();
+        return campo;
+    }
+    deTabla.insert(Campo, std::find(campos.cbegin(), campos.cend(), campo) - campos.cbegin());
+    return campo;
+}
+
+} // namespace
+
 void Poner(TQVNTable &Tabla, const QString &Campo, const QVariant &Valor)
 {
-    Tabla.FieldByName(Campo)->SetValue(Valor);
+    CampoImpreso(Tabla, Campo)->SetValue(Valor);
 }
 
 void PonerImporte(TQVNTable &Tabla, const QString &Campo, const Decimal &Valor)
 {
-    Tabla.FieldByName(Campo)->SetAsCurrency(Valor);
+    CampoImpreso(Tabla, Campo)->SetAsCurrency(Valor);
 }
 
 QString Nombre(const QString &Tabla, const QString &Columna, const QVariant &Codigo)

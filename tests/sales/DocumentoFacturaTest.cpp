@@ -254,6 +254,43 @@ TEST_F(DocumentoFactura, EachCustomersLinesCarryItsOwnCodesForAnArticle)
                            QStringLiteral("11|DOS|P-5")}));
 }
 
+TEST_F(DocumentoFactura, EveryValueOfTheNoteAndItsLinesThatThePrintShowsReachesItsRow)
+{
+    Factura(10);
+    Empresa("INSERT INTO ALBARAN (NumeroAlbaran, Fecha, CodigoCliente, CodigoMoneda, SuPedido, Observaciones, "
+            "CodigoTransporte, TipoPortes, TipoEmbalaje, Incoterms, CodigoDireccionEnvio, NumeroBultos, PesoNeto, "
+            "PesoBruto) VALUES (7, '2024-03-15', 1, 1, 'P-7', 'Llamar antes', 3, 'Pagados', 'Caja', 'FOB', 'D1', 2, "
+            "10.5, 11)");
+    Empresa("INSERT INTO LALBARAN (NumeroAlbaran, Linea, NumeroFactura, CodigoArticulo, Version, NumeroLote, "
+            "Descripcion, DescripcionAmpliada, Cantidad, Cantidad2, Precio, Dto1, Dto2, Dto3, Importe, PorcentajeIVA, "
+            "NumeroBultos, LineaRegistro, NumeroMovimiento) VALUES (7, 1, 10, 'A-001', 'V2', 'L1', 'Tornillo', "
+            "'Largo', 3, 1.5, 10, 5, 2, 1, 27.6, 21, 1, 4, 99)");
+    ASSERT_EQ(Rellenar({}), 1);
+    const QVariantMap c = Cabeceras().value(0);
+    const struct
+    {
+        const char *Columna, *Valor;
+    } textos[] = {{"SuPedido", "P-7"},       {"Observaciones", "Llamar antes"}, {"CodigoTransporte", "3"},
+                  {"TipoPortes", "Pagados"}, {"TipoEmbalaje", "Caja"},          {"Incoterms", "FOB"},
+                  {"NumeroAlbaran", "7"},    {"CodigoDireccionEnvio", "D1"}},
+      importes[] = {{"NumeroBultos", "2"},
+                    {"PesoNeto", "10.5"},
+                    {"PesoBruto", "11"},
+                    {"TotalCantidad", "3"},
+                    {"TotalCantidad2", "1.5"}};
+    for (const auto &caso : textos)
+        EXPECT_EQ(c.value(QLatin1String(caso.Columna)).toString(), QLatin1String(caso.Valor)) << caso.Columna;
+    for (const auto &caso : importes)
+        EXPECT_EQ(ventas::Importe(c.value(QLatin1String(caso.Columna))),
+                  Decimal::FromString(QString::fromLatin1(caso.Valor)))
+            << caso.Columna;
+    EXPECT_EQ(c.value(QStringLiteral("FechaAlbaran")).toDateTime().date(), QDate(2024, 3, 15));
+    EXPECT_EQ(Lineas(QStringLiteral("Version, NumeroLote, DescripcionOriginal, DescripcionAmpliada, Cantidad, "
+                                    "Cantidad2, Precio, Dto1, Dto2, Dto3, Importe, NumeroBultos, LineaRegistro, "
+                                    "NumeroMovimiento, NumeroAlbaran, LineaAlbaran, SuPedido, ImporteConIVA")),
+              QStringList{QStringLiteral("V2|L1|Tornillo|Largo|3|1.5|10|5|2|1|27.6|1|4|99|7|1|P-7|33.396")});
+}
+
 TEST_F(DocumentoFactura, NoteHeadingsAndTheSummaryOfEachNote)
 {
     ParametroFacturacion(QStringLiteral("LineasAlternativasFactura"), QStringLiteral("NumeroAlbaran+FechaAlbaran"));
