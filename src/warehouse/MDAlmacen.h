@@ -213,6 +213,9 @@ public:
     // alternative type 2.
     Decimal PorcentajeIVAVenta(int CodigoCliente, const QString &CodigoArticulo, const QString &ModalidadIVASerie);
     Decimal PorcentajeRgoVenta(int CodigoCliente, const QString &CodigoArticulo, const QString &ModalidadIVASerie);
+    // Both (VAT first) from one reading of the article's types and the customer's modality.
+    std::pair<Decimal, Decimal> PorcentajesVenta(int CodigoCliente, const QString &CodigoArticulo,
+                                                 const QString &ModalidadIVASerie);
     Decimal PorcentajeIVAPortes(int CodigoCliente, const QString &ModalidadIVASerie);
     Decimal PorcentajeRgoPortes(int CodigoCliente, const QString &ModalidadIVASerie);
     // A purchase line's rates by the series' or the supplier's modality; a

@@ -110,23 +110,24 @@ std::pair<QVariantMap, QString> TiposYModalidadVenta(const TFila &Fila, const st
 Decimal TMDAlmacen::PorcentajeIVAVenta(int CodigoCliente, const QString &CodigoArticulo,
                                        const QString &ModalidadIVASerie)
 {
-    const auto [articulo, modalidad] = TiposYModalidadVenta(
-        [this](const QString &S, const QVariantList &V) { return Fila(S, V); },
-        [&] { return TiposIVAArticulo(CodigoArticulo); },
-        [&] { return ModalidadEfectiva(QStringLiteral("CLIENTE"), CodigoCliente, ModalidadIVASerie); }, CodigoCliente,
-        CodigoArticulo, ModalidadIVASerie);
-    return TasaLinea(articulo, modalidad, true);
+    return PorcentajesVenta(CodigoCliente, CodigoArticulo, ModalidadIVASerie).first;
 }
 
 Decimal TMDAlmacen::PorcentajeRgoVenta(int CodigoCliente, const QString &CodigoArticulo,
                                        const QString &ModalidadIVASerie)
+{
+    return PorcentajesVenta(CodigoCliente, CodigoArticulo, ModalidadIVASerie).second;
+}
+
+std::pair<Decimal, Decimal> TMDAlmacen::PorcentajesVenta(int CodigoCliente, const QString &CodigoArticulo,
+                                                         const QString &ModalidadIVASerie)
 {
     const auto [articulo, modalidad] = TiposYModalidadVenta(
         [this](const QString &S, const QVariantList &V) { return Fila(S, V); },
         [&] { return TiposIVAArticulo(CodigoArticulo); },
         [&] { return ModalidadEfectiva(QStringLiteral("CLIENTE"), CodigoCliente, ModalidadIVASerie); }, CodigoCliente,
         CodigoArticulo, ModalidadIVASerie);
-    return TasaLinea(articulo, modalidad, false);
+    return {TasaLinea(articulo, modalidad, true), TasaLinea(articulo, modalidad, false)};
 }
 
 Decimal TMDAlmacen::PorcentajeIVAPortes(int CodigoCliente, const QString &ModalidadIVASerie)

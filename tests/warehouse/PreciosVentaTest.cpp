@@ -66,6 +66,10 @@ TEST_F(PreciosVentaTest, RatesFollowTheEffectiveModality)
             << c.articulo << c.serie;
         EXPECT_EQ(almacen->PorcentajeRgoVenta(c.cliente, articulo, serie).Normalized().ToString(), c.rgo)
             << c.articulo << c.serie;
+        const auto [iva, rgo] = almacen->PorcentajesVenta(c.cliente, articulo, serie);
+        EXPECT_EQ(iva.Normalized().ToString() + u'|' + rgo.Normalized().ToString(),
+                  QString::fromUtf8(c.iva) + u'|' + QString::fromUtf8(c.rgo))
+            << c.articulo << c.serie;
     }
     // Freight takes the general freight type, never the alternative one.
     EXPECT_EQ(almacen->PorcentajeIVAPortes(1, QStringLiteral("Alternativo+Rgo")).Normalized().ToString(), "21");

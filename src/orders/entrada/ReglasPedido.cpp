@@ -440,8 +440,9 @@ void TReglasPedido::CalculoLineaPedido(const QString &CampoSeleccionado)
 
     if (precio) {
         ModalidadIVASerie = ModalidadSerie();
-        L("PorcentajeIVA")->SetAsBCD(MDAlmacen->PorcentajeIVAVenta(Cliente(), articulo, ModalidadIVASerie));
-        L("PorcentajeRgo")->SetAsBCD(MDAlmacen->PorcentajeRgoVenta(Cliente(), articulo, ModalidadIVASerie));
+        const auto [iva, recargo] = MDAlmacen->PorcentajesVenta(Cliente(), articulo, ModalidadIVASerie);
+        L("PorcentajeIVA")->SetAsBCD(iva);
+        L("PorcentajeRgo")->SetAsBCD(recargo);
         L("TipoComision")->SetAsString(MDAlmacen->TipoComisionVenta(articulo));
         L("Comision")->SetAsBCD(MDAlmacen->ComisionVenta(Cliente(), C("CodigoAgente")->AsInteger(), rangoCantidad));
         Decimal rango = cantidad;
