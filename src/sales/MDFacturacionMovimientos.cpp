@@ -85,27 +85,21 @@ QString TMDFacturacion::InsertarMovimientoAlbaran(const QString &Datos, const QS
 
 QString TMDFacturacion::InsertarMovimientoAlbaran(const TMovimientoLinea &Linea, const QString &Opciones)
 {
-    const QString &articulo = Linea.CodigoArticulo;
-    const Decimal &cantidad = Linea.Cantidad;
-    const Decimal &importe = Linea.Importe;
-    const int albaran = Linea.NumeroAlbaran;
-    const int linea = Linea.Linea;
-    const QString &almacenSalida = Linea.CodigoAlmacenSalida;
-    const QString &almacenEntrada = Linea.CodigoAlmacenEntrada;
-
     TDatosMovimiento movimiento;
-    movimiento.CodigoArticulo = articulo;
+    movimiento.CodigoArticulo = Linea.CodigoArticulo;
     movimiento.Fecha = Linea.Fecha;
     movimiento.Hora = Linea.Hora;
     movimiento.CodigoCuenta = Linea.CodigoCliente;
     movimiento.Cantidad =
-        (Ganchos().TieneUnidadAlternativa(articulo, QStringLiteral("Venta")) ? Linea.Cantidad2 : cantidad).Abs();
+        (Ganchos().TieneUnidadAlternativa(Linea.CodigoArticulo, QStringLiteral("Venta")) ? Linea.Cantidad2
+                                                                                         : Linea.Cantidad)
+            .Abs();
     // The price is always the amount over the sale quantity, also when the
     // stock moves in the alternative unit.
-    movimiento.Precio = cantidad.IsZero() ? Decimal() : importe.Divided(cantidad, 6);
-    movimiento.Importe = importe.Abs();
-    movimiento.NumeroDocumento = albaran;
-    movimiento.LineaDocumento = linea;
+    movimiento.Precio = Linea.Cantidad.IsZero() ? Decimal() : Linea.Importe.Divided(Linea.Cantidad, 6);
+    movimiento.Importe = Linea.Importe.Abs();
+    movimiento.NumeroDocumento = Linea.NumeroAlbaran;
+    movimiento.LineaDocumento = Linea.Linea;
     movimiento.NumeroLote = Linea.NumeroLote;
     movimiento.Version = Linea.Version;
     const QString opcionesAlmacen =
@@ -116,33 +110,33 @@ QString TMDFacturacion::InsertarMovimientoAlbaran(const TMovimientoLinea &Linea,
     TTransaccion transaccion;
     int numero = 0;
     const auto registrar = [&]() -> bool {
-        if (!almacenEntrada.isEmpty()) {
+        if (!Linea.CodigoAlmacenEntrada.isEmpty()) {
             movimiento.TipoMovimiento = QStringLiteral("ST");
-            movimiento.CodigoAlmacen = almacenSalida;
-            movimiento.Ubicacion = Ganchos().UbicacionSalidaAlmacen(almacenSalida);
+            movimiento.CodigoAlmacen = Linea.CodigoAlmacenSalida;
+            movimiento.Ubicacion = Ganchos().UbicacionSalidaAlmacen(Linea.CodigoAlmacenSalida);
             int salida = 0;
             if (!MDAlmacen->InsertarMovimiento(movimiento, opcionesAlmacen, salida))
                 return false;
             movimiento.TipoMovimiento = QStringLiteral("ET");
-            movimiento.CodigoAlmacen = almacenEntrada;
-            movimiento.Ubicacion = Ganchos().UbicacionEntradaAlmacen(almacenEntrada);
+            movimiento.CodigoAlmacen = Linea.CodigoAlmacenEntrada;
+            movimiento.Ubicacion = Ganchos().UbicacionEntradaAlmacen(Linea.CodigoAlmacenEntrada);
             if (!MDAlmacen->InsertarMovimiento(movimiento, opcionesAlmacen, numero))
                 return false;
             Ejecutar(QStringLiteral("UPDATE LALBARAN SET NumeroMovimiento = ?, "
                                     "NumeroMovimientoEntrada = ? WHERE "
                                     "NumeroAlbaran = ? AND Linea = ?"),
-                     {salida, numero, albaran, linea});
+                     {salida, numero, Linea.NumeroAlbaran, Linea.Linea});
             return true;
         }
-        movimiento.TipoMovimiento = cantidad.Sign() < 0 ? QStringLiteral("EDV") : QStringLiteral("SV");
-        movimiento.CodigoAlmacen = almacenSalida;
+        movimiento.TipoMovimiento = Linea.Cantidad.Sign() < 0 ? QStringLiteral("EDV") : QStringLiteral("SV");
+        movimiento.CodigoAlmacen = Linea.CodigoAlmacenSalida;
         movimiento.Ubicacion = Linea.Ubicacion;
         if (!MDAlmacen->InsertarMovimiento(movimiento, opcionesAlmacen, numero))
             return false;
         Ejecutar(QStringLiteral("UPDATE LALBARAN SET NumeroMovimiento = ?, "
                                 "NumeroMovimientoEntrada = 0 WHERE "
                                 "NumeroAlbaran = ? AND Linea = ?"),
-                 {numero, albaran, linea});
+                 {numero, Linea.NumeroAlbaran, Linea.Linea});
         return Opciones.contains(QLatin1String("ExcluirMovimientosMontaje")) ||
                MDAlmacen->InsertarMovimientosMontaje(numero);
     };
