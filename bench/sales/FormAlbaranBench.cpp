@@ -4,8 +4,10 @@
 //    changed and posted, "NO" to repricing, so that every line's movement is
 //    posted again on the new date; against the same deletes, inserts with
 //    their balances and updates (the later rows' balances, the line's
-//    movement number, the header's date) as prepared statements through
-//    SQLite's C API in one transaction (target at most 3);
+//    movement number, the header's date) and the reads every line's checks
+//    need (RegrabarDirecto says which), then the note read again with its
+//    totals as the form shows it, as prepared statements through SQLite's C
+//    API in one transaction (target at most 3);
 //  - "lineas300/lineas3": lines typed and posted through the form into a
 //    note of 300 lines against the same lines into a note of 3 (target at
 //    most 2).
@@ -30,6 +32,7 @@
 #include <sales/Factalba.h>
 #include <sales/MDFacturacion.h>
 #include <sales/RegistroVentas.h>
+#include <sales/TotalesAlbaran.h>
 #include <warehouse/MDAlmacen.h>
 
 #include <QElapsedTimer>
@@ -158,6 +161,9 @@ public:
                 std::abort();
         }
         Sql(base_, "ANALYZE");
+        // The totals function on the plain handle: the same routine, reading through the company's connection.
+        lector_ = entorno_.Empresa();
+        bench::InstalarTotales<&TextoTotalesAlbaran>(base_, "fnZembro_CalculaTotalesAlbaran", lector_.get());
 
         RegistrarFormsVentas();
         ventana_ = std::make_unique<bench::VentanaPrincipal<TfFACTALBA>>(QStringLiteral("fFACTALBA"));
@@ -186,10 +192,17 @@ private:
     std::unique_ptr<TMDCommonComercial> comercial_;
     std::unique_ptr<bench::VentanaPrincipal<TfFACTALBA>> ventana_;
     sql::FunctionHost anfitrion_;
+    std::shared_ptr<sql::Connection> lector_;
     sqlite3 *base_ = nullptr;
 };
 
 // ---- Re-posting after a date change ----
+
+// A text column as its bytes (empty for NULL).
+QByteArray Texto(sqlite3_stmt *Sentencia, int Columna)
+{
+    return QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(Sentencia, Columna)));
+}
 
 QString FechaTexto(const QDate &Fecha)
 {
@@ -199,7 +212,12 @@ QString FechaTexto(const QDate &Fecha)
 // The plain side: note 1 moved to Fecha, each line's sale deleted and the
 // later balances of its article raised, then written again on the new date
 // with the balance and cost of the row before it, the later balances
-// lowered, and the line given the new movement's number.
+// lowered, and the line given the new movement's number. Each line is read
+// again as a re-post must check it: whether it carries an invoice, the
+// customer's own code for its article and the article's row (its version,
+// notice, minimum shipping quantity and stock behaviour); the customer's
+// origin (no VAT outside the Union) is read once. After the commit the note
+// and its lines are read again, every column, with the note's totals.
 void RegrabarDirecto(sqlite3 *Base, const QDate &Fecha)
 {
     const QString nueva = FechaTexto(Fecha);
@@ -216,6 +234,9 @@ void RegrabarDirecto(sqlite3 *Base, const QDate &Fecha)
         Decimal Cantidad;
     };
     std::vector<TLinea> lineas;
+    sqlite3_stmt *cliente = Preparar(Base, "SELECT Origen FROM CLIENTE WHERE Codigo = 1");
+    const bool extracomunitario = sqlite3_step(cliente) == SQLITE_ROW && Texto(cliente, 0).contains("Extracomunitario");
+    sqlite3_finalize(cliente);
     sqlite3_stmt *lectura =
         Preparar(Base, "SELECT L.Linea, L.NumeroMovimiento, M.CodigoArticulo, M.Fecha, M.Hora, M.Cantidad FROM "
                        "LALBARAN L JOIN MOVIMTO M ON M.Numero = L.NumeroMovimiento WHERE L.NumeroAlbaran = 1 AND "
@@ -229,6 +250,14 @@ void RegrabarDirecto(sqlite3 *Base, const QDate &Fecha)
     }
     sqlite3_finalize(lectura);
 
+    sqlite3_stmt *facturada = Preparar(
+        Base, "SELECT NumeroFactura, NumeroFacturaProvisional, PorcentajeIVA FROM LALBARAN WHERE NumeroAlbaran = 1 "
+              "AND Linea = ?");
+    sqlite3_stmt *propio =
+        Preparar(Base, "SELECT CodigoArticulo FROM CLIEARTI WHERE CodigoCliente = 1 AND (CodigoArticulo = ?1 OR "
+                       "CodigoAlternativo = ?1) ORDER BY CodigoArticulo LIMIT 1");
+    sqlite3_stmt *articulo = Preparar(
+        Base, "SELECT Version, TextoAviso, CantidadMinimaEnvio, Comportamiento FROM ARTICULO WHERE Codigo = ?");
     sqlite3_stmt *eliminar = Preparar(Base, "DELETE FROM MOVIMTO WHERE Numero = ?");
     sqlite3_stmt *posteriores =
         Preparar(Base, "SELECT Numero, StockArticulo FROM MOVIMTO WHERE CodigoArticulo = ? AND (Fecha > ? OR (Fecha = "
@@ -266,6 +295,22 @@ void RegrabarDirecto(sqlite3 *Base, const QDate &Fecha)
         }
     };
     for (const TLinea &l : lineas) {
+        // The note holds no line the checks refuse (an invoiced one, VAT
+        // outside the Union), no article without stock movements and no
+        // quantity under its article's minimum: meeting one stops the run.
+        sqlite3_bind_int(facturada, 1, l.Linea);
+        if (sqlite3_step(facturada) != SQLITE_ROW || sqlite3_column_int64(facturada, 0) > 0 ||
+            sqlite3_column_int64(facturada, 1) > 0 || (extracomunitario && !Exacto(facturada, 2).IsZero()))
+            std::abort();
+        sqlite3_reset(facturada);
+        Enlazar(propio, 1, l.Articulo);
+        sqlite3_step(propio);
+        sqlite3_reset(propio);
+        Enlazar(articulo, 1, l.Articulo);
+        if (sqlite3_step(articulo) != SQLITE_ROW || Texto(articulo, 3) == "Sin Movimientos" ||
+            (!Exacto(articulo, 2).IsZero() && l.Cantidad < Exacto(articulo, 2)))
+            std::abort();
+        sqlite3_reset(articulo);
         sqlite3_bind_int(eliminar, 1, l.Movimiento);
         Paso(Base, eliminar);
         mover(l.Articulo, l.Fecha, l.Hora, l.Movimiento, l.Cantidad);
@@ -300,9 +345,20 @@ void RegrabarDirecto(sqlite3 *Base, const QDate &Fecha)
         sqlite3_bind_int(linea, 2, l.Linea);
         Paso(Base, linea);
     }
-    for (sqlite3_stmt *s : {eliminar, posteriores, saldo, anterior, ultimo, insertar, linea})
+    for (sqlite3_stmt *s :
+         {facturada, propio, articulo, eliminar, posteriores, saldo, anterior, ultimo, insertar, linea})
         sqlite3_finalize(s);
     Sql(Base, "COMMIT");
+
+    for (const char *texto : {"SELECT * FROM ALBARAN WHERE NumeroAlbaran = 1",
+                              "SELECT * FROM LALBARAN WHERE NumeroAlbaran = 1 ORDER BY Linea",
+                              "SELECT fnZembro_CalculaTotalesAlbaran(1, 'Todo')"}) {
+        sqlite3_stmt *releer = Preparar(Base, texto);
+        while (sqlite3_step(releer) == SQLITE_ROW)
+            for (int c = 0; c < sqlite3_column_count(releer); ++c)
+                sqlite3_column_text(releer, c);
+        sqlite3_finalize(releer);
+    }
 }
 
 // Note 1's date, how many of its lines have a sale on that date, and every
