@@ -108,10 +108,19 @@ void TDataSet::RemoveField(TField *Field)
 TField *TDataSet::FindField(const QString &FieldName) const
 {
     // Names that differ in length never match, whatever their case: most fields are passed over without comparing.
-    for (TField *field : fields_)
-        if (field->FieldName().size() == FieldName.size() &&
-            field->FieldName().compare(FieldName, Qt::CaseInsensitive) == 0)
+    // Most callers spell the name as the field does, which a plain comparison sees at once; the first letters
+    // told apart, case aside, spare the slower comparison of the rest.
+    for (TField *field : fields_) {
+        const QString &nombre = field->FieldName();
+        if (nombre.size() != FieldName.size())
+            continue;
+        if (nombre == FieldName)
             return field;
+        if (!nombre.isEmpty() && nombre.front().toCaseFolded() != FieldName.front().toCaseFolded())
+            continue;
+        if (nombre.compare(FieldName, Qt::CaseInsensitive) == 0)
+            return field;
+    }
     return nullptr;
 }
 

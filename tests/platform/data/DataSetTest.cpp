@@ -186,6 +186,23 @@ TEST(DataSet, PlatformErrorTexts)
     EXPECT_EQ(MessageOf<EDatabaseError>([&] { a.data->Append(); }), "Cannot modify a read-only dataset");
 }
 
+TEST(DataSet, AFieldIsFoundByItsNameWhateverItsCase)
+{
+    Articles a;
+    a.Fill();
+    // "Codigo" and "Precio" have the same length: each name finds its own field only.
+    const struct
+    {
+        const char *Nombre, *Campo;
+    } casos[] = {{"Codigo", "Codigo"}, {"codigo", "Codigo"}, {"CODIGO", "Codigo"}, {"precio", "Precio"},
+                 {"PRECIO", "Precio"}, {"pRECIO", "Precio"}, {"alta", "Alta"},     {"Pracio", nullptr},
+                 {"Codig", nullptr},   {"Codigos", nullptr}, {"", nullptr}};
+    for (const auto &c : casos) {
+        const TField *campo = a.data->FindField(QString::fromLatin1(c.Nombre));
+        EXPECT_EQ(campo ? campo->FieldName() : QString(), QString::fromLatin1(c.Campo)) << c.Nombre;
+    }
+}
+
 TEST(DataSet, NullReadsAsEmptyValuesButIsNullTells)
 {
     Articles a;
