@@ -233,6 +233,9 @@ QString FloatToStr(double value, const TFormatSettings &settings)
         return QStringLiteral("NAN");
     if (std::isinf(value))
         return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    // A whole number of up to fifteen digits is its digits: most amounts and quantities are.
+    if (std::fabs(value) < 1e15 && value == std::trunc(value))
+        return QString::number(static_cast<qint64>(value));
     const Digits d = ToDigits(std::fabs(value));
     if (d.digits.isEmpty())
         return QStringLiteral("0");

@@ -74,6 +74,23 @@ TEST(FloatToStr, ShortestTextOfFifteenDigits)
     EXPECT_EQ(FloatToStr(std::nan("")), "NAN");
 }
 
+// Whole numbers are written as their digits up to fifteen of them, then in
+// the exponent form.
+TEST(FloatToStr, WholeNumbersUpToFifteenDigits)
+{
+    const std::pair<double, const char *> casos[] = {{21, "21"},
+                                                     {-21, "-21"},
+                                                     {-0.0, "0"},
+                                                     {1e14, "100000000000000"},
+                                                     {999999999999999, "999999999999999"},
+                                                     {-999999999999999, "-999999999999999"},
+                                                     {1e15, "1E15"},
+                                                     {-1e15, "-1E15"},
+                                                     {123456789012345678.0, "1,23456789012346E17"}};
+    for (const auto &[valor, texto] : casos)
+        EXPECT_EQ(FloatToStr(valor), QString::fromLatin1(texto)) << texto;
+}
+
 // An exact value is written as its double would be, on both sides of the
 // figures written straight from it.
 TEST(FloatToStr, AnExactValueAsItsDouble)
