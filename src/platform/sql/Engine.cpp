@@ -22,6 +22,7 @@
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <cstdio>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace qvn::sql {
@@ -281,9 +282,12 @@ private:
         const int count = sqlite3_bind_parameter_count(stmt);
         const int userCount = static_cast<int>(params_.size());
         const auto &uses = prepared_->translation->parameterUses;
+        // SQLite finds a parameter's name by walking all of them: a text
+        // without a ':' has no batch value, and a long INSERT binds without it.
+        const bool named = std::strchr(sqlite3_sql(stmt), ':') != nullptr;
         QVariant converted;
         for (int i = 1; i <= count; ++i) {
-            if (const char *name = sqlite3_bind_parameter_name(stmt, i); name && name[0] == ':') {
+            if (const char *name = named ? sqlite3_bind_parameter_name(stmt, i) : nullptr; name && name[0] == ':') {
                 BindValue(stmt, i, BatchValue(name), bound_);
                 continue;
             }
