@@ -272,7 +272,19 @@ Decimal TDocumentoFactura::Precio(const Decimal &Valor, const Decimal &CambioFac
 
 QList<QVariantMap> TDocumentoFactura::SeleccionarFacturas(const TSeleccionFacturas &Seleccion) const
 {
-    QString sentencia = QStringLiteral("SELECT * FROM ") + TablaFactura() + QStringLiteral("  WHERE ");
+    // The columns the document prints or reckons with, not all the invoice's.
+    QString sentencia =
+        QStringLiteral("SELECT NumeroFactura, Fecha, CodigoCliente, Nombre, RazonSocial, Direccion, CodigoPostal, "
+                       "Poblacion, Provincia, Pais, CIF, CodigoAgente, CodigoResponsableCuenta, CodigoFPago, "
+                       "CodigoMoneda, Cambio, DtoPPago, RgoFinanciacion, DtoComercial, DtoEspecial, "
+                       "PorcentajeRetencionIRPF, ImporteRetencionIRPF, PorcentajeIVA1, PorcentajeIVA2, "
+                       "PorcentajeIVA3, PorcentajeRgo1, PorcentajeRgo2, PorcentajeRgo3, NumeroFacturaRectificada, "
+                       "ImporteEmbalaje, ImportePortes, Seguros, Fletes, ImporteAnticipo, ImporteDtoComercial, "
+                       "ImporteDtoEspecial, ImporteDtoPPago, ImporteRgoFinanciacion, ImporteBruto, BaseImponible1, "
+                       "BaseImponible2, BaseImponible3, ImporteIVA1, ImporteIVA2, ImporteIVA3, ImporteRgo1, "
+                       "ImporteRgo2, ImporteRgo3, TotalFactura, CodigoEntidad, CodigoSucursal, DigitosControl, "
+                       "NumeroCuenta, CodigoIBAN, CodigoSWIFT, EmpresaContable FROM ") +
+        TablaFactura() + QStringLiteral("  WHERE ");
     QVariantList valores;
     if (!Seleccion.ListaImpresion.trimmed().isEmpty()) {
         const QList<qint64> numeros = NumerosListaImpresion(Seleccion.ListaImpresion);
@@ -318,6 +330,8 @@ int TDocumentoFactura::RellenarCabeceraFacturas(const QList<QVariantMap> &Factur
 {
     // The print tables are this run's alone: their rows go in one commit, not one each.
     const TEscrituraEnBloque bloque;
+    // Whether the works tables are there is asked again at each fill: the module may be installed meanwhile.
+    HayObras = true;
     int escritas = 0;
     for (const QVariantMap &factura : Facturas) {
         QCoreApplication::processEvents();
@@ -384,14 +398,16 @@ bool TDocumentoFactura::RellenarCabecera(const QVariantMap &FacturaLeida)
     Poner(Temporal, QStringLiteral("NombreResponsableCuenta"),
           Nombre(QStringLiteral("RESPCTA"), QStringLiteral("Nombre"), valor("CodigoResponsableCuenta")));
     Poner(Temporal, QStringLiteral("CodigoFPago"), valor("CodigoFPago"));
-    Poner(Temporal, QStringLiteral("DescripcionFPago"),
-          Nombre(QStringLiteral("FPAGO"), QStringLiteral("Descripcion"), valor("CodigoFPago")));
+    const QVariantMap fpago = Fila(
+        QStringLiteral("SELECT Descripcion, DomiciliacionFactura, VencimientosFactura FROM FPAGO WHERE Codigo = ?"),
+        {valor("CodigoFPago")});
+    Poner(Temporal, QStringLiteral("DescripcionFPago"), Texto(fpago.value(QStringLiteral("Descripcion"))));
     Poner(Temporal, QStringLiteral("CodigoMoneda"), valor("CodigoMoneda"));
     if (Opc.EnMonedaOriginal) {
-        Poner(Temporal, QStringLiteral("DescripcionMoneda"),
-              Nombre(QStringLiteral("MONEDA"), QStringLiteral("Descripcion"), valor("CodigoMoneda")));
-        Poner(Temporal, QStringLiteral("AbreviaturaMoneda"),
-              Nombre(QStringLiteral("MONEDA"), QStringLiteral("Abreviatura"), valor("CodigoMoneda")));
+        const QVariantMap moneda =
+            FilaCodigo(QStringLiteral("MONEDA"), QStringLiteral("Descripcion, Abreviatura"), valor("CodigoMoneda"));
+        Poner(Temporal, QStringLiteral("DescripcionMoneda"), Texto(moneda.value(QStringLiteral("Descripcion"))));
+        Poner(Temporal, QStringLiteral("AbreviaturaMoneda"), Texto(moneda.value(QStringLiteral("Abreviatura"))));
     } else {
         Poner(Temporal, QStringLiteral("DescripcionMoneda"), SesionAplicacion.DescripcionMonedaBase);
         Poner(Temporal, QStringLiteral("AbreviaturaMoneda"), SesionAplicacion.AbreviaturaMonedaBase);
@@ -408,10 +424,16 @@ bool TDocumentoFactura::RellenarCabecera(const QVariantMap &FacturaLeida)
     Poner(Temporal, QStringLiteral("NumeroFacturaRectificada"), valor("NumeroFacturaRectificada"));
 
     // Lines of the works invoices invoiced as this one (none while works are not kept here).
-    LFactrob = FilasSiHayTabla(QStringLiteral("SELECT L.* FROM LFACTROB L  INNER JOIN FACTROB F      ON "
-                                              "F.NumeroFactura = L.NumeroFactura  WHERE F.NumeroFacturaReal <> 0     "
-                                              "AND F.NumeroFacturaReal = ?  ORDER BY L.NumeroFactura, L.Linea"),
-                               {NumeroFactura});
+    LFactrob.clear();
+    if (HayObras) {
+        const auto obras = FilasDeTabla(QStringLiteral("SELECT L.* FROM LFACTROB L  INNER JOIN FACTROB F      ON "
+                                                       "F.NumeroFactura = L.NumeroFactura  WHERE F.NumeroFacturaReal "
+                                                       "<> 0     AND F.NumeroFacturaReal = ?  ORDER BY "
+                                                       "L.NumeroFactura, L.Linea"),
+                                        {NumeroFactura});
+        HayObras = obras.has_value();
+        LFactrob = obras.value_or(QList<QVariantMap>());
+    }
     if (!LFactrob.isEmpty())
         Poner(Temporal, QStringLiteral("CodigoObra"), LFactrob.first().value(QStringLiteral("CodigoObra")));
 
@@ -495,9 +517,6 @@ bool TDocumentoFactura::RellenarCabecera(const QVariantMap &FacturaLeida)
     PonerImporte(Temporal, QStringLiteral("TotalFacturaMonedaBase"),
                  Opc.Porcentaje == 100 ? totalBase : totalBase * Decimal::FromUnits(Opc.Porcentaje, 2));
 
-    const QVariantMap fpago =
-        Fila(QStringLiteral("SELECT DomiciliacionFactura, VencimientosFactura FROM FPAGO WHERE Codigo = ?"),
-             {valor("CodigoFPago")});
     const QString domiciliacion = Texto(fpago.value(QStringLiteral("DomiciliacionFactura")));
     const bool vencimientos = !Provisional() && Texto(fpago.value(QStringLiteral("VencimientosFactura"))) == u"SI";
     if (domiciliacion == u"SI") {
@@ -581,7 +600,7 @@ bool TDocumentoFactura::RellenarVencimientos(const QVariantMap &FacturaLeida, co
     const int ejercicio = GanchosContabilidad().GetEjercicio(FechaDe(FacturaLeida.value(QStringLiteral("Fecha"))));
     QList<QVariantMap> efectos;
     try {
-        efectos = Filas(QStringLiteral("SELECT * FROM ") +
+        efectos = Filas(QStringLiteral("SELECT CodigoBanco, FechaVencimiento, Importe FROM ") +
                             TMDFacturacion::PrefijoEmpresaContable(
                                 int(Entero(FacturaLeida.value(QStringLiteral("EmpresaContable"))))) +
                             tabla + QStringLiteral(" WHERE Ejercicio = ? AND NumeroEfecto = ? AND NumeroOrden ") +

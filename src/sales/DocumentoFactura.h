@@ -155,6 +155,8 @@ private:
     QSet<QString> Mercancias;
     documento::TCodigosArticulo CodigosArticulo;
     mutable QHash<qint64, QVariantMap> Notas, Pedidos;
+    // False once a fill found no works tables: no invoice of it has works lines.
+    bool HayObras = true;
 };
 
 } // namespace qvn

@@ -158,13 +158,17 @@ void PonerImporte(TQVNTable &Tabla, const QString &Campo, const Decimal &Valor)
 
 QString Nombre(const QString &Tabla, const QString &Columna, const QVariant &Codigo)
 {
+    return Texto(FilaCodigo(Tabla, Columna, Codigo).value(Columna));
+}
+
+QVariantMap FilaCodigo(const QString &Tabla, const QString &Columnas, const QVariant &Codigo)
+{
     if (Texto(Codigo).trimmed().isEmpty())
         return {};
     try {
-        return Texto(ventas::FilaSiHayTabla(QStringLiteral("SELECT ") + Columna + QStringLiteral(" FROM ") + Tabla +
-                                                QStringLiteral(" WHERE Codigo = ?"),
-                                            {Codigo})
-                         .value(Columna));
+        return ventas::FilaSiHayTabla(QStringLiteral("SELECT ") + Columnas + QStringLiteral(" FROM ") + Tabla +
+                                          QStringLiteral(" WHERE Codigo = ?"),
+                                      {Codigo});
     } catch (const sql::SqlError &) {
         return {};
     }

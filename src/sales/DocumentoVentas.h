@@ -79,6 +79,8 @@ void PonerImporte(TQVNTable &Tabla, const QString &Campo, const Decimal &Valor);
 
 // The name behind a master's code; empty when the code, the row or the table is missing.
 QString Nombre(const QString &Tabla, const QString &Columna, const QVariant &Codigo);
+// The same for several columns ("Descripcion, Abreviatura") in one read.
+QVariantMap FilaCodigo(const QString &Tabla, const QString &Columnas, const QVariant &Codigo);
 QString InstruccionesCliente(qint64 CodigoCliente);
 QString ParametroGeneral(const QString &Campo);
 QString ParametroFacturacion(const QString &Campo);

@@ -94,6 +94,11 @@ QVariantMap Fila(const QString &Sentencia, const QVariantList &Valores)
 
 QList<QVariantMap> FilasSiHayTabla(const QString &Sentencia, const QVariantList &Valores)
 {
+    return FilasDeTabla(Sentencia, Valores).value_or(QList<QVariantMap>());
+}
+
+std::optional<QList<QVariantMap>> FilasDeTabla(const QString &Sentencia, const QVariantList &Valores)
+{
     // No creation from the structure file first: a table of a module not
     // installed is in no structure, and looking for it there on every call
     // cost each receivable of a run more than writing it.
@@ -102,7 +107,7 @@ QList<QVariantMap> FilasSiHayTabla(const QString &Sentencia, const QVariantList 
     } catch (const sql::SqlError &error) {
         if (error.kind() != sql::SqlError::Kind::MissingObject)
             throw;
-        return {};
+        return std::nullopt;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QVariantMap>
 #include <functional>
+#include <optional>
 
 namespace qvn::sql {
 class Statement;
@@ -36,6 +37,9 @@ QVariantMap Fila(const QString &Sentencia, const QVariantList &Valores = {});
 // Rows of a table another module keeps: none while the company has no such
 // table (its module not installed); other failures raise SqlError.
 QList<QVariantMap> FilasSiHayTabla(const QString &Sentencia, const QVariantList &Valores = {});
+// The same, nothing when a table is missing: a caller that asks again and
+// again can stop asking.
+std::optional<QList<QVariantMap>> FilasDeTabla(const QString &Sentencia, const QVariantList &Valores = {});
 QVariantMap FilaSiHayTabla(const QString &Sentencia, const QVariantList &Valores = {});
 // Runs a statement, answering the rows it changed; SqlError on failure.
 int Ejecutar(const QString &Sentencia, const QVariantList &Valores = {});

@@ -140,13 +140,17 @@ TEST_F(DocumentoFactura, TheEmissionBoxesAcceptTheCustomersWayOfReceivingInvoice
 TEST_F(DocumentoFactura, TheHeaderCarriesTheAddressBlockTheVatRatesAndTheAmounts)
 {
     ParametroGeneral(QStringLiteral("CaracterSeparadorCRLF"), QStringLiteral("|"));
+    Empresa("UPDATE MONEDA SET Abreviatura = 'EUR'");
     Factura(10,
             QStringLiteral(", Direccion, CodigoPostal, Poblacion, Provincia, Pais, PorcentajeIVA1, PorcentajeIVA2, "
-                           "PorcentajeIVA3, BaseImponible1, ImporteIVA1, TotalFactura"),
+                           "PorcentajeIVA3, BaseImponible1, ImporteIVA1, TotalFactura, CodigoMoneda"),
             {QStringLiteral("Calle 1|Piso 2"), QStringLiteral("20001"), QStringLiteral("Donostia"),
-             QStringLiteral("Gipuzkoa"), QStringLiteral("España"), 21, 10, 0, 90, 18.9, 108.9});
+             QStringLiteral("Gipuzkoa"), QStringLiteral("España"), 21, 10, 0, 90, 18.9, 108.9, 1});
     ASSERT_EQ(Rellenar({}), 1);
     const QVariantMap c = Cabeceras().value(0);
+    EXPECT_EQ(c.value(QStringLiteral("DescripcionFPago")).toString(), QStringLiteral("Recibo"));
+    EXPECT_EQ(c.value(QStringLiteral("DescripcionMoneda")).toString(), QStringLiteral("Euro"));
+    EXPECT_EQ(c.value(QStringLiteral("AbreviaturaMoneda")).toString(), QStringLiteral("EUR"));
     EXPECT_EQ(c.value(QStringLiteral("Membrete")).toString(),
               QStringLiteral("Uno\r\nCalle 1\r\nPiso 2\r\n20001 Donostia\r\nGipuzkoa España"));
     EXPECT_EQ(c.value(QStringLiteral("PorcentajeIVA1")).toString(), QStringLiteral("21%"));
@@ -289,6 +293,25 @@ TEST_F(DocumentoFactura, EveryValueOfTheNoteAndItsLinesThatThePrintShowsReachesI
                                     "Cantidad2, Precio, Dto1, Dto2, Dto3, Importe, NumeroBultos, LineaRegistro, "
                                     "NumeroMovimiento, NumeroAlbaran, LineaAlbaran, SuPedido, ImporteConIVA")),
               QStringList{QStringLiteral("V2|L1|Tornillo|Largo|3|1.5|10|5|2|1|27.6|1|4|99|7|1|P-7|33.396")});
+}
+
+TEST_F(DocumentoFactura, WorksLinesFollowTheNoteLinesOnceTheWorksTablesAreThere)
+{
+    Factura(10);
+    Factura(11);
+    Nota(7, QStringLiteral("2024-03-15"));
+    Linea(7, 1, 11, QStringLiteral("A-001"), {}, 1, 10, 10);
+    ASSERT_EQ(Rellenar({}), 2);
+    EXPECT_EQ(Lineas(QStringLiteral("NumeroFactura, Linea, Importe")), QStringList{QStringLiteral("11|1|10")});
+
+    // The works module installed after a fill: the next one prints their lines.
+    ASSERT_TRUE(EmpresaConTablas({QStringLiteral("FACTROB"), QStringLiteral("LFACTROB")}));
+    Empresa("INSERT INTO FACTROB (NumeroFactura, NumeroFacturaReal, CodigoMoneda, CodigoObra) VALUES (5, 11, 1, '3')");
+    Empresa("INSERT INTO LFACTROB (NumeroFactura, Linea, CodigoObra, Descripcion, Cantidad, Precio, Importe) VALUES "
+            "(5, 1, '3', 'Zapata', 2, 50, 100)");
+    ASSERT_EQ(Rellenar({}), 2);
+    EXPECT_EQ(Lineas(QStringLiteral("NumeroFactura, Linea, CodigoObra, Importe")),
+              (QStringList{QStringLiteral("11|1|0|10"), QStringLiteral("11|2|3|100")}));
 }
 
 TEST_F(DocumentoFactura, NoteHeadingsAndTheSummaryOfEachNote)
