@@ -6,6 +6,7 @@
 // one unit of work that a failure leaves as it was.
 #include "VentasFixture.h"
 #include <support/ImprimirQString.h>
+#include <support/Programas.h>
 
 #include <support/datos/BusquedaGrabada.h>
 #include <support/ventanas/MenuFixture.h>
@@ -1453,7 +1454,7 @@ TEST_F(DosProcesosAlbaranes, DosPuestosNumeranUnaSerieSinHuecosNiRepetidos)
     Empresa("UPDATE PARAFACT SET Series = 'SI'");
     Empresa("INSERT INTO SERIE (Codigo, NumeroDigitos) VALUES (12, 6)");
     QProcess hijo;
-    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment entorno = EntornoProgramaHijo();
     entorno.insert(QString::fromLatin1(VariableHijo), QStringLiteral("1"));
     entorno.insert(QString::fromLatin1(VariableCarpeta), Carpeta());
     hijo.setProcessEnvironment(entorno);

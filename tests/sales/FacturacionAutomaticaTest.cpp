@@ -7,6 +7,7 @@
 // prepared row not posted, the receivables, an exception in the due dates)
 // leaving nothing written and the lock "Facturación" free for another program.
 #include <support/ImprimirQString.h>
+#include <support/Programas.h>
 #include <support/datos/ModuloFixture.h>
 
 #include <QCoreApplication>
@@ -683,7 +684,7 @@ protected:
     std::unique_ptr<QProcess> Lanzar(const QString &Modo)
     {
         auto hijo = std::make_unique<QProcess>();
-        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment entorno = EntornoProgramaHijo();
         entorno.insert(QString::fromLatin1(VariableHijo), Modo);
         entorno.insert(QString::fromLatin1(VariableCarpeta), Carpeta());
         hijo->setProcessEnvironment(entorno);
