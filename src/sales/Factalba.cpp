@@ -438,8 +438,8 @@ void TfFACTALBA::Table1AfterPostAlbaran(TDataSet *DataSet)
     // The lines' movements follow the new date, time, customer, rate and
     // entry warehouse; their prices only when the user asked for it.
     if (regrabar_) {
-        reglas_->HayQueModificarLinea = true;
-        const auto fin = OnScopeExit([this] { reglas_->HayQueModificarLinea = false; });
+        reglas_->IniciarRegrabacion();
+        const auto fin = OnScopeExit([this] { reglas_->TerminarRegrabacion(); });
         // Each article's balances follow once, after the last line, not at each of a line's two movements.
         std::optional<TMDAlmacen::TRegeneracionAgrupada> saldos;
         if (MDAlmacen)

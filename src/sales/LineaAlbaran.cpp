@@ -172,9 +172,15 @@ int TReglasAlbaran::Cliente() const
 
 QString TReglasAlbaran::Origen() const
 {
-    return Valor(Fila(QStringLiteral("SELECT Origen FROM CLIENTE WHERE Codigo = ?"), {Cliente()}), "Origen")
-        .toString()
-        .trimmed();
+    if (HayQueModificarLinea && origenRegrabacion_)
+        return *origenRegrabacion_;
+    const QString origen =
+        Valor(Fila(QStringLiteral("SELECT Origen FROM CLIENTE WHERE Codigo = ?"), {Cliente()}), "Origen")
+            .toString()
+            .trimmed();
+    if (HayQueModificarLinea)
+        origenRegrabacion_ = origen;
+    return origen;
 }
 
 QString TReglasAlbaran::ModalidadSerie() const
@@ -184,7 +190,33 @@ QString TReglasAlbaran::ModalidadSerie() const
 
 bool TReglasAlbaran::Facturado(int Linea) const
 {
-    return MDFacturacion && MDFacturacion->EsAlbaranFacturado(NumeroAlbaran(), Linea);
+    if (!MDFacturacion)
+        return false;
+    if (Linea == 0 || !HayQueModificarLinea)
+        return MDFacturacion->EsAlbaranFacturado(NumeroAlbaran(), Linea);
+    if (!facturadasRegrabacion_) {
+        facturadasRegrabacion_.emplace();
+        for (const QVariantMap &fila :
+             Filas(QStringLiteral("SELECT Linea FROM LALBARAN WHERE NumeroAlbaran = ? AND (NumeroFactura > 0 OR "
+                                  "NumeroFacturaProvisional > 0)"),
+                   {NumeroAlbaran()}))
+            facturadasRegrabacion_->insert(Valor(fila, "Linea").toInt());
+    }
+    return facturadasRegrabacion_->contains(Linea);
+}
+
+void TReglasAlbaran::IniciarRegrabacion()
+{
+    HayQueModificarLinea = true;
+    origenRegrabacion_.reset();
+    facturadasRegrabacion_.reset();
+}
+
+void TReglasAlbaran::TerminarRegrabacion()
+{
+    HayQueModificarLinea = false;
+    origenRegrabacion_.reset();
+    facturadasRegrabacion_.reset();
 }
 
 // ---- header ----

@@ -14,6 +14,9 @@
 
 #include <platform/rtl/Decimal.h>
 
+#include <QSet>
+#include <optional>
+
 namespace qvn {
 
 class TReglasAlbaran : public TReglasDocumento
@@ -48,6 +51,13 @@ public:
     static QString LimpiarFacturasRectificadas(const QString &Lista);
     // Every line carries an invoice (Linea 0: the note) or this line does.
     bool Facturado(int Linea = 0) const;
+
+    // The re-post of every line after a header change (HayQueModificarLinea)
+    // begins and ends: meanwhile the customer's origin and which lines carry
+    // an invoice are read once, at the first line that asks, the note's unit
+    // of work keeping them as they are.
+    void IniciarRegrabacion();
+    void TerminarRegrabacion();
 
     // ---- lines ----
     // The next user line number (below 9000) and the exit warehouse.
@@ -94,6 +104,9 @@ public:
     static QStringList VersionesArticulo(const QString &CodigoArticulo);
 
 private:
+    mutable std::optional<QString> origenRegrabacion_;
+    mutable std::optional<QSet<int>> facturadasRegrabacion_;
+
     int NumeroAlbaran() const;
     int Cliente() const;
     QString Origen() const;

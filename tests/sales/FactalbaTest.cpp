@@ -387,6 +387,22 @@ TEST_F(FactalbaTest, AHeaderChangeRepostsEveryUserLineInOneUnitOfWork)
               (QStringList{QStringLiteral("1|10|10"), QStringLiteral("2|10|20"), QStringLiteral("3|10|30")}));
     LineasEnPantallaComoGuardadas();
     EXPECT_EQ(C("Fecha")->AsDateTime().date(), QDate(2025, 3, 11));
+
+    // A line on a provisional invoice stops the re-post, which leaves nothing of the change.
+    Empresa("UPDATE LALBARAN SET NumeroFacturaProvisional = 4 WHERE Linea = 2");
+    form->Table2->Refresh();
+    const QStringList facturada = Movimientos();
+    form->Table1->Edit();
+    C("Fecha")->SetAsDateTime(QDateTime(QDate(2025, 3, 12), QTime(0, 0)));
+    mensajes.Mostrados.clear();
+    mensajes.Respuestas = {QStringLiteral("NO")};
+    form->GrabarDatos(form->Table1);
+    EXPECT_EQ(Movimientos(), facturada);
+    EXPECT_EQ(Filas("SELECT date(Fecha) FROM ALBARAN"), QStringList{QStringLiteral("2025-03-11")});
+    EXPECT_EQ(mensajes.Textos().filter(QStringLiteral("asociada a una Factura")),
+              QStringList{QStringLiteral("¡Esta línea está asociada a una Factura!. Debe eliminar la factura para "
+                                         "poder modificar la línea del albarán.")})
+        << mensajes.Textos().join(u'|').toStdString();
 }
 
 TEST_F(FactalbaTest, InvoicedNotesAndLinesAreLockedAndADeletionIsWholeOrNothing)
