@@ -21,20 +21,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The first row of a bound statement on the connection; empty when none.
-QVariantList FilaEn(sql::Connection &Conexion, const QString &Sentencia, const QVariantList &Valores)
-{
-    auto consulta = Conexion.Prepare(Sentencia, {.oneStatement = true});
-    for (int i = 0; i < Valores.size(); ++i)
-        consulta->Bind(i, Valores[i]);
-    consulta->Execute();
-    QVariantList valores;
-    if (consulta->Next())
-        for (int i = 0; i < consulta->ColumnCount(); ++i)
-            valores << consulta->Value(i);
-    return valores;
-}
-
 QString Separado(const QString &Texto)
 {
     return Texto.isEmpty() ? QString() : u", "_s;
@@ -116,32 +102,36 @@ QString SentenciaTrazabilidad(sql::Connection &Conexion)
 
 QString TrazabilidadMovimientoEn(sql::Connection &Conexion, int NumeroMovimiento)
 {
-    // The movement's type, then each table's columns in the order above.
-    const QVariantList fila = FilaEn(Conexion, SentenciaTrazabilidad(Conexion), {NumeroMovimiento});
-    if (fila.isEmpty())
+    // The movement's type, then each table's columns in the order above. A
+    // listing calls this for every row: only the type's own columns are read.
+    auto consulta = Conexion.Prepare(SentenciaTrazabilidad(Conexion), {.oneStatement = true});
+    consulta->Bind(0, NumeroMovimiento);
+    consulta->Execute();
+    if (!consulta->Next())
         return {};
-    const QString tipo = fila[0].toString().trimmed();
+    const auto fila = [&consulta](int Columna) { return consulta->Value(Columna); };
+    const QString tipo = fila(0).toString().trimmed();
     QString texto;
     if (tipo == u"EC" || tipo == u"SDC") {
-        if (fila[1].isNull())
+        if (fila(1).isNull())
             return {};
-        if (!fila[2].toString().trimmed().isEmpty())
-            texto = u"Destino:"_s + fila[2].toString().trimmed();
-        if (fila[3].toInt() != 0)
-            texto += Separado(texto) + u"N.Ped:"_s + fila[3].toString() + u'/' + fila[4].toString();
-        texto += Separado(texto) + u"N.Alb:"_s + fila[5].toString().trimmed();
+        if (const QString destino = fila(2).toString().trimmed(); !destino.isEmpty())
+            texto = u"Destino:"_s + destino;
+        if (fila(3).toInt() != 0)
+            texto += Separado(texto) + u"N.Ped:"_s + fila(3).toString() + u'/' + fila(4).toString();
+        texto += Separado(texto) + u"N.Alb:"_s + fila(5).toString().trimmed();
     } else if (tipo == u"SV" || tipo == u"EDV") {
-        if (fila[6].isNull())
+        if (fila(6).isNull())
             return {};
-        if (fila[7].toInt() != 0)
-            texto = u"Fra:"_s + fila[7].toString();
-        if (fila[8].toInt() != 0)
-            texto += Separado(texto) + u"Reg.Ped:"_s + fila[8].toString() + u'/' + fila[9].toString();
+        if (fila(7).toInt() != 0)
+            texto = u"Fra:"_s + fila(7).toString();
+        if (fila(8).toInt() != 0)
+            texto += Separado(texto) + u"Reg.Ped:"_s + fila(8).toString() + u'/' + fila(9).toString();
     } else if (tipo == u"EOF" || tipo == u"EDF" || tipo == u"SOF" || tipo == u"EDE") {
         // The manufacturing order, else the finished one.
         for (const int columna : {10, 12}) {
-            const QString pedido = fila[columna + 1].toString().trimmed();
-            if (!fila[columna].isNull() && !pedido.isEmpty() && pedido != u"0") {
+            const QString pedido = fila(columna + 1).toString().trimmed();
+            if (!fila(columna).isNull() && !pedido.isEmpty() && pedido != u"0") {
                 texto = u"Reg.Ped:"_s + pedido;
                 break;
             }
