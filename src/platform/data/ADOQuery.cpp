@@ -343,25 +343,22 @@ void TADOQuery::ResolveUpdate(const std::vector<TFieldDef> &Defs, const QVariant
 void TADOQuery::InsertRow(const std::vector<TFieldDef> &Defs, const std::vector<bool> &ReadOnly, QVariantList &Values)
 {
     sql::Connection &connection = CheckConnection();
+    // Columns left Null take the table's defaults.
+    const auto isNull = [&Values](size_t i) {
+        return qsizetype(i) >= Values.size() || IsNullValue(Values.at(qsizetype(i)));
+    };
     // The shape of the row (which columns it writes); the statement text is built once per shape.
     QByteArray shape(qsizetype(Defs.size()), '\0');
     for (size_t i = 0; i < Defs.size(); ++i)
-        // Columns left Null take the table's defaults.
-        shape[qsizetype(i)] = !ReadOnly[i] && !IsNullValue(Values.value(qsizetype(i)));
+        shape[qsizetype(i)] = !ReadOnly[i] && !isNull(i);
     std::shared_ptr<sql::Statement> &statement = updateStatements_[shape + 'I'];
-    const bool build = !statement;
-    QStringList columns, marks;
-    QVariantList params;
-    for (size_t i = 0; i < Defs.size(); ++i) {
-        if (!shape[qsizetype(i)])
-            continue;
-        const QString marker = Marker(params, Values[qsizetype(i)], build);
-        if (build) {
-            columns.append(Column(Defs[i]));
-            marks.append(marker);
-        }
-    }
-    if (build) {
+    if (!statement) {
+        QStringList columns, marks;
+        for (size_t i = 0; i < Defs.size(); ++i)
+            if (shape[qsizetype(i)]) {
+                columns.append(Column(Defs[i]));
+                marks.append(QStringLiteral(":P%1").arg(marks.size() + 1));
+            }
         const QString table = Quoted(UpdateTable(Defs));
         const QString text =
             columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
@@ -369,9 +366,12 @@ void TADOQuery::InsertRow(const std::vector<TFieldDef> &Defs, const std::vector<
                                     .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
         statement = EngineCall([&] { return connection.Prepare(text); });
     }
+    // The row's values bound where they stand, the n-th written column to the n-th marker.
     EngineCall([&] {
-        for (int i = 0; i < params.size(); ++i)
-            statement->Bind(i, params[i]);
+        int parameter = 0;
+        for (size_t i = 0; i < Defs.size(); ++i)
+            if (shape[qsizetype(i)])
+                statement->Bind(parameter++, Values.at(qsizetype(i)));
         statement->Execute();
     });
     for (size_t i = 0; i < Defs.size(); ++i)
@@ -385,7 +385,7 @@ void TADOQuery::InsertRow(const std::vector<TFieldDef> &Defs, const std::vector<
     for (size_t i = 0; i < Defs.size(); ++i)
         if (!Defs[i].OriginTable.isEmpty()) {
             positions.push_back(i);
-            defaults = defaults || IsNullValue(Values.value(qsizetype(i)));
+            defaults = defaults || isNull(i);
         }
     if (!defaults)
         return;
