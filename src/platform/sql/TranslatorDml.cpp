@@ -10,12 +10,27 @@
 
 #include <platform/rtl/Decimal.h>
 
-#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <optional>
 
 namespace qvn::sql::translator {
+
+namespace {
+
+// How often a parameter's marker ("?12") stands in a text, not counting longer ones ("?123").
+qsizetype MarkerUses(const QString &Sql, const QString &Marker)
+{
+    qsizetype uses = 0;
+    for (qsizetype at = Sql.indexOf(Marker); at >= 0; at = Sql.indexOf(Marker, at + Marker.size())) {
+        const qsizetype next = at + Marker.size();
+        if (next == Sql.size() || Sql[next] < u'0' || Sql[next] > u'9')
+            ++uses;
+    }
+    return uses;
+}
+
+} // namespace
 
 Step Parser::Insert()
 {
@@ -119,9 +134,8 @@ Step Parser::Insert()
     for (const ShapedParameter &p : shapedByBinder) {
         // a value used once: the statement reads it nowhere else, so it may take it in its column's shape
         const QString marker = QStringLiteral("?%1").arg(p.index);
-        const QRegularExpression uses(QRegularExpression::escape(marker) + QStringLiteral("(?![0-9])"));
         const QString call = DecimalCall(marker, p.precision, p.scale);
-        if (step.sql.count(uses) != 1 || step.sql.count(call) != 1)
+        if (MarkerUses(step.sql, marker) != 1 || step.sql.count(call) != 1)
             continue;
         step.sql.replace(call, marker);
         step.shapedParameters.push_back(p);
