@@ -1560,11 +1560,10 @@ void TQVNTable::AsignarVaciosTipados()
             if (campo->FieldKind() != TFieldKind::fkData)
                 continue;
             // Only a number kept as a double can be infinite; an exact amount never is.
-            const auto infinito = [campo] {
-                const QVariant valor = campo->Value();
-                return valor.typeId() == QMetaType::Double && std::isinf(valor.toDouble());
-            };
-            if (!campo->IsNull() && !(campo->DataType() == TFieldType::ftFloat && infinito()))
+            const QVariant valor = campo->StoredValue();
+            const bool infinito = campo->DataType() == TFieldType::ftFloat && valor.typeId() == QMetaType::Double &&
+                                  std::isinf(valor.toDouble());
+            if (valor.isValid() && !valor.isNull() && !infinito)
                 continue;
             const QVariant vacio = VacioTipado(campo->DataType());
             if (!vacio.isNull())
