@@ -15,6 +15,7 @@
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/rtl/Textos.h>
 #include <platform/sql/SqlEngine.h>
+#include <warehouse/MDAlmacen.h>
 
 #include <QHash>
 
@@ -201,6 +202,11 @@ int TMDFacturacion::GenerarAlbaran(const QString &DatosCabecera, const QString &
     nota.CodigoCliente = cliente.toInt();
     nota.CodigoAlmacenEntrada = almacenEntrada;
     nota.NumeroAlbaran = int(albaran);
+    // The note's lines post one after another: an article's behaviour and
+    // running stock follow from line to line.
+    std::optional<TMDAlmacen::TContabilizacionDocumento> contabilizacion;
+    if (MDAlmacen)
+        contabilizacion.emplace(*MDAlmacen);
     int numeroLinea = 0;
     for (const QString &texto : lineas) {
         TColumnas columnas;

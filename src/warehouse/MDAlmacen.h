@@ -14,9 +14,11 @@
 #include <platform/rtl/Decimal.h>
 
 #include <QDateTime>
+#include <QHash>
 #include <QMap>
 #include <QString>
 #include <QVariant>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -138,6 +140,25 @@ public:
         TRegeneracionAgrupada &operator=(const TRegeneracionAgrupada &) = delete;
         // The owed regenerations, in one unit of work; false when one failed.
         bool Terminar();
+
+    private:
+        TMDAlmacen &modulo_;
+        bool propia_ = false;
+    };
+
+    // While one is open, a document's postings read each article's stock
+    // behaviour once, and a row appended to the end of its article's ledger
+    // right after the row the previous posting appended, of the same article
+    // and dimensions, takes that row's running figures instead of looking for
+    // the article's last row again; any other row written or regenerated in
+    // between makes it look. Inside another one it does nothing.
+    class TContabilizacionDocumento
+    {
+    public:
+        explicit TContabilizacionDocumento(TMDAlmacen &Modulo);
+        ~TContabilizacionDocumento();
+        TContabilizacionDocumento(const TContabilizacionDocumento &) = delete;
+        TContabilizacionDocumento &operator=(const TContabilizacionDocumento &) = delete;
 
     private:
         TMDAlmacen &modulo_;
@@ -438,6 +459,26 @@ private:
     // True when a gathered regeneration is open and now owes the point; false: regenerate now.
     bool AplazarRegeneracion(const TPuntoRegeneracion &Punto);
 
+    // The row a document's posting appended last, with its running figures
+    // (the balances by lot, location, version and warehouse).
+    struct TFilaAnexada
+    {
+        QString Clave; // article and dimensions
+        int Numero = 0;
+        QDateTime Fecha, Hora;
+        Decimal StockArticulo, PrecioMedio;
+        std::array<Decimal, 4> Balance;
+    };
+    struct TDocumentoAbierto
+    {
+        QHash<QString, QString> Comportamientos; // by article
+        std::optional<TFilaAnexada> Anexada;
+    };
+    // Open while a document's postings are (TContabilizacionDocumento).
+    std::optional<TDocumentoAbierto> documento_;
+    // The article's behaviour, read once while a document is open.
+    QString ComportamientoContabilizado(const QString &CodigoArticulo);
+
     // Prices, rates, codes and units.
     bool ExisteCodigoSocioArticulo(const QString &Tabla, const QString &Terminos, const QString &Columna,
                                    int CodigoSocio, const QString &CualquierCodigo, QString &CodigoArticulo);
@@ -468,10 +509,11 @@ private:
     void RegistrarAlmacen(const QString &CodigoArticulo, const QString &CodigoAlmacen);
     bool Contabilizar(TDatosMovimiento Datos, const QString &Opciones, int &NumeroMovimiento);
     QStringList NumerosSerie(const TDatosMovimiento &Datos, bool &Seguir);
-    // Writes the row under the next free number; with Cifras, its balances and
-    // cost too (StockArticulo, PrecioMedio, StockLote, StockUbicacion,
-    // StockVersion, StockAlmacen).
-    int EscribirFila(const TDatosMovimiento &Datos, const QVariantList &Cifras = {});
+    // Writes the row under the next free number, Siguiente first when the
+    // caller has just read it; with Cifras, its balances and cost too
+    // (StockArticulo, PrecioMedio, StockLote, StockUbicacion, StockVersion,
+    // StockAlmacen).
+    int EscribirFila(const TDatosMovimiento &Datos, const QVariantList &Cifras = {}, int Siguiente = 0);
     // Writes a movement that comes after every row of its article with its
     // figures at once: its number, or 0 when the row does not end the ledger.
     int AnexarAlFinal(const TDatosMovimiento &Datos);

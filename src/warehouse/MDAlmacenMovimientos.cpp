@@ -84,7 +84,7 @@ bool TMDAlmacen::Contabilizar(TDatosMovimiento Datos, const QString &Opciones, i
     if (Datos.CodigoArticulo.isEmpty() || Datos.CodigoArticulo.contains(QLatin1String("OF:")))
         return true;
     Datos.TipoMovimiento = CodigoDeTexto(Datos.TipoMovimiento);
-    const QString comportamiento = Comportamiento(Datos.CodigoArticulo);
+    const QString comportamiento = ComportamientoContabilizado(Datos.CodigoArticulo);
     if (comportamiento == u"Sin Movimientos")
         return true;
     if (ControlAlmacenes() && !AlmacenAsignado(Datos, Datos.CodigoAlmacen))
@@ -154,6 +154,29 @@ bool TMDAlmacen::Contabilizar(TDatosMovimiento Datos, const QString &Opciones, i
             NumeroMovimiento = numero;
     }
     return true;
+}
+
+TMDAlmacen::TContabilizacionDocumento::TContabilizacionDocumento(TMDAlmacen &Modulo) : modulo_(Modulo)
+{
+    propia_ = !Modulo.documento_;
+    if (propia_)
+        Modulo.documento_.emplace();
+}
+
+TMDAlmacen::TContabilizacionDocumento::~TContabilizacionDocumento()
+{
+    if (propia_)
+        modulo_.documento_.reset();
+}
+
+QString TMDAlmacen::ComportamientoContabilizado(const QString &CodigoArticulo)
+{
+    if (!documento_)
+        return Comportamiento(CodigoArticulo);
+    auto leido = documento_->Comportamientos.find(CodigoArticulo);
+    if (leido == documento_->Comportamientos.end())
+        leido = documento_->Comportamientos.insert(CodigoArticulo, Comportamiento(CodigoArticulo));
+    return *leido;
 }
 
 // The warehouse of a posting while warehouses are controlled: asked for when
@@ -283,8 +306,12 @@ QStringList TMDAlmacen::NumerosSerie(const TDatosMovimiento &Datos, bool &Seguir
 // Writes one row under the next free number; a clash on the number (another
 // workstation took it) is retried with the next one, a bounded number of
 // times. The number written; a failure raises.
-int TMDAlmacen::EscribirFila(const TDatosMovimiento &Datos, const QVariantList &Cifras)
+int TMDAlmacen::EscribirFila(const TDatosMovimiento &Datos, const QVariantList &Cifras, int Siguiente)
 {
+    // The row a document's posting appended last no longer ends the ledger
+    // unless the caller says so again.
+    if (documento_)
+        documento_->Anexada.reset();
     QString columnas =
         QStringLiteral("Numero, CodigoArticulo, Fecha, Hora, TipoMovimiento, CodigoCuenta, CodigoAlmacen, "
                        "Cantidad, Precio, Importe, NumeroDocumento, LineaDocumento, NumeroLote, Version, "
@@ -317,7 +344,9 @@ int TMDAlmacen::EscribirFila(const TDatosMovimiento &Datos, const QVariantList &
                                               Datos.Ubicacion} +
                                  Cifras;
     for (int intento = 1;; ++intento) {
-        const int numero = Escalar(QStringLiteral("SELECT MAX(Numero) FROM MOVIMTO")).toInt() + 1;
+        const int numero = intento == 1 && Siguiente > 0
+                               ? Siguiente
+                               : Escalar(QStringLiteral("SELECT MAX(Numero) FROM MOVIMTO")).toInt() + 1;
         insercion->Bind(0, numero);
         for (int i = 0; i < valores.size(); ++i)
             insercion->Bind(i + 1, valores[i]);

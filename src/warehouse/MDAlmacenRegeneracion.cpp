@@ -119,6 +119,9 @@ public:
     // false when a row comes after it, or its figures need it written first
     // (a count, an unknown code).
     bool FiguraAlFinal(TFilaLedger &Fila);
+    // The same, the article's last row being Anterior, of the walk's
+    // article and dimensions, as it was written.
+    bool FiguraTras(const TFilaAnexada &Anterior, TFilaLedger &Fila);
 
 private:
     struct TAncla
@@ -438,6 +441,19 @@ bool TMDAlmacen::TRecorrido::FiguraAlFinal(TFilaLedger &Fila)
     return Cifras(Fila, marcada);
 }
 
+bool TMDAlmacen::TRecorrido::FiguraTras(const TFilaAnexada &Anterior, TFilaLedger &Fila)
+{
+    if (Fila.Tipo == u"I" || Anterior.Fecha > Fila.Fecha || (Anterior.Fecha == Fila.Fecha && Anterior.Hora > Fila.Hora))
+        return false;
+    // What Anclar reads from that row: the balances of the set dimensions only.
+    stock_ = Anterior.StockArticulo;
+    coste_ = Redondeado(Anterior.PrecioMedio);
+    for (int d = 0; d < NumeroDimensiones; ++d)
+        balance_[d] = valores_[d].isEmpty() ? Decimal() : Anterior.Balance[d];
+    std::array<bool, NumeroDimensiones> marcada{};
+    return Cifras(Fila, marcada);
+}
+
 void TMDAlmacen::TRecorrido::Inventario(TFilaLedger &Fila, const std::array<bool, NumeroDimensiones> &Marcada)
 {
     if (!control_[Lote] && !control_[Version] && !control_[Ubicacion]) {
@@ -556,6 +572,9 @@ bool TMDAlmacen::Regenerar(const QString &CodigoArticulo, const QString &CodigoA
 {
     if (CodigoArticulo.isEmpty())
         return false;
+    // A walk may rewrite the figures of the row a document's posting appended last.
+    if (documento_)
+        documento_->Anexada.reset();
     QDateTime fecha = SoloFecha(Fecha);
     QDateTime hora = SoloHora(Hora);
     if (Opciones.contains(QLatin1String("DesdeUltimoInventario"))) {
@@ -630,15 +649,31 @@ int TMDAlmacen::AnexarAlFinal(const TDatosMovimiento &Datos)
     fila.Cantidad = Datos.Cantidad;
     fila.Precio = Datos.Precio;
     fila.Importe = Datos.Importe;
-    if (!recorrido.FiguraAlFinal(fila))
+    // Within a document, the row appended last by its posting of the same
+    // article and dimensions still ends the ledger when no row has been
+    // written since: the next free number follows it.
+    const QString clave =
+        QStringList{Datos.CodigoArticulo, Datos.NumeroLote, Datos.Ubicacion, Datos.Version, Datos.CodigoAlmacen}.join(
+            u'\x1f');
+    const TFilaAnexada *anterior =
+        documento_ && documento_->Anexada && documento_->Anexada->Clave == clave ? &*documento_->Anexada : nullptr;
+    const int siguiente = anterior ? Escalar(QStringLiteral("SELECT MAX(Numero) FROM MOVIMTO")).toInt() + 1 : 0;
+    if (!(anterior && siguiente == anterior->Numero + 1 ? recorrido.FiguraTras(*anterior, fila)
+                                                        : recorrido.FiguraAlFinal(fila)))
         return 0;
     TDatosMovimiento datos = Datos;
     datos.Cantidad = fila.Cantidad;
     datos.Precio = fila.Precio;
     datos.Importe = fila.Importe;
-    return EscribirFila(datos, {fila.StockArticulo.ToVariant(), fila.PrecioMedio.ToVariant(),
-                                fila.Balance[Lote].ToVariant(), fila.Balance[Ubicacion].ToVariant(),
-                                fila.Balance[Version].ToVariant(), fila.Balance[Almacen].ToVariant()});
+    const int numero = EscribirFila(datos,
+                                    {fila.StockArticulo.ToVariant(), fila.PrecioMedio.ToVariant(),
+                                     fila.Balance[Lote].ToVariant(), fila.Balance[Ubicacion].ToVariant(),
+                                     fila.Balance[Version].ToVariant(), fila.Balance[Almacen].ToVariant()},
+                                    siguiente);
+    if (documento_)
+        documento_->Anexada =
+            TFilaAnexada{clave, numero, fila.Fecha, fila.Hora, fila.StockArticulo, fila.PrecioMedio, fila.Balance};
+    return numero;
 }
 
 QString TMDAlmacen::RegeneraMovimientos(const QString &Datos, const QString &Opciones)

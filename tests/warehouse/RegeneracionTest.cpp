@@ -1,7 +1,8 @@
 // Running balances: the rule of each movement type against a reference table,
 // inventories under each set of controlled dimensions, where a regeneration
 // starts, that regenerating from any row changes nothing, and that changes
-// whose regenerations are gathered leave the same figures.
+// whose regenerations are gathered, or a document's postings, leave the same
+// figures.
 #include "AlmacenFixture.h"
 
 #include <QRandomGenerator>
@@ -281,6 +282,28 @@ TEST_F(RegeneracionTest, RegeneratingFromAnyRowGivesTheFullRegenerationsFigures)
         }
         const QStringList agrupado = Balances();
         EXPECT_EQ(agrupado, regenerado()) << conmutadores.toStdString() << " gathered";
+        // A document's postings: the same article and dimensions twice in a
+        // row at the end of the ledger (once before its last rows), with a
+        // deletion and a change between them.
+        {
+            TMDAlmacen::TContabilizacionDocumento documento(*almacen);
+            for (int intento = 0; intento < 12; ++intento) {
+                TDatosMovimiento m = movimiento();
+                m.Fecha = Dia(intento == 3 ? 2 : 5);
+                m.Hora = Hora(10, intento);
+                Post(m);
+                m.Cantidad = Decimal(azar.bounded(1, 20));
+                Post(m);
+                if (intento == 5)
+                    ASSERT_TRUE(almacen->EliminarMovimiento(cualquiera()));
+                if (intento == 8) {
+                    int nuevo = 0;
+                    ASSERT_TRUE(almacen->ModificarMovimiento(cualquiera(), movimiento(), nuevo));
+                }
+            }
+        }
+        const QStringList documento = Balances();
+        EXPECT_EQ(documento, regenerado()) << conmutadores.toStdString() << " one document";
     }
 }
 
