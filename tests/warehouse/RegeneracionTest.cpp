@@ -2,10 +2,14 @@
 // inventories under each set of controlled dimensions, where a regeneration
 // starts, that regenerating from any row changes nothing, and that changes
 // whose regenerations are gathered, or a document's postings, leave the same
-// figures.
+// figures, also when another workstation appends a row between two of them.
 #include "AlmacenFixture.h"
 
+#include <platform/sql/Functions.h>
+#include <platform/sql/SqlEngine.h>
+
 #include <QRandomGenerator>
+#include <sqlite3.h>
 
 using namespace qvn;
 using namespace qvn::test;
@@ -305,6 +309,45 @@ TEST_F(RegeneracionTest, RegeneratingFromAnyRowGivesTheFullRegenerationsFigures)
         const QStringList documento = Balances();
         EXPECT_EQ(documento, regenerado()) << conmutadores.toStdString() << " one document";
     }
+}
+
+// Another workstation's row appended to the article's ledger between two of
+// a document's postings, each in its own transaction, is the row the second
+// posting follows.
+TEST_F(RegeneracionTest, ADocumentsPostingFollowsARowAnotherConnectionAppendedSinceItsLast)
+{
+    TMDAlmacen::TContabilizacionDocumento documento(*almacen);
+    const int primera = Post(Mov(QStringLiteral("EC"), Decimal(10), Decimal(4), Decimal(40), Dia(5), Hora(10)));
+    sql::FunctionHost anfitrion;
+    sqlite3 *otra = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(sql::Engine::Instance().PathOf(QStringLiteral("QVNMODELO1")).toUtf8().constData(), &otra,
+                              SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    sqlite3_busy_timeout(otra, 5000);
+    sql::InstallFunctions(otra, &anfitrion);
+    // 5 more at 7 right after it: 15 in stock at a cost of 5.
+    const QByteArray alta =
+        QStringLiteral("INSERT INTO MOVIMTO (Numero, CodigoArticulo, Fecha, Hora, TipoMovimiento, CodigoCuenta, "
+                       "CodigoAlmacen, Cantidad, Precio, Importe, NumeroDocumento, LineaDocumento, NumeroLote, "
+                       "Version, Ubicacion, StockArticulo, PrecioMedio, StockAlmacen, StockLote, StockVersion, "
+                       "StockUbicacion, Auto) SELECT Numero + 1, CodigoArticulo, Fecha, Hora, 'EC', CodigoCuenta, "
+                       "CodigoAlmacen, 5, 7, 35, NumeroDocumento, LineaDocumento, NumeroLote, Version, Ubicacion, "
+                       "15, 5, StockAlmacen, StockLote, StockVersion, StockUbicacion, Auto FROM MOVIMTO WHERE "
+                       "Numero = %1")
+            .arg(primera)
+            .toUtf8();
+    const int resultado = sqlite3_exec(otra, alta.constData(), nullptr, nullptr, nullptr);
+    sqlite3_close_v2(otra);
+    ASSERT_EQ(resultado, SQLITE_OK);
+
+    const int segunda = Post(Mov(QStringLiteral("SV"), Decimal(3), Decimal(9), Decimal(27), Dia(5), Hora(10, 1)));
+    EXPECT_EQ(segunda, primera + 2);
+    EXPECT_EQ(Cifra(segunda, QStringLiteral("StockArticulo")), Decimal(12));
+    EXPECT_EQ(Cifra(segunda, QStringLiteral("PrecioMedio")), Decimal(5));
+    EXPECT_EQ(Cifra(segunda, QStringLiteral("Importe")), Decimal(15));
+    const QStringList posteado = Balances();
+    EXPECT_EQ(almacen->RegeneraMovimientos(QStringLiteral("A|01/01/2024"), {}), QString());
+    EXPECT_EQ(Balances(), posteado);
 }
 
 } // namespace
