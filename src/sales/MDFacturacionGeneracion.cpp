@@ -25,10 +25,16 @@ using namespace ventas;
 
 namespace {
 
-// The float columns of a table as the structure file declares them.
+// The float columns of a table as the structure file declares them. The
+// answer is kept by the name as written, which every line of a note repeats,
+// so that a name is folded to lower case once.
 bool EsColumnaFloat(const QString &Tabla, const QString &Columna)
 {
     static QHash<QString, QSet<QString>> flotantes;
+    static QHash<QString, QHash<QString, bool>> respuestas; // by table, then by name as written
+    QHash<QString, bool> &porNombre = respuestas[Tabla];
+    if (const auto respuesta = porNombre.constFind(Columna); respuesta != porNombre.constEnd())
+        return *respuesta;
     auto it = flotantes.find(Tabla);
     if (it == flotantes.end()) {
         QSet<QString> columnas;
@@ -37,7 +43,7 @@ bool EsColumnaFloat(const QString &Tabla, const QString &Columna)
                 columnas.insert(linea.section(QLatin1Char('/'), 0, 0).toLower());
         it = flotantes.insert(Tabla, columnas);
     }
-    return it->contains(Columna.toLower());
+    return *porNombre.insert(Columna, it->contains(Columna.toLower()));
 }
 
 // The column list and the values of Name=Value pairs; "·" stands for a line
