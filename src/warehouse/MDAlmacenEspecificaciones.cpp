@@ -13,8 +13,11 @@
 #include <genew/data/Funciones.h>
 #include <genew/data/Redondeo.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <platform/sql/SchemaVersion.h>
 #include <platform/sql/SqlEngine.h>
 
+#include <QHash>
+#include <QMutex>
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -76,6 +79,14 @@ const QString GrupoDelDato = QStringLiteral(
     "ISNULL((SELECT TOP 1 RT.GrupoAnalisis FROM GRANTAB RT JOIN GRANALIS RG ON RT.GrupoAnalisis = RG.Codigo WHERE "
     "RT.NombreTabla = ? AND RT.ClaveTabla = ? AND RG.CategoriaGrupo = ? ORDER BY RT.GrupoAnalisis), '')");
 
+// The columns SentenciaConjunta reads of each row ("*": all of them): the article, the customer, the
+// group terms, the customer-article terms, and inside their subqueries the group band and the customer band.
+struct TColumnasConjunta
+{
+    QString Articulo = QStringLiteral("A.*"), Cliente = QStringLiteral("C.*"), Grupo = QStringLiteral("GA.*"),
+            Terminos = QStringLiteral("E.*"), BandaGrupo = QStringLiteral("*"), BandaCliente = QStringLiteral("*");
+};
+
 // The rows of MirarEspecificacionRangoCliente in one statement, each as its own SELECT gives it: the article,
 // the customer, the customer's rate and dated rate (rate 1 without customer), the first analysis group of each
 // in its default category, the group terms and the customer-article terms, and the first band (highest Linea)
@@ -83,33 +94,40 @@ const QString GrupoDelDato = QStringLiteral(
 // found. Parameters (ValoresConjunta): the customer's group and the article's (table, key, category each),
 // article, customer, article, article, day after, day, the two groups again, day after, day, quantity,
 // quantity, customer, article, customer, article, day after, day, quantity, quantity.
-const QString SentenciaConjunta =
-    QStringLiteral("SELECT T.Precio AS QVN_Precio, TF.Precio AS QVN_Fechada, X.QVN_GC, X.QVN_GA, "
-                   "CASE WHEN A.Codigo IS NULL THEN 0 ELSE 1 END AS QVN_Articulo, A.*, "
-                   "CASE WHEN C.Codigo IS NULL THEN 0 ELSE 1 END AS QVN_Cliente, C.*, "
-                   "CASE WHEN GA.GrupoAnalisisCliente IS NULL THEN 0 ELSE 1 END AS QVN_Grupo, GA.*, "
-                   "CASE WHEN E.CodigoCliente IS NULL THEN 0 ELSE 1 END AS QVN_Terminos, E.*, "
-                   "CASE WHEN GB.GrupoAnalisisCliente IS NULL THEN 0 ELSE 1 END AS QVN_BandaGrupo, GB.*, "
-                   "CASE WHEN EB.CodigoCliente IS NULL THEN 0 ELSE 1 END AS QVN_BandaCliente, EB.* "
-                   "FROM (SELECT ") +
-    GrupoDelDato + QStringLiteral(" AS QVN_GC, ") + GrupoDelDato +
-    QStringLiteral(
-        " AS QVN_GA) X "
-        "LEFT JOIN ARTICULO A ON A.Codigo = ? "
-        "LEFT JOIN CLIENTE C ON C.Codigo = ? "
-        "LEFT JOIN TARIFA T ON T.CodigoArticulo = ? AND T.NumeroTarifa = CASE WHEN C.Codigo IS NULL THEN 1 ELSE "
-        "ISNULL(C.Tarifa, 0) END "
-        "LEFT JOIN TARIFA TF ON TF.CodigoArticulo = ? AND TF.NumeroTarifa = CASE WHEN C.Codigo IS NULL THEN 1 ELSE "
-        "ISNULL(C.Tarifa, 0) END AND TF.DesdeFecha < ? AND TF.HastaFecha >= ? "
-        "LEFT JOIN GACLIART GA ON GA.GrupoAnalisisCliente = X.QVN_GC AND GA.GrupoAnalisisArticulo = X.QVN_GA "
-        "LEFT JOIN (SELECT TOP 1 * FROM GACLIARR WHERE GrupoAnalisisCliente = ") +
-    GrupoDelDato + QStringLiteral(" AND GrupoAnalisisArticulo = ") + GrupoDelDato +
-    QStringLiteral(
-        " AND DesdeFecha < ? AND HastaFecha >= ? AND "
-        "DesdeCantidad <= ? AND HastaCantidad >= ? ORDER BY Linea DESC) GB ON 1 = 1 "
-        "LEFT JOIN CLIEARTI E ON E.CodigoCliente = ? AND E.CodigoArticulo = ? "
-        "LEFT JOIN (SELECT TOP 1 * FROM CLIEARTR WHERE CodigoCliente = ? AND CodigoArticulo = ? AND DesdeFecha < ? AND "
-        "HastaFecha >= ? AND DesdeCantidad <= ? AND HastaCantidad >= ? ORDER BY Linea DESC) EB ON 1 = 1");
+QString SentenciaConjunta(const TColumnasConjunta &Columnas)
+{
+    return QStringLiteral("SELECT T.Precio AS QVN_Precio, TF.Precio AS QVN_Fechada, X.QVN_GC, X.QVN_GA, "
+                          "CASE WHEN A.Codigo IS NULL THEN 0 ELSE 1 END AS QVN_Articulo, ") +
+           Columnas.Articulo + QStringLiteral(", CASE WHEN C.Codigo IS NULL THEN 0 ELSE 1 END AS QVN_Cliente, ") +
+           Columnas.Cliente +
+           QStringLiteral(", CASE WHEN GA.GrupoAnalisisCliente IS NULL THEN 0 ELSE 1 END AS QVN_Grupo, ") +
+           Columnas.Grupo + QStringLiteral(", CASE WHEN E.CodigoCliente IS NULL THEN 0 ELSE 1 END AS QVN_Terminos, ") +
+           Columnas.Terminos +
+           QStringLiteral(", CASE WHEN GB.GrupoAnalisisCliente IS NULL THEN 0 ELSE 1 END AS QVN_BandaGrupo, GB.*, "
+                          "CASE WHEN EB.CodigoCliente IS NULL THEN 0 ELSE 1 END AS QVN_BandaCliente, EB.* "
+                          "FROM (SELECT ") +
+           GrupoDelDato + QStringLiteral(" AS QVN_GC, ") + GrupoDelDato +
+           QStringLiteral(" AS QVN_GA) X "
+                          "LEFT JOIN ARTICULO A ON A.Codigo = ? "
+                          "LEFT JOIN CLIENTE C ON C.Codigo = ? "
+                          "LEFT JOIN TARIFA T ON T.CodigoArticulo = ? AND T.NumeroTarifa = CASE WHEN C.Codigo IS NULL "
+                          "THEN 1 ELSE ISNULL(C.Tarifa, 0) END "
+                          "LEFT JOIN TARIFA TF ON TF.CodigoArticulo = ? AND TF.NumeroTarifa = CASE WHEN C.Codigo IS "
+                          "NULL THEN 1 ELSE ISNULL(C.Tarifa, 0) END AND TF.DesdeFecha < ? AND TF.HastaFecha >= ? "
+                          "LEFT JOIN GACLIART GA ON GA.GrupoAnalisisCliente = X.QVN_GC AND GA.GrupoAnalisisArticulo "
+                          "= X.QVN_GA "
+                          "LEFT JOIN (SELECT TOP 1 ") +
+           Columnas.BandaGrupo + QStringLiteral(" FROM GACLIARR WHERE GrupoAnalisisCliente = ") + GrupoDelDato +
+           QStringLiteral(" AND GrupoAnalisisArticulo = ") + GrupoDelDato +
+           QStringLiteral(" AND DesdeFecha < ? AND HastaFecha >= ? AND DesdeCantidad <= ? AND HastaCantidad >= ? "
+                          "ORDER BY Linea DESC) GB ON 1 = 1 "
+                          "LEFT JOIN CLIEARTI E ON E.CodigoCliente = ? AND E.CodigoArticulo = ? "
+                          "LEFT JOIN (SELECT TOP 1 ") +
+           Columnas.BandaCliente +
+           QStringLiteral(" FROM CLIEARTR WHERE CodigoCliente = ? AND CodigoArticulo = ? AND DesdeFecha < ? AND "
+                          "HastaFecha >= ? AND DesdeCantidad <= ? AND HastaCantidad >= ? ORDER BY Linea DESC) EB ON "
+                          "1 = 1");
+}
 
 QVariantList ValoresConjunta(int CodigoCliente, const QString &CodigoArticulo, const QString &CategoriaCliente,
                              const QString &CategoriaArticulo, const QDateTime &Dia, const QVariant &Cantidad)
@@ -127,10 +145,54 @@ QVariantList ValoresConjunta(int CodigoCliente, const QString &CodigoArticulo, c
                         CodigoArticulo, siguiente, Dia,      Cantidad, Cantidad};
 }
 
+// The text of SentenciaConjunta that reads of each row only what LecturaConjunta keeps, learnt from a run of
+// the whole statement: a database's rows hold a few hundred columns and reading them was most of the time a
+// line's price took. Kept per database and names read (Campos) while the database's schema version stays.
+class TConjuntasReducidas
+{
+public:
+    QString Texto(const sql::SchemaVersion &Esquema, const QString &Campos)
+    {
+        QMutexLocker bloqueo(&mutex_);
+        const auto it = bases_.constFind(Esquema.database.get());
+        if (Esquema.version < 0 || it == bases_.cend() || it->Version != Esquema.version ||
+            it->BaseDatos.lock() != Esquema.database)
+            return {};
+        return it->Textos.value(Campos);
+    }
+    void Guardar(const sql::SchemaVersion &Esquema, const QString &Campos, const QString &Texto)
+    {
+        if (Esquema.version < 0)
+            return;
+        QMutexLocker bloqueo(&mutex_);
+        TBase &base = bases_[Esquema.database.get()];
+        if (base.Version != Esquema.version || base.BaseDatos.lock() != Esquema.database)
+            base = {Esquema.database, Esquema.version, {}};
+        base.Textos.insert(Campos, Texto);
+    }
+
+private:
+    struct TBase
+    {
+        std::weak_ptr<const void> BaseDatos;
+        qint64 Version = -1;
+        QHash<QString, QString> Textos;
+    };
+    QMutex mutex_;
+    QHash<const void *, TBase> bases_;
+};
+
+TConjuntasReducidas &ConjuntasReducidas()
+{
+    static TConjuntasReducidas conjuntas;
+    return conjuntas;
+}
+
 // The rows of SentenciaConjunta, run with its values; nothing when it fails (a table or column missing, as
 // on a database made before one was added): the layers then read row by row as before. A row found keeps its
 // first column (it is not empty), the columns the layers of ListaRango read and those named in Campos; the
-// others are never asked for and would be most of the time spent.
+// others are never asked for. The first run on a database reads every column and learns from their names the
+// statement that reads only those, with the column that tells a band found.
 std::optional<TLecturas> LecturaConjunta(sql::Connection &Enlace, const QVariantList &Valores, const QString &Campos)
 {
     QStringList leidas{QStringLiteral("PrecioVenta"), QStringLiteral("DtoLinea1"), QStringLiteral("DtoLinea2"),
@@ -138,26 +200,45 @@ std::optional<TLecturas> LecturaConjunta(sql::Connection &Enlace, const QVariant
                        QStringLiteral("Tarifa"),      QStringLiteral("Idioma")};
     for (const TNombre &n : Nombres(Campos))
         leidas << n.Campo;
+    const auto leida = [&leidas](const QString &Nombre) {
+        // A name of another length is passed over by its length.
+        return std::any_of(leidas.cbegin(), leidas.cend(), [&](const QString &l) {
+            return l.size() == Nombre.size() && l.compare(Nombre, Qt::CaseInsensitive) == 0;
+        });
+    };
+    const sql::SchemaVersion esquema = sql::SchemaVersionOf(Enlace);
+    const QString reducida = ConjuntasReducidas().Texto(esquema, Campos);
     TLecturas l;
     try {
-        const std::unique_ptr<sql::Statement> s = Enlace.Prepare(SentenciaConjunta, {.oneStatement = true});
+        const std::unique_ptr<sql::Statement> s =
+            Enlace.Prepare(reducida.isEmpty() ? SentenciaConjunta({}) : reducida, {.oneStatement = true});
         for (int i = 0; i < Valores.size(); ++i)
             s->Bind(i, Valores[i]);
         s->Execute();
         if (!s->Next())
             return std::nullopt;
+        // The columns kept of each row, in the order of the rows, while the whole statement runs.
+        const QString alias[] = {QStringLiteral("A."),
+                                 QStringLiteral("C."),
+                                 QStringLiteral("GA."),
+                                 QStringLiteral("E."),
+                                 QString(),
+                                 QString()};
+        const QString encontrada[] = {
+            {}, {}, {}, {}, QStringLiteral("GrupoAnalisisCliente"), QStringLiteral("CodigoCliente")};
+        QStringList columnas[6];
+        int numeroFila = -1;
         QVariantMap *parte = nullptr;
         QString grupoCliente, grupoArticulo;
         for (int i = 0; i < s->ColumnCount(); ++i) {
             const QString &nombre = s->Column(i).name;
             if (!nombre.startsWith(u"QVN_")) {
-                // The rows hold a few hundred columns: a name of another length is passed over by its length.
-                const auto leida = [&] {
-                    return std::any_of(leidas.cbegin(), leidas.cend(), [&](const QString &l) {
-                        return l.size() == nombre.size() && l.compare(nombre, Qt::CaseInsensitive) == 0;
-                    });
-                };
-                if (parte && (parte->isEmpty() || leida()))
+                const bool primera = parte && parte->isEmpty();
+                if (reducida.isEmpty() && numeroFila >= 0 &&
+                    (columnas[numeroFila].isEmpty() || leida(nombre) ||
+                     nombre.compare(encontrada[numeroFila], Qt::CaseInsensitive) == 0))
+                    columnas[numeroFila] << alias[numeroFila] + u'[' + nombre + u']';
+                if (parte && (primera || leida(nombre)))
                     parte->insert(nombre, s->Value(i));
                 continue;
             }
@@ -165,6 +246,7 @@ std::optional<TLecturas> LecturaConjunta(sql::Connection &Enlace, const QVariant
             const auto fila = [&](std::optional<QVariantMap> &Fila) {
                 Fila.emplace();
                 parte = valor.toInt() == 1 ? &*Fila : nullptr;
+                ++numeroFila;
             };
             if (nombre == u"QVN_Precio")
                 l.Precio = valor;
@@ -188,6 +270,12 @@ std::optional<TLecturas> LecturaConjunta(sql::Connection &Enlace, const QVariant
                 fila(l.BandaCliente);
         }
         l.Grupos = {grupoCliente, grupoArticulo};
+        if (reducida.isEmpty() && numeroFila == 5 &&
+            std::none_of(std::begin(columnas), std::end(columnas), [](const QStringList &c) { return c.isEmpty(); }))
+            ConjuntasReducidas().Guardar(
+                esquema, Campos,
+                SentenciaConjunta({columnas[0].join(u", "), columnas[1].join(u", "), columnas[2].join(u", "),
+                                   columnas[3].join(u", "), columnas[4].join(u", "), columnas[5].join(u", ")}));
     } catch (const std::exception &) {
         return std::nullopt;
     }

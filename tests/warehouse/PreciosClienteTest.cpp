@@ -198,13 +198,33 @@ TEST_F(PreciosClienteTest, TheTermsReadWithThePriceAreThoseReadAlone)
     const QDateTime dia = Momento(2024, 3, 31, 10, 30);
     for (const auto &c : casos) {
         QVariant terminos;
-        const QVariant rango = almacen->MirarEspecificacionRangoCliente(
-            c.cliente, QString::fromUtf8(c.articulo), dia, D(c.cantidad), D(c.cambio), QString::fromUtf8(c.campos),
-            terminos);
+        const QVariant rango =
+            almacen->MirarEspecificacionRangoCliente(c.cliente, QString::fromUtf8(c.articulo), dia, D(c.cantidad),
+                                                     D(c.cambio), QString::fromUtf8(c.campos), terminos);
         EXPECT_EQ(TextoValores(terminos), Nombres(c.cliente, c.articulo, c.campos)) << c.cliente << " " << c.articulo;
         EXPECT_EQ(TextoValores(rango), Rango(c.cliente, c.articulo, c.cantidad, c.cambio, dia))
             << c.cliente << " " << c.articulo;
     }
+}
+
+// The columns a line's price reads follow the tables as they are now: a
+// column added after a first reading is read by the next one.
+TEST_F(PreciosClienteTest, TheTermsReadWithThePriceFollowAColumnAddedBetweenTwoReadings)
+{
+    const QDateTime dia = Momento(2024, 3, 31, 10, 30);
+    const auto leer = [&] {
+        QVariant terminos;
+        const QVariant rango = almacen->MirarEspecificacionRangoCliente(
+            1, QStringLiteral("B"), dia, D("1"), D("1"), QStringLiteral("Descripcion;Acabado"), terminos);
+        return TextoValores(terminos) + u' ' + TextoValores(rango);
+    };
+    EXPECT_EQ(leer(), QStringLiteral("B| 12|0|0|0|0"));
+    Empresa("ALTER TABLE ARTICULO ADD Acabado VARCHAR(20) NULL");
+    Empresa("ALTER TABLE CLIEARTI ADD Acabado VARCHAR(20) NULL");
+    Empresa("UPDATE ARTICULO SET Acabado = 'Mate' WHERE Codigo = 'B'");
+    Empresa("UPDATE CLIEARTI SET Acabado = 'Brillo' WHERE CodigoCliente = 1 AND CodigoArticulo = 'B'");
+    EXPECT_EQ(leer(), QStringLiteral("B|Brillo 12|0|0|0|0"));
+    EXPECT_EQ(Nombres(1, "B", "Descripcion;Acabado"), QStringLiteral("B|Brillo"));
 }
 
 TEST_F(PreciosClienteTest, TheNumberOfDiscountsInUseAndTheOriginalCurrency)
