@@ -388,36 +388,60 @@ void TfPEDIPEDI::Table1BeforeEditPedido(TDataSet *)
 
 void TfPEDIPEDI::Table1AfterPostPedido(TDataSet *DataSet)
 {
-    // Every user line is posted again: its checks and pricing run under the
-    // answer given to the header's question. A line its checks refuse is
-    // left as it was; one that cannot be written undoes the header and the
-    // lines. What follows from the whole order is worked out once, after the last.
-    if (regrabar_) {
-        regrabando_ = true;
-        RegrabarLineas(TReglasPedido::PrimeraLineaGenerada, [] {
-            try {
-                throw;
-            } catch (const EAbort &) {
-            } catch (...) {
-                MarcarErrorTransaccion();
-            }
-        });
-        regrabando_ = false;
-        DespuesDeCambiarLineas();
-    }
-    regrabar_ = false;
-    if (auto unidad = std::exchange(unidadRegrabacion_, nullptr); unidad && !unidad->Finalizar()) {
-        // Undone, header and lines: the window shows what is stored.
+    bool deshecha = false;
+    LineasLeidasAlFinal([this, &deshecha] {
+        // Every user line is posted again: its checks and pricing run under the
+        // answer given to the header's question. A line its checks refuse is
+        // left as it was; one that cannot be written undoes the header and the
+        // lines. What follows from the whole order is worked out once, after the last.
+        if (regrabar_) {
+            regrabando_ = true;
+            RegrabarLineas(TReglasPedido::PrimeraLineaGenerada, [] {
+                try {
+                    throw;
+                } catch (const EAbort &) {
+                } catch (...) {
+                    MarcarErrorTransaccion();
+                }
+            });
+            regrabando_ = false;
+            DespuesDeCambiarLineas();
+        }
+        regrabar_ = false;
+        if (auto unidad = std::exchange(unidadRegrabacion_, nullptr); unidad && !unidad->Finalizar())
+            deshecha = true;
+        else
+            // Read again in place: closing and opening the header would read its lines again at each step.
+            Table1->Refresh();
+    });
+    if (deshecha) {
+        // Undone, header and lines: the window shows what is stored. The tables are opened again, which
+        // their controls must follow: not while they are disabled.
         const QString numero = CampoClave()->AsString();
         TModuloDatos::RefrescarTabla(Table1);
         Table1->FindKey({numero});
         TModuloDatos::RefrescarTabla(Table2);
+        Table1->Refresh();
     }
     reglas_->ForzadoRecalculoLineasPedido.clear();
-    // Read again in place: closing and opening the header would read its lines again at each step.
-    Table1->Refresh();
     Table1AfterPost(DataSet);
     MostrarTotales();
+}
+
+void TfPEDIPEDI::LineasLeidasAlFinal(const std::function<void()> &Trabajo)
+{
+    Table1->DisableControls();
+    const auto fin = OnScopeExit([this] {
+        const QString linea = Table2->Active() ? Table2->TextoValoresClave() : QString();
+        Table1->EnableControls();
+        if (linea.isEmpty())
+            return;
+        try {
+            Table2->GotoBookmark(QByteArray(reinterpret_cast<const char *>(linea.utf16()), linea.size() * 2));
+        } catch (const std::exception &) {
+        }
+    });
+    Trabajo();
 }
 
 void TfPEDIPEDI::MostrarTotales()
@@ -513,8 +537,10 @@ void TfPEDIPEDI::Table2AfterPost(TDataSet *DataSet)
     reglas_->CamposModificados.clear();
     if (regrabando_)
         return;
-    DespuesDeCambiarLineas();
-    Table1->Refresh();
+    LineasLeidasAlFinal([this] {
+        DespuesDeCambiarLineas();
+        Table1->Refresh();
+    });
     DataSetAfterPostStandard(DataSet);
     MostrarTotales();
 }

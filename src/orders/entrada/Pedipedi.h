@@ -15,6 +15,7 @@
 #include <warehouse/EspecificacionLinea.h>
 #include <warehouse/HojaStocks.h>
 
+#include <functional>
 #include <memory>
 
 namespace qvn {
@@ -166,6 +167,12 @@ private:
     // What follows from the order's lines: the generated lines, the freight
     // terms, the net weight and the order's state.
     void DespuesDeCambiarLineas();
+    // Trabajo with the header's controls disabled: what it changes of the
+    // header leaves the lines as they are, and they are read again once at
+    // the end (a reading is every line with its pending quantity), the grid
+    // back on its line. Trabajo reads the header again in place, never
+    // closing and opening it: its controls would keep the fields it had.
+    void LineasLeidasAlFinal(const std::function<void()> &Trabajo);
     // A text of the order parameters (PARAPEDI), trimmed; empty when missing.
     QString ParametroPedidos(const QString &Campo) const;
 
