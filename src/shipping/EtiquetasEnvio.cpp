@@ -2,10 +2,9 @@
 
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesValores.h>
+#include <genew/db/InsercionTabla.h>
 #include <genew/db/QVNDatabase.h>
 #include <genew/db/QVNTable.h>
-#include <genew/db/VacioTipado.h>
-#include <platform/data/Field.h>
 #include <platform/sql/Transaction.h>
 #include <sales/DocumentoVentas.h>
 #include <sales/SentenciasVentas.h>
@@ -144,53 +143,32 @@ bool SinValor(const QVariant &Valor)
     }
 }
 
-// The rows of a label table, written by one INSERT prepared on the table's
-// own connection, within the run's commit: appending through the table
-// component read its last block again before every label. Each value is
-// converted to its column as the component converts it, and a column left
-// without one takes its type's empty value, as the component writes it.
+// The labels of one set share their values but the few each has of its own:
+// those are put on the writer over the set's. A value SinValor finds empty
+// leaves its column empty.
 class TEscritorEtiquetas
 {
 public:
-    TEscritorEtiquetas(TQVNTable &Tabla, sql::Connection &Conexion)
-    {
-        QStringList columnas, marcas;
-        for (TField *campo : Tabla.FieldList())
-            if (campo->FieldKind() == TFieldKind::fkData) {
-                posiciones_.insert(campo->FieldName(), campos_.size());
-                campos_ << campo;
-                columnas << u'[' + campo->FieldName() + u']';
-                marcas << QStringLiteral("?");
-            }
-        insercion_ = Conexion.Prepare(QStringLiteral("INSERT INTO ") + Tabla.TableName() + QStringLiteral(" (") +
-                                      columnas.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                                      marcas.join(QStringLiteral(", ")) + u')');
-    }
-    // The values the labels of one set share; the columns without one empty.
+    TEscritorEtiquetas(TQVNTable &Tabla, sql::Connection &Conexion) : insercion_(Tabla, Conexion) {}
+    // The values the labels of one set share (names the table has not are
+    // passed over); the columns without one empty.
     void Comunes(const QVariantMap &Valores)
     {
-        for (qsizetype i = 0; i < campos_.size(); ++i)
-            Poner(i, Valores.value(campos_[i]->FieldName()));
+        insercion_.Vaciar();
+        for (auto it = Valores.cbegin(); it != Valores.cend(); ++it)
+            if (const int posicion = insercion_.Posicion(it.key()); posicion >= 0)
+                insercion_.Poner(posicion, SinValor(it.value()) ? QVariant() : it.value());
     }
     // One label of the set, with its own values; raises when it cannot be written.
     void Grabar(const QVariantMap &Propios)
     {
         for (auto it = Propios.cbegin(); it != Propios.cend(); ++it)
-            Poner(posiciones_.value(it.key()), it.value());
-        insercion_->Execute();
+            insercion_.Poner(it.key(), SinValor(it.value()) ? QVariant() : it.value());
+        insercion_.Grabar();
     }
 
 private:
-    void Poner(qsizetype Posicion, const QVariant &Valor)
-    {
-        TField *campo = campos_[Posicion];
-        const QVariant convertido = SinValor(Valor) ? QVariant() : campo->Coerce(Valor);
-        insercion_->Bind(int(Posicion), convertido.isNull() ? VacioTipado(campo->DataType()) : convertido);
-    }
-
-    QList<TField *> campos_;
-    QHash<QString, qsizetype> posiciones_;
-    std::unique_ptr<sql::Statement> insercion_;
+    TInsercionTabla insercion_;
 };
 
 // The run's labels, the table emptied first, written in one commit of the

@@ -1553,17 +1553,21 @@ QVariant VacioTipado(TFieldType Tipo)
     }
 }
 
+bool VacioAlGrabar(TFieldType Tipo, const QVariant &Valor)
+{
+    // Only a number kept as a double can be infinite; an exact amount never is.
+    const bool infinito =
+        Tipo == TFieldType::ftFloat && Valor.typeId() == QMetaType::Double && std::isinf(Valor.toDouble());
+    return !Valor.isValid() || Valor.isNull() || infinito;
+}
+
 void TQVNTable::AsignarVaciosTipados()
 {
     for (TField *campo : FieldList()) {
         try {
             if (campo->FieldKind() != TFieldKind::fkData)
                 continue;
-            // Only a number kept as a double can be infinite; an exact amount never is.
-            const QVariant valor = campo->StoredValue();
-            const bool infinito = campo->DataType() == TFieldType::ftFloat && valor.typeId() == QMetaType::Double &&
-                                  std::isinf(valor.toDouble());
-            if (valor.isValid() && !valor.isNull() && !infinito)
+            if (!VacioAlGrabar(campo->DataType(), campo->StoredValue()))
                 continue;
             const QVariant vacio = VacioTipado(campo->DataType());
             if (!vacio.isNull())
