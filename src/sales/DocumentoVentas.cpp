@@ -285,6 +285,13 @@ void PonerMercancias(TQVNTable &Cabecera, const QSet<QString> &Mercancias)
 
 void PonerResponsabilidad(TQVNTable &Cabecera, const QString &Tabla, const QString &Clave)
 {
+    PonerResponsabilidad([&](const QString &Campo, const QVariant &Valor) { Poner(Cabecera, Campo, Valor); }, Tabla,
+                         Clave);
+}
+
+void PonerResponsabilidad(const std::function<void(const QString &Campo, const QVariant &Valor)> &Poner,
+                          const QString &Tabla, const QString &Clave)
+{
     if (!ModuloDatos)
         return;
     static const char *const columnas[] = {"RealizadoPor",    "FechaRealizacion",   "AprobadoPor",
@@ -297,7 +304,7 @@ void PonerResponsabilidad(TQVNTable &Cabecera, const QString &Tabla, const QStri
             .toList();
     for (int i = 0; i < 6 && i < responsabilidad.size(); ++i) {
         try {
-            Poner(Cabecera, QLatin1String(columnas[i]), responsabilidad[i]);
+            Poner(QLatin1String(columnas[i]), responsabilidad[i]);
         } catch (const std::exception &) {
             // A value the column cannot take leaves it empty; the others go on.
         }

@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 #include <optional>
 
 namespace qvn {
@@ -122,6 +123,9 @@ void PonerMercancias(TQVNTable &Cabecera, const QSet<QString> &Mercancias);
 // The document responsibility of a row (its table, its key + "|") in the
 // six columns of that name; a value a column cannot take is skipped.
 void PonerResponsabilidad(TQVNTable &Cabecera, const QString &Tabla, const QString &Clave);
+// The same through Poner (column, value), for a row written without the table component.
+void PonerResponsabilidad(const std::function<void(const QString &Campo, const QVariant &Valor)> &Poner,
+                          const QString &Tabla, const QString &Clave);
 // A text in the customer's language.
 QString Traducir(const QString &Texto, qint64 CodigoCliente);
 

@@ -4,11 +4,14 @@
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesValores.h>
 #include <genew/data/Mensajes.h>
+#include <genew/db/InsercionTabla.h>
+#include <genew/db/QVNDatabase.h>
 #include <genew/db/QVNTable.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <orders/AccesoEmpresa.h>
 #include <orders/MDPedidos.h>
 #include <orders/TotalesPedido.h>
+#include <platform/data/DatabaseError.h>
 #include <platform/data/Field.h>
 #include <platform/sql/SqlEngine.h>
 #include <sales/DocumentoFactura.h>
@@ -145,13 +148,19 @@ using documento::Texto;
 
 } // namespace
 
-void PonerColumnaConfirmacion(TQVNTable &Tabla, const QString &Campo, const QVariant &Valor)
+void PonerColumnaConfirmacion(TInsercionTabla &Fila, int Posicion, const QVariant &Valor)
 {
     if (!Valor.isNull() && !(Valor.typeId() == QMetaType::QString && Valor.toString().isEmpty()))
-        documento::Poner(Tabla, Campo, Valor);
+        Fila.Poner(Posicion, Valor);
 }
 
-void PonerNombresConfirmacion(TQVNTable &Temporal, const QVariantMap &Documento, bool ConReexpedidor,
+void PonerColumnaConfirmacion(TInsercionTabla &Fila, const QString &Campo, const QVariant &Valor)
+{
+    if (!Valor.isNull() && !(Valor.typeId() == QMetaType::QString && Valor.toString().isEmpty()))
+        Fila.Poner(Campo, Valor);
+}
+
+void PonerNombresConfirmacion(TInsercionTabla &Temporal, const QVariantMap &Documento, bool ConReexpedidor,
                               const TNombreConfirmacion &Nombre)
 {
     const struct
@@ -173,7 +182,7 @@ void PonerNombresConfirmacion(TQVNTable &Temporal, const QVariantMap &Documento,
                 Nombre(QLatin1String(n.Tabla), QLatin1String(n.Nombre), Documento.value(QLatin1String(n.Codigo))));
 }
 
-void TCodigosArticuloConfirmacion::Poner(TQVNTable &LTemporal, int Cliente, const QString &Articulo)
+void TCodigosArticuloConfirmacion::Poner(TInsercionTabla &LTemporal, int Cliente, const QString &Articulo)
 {
     if (Articulo.isEmpty())
         return;
@@ -211,15 +220,28 @@ void TCodigosArticuloConfirmacion::Poner(TQVNTable &LTemporal, int Cliente, cons
     PonerColumnaConfirmacion(LTemporal, QStringLiteral("CodigoEnvaseInterno"), leido->Envase);
 }
 
-TEscrituraConfirmacion::TEscrituraConfirmacion(TQVNTable &Temporal, TQVNTable &LTemporal)
-    : temporal_(Temporal), lTemporal_(LTemporal)
+namespace {
+
+// The connection of a temporary table's database: its rows are written there, within the run's commit.
+sql::Connection &ConexionTabla(TQVNTable &Tabla)
 {
-    temporal_.Mostrar0Percent = lTemporal_.Mostrar0Percent = true;
+    const std::shared_ptr<sql::Connection> conexion =
+        Tabla.Database() ? Tabla.Database()->Conexion() : std::shared_ptr<sql::Connection>();
+    if (!conexion)
+        DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    return *conexion;
 }
+
+} // namespace
+
+TEscrituraConfirmacion::TEscrituraConfirmacion(TQVNTable &Temporal, TQVNTable &LTemporal)
+    : temporal_(Temporal), lTemporal_(LTemporal),
+      cabecera_(std::make_unique<TInsercionTabla>(Temporal, ConexionTabla(Temporal))),
+      lineas_(std::make_unique<TInsercionTabla>(LTemporal, ConexionTabla(LTemporal)))
+{}
 
 TEscrituraConfirmacion::~TEscrituraConfirmacion()
 {
-    temporal_.Mostrar0Percent = lTemporal_.Mostrar0Percent = false;
     for (TQVNTable *tabla : {&temporal_, &lTemporal_}) {
         try {
             tabla->Close();
@@ -230,7 +252,7 @@ TEscrituraConfirmacion::~TEscrituraConfirmacion()
     }
 }
 
-void PonerTotalesConfirmacion(TQVNTable &Temporal, const TTotalesPedido &Totales)
+void PonerTotalesConfirmacion(TInsercionTabla &Temporal, const TTotalesPedido &Totales)
 {
     const struct
     {
@@ -247,7 +269,7 @@ void PonerTotalesConfirmacion(TQVNTable &Temporal, const TTotalesPedido &Totales
         {"TotalPedido", &TTotalesPedido::TotalPedido},
     };
     for (const auto &c : columnas)
-        documento::PonerImporte(Temporal, QLatin1String(c.Columna), Totales.*c.Figura);
+        Temporal.Poner(QLatin1String(c.Columna), (Totales.*c.Figura).ToVariant());
 }
 
 void VaciarColumnasConfirmacion(TQVNTable &Tabla, const QStringList &Columnas, const QString &Condicion)
@@ -319,8 +341,9 @@ TConfirmacionPedido::TConfirmacionPedido(TQVNTable &Temporal, TQVNTable &LTempor
 
 int TConfirmacionPedido::Rellenar(const TRangosConfirmacion &Rangos)
 {
-    const TEscrituraConfirmacion escritura(Temporal, LTemporal);
+    TEscrituraConfirmacion escritura(Temporal, LTemporal);
     Codigos = {};
+    posicionesLinea_.clear();
     clientes_.clear();
     nombres_.clear();
     VaciarTabla(Temporal);
@@ -354,8 +377,8 @@ int TConfirmacionPedido::Rellenar(const TRangosConfirmacion &Rangos)
         if (Cancelado && Cancelado())
             break;
         const int numero = pedido.value(QStringLiteral("NumeroRegistro")).toInt();
-        RellenarCabecera(pedido, totales.value(numero));
-        RellenarLineas(pedido, lineas.value(numero));
+        RellenarCabecera(escritura.Cabecera(), pedido, totales.value(numero));
+        RellenarLineas(escritura.Lineas(), pedido, lineas.value(numero));
         ++escritos;
     }
     VaciarColumnasSinValor();
@@ -413,7 +436,8 @@ QString TConfirmacionPedido::Nombre(const QString &Tabla, const QString &Columna
     return *leido;
 }
 
-void TConfirmacionPedido::RellenarCabecera(const QVariantMap &Pedido, const TTotalesPedido &Totales)
+void TConfirmacionPedido::RellenarCabecera(TInsercionTabla &Cabecera, const QVariantMap &Pedido,
+                                           const TTotalesPedido &Totales)
 {
     const auto valor = [&](const char *Campo) { return Pedido.value(QLatin1String(Campo)); };
     const int numero = valor("NumeroRegistro").toInt();
@@ -421,12 +445,12 @@ void TConfirmacionPedido::RellenarCabecera(const QVariantMap &Pedido, const TTot
     const TClienteConfirmacion &datos = DatosCliente(cliente);
     const QVariantMap &datosCliente = datos.Fila;
 
-    Temporal.Append();
-    PonerColumnaConfirmacion(Temporal, QStringLiteral("NumeroRegistro"), numero);
+    Cabecera.Vaciar();
+    PonerColumnaConfirmacion(Cabecera, QStringLiteral("NumeroRegistro"), numero);
     PonerColumnaConfirmacion(
-        Temporal, QStringLiteral("NumeroCopias"),
+        Cabecera, QStringLiteral("NumeroCopias"),
         datosCliente.isEmpty() ? 1 : CopiasConfirmacion(datosCliente.value(QStringLiteral("CopiasPedido"))));
-    PonerColumnaConfirmacion(Temporal, QStringLiteral("FechaPedido"), valor("Fecha"));
+    PonerColumnaConfirmacion(Cabecera, QStringLiteral("FechaPedido"), valor("Fecha"));
     for (const char *campo : {"CodigoCliente",
                               "Nombre",
                               "RazonSocial",
@@ -454,46 +478,47 @@ void TConfirmacionPedido::RellenarCabecera(const QVariantMap &Pedido, const TTot
                               "Observaciones",
                               "Incoterms",
                               "CodigoResponsableCuenta"})
-        PonerColumnaConfirmacion(Temporal, QLatin1String(campo), valor(campo));
-    PonerColumnaConfirmacion(Temporal, QStringLiteral("EstadoGlobal"), valor("Estado"));
-    PonerColumnaConfirmacion(Temporal, QStringLiteral("Membrete"), MembreteDocumento(Pedido));
+        PonerColumnaConfirmacion(Cabecera, QLatin1String(campo), valor(campo));
+    PonerColumnaConfirmacion(Cabecera, QStringLiteral("EstadoGlobal"), valor("Estado"));
+    PonerColumnaConfirmacion(Cabecera, QStringLiteral("Membrete"), MembreteDocumento(Pedido));
     QString cif = Texto(valor("CIF"));
     if (cif.isEmpty())
         cif = Texto(datosCliente.value(QStringLiteral("CIF")));
-    PonerColumnaConfirmacion(Temporal, QStringLiteral("CIF"), cif);
-    PonerNombresConfirmacion(Temporal, Pedido, true,
+    PonerColumnaConfirmacion(Cabecera, QStringLiteral("CIF"), cif);
+    PonerNombresConfirmacion(Cabecera, Pedido, true,
                              [this](const QString &Tabla, const QString &Columna, const QVariant &Codigo) {
                                  return Nombre(Tabla, Columna, Codigo);
                              });
-    PonerColumnaConfirmacion(Temporal, QStringLiteral("ObservacionesPedido"),
+    PonerColumnaConfirmacion(Cabecera, QStringLiteral("ObservacionesPedido"),
                              ValorParametro(QStringLiteral("Observaciones de Pedido"), Texto(valor("Observaciones"))));
 
     if (!datosCliente.isEmpty()) {
         const QString instrucciones = Texto(datosCliente.value(QStringLiteral("Instrucciones")));
-        PonerColumnaConfirmacion(Temporal, QStringLiteral("CodigoImpreso"),
+        PonerColumnaConfirmacion(Cabecera, QStringLiteral("CodigoImpreso"),
                                  ValorParametro(Opc.SalidaPDF ? QStringLiteral("ImpresoPedidoClienteEMail")
                                                               : QStringLiteral("ImpresoPedidoCliente"),
                                                 instrucciones));
     }
 
-    documento::PonerResponsabilidad(Temporal, QStringLiteral("PEDIDO"), QString::number(numero));
-    PonerColumnaConfirmacion(Temporal, QStringLiteral("CodigoBanco"), datos.Banco);
+    documento::PonerResponsabilidad([&](const QString &Campo, const QVariant &Valor) { Cabecera.Poner(Campo, Valor); },
+                                    QStringLiteral("PEDIDO"), QString::number(numero));
+    PonerColumnaConfirmacion(Cabecera, QStringLiteral("CodigoBanco"), datos.Banco);
 
     if (Opc.Valoradas) {
         for (const char *campo : {"DtoPPago", "RgoFinanciacion", "DtoComercial", "DtoEspecial", "ImporteEmbalaje",
                                   "ImportePortes", "ImporteAnticipo", "Seguros", "Fletes"})
-            documento::PonerImporte(Temporal, QLatin1String(campo), Importe(valor(campo)));
-        PonerTotalesConfirmacion(Temporal, Totales);
+            Cabecera.Poner(QLatin1String(campo), Importe(valor(campo)).ToVariant());
+        PonerTotalesConfirmacion(Cabecera, Totales);
         for (int i = 0; i < 3; ++i) {
             const QString n = QString::number(i + 1);
-            documento::PonerImporte(Temporal, QStringLiteral("BaseImponible") + n, Totales.BaseImponibleIVA[i]);
-            documento::PonerImporte(Temporal, QStringLiteral("PorcentajeIVA") + n, Totales.PorcentajeIVA[i]);
-            documento::PonerImporte(Temporal, QStringLiteral("ImporteIVA") + n, Totales.ImporteIVA[i]);
-            documento::PonerImporte(Temporal, QStringLiteral("PorcentajeRgo") + n, Totales.PorcentajeRgo[i]);
-            documento::PonerImporte(Temporal, QStringLiteral("ImporteRgo") + n, Totales.ImporteRgo[i]);
+            Cabecera.Poner(QStringLiteral("BaseImponible") + n, Totales.BaseImponibleIVA[i].ToVariant());
+            Cabecera.Poner(QStringLiteral("PorcentajeIVA") + n, Totales.PorcentajeIVA[i].ToVariant());
+            Cabecera.Poner(QStringLiteral("ImporteIVA") + n, Totales.ImporteIVA[i].ToVariant());
+            Cabecera.Poner(QStringLiteral("PorcentajeRgo") + n, Totales.PorcentajeRgo[i].ToVariant());
+            Cabecera.Poner(QStringLiteral("ImporteRgo") + n, Totales.ImporteRgo[i].ToVariant());
         }
     }
-    Temporal.Post();
+    Cabecera.Grabar();
 }
 
 QMap<qint64, TTotalesPedido> TConfirmacionPedido::TotalesPedidos(const QString &CondicionPedidos) const
@@ -541,42 +566,72 @@ QHash<int, QList<QVariantMap>> TConfirmacionPedido::LineasPedidos(const QString 
     return lineas;
 }
 
-void TConfirmacionPedido::RellenarLineas(const QVariantMap &Pedido, const QList<QVariantMap> &Lineas)
+void TConfirmacionPedido::RellenarLineas(TInsercionTabla &Detalle, const QVariantMap &Pedido,
+                                         const QList<QVariantMap> &Lineas)
 {
+    // The line table's columns, found once a run; every line is put by their positions.
+    enum TColumnaLinea
+    {
+        cNumeroRegistro,
+        cLinea,
+        cLineaMemo,
+        cCodigoArticulo,
+        cDescripcion,
+        cCantidad,
+        cLineaRegistro,
+        cCantidadPendienteEnviar,
+        cPrecioNeto,
+        cCopiadas,                 // the line's own columns of the same name, from here on
+        cValoradas = cCopiadas + 6 // the figures of a valued line, from here on
+    };
+    static const char *const nombres[] = {"NumeroRegistro", "Linea",
+                                          "LineaMemo",      "CodigoArticulo",
+                                          "Descripcion",    "Cantidad",
+                                          "LineaRegistro",  "CantidadPendienteEnviar",
+                                          "PrecioNeto",     "DescripcionAmpliada",
+                                          "SuLineaPedido",  "FechaEntrega",
+                                          "Estado",         "NumeroOrden",
+                                          "Version",        "Precio",
+                                          "Dto1",           "Dto2",
+                                          "Dto3",           "Importe",
+                                          "PorcentajeIVA",  "PorcentajeRgo"};
+    if (posicionesLinea_.empty())
+        for (const char *nombre : nombres)
+            posicionesLinea_.push_back(Detalle.Posicion(QLatin1String(nombre)));
+    const auto posicion = [&](int Columna) { return posicionesLinea_[size_t(Columna)]; };
+    const auto poner = [&](int Columna, const QVariant &Valor) { Detalle.Poner(posicion(Columna), Valor); };
+
     const int numero = Pedido.value(QStringLiteral("NumeroRegistro")).toInt();
     const int cliente = Pedido.value(QStringLiteral("CodigoCliente")).toInt();
     int contador = 0;
     for (const QVariantMap &linea : Lineas) {
-        const auto valor = [&](const char *Campo) { return linea.value(QLatin1String(Campo)); };
-        const int lineaPedido = valor("Linea").toInt();
-        const QString articulo = Texto(valor("CodigoArticulo"));
-        LTemporal.Append();
-        PonerColumnaConfirmacion(LTemporal, QStringLiteral("NumeroRegistro"), numero);
-        PonerColumnaConfirmacion(LTemporal, QStringLiteral("Linea"), ++contador);
-        PonerColumnaConfirmacion(LTemporal, QStringLiteral("LineaMemo"), 0);
-        PonerColumnaConfirmacion(LTemporal, QStringLiteral("CodigoArticulo"), articulo);
+        const auto valor = [&](int Columna) { return linea.value(QLatin1String(nombres[Columna])); };
+        const QString articulo = Texto(valor(cCodigoArticulo));
+        Detalle.Vaciar();
+        poner(cNumeroRegistro, numero);
+        poner(cLinea, ++contador);
+        poner(cLineaMemo, 0);
+        PonerColumnaConfirmacion(Detalle, posicion(cCodigoArticulo), articulo);
         PonerColumnaConfirmacion(
-            LTemporal, QStringLiteral("Descripcion"),
-            DescripcionCompuesta(Composicion, Texto(valor("Descripcion")), Texto(valor("DescripcionAmpliada"))));
-        for (const char *campo :
-             {"DescripcionAmpliada", "SuLineaPedido", "FechaEntrega", "Estado", "NumeroOrden", "Version"})
-            PonerColumnaConfirmacion(LTemporal, QLatin1String(campo), valor(campo));
-        const Decimal cantidad = Importe(valor("Cantidad"));
-        documento::PonerImporte(LTemporal, QStringLiteral("Cantidad"), cantidad);
-        PonerColumnaConfirmacion(LTemporal, QStringLiteral("LineaRegistro"), lineaPedido);
-        documento::PonerImporte(LTemporal, QStringLiteral("CantidadPendienteEnviar"),
-                                Importe(valor("CantidadPteEnviarConfirmacion")));
+            Detalle, posicion(cDescripcion),
+            DescripcionCompuesta(Composicion, Texto(valor(cDescripcion)), Texto(valor(cCopiadas))));
+        for (int c = cCopiadas; c < cValoradas; ++c)
+            PonerColumnaConfirmacion(Detalle, posicion(c), valor(c));
+        const Decimal cantidad = Importe(valor(cCantidad));
+        poner(cCantidad, cantidad.ToVariant());
+        PonerColumnaConfirmacion(Detalle, posicion(cLineaRegistro), valor(cLinea).toInt());
+        poner(cCantidadPendienteEnviar,
+              Importe(linea.value(QStringLiteral("CantidadPteEnviarConfirmacion"))).ToVariant());
 
-        Codigos.Poner(LTemporal, cliente, articulo);
+        Codigos.Poner(Detalle, cliente, articulo);
 
         if (Opc.Valoradas) {
-            for (const char *campo : {"Precio", "Dto1", "Dto2", "Dto3", "Importe", "PorcentajeIVA", "PorcentajeRgo"})
-                documento::PonerImporte(LTemporal, QLatin1String(campo), Importe(valor(campo)));
+            for (int c = cValoradas; c < int(std::size(nombres)); ++c)
+                poner(c, Importe(valor(c)).ToVariant());
             if (!cantidad.IsZero())
-                documento::PonerImporte(LTemporal, QStringLiteral("PrecioNeto"),
-                                        Importe(valor("Importe")).Divided(cantidad, 6));
+                poner(cPrecioNeto, Importe(linea.value(QStringLiteral("Importe"))).Divided(cantidad, 6).ToVariant());
         }
-        LTemporal.Post();
+        Detalle.Grabar();
     }
 }
 

@@ -16,9 +16,12 @@
 #include <QString>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace qvn {
 
+class TInsercionTabla;
 class TQVNTable;
 struct TTotalesPedido;
 
@@ -53,25 +56,26 @@ bool ValidarRangosConfirmacion(const QString &Formato, const TRangosConfirmacion
 QString EstructuraConfirmacion(const char *Texto);
 // PARAPEDI.CfgDescripcionPedido, else "Descripcion+DescripcionAmpliada".
 QString ComposicionDescripcionPedido();
-// Sets the column unless the value is null or an empty text (figures go
-// through documento::PonerImporte, names through documento::Nombre).
-void PonerColumnaConfirmacion(TQVNTable &Tabla, const QString &Campo, const QVariant &Valor);
+// Puts the column unless the value is null or an empty text, which leaves it
+// empty (figures are put as exact amounts, names as documento::Nombre gives them).
+void PonerColumnaConfirmacion(TInsercionTabla &Fila, int Posicion, const QVariant &Valor);
+void PonerColumnaConfirmacion(TInsercionTabla &Fila, const QString &Campo, const QVariant &Valor);
 // The names of a header row's codes (agent, account manager, payment method,
 // currency and its abbreviation, carrier and, with ConReexpedidor, the
 // forwarder), each looked up through Nombre.
 using TNombreConfirmacion =
     std::function<QString(const QString &Tabla, const QString &Columna, const QVariant &Codigo)>;
-void PonerNombresConfirmacion(TQVNTable &Temporal, const QVariantMap &Documento, bool ConReexpedidor,
+void PonerNombresConfirmacion(TInsercionTabla &Temporal, const QVariantMap &Documento, bool ConReexpedidor,
                               const TNombreConfirmacion &Nombre);
 // The eight total columns of a valued header row (discounts' and surcharge's
 // amounts, subtotal, base, taxes, total).
-void PonerTotalesConfirmacion(TQVNTable &Temporal, const TTotalesPedido &Totales);
+void PonerTotalesConfirmacion(TInsercionTabla &Temporal, const TTotalesPedido &Totales);
 // The customer's code and version of an article of the master, and its
 // inner pack, put into a line row; each pair is read once per run.
 class TCodigosArticuloConfirmacion
 {
 public:
-    void Poner(TQVNTable &LTemporal, int Cliente, const QString &Articulo);
+    void Poner(TInsercionTabla &LTemporal, int Cliente, const QString &Articulo);
 
 private:
     struct TCodigos
@@ -83,9 +87,9 @@ private:
     QHash<QPair<int, QString>, TCodigos> leidos_;
 };
 
-// A run's rows written into both tables without reading them back at each
-// append (a block read a row), in one commit of the general database; the
-// tables are read again at its end.
+// A run's rows written into both tables by one insert prepared on each (see
+// TInsercionTabla), in one commit of the general database; the tables are
+// read again at its end.
 class TEscrituraConfirmacion
 {
 public:
@@ -93,10 +97,13 @@ public:
     ~TEscrituraConfirmacion();
     TEscrituraConfirmacion(const TEscrituraConfirmacion &) = delete;
     TEscrituraConfirmacion &operator=(const TEscrituraConfirmacion &) = delete;
+    TInsercionTabla &Cabecera() { return *cabecera_; }
+    TInsercionTabla &Lineas() { return *lineas_; }
 
 private:
     TQVNTable &temporal_, &lTemporal_;
     TEscrituraEnBloque bloque_;
+    std::unique_ptr<TInsercionTabla> cabecera_, lineas_;
 };
 // NULL into the columns of the rows meeting Condicion (" WHERE ..." or
 // empty): a figure not listed prints empty, not as 0.
@@ -128,12 +135,12 @@ private:
     const TClienteConfirmacion &DatosCliente(const QVariant &Codigo);
     QString Nombre(const QString &Tabla, const QString &Columna, const QVariant &Codigo);
 
-    void RellenarCabecera(const QVariantMap &Pedido, const TTotalesPedido &Totales);
+    void RellenarCabecera(TInsercionTabla &Cabecera, const QVariantMap &Pedido, const TTotalesPedido &Totales);
     // The totals of the orders meeting CondicionPedidos, by order number.
     QMap<qint64, TTotalesPedido> TotalesPedidos(const QString &CondicionPedidos) const;
     // The lines of the orders meeting CondicionPedidos, by order number, in line order.
     QHash<int, QList<QVariantMap>> LineasPedidos(const QString &CondicionPedidos) const;
-    void RellenarLineas(const QVariantMap &Pedido, const QList<QVariantMap> &Lineas);
+    void RellenarLineas(TInsercionTabla &Detalle, const QVariantMap &Pedido, const QList<QVariantMap> &Lineas);
     void VaciarColumnasSinValor();
 
     TQVNTable &Temporal;
@@ -143,6 +150,7 @@ private:
     TCodigosArticuloConfirmacion Codigos;
     QHash<QString, TClienteConfirmacion> clientes_;
     QHash<QString, QString> nombres_;
+    std::vector<int> posicionesLinea_; // the line table's columns a run writes
 };
 
 } // namespace qvn

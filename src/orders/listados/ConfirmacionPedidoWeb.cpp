@@ -2,6 +2,7 @@
 
 #include <genew/core/AperturaTablas.h>
 #include <genew/data/FuncionesValores.h>
+#include <genew/db/InsercionTabla.h>
 #include <genew/db/QVNTable.h>
 #include <orders/MDPedidos.h>
 #include <platform/sql/SqlEngine.h>
@@ -126,7 +127,7 @@ TConfirmacionPedidoWeb::TConfirmacionPedidoWeb(TQVNTable &Temporal, TQVNTable &L
 
 int TConfirmacionPedidoWeb::Rellenar(const TRangosConfirmacion &Rangos)
 {
-    const TEscrituraConfirmacion escritura(Temporal, LTemporal);
+    TEscrituraConfirmacion escritura(Temporal, LTemporal);
     Codigos = {};
     VaciarTabla(Temporal);
     VaciarTabla(LTemporal);
@@ -152,8 +153,8 @@ int TConfirmacionPedidoWeb::Rellenar(const TRangosConfirmacion &Rangos)
         QCoreApplication::processEvents();
         if (Cancelado && Cancelado())
             break;
-        RellenarCabecera(cesta);
-        RellenarLineas(cesta, Rangos);
+        RellenarCabecera(escritura.Cabecera(), cesta);
+        RellenarLineas(escritura.Lineas(), cesta, Rangos);
         ++escritas;
     }
     if (!Valoradas) {
@@ -175,44 +176,46 @@ int TConfirmacionPedidoWeb::Rellenar(const TRangosConfirmacion &Rangos)
     return escritas;
 }
 
-void TConfirmacionPedidoWeb::RellenarCabecera(const QVariantMap &Cesta)
+void TConfirmacionPedidoWeb::RellenarCabecera(TInsercionTabla &Cabecera, const QVariantMap &Cesta)
 {
     const auto valor = [&](const char *Campo) { return Cesta.value(QLatin1String(Campo)); };
     const int numero = valor("NumeroRegistro").toInt();
     const QVariantMap cliente = FilaSiHayTabla(QStringLiteral("SELECT CopiasPedido, CIF FROM CLIENTE WHERE Codigo = ?"),
                                                {valor("CodigoCliente")});
 
-    Temporal.Append();
-    PonerColumnaConfirmacion(Temporal, QStringLiteral("NumeroRegistro"), numero);
+    Cabecera.Vaciar();
+    PonerColumnaConfirmacion(Cabecera, QStringLiteral("NumeroRegistro"), numero);
     // Unlike the order's document, an empty CopiasPedido counts as none.
-    PonerColumnaConfirmacion(Temporal, QStringLiteral("NumeroCopias"),
+    PonerColumnaConfirmacion(Cabecera, QStringLiteral("NumeroCopias"),
                              cliente.isEmpty() ? 1 : cliente.value(QStringLiteral("CopiasPedido")).toInt());
-    PonerColumnaConfirmacion(Temporal, QStringLiteral("FechaPedido"), valor("Fecha"));
+    PonerColumnaConfirmacion(Cabecera, QStringLiteral("FechaPedido"), valor("Fecha"));
     for (const char *campo :
          {"CodigoCliente", "Nombre", "RazonSocial", "Direccion", "CodigoPostal", "Poblacion", "Provincia", "Pais",
           "CodigoAgente", "CodigoFPago", "CodigoMoneda", "Cambio", "CodigoTransporte", "SuPedido", "TipoPortes",
           "PesoNeto", "Observaciones", "CodigoResponsableCuenta"})
-        PonerColumnaConfirmacion(Temporal, QLatin1String(campo), valor(campo));
-    PonerColumnaConfirmacion(Temporal, QStringLiteral("Membrete"), MembreteDocumento(Cesta));
+        PonerColumnaConfirmacion(Cabecera, QLatin1String(campo), valor(campo));
+    PonerColumnaConfirmacion(Cabecera, QStringLiteral("Membrete"), MembreteDocumento(Cesta));
     QString cif = Texto(valor("CIF"));
     if (cif.isEmpty())
         cif = Texto(cliente.value(QStringLiteral("CIF")));
-    PonerColumnaConfirmacion(Temporal, QStringLiteral("CIF"), cif);
-    PonerNombresConfirmacion(Temporal, Cesta, false, documento::Nombre);
-    documento::PonerResponsabilidad(Temporal, QStringLiteral("PEDIWEB"), QString::number(numero));
+    PonerColumnaConfirmacion(Cabecera, QStringLiteral("CIF"), cif);
+    PonerNombresConfirmacion(Cabecera, Cesta, false, documento::Nombre);
+    documento::PonerResponsabilidad([&](const QString &Campo, const QVariant &Valor) { Cabecera.Poner(Campo, Valor); },
+                                    QStringLiteral("PEDIWEB"), QString::number(numero));
 
     if (Valoradas) {
         for (const char *campo : {"DtoPPago", "RgoFinanciacion", "DtoComercial", "DtoEspecial", "ImportePortes"})
-            documento::PonerImporte(Temporal, QLatin1String(campo), Importe(valor(campo)));
+            Cabecera.Poner(QLatin1String(campo), Importe(valor(campo)).ToVariant());
         TTotalesPedido totales;
         if (MDPedidos)
             MDPedidos->CalculaTotalesPedidoWeb(numero, false, totales);
-        PonerTotalesConfirmacion(Temporal, totales);
+        PonerTotalesConfirmacion(Cabecera, totales);
     }
-    Temporal.Post();
+    Cabecera.Grabar();
 }
 
-void TConfirmacionPedidoWeb::RellenarLineas(const QVariantMap &Cesta, const TRangosConfirmacion &Rangos)
+void TConfirmacionPedidoWeb::RellenarLineas(TInsercionTabla &Detalle, const QVariantMap &Cesta,
+                                            const TRangosConfirmacion &Rangos)
 {
     const QString numero = Cesta.value(QStringLiteral("NumeroRegistro")).toString();
     const int cliente = Cesta.value(QStringLiteral("CodigoCliente")).toInt();
@@ -237,37 +240,37 @@ void TConfirmacionPedidoWeb::RellenarLineas(const QVariantMap &Cesta, const TRan
         const auto valor = [&](const char *Campo) { return linea.value(QLatin1String(Campo)); };
         const QString articulo = Texto(valor("CodigoArticulo"));
         const Decimal cantidad = Importe(valor("Cantidad"));
-        LTemporal.Append();
-        PonerColumnaConfirmacion(LTemporal, QStringLiteral("NumeroRegistro"), numero.toInt());
-        PonerColumnaConfirmacion(LTemporal, QStringLiteral("Linea"), ++contador);
-        PonerColumnaConfirmacion(LTemporal, QStringLiteral("LineaMemo"), 0);
-        PonerColumnaConfirmacion(LTemporal, QStringLiteral("CodigoArticulo"), articulo);
+        Detalle.Vaciar();
+        PonerColumnaConfirmacion(Detalle, QStringLiteral("NumeroRegistro"), numero.toInt());
+        PonerColumnaConfirmacion(Detalle, QStringLiteral("Linea"), ++contador);
+        PonerColumnaConfirmacion(Detalle, QStringLiteral("LineaMemo"), 0);
+        PonerColumnaConfirmacion(Detalle, QStringLiteral("CodigoArticulo"), articulo);
         PonerColumnaConfirmacion(
-            LTemporal, QStringLiteral("Descripcion"),
+            Detalle, QStringLiteral("Descripcion"),
             DescripcionCompuesta(Composicion, Texto(valor("Descripcion")), Texto(valor("DescripcionAmpliada"))));
-        PonerColumnaConfirmacion(LTemporal, QStringLiteral("DescripcionAmpliada"), valor("DescripcionAmpliada"));
-        PonerColumnaConfirmacion(LTemporal, QStringLiteral("FechaEntrega"), valor("FechaEntrega"));
-        documento::PonerImporte(LTemporal, QStringLiteral("Cantidad"), cantidad);
-        PonerColumnaConfirmacion(LTemporal, QStringLiteral("LineaRegistro"), valor("Linea"));
-        Codigos.Poner(LTemporal, cliente, articulo);
+        PonerColumnaConfirmacion(Detalle, QStringLiteral("DescripcionAmpliada"), valor("DescripcionAmpliada"));
+        PonerColumnaConfirmacion(Detalle, QStringLiteral("FechaEntrega"), valor("FechaEntrega"));
+        Detalle.Poner(QStringLiteral("Cantidad"), cantidad.ToVariant());
+        PonerColumnaConfirmacion(Detalle, QStringLiteral("LineaRegistro"), valor("Linea"));
+        Codigos.Poner(Detalle, cliente, articulo);
         if (Valoradas) {
             for (const char *campo : {"Precio", "Dto1", "Dto2", "Dto3", "Importe", "PorcentajeIVA", "PorcentajeRgo"})
-                documento::PonerImporte(LTemporal, QLatin1String(campo), Importe(valor(campo)));
+                Detalle.Poner(QLatin1String(campo), Importe(valor(campo)).ToVariant());
             if (const std::optional<TPrecioTeorico> teorico =
                     PrecioTeoricoLineaWeb(cliente, articulo, Cesta.value(QStringLiteral("Fecha")).toDateTime(),
                                           cantidad, Importe(Cesta.value(QStringLiteral("Cambio"))),
                                           Cesta.value(QStringLiteral("CodigoMoneda")).toInt())) {
-                documento::PonerImporte(LTemporal, QStringLiteral("PrecioTeorico"), teorico->Precio);
-                documento::PonerImporte(LTemporal, QStringLiteral("Dto1Teorico"), teorico->Dto1);
-                documento::PonerImporte(LTemporal, QStringLiteral("Dto2Teorico"), teorico->Dto2);
-                documento::PonerImporte(LTemporal, QStringLiteral("Dto3Teorico"), teorico->Dto3);
-                documento::PonerImporte(LTemporal, QStringLiteral("ImporteTeorico"), teorico->Importe);
+                Detalle.Poner(QStringLiteral("PrecioTeorico"), teorico->Precio.ToVariant());
+                Detalle.Poner(QStringLiteral("Dto1Teorico"), teorico->Dto1.ToVariant());
+                Detalle.Poner(QStringLiteral("Dto2Teorico"), teorico->Dto2.ToVariant());
+                Detalle.Poner(QStringLiteral("Dto3Teorico"), teorico->Dto3.ToVariant());
+                Detalle.Poner(QStringLiteral("ImporteTeorico"), teorico->Importe.ToVariant());
             } else {
                 SinEspecificacion
                     << QStringLiteral("(NumeroRegistro = %1 AND Linea = %2)").arg(numero.toInt()).arg(contador);
             }
         }
-        LTemporal.Post();
+        Detalle.Grabar();
     }
 }
 

@@ -44,8 +44,8 @@ public:
     int Rellenar(const TRangosConfirmacion &Rangos);
 
 private:
-    void RellenarCabecera(const QVariantMap &Cesta);
-    void RellenarLineas(const QVariantMap &Cesta, const TRangosConfirmacion &Rangos);
+    void RellenarCabecera(TInsercionTabla &Cabecera, const QVariantMap &Cesta);
+    void RellenarLineas(TInsercionTabla &Detalle, const QVariantMap &Cesta, const TRangosConfirmacion &Rangos);
 
     TQVNTable &Temporal;
     TQVNTable &LTemporal;
