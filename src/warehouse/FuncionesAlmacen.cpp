@@ -262,10 +262,10 @@ Registry::ReadingScalar CantidadPendiente(const TTablasPedido &T)
     };
 }
 
-// The amount still to ship or receive of the line whose ColumnasImporte a row holds from Primera on.
-Decimal ImportePendienteFila(const TTablasPedido &T, const sql::Statement &Fila, int Primera, bool MonedaOriginal)
+// The amount still to ship or receive of the line whose ColumnasImporte values Valor(i) gives.
+template <typename TValor>
+Decimal ImportePendienteValores(const TTablasPedido &T, const TValor &valor, bool MonedaOriginal)
 {
-    const auto valor = [&](int i) { return Fila.Value(Primera + i); };
     const auto decimales = [&](int i) { return valor(i).isNull() ? 2 : valor(i).toInt(); };
     const Decimal importe =
         ImporteDescontado(Pendiente(T, valor(0).toString(), Cifra(valor(1)), Cifra(valor(2))), Cifra(valor(3)),
@@ -273,6 +273,13 @@ Decimal ImportePendienteFila(const TTablasPedido &T, const sql::Statement &Fila,
     if (MonedaOriginal)
         return importe;
     return ValorAlCambio(importe, Cifra(valor(7)), valor(9).toString().trimmed() == u"SI", decimales(10));
+}
+
+// The same of the line whose ColumnasImporte a row holds from Primera on.
+Decimal ImportePendienteFila(const TTablasPedido &T, const sql::Statement &Fila, int Primera, bool MonedaOriginal)
+{
+    return ImportePendienteValores(
+        T, [&](int i) { return Fila.Value(Primera + i); }, MonedaOriginal);
 }
 
 Registry::ReadingScalar ImportePendiente(const TTablasPedido &T)
@@ -319,6 +326,27 @@ Decimal ImportePteEnviarLinea(const sql::Statement &Fila, int Primera)
 const QString &ColumnaCantidadEnviadaLinea()
 {
     return PedidoCliente().ServidaLinea;
+}
+
+const QString &ExpresionCantidadEnviadaLinea()
+{
+    static const QString expresion =
+        QStringLiteral("dbo.fnZembro_CantidadEnviadaFila(") + ColumnaCantidadEnviadaLinea() + u')';
+    return expresion;
+}
+
+const QString &ExpresionCantidadPteEnviarLinea()
+{
+    static const QString expresion = QStringLiteral("dbo.fnZembro_CantidadPteEnviarFila(L.Estado, L.Cantidad, ") +
+                                     ColumnaCantidadEnviadaLinea() + u')';
+    return expresion;
+}
+
+const QString &ExpresionImportePteEnviarLinea()
+{
+    static const QString expresion =
+        QStringLiteral("dbo.fnZembro_ImportePteEnviarFila(") + ColumnasImportePteEnviarLinea() + u')';
+    return expresion;
 }
 
 Decimal CantidadPteEnviarLinea(const QVariant &Estado, const QVariant &Cantidad, const QVariant &Enviada)
@@ -498,6 +526,21 @@ void RegistrarFuncionesAlmacen()
         Registry::RegisterReadingScalarFunction(QStringLiteral("fnZembro_ImportePteRecibirPedido"), 2,
                                                 ImportePendiente(PedidoProveedor()));
         Registry::RegisterScalarFunction(QStringLiteral("fnZembro_NivelEstructura"), 2, NivelEstructura);
+        // A customer order line's figures from the columns its statement reads with it, without reading again,
+        // each typed as the function of the line answers it.
+        Registry::RegisterScalarFunction(QStringLiteral("fnZembro_CantidadEnviadaFila"), 1,
+                                         [](const QVariantList &A) { return Cifra(A.value(0)).ToVariant(); });
+        Registry::RegisterScalarFunction(
+            QStringLiteral("fnZembro_CantidadPteEnviarFila"), 3, [](const QVariantList &A) {
+                return Pendiente(PedidoCliente(), A.value(0).toString(), Cifra(A.value(1)), Cifra(A.value(2)))
+                    .ToVariant();
+            });
+        Registry::RegisterScalarFunction(QStringLiteral("fnZembro_ImportePteEnviarFila"), 11,
+                                         [](const QVariantList &A) {
+                                             return ImportePendienteValores(
+                                                        PedidoCliente(), [&](int i) { return A.value(i); }, false)
+                                                 .ToVariant();
+                                         });
         Registry::RegisterTableFunction(
             QStringLiteral("fnZembro_ExplosionComponentes"),
             {QStringLiteral("@CodigoArticulo"), QStringLiteral("@CodigoRuta")},

@@ -1,7 +1,5 @@
 #include "DetallePedidos.h"
 
-#include "CantidadesPedido.h"
-
 #include <genew/core/ServicioSQL.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesValores.h>
@@ -11,6 +9,7 @@
 #include <platform/data/DataSet.h>
 #include <platform/data/Field.h>
 #include <sales/SentenciasVentas.h>
+#include <warehouse/FuncionesAlmacen.h>
 
 namespace qvn {
 
@@ -72,13 +71,12 @@ QString SentenciaDetallePedidos(const TRangosDetallePedidos &R)
                     CondicionFechaEntrega(R.DesdeFEntrega, R.HastaFEntrega);
     if (!R.WhereGruposAnalisis.trimmed().isEmpty())
         donde += QStringLiteral(" AND ") + R.WhereGruposAnalisis;
+    // The three figures of each line are computed within the statement from what it reads of the line.
     return QStringLiteral("SELECT L.*, C.Nombre as NombreCliente, P.SuPedido, P.Cambio, P.Nombre,        "
                           "P.CodigoMoneda, M.Decimales, ") +
-           ExpresionCantidadPendiente(QStringLiteral("L")) +
-           QStringLiteral(" as CantidadPendiente, dbo.fnZembro_CantidadEnviadaPedido(L.NumeroRegistro, L.Linea) as "
-                          "CantidadEnviada, dbo.fnZembro_ImportePteEnviarPedido(L.NumeroRegistro, L.Linea, '') as "
-                          "ImportePendiente, ") +
-           ExpresionEstadoExtendido() +
+           ExpresionCantidadPteEnviarLinea() + QStringLiteral(" as CantidadPendiente, ") +
+           ExpresionCantidadEnviadaLinea() + QStringLiteral(" as CantidadEnviada, ") +
+           ExpresionImportePteEnviarLinea() + QStringLiteral(" as ImportePendiente, ") + ExpresionEstadoExtendido() +
            QStringLiteral(" as EstadoExtendido FROM LPEDIDO L     JOIN CLIENTE C ON L.CodigoCliente=C.Codigo      "
                           "JOIN PEDIDO P ON L.NumeroRegistro=P.NumeroRegistro      JOIN MONEDA M ON "
                           "P.CodigoMoneda=M.Codigo ") +

@@ -125,6 +125,76 @@ TEST_F(DetallePedidos, DeliveryDatesSelectLinesWithAndWithoutOne)
     EXPECT_EQ(Seleccion(r), QStringList()) << "a customer that is no number selects customer 0";
 }
 
+// The three figures the statement computes for each line are those the
+// order functions answer for it alone: shipped in the alternative unit when
+// the company sells in it, nothing pending of a finished or cancelled line
+// nor of one shipped beyond its quantity, the amount discounted in cascade in
+// the order's currency and converted to the base currency by the rate, as
+// the rate is written either way round.
+TEST_F(DetallePedidos, EachLinesFiguresAreWhatTheOrderFunctionsAnswer)
+{
+    Empresa("INSERT INTO MONEDA (Codigo, Descripcion, Cambio, Decimales) VALUES (2, 'USD', 1.3, 3)");
+    Empresa("INSERT INTO ARTICULO (Codigo, Descripcion, UnidadAlternativaVenta) VALUES ('KG', 'A peso', 'Kg')");
+    const struct
+    {
+        int Linea;
+        const char *Articulo, *Cantidad, *Estado, *Enviado, *Enviado2;
+    } lineas[] = {
+        {1, "A-001", "5", "Pendiente", nullptr, nullptr}, {2, "A-001", "3", "Pendiente", "4", "0"},
+        {3, "A-001", "6", "Terminado", "1", "0"},         {4, "A-001", "6", "Anulado", nullptr, nullptr},
+        {5, "KG", "10", "Pendiente", "1", "2.5"},         {6, "A-001", "7.5", "Previsto", nullptr, nullptr},
+        {7, "D'OR", "2.25", "Pendiente", "0.5", "0"},     {8, "A-001", "5", "Pendiente", "2", "0"},
+    };
+    for (int pedido : {1, 2}) {
+        for (const auto &l : lineas) {
+            LineaPedido(pedido, l.Linea, QString::fromUtf8(l.Articulo), l.Cantidad, QVariant(),
+                        QString::fromLatin1(l.Estado));
+            if (l.Enviado)
+                Empresa("INSERT INTO LALBARAN (NumeroAlbaran, Linea, CodigoArticulo, Cantidad, Cantidad2, "
+                        "NumeroRegistro, LineaRegistro) VALUES (?, 1, ?, ?, ?, ?, ?)",
+                        {pedido * 100 + l.Linea, QString::fromUtf8(l.Articulo), QString::fromLatin1(l.Enviado),
+                         QString::fromLatin1(l.Enviado2), pedido, l.Linea});
+        }
+        Empresa("UPDATE LPEDIDO SET Precio = 12.345, Dto1 = 10, Dto2 = 5.5, Dto3 = 2 WHERE NumeroRegistro = ? AND "
+                "Linea > 4",
+                {pedido});
+    }
+    Empresa("UPDATE PEDIDO SET CodigoMoneda = 2, Cambio = 1.37 WHERE NumeroRegistro = 2");
+    TRangosDetallePedidos rangos;
+    rangos.HastaFEntrega.clear();
+    const QString sentencia = SentenciaDetallePedidos(rangos) + QStringLiteral(" ORDER BY L.NumeroRegistro, L.Linea");
+    const char *const figuras[][2] = {
+        {"CantidadEnviada", "dbo.fnZembro_CantidadEnviadaPedido(?, ?)"},
+        {"CantidadPendiente", "dbo.fnZembro_CantidadPteEnviarPedido(?, ?)"},
+        {"ImportePendiente", "dbo.fnZembro_ImportePteEnviarPedido(?, ?, '')"},
+    };
+    for (const char *paraAlternativa : {"NO", "SI"})
+        for (const char *invertido : {"NO", "SI"}) {
+            Empresa(QStringLiteral("UPDATE PARAGENE SET CantidadUdAltVenta = '%1', UdAltVentaEnPedido = 'NO', "
+                                   "TipoCambioInvertido = '%2'")
+                        .arg(QLatin1String(paraAlternativa), QLatin1String(invertido)));
+            const QList<QVariantMap> filas = ventas::Filas(sentencia);
+            ASSERT_EQ(filas.size(), 2 * int(std::size(lineas)));
+            for (const QVariantMap &f : filas)
+                for (const auto &figura : figuras) {
+                    const QVariantList linea{f.value(QStringLiteral("NumeroRegistro")),
+                                             f.value(QStringLiteral("Linea"))};
+                    EXPECT_EQ(Cifra(f.value(QLatin1String(figura[0]))),
+                              Cifra(EscalarEmpresa(QStringLiteral("SELECT ") + QLatin1String(figura[1]), linea)))
+                        << figura[0] << ' ' << linea[0].toInt() << '/' << linea[1].toInt() << ' ' << paraAlternativa
+                        << ' ' << invertido;
+                }
+        }
+    // The form reads the figures as numbers, the first line's nothing shipped too.
+    TfPEDIDPED *f = Abrir();
+    ASSERT_TRUE(f);
+    f->EditHastaFEntrega->SetText({});
+    f->pbAplicarClick(nullptr);
+    for (const auto &figura : figuras)
+        EXPECT_EQ(f->ClientDataSet1->FieldByName(QLatin1String(figura[0]))->DataType(), TFieldType::ftFloat)
+            << figura[0];
+}
+
 TEST_F(DetallePedidos, ALineBoughtFromASupplierIsCursadoAProveedor)
 {
     LineaPedido(1, 1, QStringLiteral("A-001"), "5", QVariant());
