@@ -28,7 +28,9 @@
 #include <platform/rtl/ScopeGuard.h>
 #include <platform/sql/Functions.h>
 
+#include <QHash>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -163,35 +165,95 @@ public:
     }
 
     // The same orders and lines read and their rows written, column by
-    // column of the same name, by prepared statements in one transaction.
+    // column of the same name, by prepared statements in one transaction;
+    // with them, what the document must read and work out itself: each
+    // order's customer (copies, tax code, bank), each line's shipped quantity
+    // (what is still to ship) and each order's base, taxes and total from its
+    // lines.
     void ConfirmarDirecto(int Desde, int Hasta)
     {
         Tablas();
-        const auto copiar = [&](const char *Origen, const QString &Destino, const char *Orden) {
-            const QStringList columnas = Comunes(QString::fromLatin1(Origen), Destino);
-            const QByteArray lista = columnas.join(QStringLiteral(", ")).toUtf8();
-            const QByteArray marcas = QStringList(columnas.size(), QStringLiteral("?")).join(u',').toUtf8();
-            sqlite3_stmt *leer = Preparar(base_, QByteArray("SELECT " + lista + " FROM " + Origen +
-                                                            " WHERE NumeroRegistro BETWEEN ? AND ? ORDER BY " + Orden)
-                                                     .constData());
-            sqlite3_stmt *escribir = Preparar(
-                general_,
-                QByteArray("INSERT INTO " + Destino.toUtf8() + " (" + lista + ") VALUES (" + marcas + ")").constData());
+        const QString cabecera = QString::fromUtf8(Local(*temporal_));
+        const QString lineas = QString::fromUtf8(Local(*lineasTemporal_));
+        // A statement reading the common columns (Alias.) and Extra, and the insert of them and Propias.
+        const auto preparar = [&](const char *Origen, const QString &Destino, const QStringList &Propias,
+                                  const QByteArray &Extra, const QByteArray &Resto, QStringList &Columnas) {
+            Columnas = Comunes(QString::fromLatin1(Origen), Destino);
+            for (const QString &propia : Propias)
+                Columnas.removeAll(propia);
+            const QByteArray lista = (QStringLiteral("X.") + Columnas.join(QStringLiteral(", X."))).toUtf8();
+            const QStringList todas = Columnas + Propias;
+            sqlite3_stmt *leer =
+                Preparar(base_, QByteArray("SELECT " + lista + Extra + " FROM " + Origen + " X " + Resto).constData());
+            sqlite3_stmt *escribir =
+                Preparar(general_, QByteArray("INSERT INTO " + Destino.toUtf8() + " (" +
+                                              todas.join(QStringLiteral(", ")).toUtf8() + ") VALUES (" +
+                                              QStringList(todas.size(), QStringLiteral("?")).join(u',').toUtf8() + ")")
+                                       .constData());
             sqlite3_bind_int(leer, 1, Desde);
             sqlite3_bind_int(leer, 2, Hasta);
-            while (sqlite3_step(leer) == SQLITE_ROW) {
-                for (int i = 0; i < int(columnas.size()); ++i)
-                    sqlite3_bind_value(escribir, i + 1, sqlite3_column_value(leer, i));
-                Paso(general_, escribir);
-            }
-            sqlite3_finalize(leer);
-            sqlite3_finalize(escribir);
+            return std::pair{leer, escribir};
         };
+        struct TTotales
+        {
+            Decimal Base, Impuestos;
+        };
+        QHash<int, TTotales> totales;
         Sql(general_, "BEGIN");
         Sql(general_, QByteArray("DELETE FROM " + Local(*temporal_)).constData());
         Sql(general_, QByteArray("DELETE FROM " + Local(*lineasTemporal_)).constData());
-        copiar("PEDIDO", QString::fromUtf8(Local(*temporal_)), "NumeroRegistro");
-        copiar("LPEDIDO", QString::fromUtf8(Local(*lineasTemporal_)), "NumeroRegistro, Linea");
+
+        QStringList columnas;
+        auto [leer, escribir] = preparar(
+            "LPEDIDO", lineas, {QStringLiteral("CantidadPendienteEnviar")},
+            ", X.Estado, X.Cantidad, IFNULL(E.Enviada, 0), X.Importe, X.PorcentajeIVA, X.PorcentajeRgo",
+            "LEFT JOIN (SELECT NumeroRegistro, LineaRegistro, SUM(Cantidad) AS Enviada FROM LALBARAN WHERE "
+            "NumeroRegistro BETWEEN ?1 AND ?2 GROUP BY NumeroRegistro, LineaRegistro) E ON E.NumeroRegistro = "
+            "X.NumeroRegistro AND E.LineaRegistro = X.Linea WHERE X.NumeroRegistro BETWEEN ?1 AND ?2 AND X.Estado <> "
+            "'Anulado' ORDER BY X.NumeroRegistro, X.Linea",
+            columnas);
+        const int n = int(columnas.size()), numero = int(columnas.indexOf(QStringLiteral("NumeroRegistro")));
+        while (sqlite3_step(leer) == SQLITE_ROW) {
+            for (int i = 0; i < n; ++i)
+                sqlite3_bind_value(escribir, i + 1, sqlite3_column_value(leer, i));
+            const std::string estado = reinterpret_cast<const char *>(sqlite3_column_text(leer, n));
+            const Decimal pendiente = Exacto(leer, n + 1) - Exacto(leer, n + 2);
+            Enlazar(escribir, n + 1, estado == "Terminado" || pendiente.Sign() < 0 ? Decimal() : pendiente);
+            Paso(general_, escribir);
+            const Decimal importe = Exacto(leer, n + 3);
+            TTotales &t = totales[sqlite3_column_int(leer, numero)];
+            t.Base += importe;
+            for (int tipo : {n + 4, n + 5})
+                t.Impuestos += (importe * Exacto(leer, tipo)).Divided(Decimal(100), 2);
+        }
+        sqlite3_finalize(leer);
+        sqlite3_finalize(escribir);
+
+        std::tie(leer, escribir) =
+            preparar("PEDIDO", cabecera,
+                     {QStringLiteral("NumeroCopias"), QStringLiteral("CodigoBanco"), QStringLiteral("BaseImponible"),
+                      QStringLiteral("Impuestos"), QStringLiteral("TotalPedido")},
+                     ", C.CopiasPedido, C.CodigoBancoCobro, C.CIF",
+                     "LEFT JOIN CLIENTE C ON C.Codigo = X.CodigoCliente WHERE X.NumeroRegistro BETWEEN ?1 AND ?2 ORDER "
+                     "BY X.NumeroRegistro",
+                     columnas);
+        const int m = int(columnas.size()), cif = int(columnas.indexOf(QStringLiteral("CIF")));
+        const int pedido = int(columnas.indexOf(QStringLiteral("NumeroRegistro")));
+        while (sqlite3_step(leer) == SQLITE_ROW) {
+            for (int i = 0; i < m; ++i)
+                sqlite3_bind_value(escribir, i + 1, sqlite3_column_value(leer, i));
+            if (cif >= 0 && sqlite3_column_type(leer, cif) == SQLITE_NULL)
+                sqlite3_bind_value(escribir, cif + 1, sqlite3_column_value(leer, m + 2));
+            sqlite3_bind_int(escribir, m + 1, std::max(sqlite3_column_int(leer, m), 1));
+            sqlite3_bind_int(escribir, m + 2, sqlite3_column_int(leer, m + 1));
+            const TTotales t = totales.value(sqlite3_column_int(leer, pedido));
+            Enlazar(escribir, m + 3, t.Base);
+            Enlazar(escribir, m + 4, t.Impuestos);
+            Enlazar(escribir, m + 5, t.Base + t.Impuestos);
+            Paso(general_, escribir);
+        }
+        sqlite3_finalize(leer);
+        sqlite3_finalize(escribir);
         Sql(general_, "COMMIT");
     }
 
