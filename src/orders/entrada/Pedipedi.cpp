@@ -405,6 +405,7 @@ void TfPEDIPEDI::Table1AfterPostPedido(TDataSet *DataSet)
                 }
             });
             regrabando_ = false;
+            pendienteLeido_.reset();
             DespuesDeCambiarLineas();
         }
         regrabar_ = false;
@@ -675,10 +676,22 @@ void TfPEDIPEDI::Table2CalcFields(TDataSet *)
     const Decimal cantidad = Table2->FieldByName(QStringLiteral("Cantidad"))->AsBCD();
     const int linea = Table2->FieldByName(QStringLiteral("Linea"))->AsInteger();
     const int numero = Table2->FieldByName(QStringLiteral("NumeroRegistro"))->AsInteger();
-    if (Table2->State() == TDataSetState::dsInsert || linea <= 0 || !MDAlmacen)
+    if (Table2->State() == TDataSetState::dsInsert || linea <= 0 || !MDAlmacen) {
         pendiente->SetAsBCD(cantidad);
-    else
+        return;
+    }
+    if (!regrabando_) {
         pendiente->SetAsBCD(MDAlmacen->CantidadPteEnviarPedido(numero, linea));
+        return;
+    }
+    // The figure follows from the line's stored state and quantity and what was shipped of it, which no
+    // re-post changes: read as the line is reached, it serves its edit and its post while those two stay.
+    const QString estado = Table2->FieldByName(QStringLiteral("Estado"))->AsString();
+    if (!pendienteLeido_ || pendienteLeido_->Numero != numero || pendienteLeido_->Linea != linea ||
+        pendienteLeido_->Cantidad != cantidad || pendienteLeido_->Estado != estado)
+        pendienteLeido_ =
+            TPendienteLeido{numero, linea, cantidad, estado, MDAlmacen->CantidadPteEnviarPedido(numero, linea)};
+    pendiente->SetAsBCD(pendienteLeido_->Pendiente);
 }
 
 } // namespace qvn

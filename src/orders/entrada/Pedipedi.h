@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace qvn {
 
@@ -182,6 +183,15 @@ private:
     bool regrabar_ = false;
     // While every line is posted again: the order-wide work waits for the last.
     bool regrabando_ = false;
+    // The pending quantity of the line last reached while every line is posted again.
+    struct TPendienteLeido
+    {
+        int Numero = 0, Linea = 0;
+        Decimal Cantidad;
+        QString Estado;
+        Decimal Pendiente;
+    };
+    std::optional<TPendienteLeido> pendienteLeido_;
     std::unique_ptr<TTransaccion> unidadRegrabacion_;
     QVariantList claveAnterior2_;
 };

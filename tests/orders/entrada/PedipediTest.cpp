@@ -845,6 +845,9 @@ TEST_F(PedipediTest, ARateChangeStoresTheHeaderWithItsRepricedLinesOrNothing)
     EXPECT_EQ(form->Table1->FieldByName(QStringLiteral("Cambio"))->AsString(), QStringLiteral("1"));
 
     Sqlite3("DROP TRIGGER LPEDIDO_NO");
+    Empresa("UPDATE LPEDIDO SET Cantidad = 2 * Linea WHERE NumeroRegistro = 1");
+    Empresa("INSERT INTO LALBARAN (NumeroAlbaran, Linea, NumeroRegistro, LineaRegistro, CodigoArticulo, Cantidad) "
+            "VALUES (5, 1, 1, 3, 'A', 1)");
     Empresa("UPDATE CLIENTE SET Tarifa = 1");
     Empresa("INSERT INTO TARIFA (CodigoArticulo, NumeroTarifa, Precio) VALUES ('A', 1, 10)");
     cambiar(QStringLiteral("2"));
@@ -860,6 +863,20 @@ TEST_F(PedipediTest, ARateChangeStoresTheHeaderWithItsRepricedLinesOrNothing)
                           .join(u'|');
     EXPECT_EQ(enPantalla,
               Sqlite3("SELECT Linea, Precio, Importe FROM LPEDIDO WHERE NumeroRegistro = 1 ORDER BY Linea"));
+    // Each line shows what is left to ship of it, as the stored lines give it.
+    QStringList pendientes, guardados;
+    for (form->Table2->First(); !form->Table2->Eof(); form->Table2->Next()) {
+        pendientes
+            << form->Table2->FieldByName(QStringLiteral("PendienteEnviarLinea"))->AsBCD().Normalized().ToString();
+        guardados << Decimal::FromVariant(
+                         EscalarEmpresa(QStringLiteral("SELECT dbo.fnZembro_CantidadPteEnviarPedido(1, %1)")
+                                            .arg(form->Table2->FieldByName(QStringLiteral("Linea"))->AsInteger())))
+                         .value_or(Decimal())
+                         .Normalized()
+                         .ToString();
+    }
+    EXPECT_EQ(pendientes, guardados);
+    EXPECT_EQ(pendientes, (QStringList{"2", "4", "5"}));
 }
 
 // Pictures for a person to look at, into the folder QVN_CAPTURAS names: an
