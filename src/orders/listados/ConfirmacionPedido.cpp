@@ -363,8 +363,17 @@ int TConfirmacionPedido::Rellenar(const TRangosConfirmacion &Rangos)
         condicion += QStringLiteral(" AND Estado = 'Pendiente'");
     QList<QVariantMap> pedidos;
     try {
-        pedidos = Filas(QStringLiteral("SELECT * FROM PEDIDO WHERE ") + condicion +
-                        QStringLiteral(" ORDER BY NumeroRegistro"));
+        // Only the columns the header prints or names the codes of.
+        pedidos =
+            Filas(QStringLiteral("SELECT NumeroRegistro, Fecha, CodigoCliente, Nombre, RazonSocial, Direccion, "
+                                 "CodigoPostal, Poblacion, Provincia, Pais, CIF, CodigoAgente, CodigoFPago, "
+                                 "CodigoMoneda, Cambio, CodigoTransporte, CodigoReexpedidor, Reexpedidor, "
+                                 "PlazoEntrega, SuPedido, TipoPortes, TipoEmbalaje, MarcasEmbalaje, NumeroBultos, "
+                                 "PesoNeto, PesoBruto, Volumen, Observaciones, Incoterms, "
+                                 "CodigoResponsableCuenta, Estado, DtoPPago, RgoFinanciacion, DtoComercial, "
+                                 "DtoEspecial, ImporteEmbalaje, ImportePortes, ImporteAnticipo, Seguros, Fletes "
+                                 "FROM PEDIDO WHERE ") +
+                  condicion + QStringLiteral(" ORDER BY NumeroRegistro"));
     } catch (const sql::SqlError &) {
         // What could not be read is left out; the engine still prints the rest.
     }
