@@ -550,7 +550,11 @@ QHash<int, QList<QVariantMap>> TConfirmacionPedido::LineasPedidos(const QString 
     // The lines of every order of the run in one statement, each with what was shipped of it, from which
     // what is still to ship follows without a statement of its own per line.
     const QString pendiente = QStringLiteral("CantidadPteEnviarConfirmacion");
-    QString sentencia = QStringLiteral("SELECT L.*, ") +
+    // Only the columns the lines print or compute from.
+    QString sentencia = QStringLiteral("SELECT L.NumeroRegistro, L.Linea, L.CodigoArticulo, L.Descripcion, "
+                                       "L.DescripcionAmpliada, L.SuLineaPedido, L.FechaEntrega, L.Estado, "
+                                       "L.NumeroOrden, L.Version, L.Cantidad, L.Precio, L.Dto1, L.Dto2, L.Dto3, "
+                                       "L.Importe, L.PorcentajeIVA, L.PorcentajeRgo, ") +
                         (MDAlmacen ? ColumnaCantidadEnviadaLinea() : QStringLiteral("NULL")) + QStringLiteral(" AS ") +
                         pendiente +
                         QStringLiteral(" FROM LPEDIDO L WHERE L.NumeroRegistro IN "
