@@ -17,6 +17,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QSet>
 #include <QTableView>
 
 using namespace qvn;
@@ -137,6 +138,48 @@ TEST_F(RiesgoTest, CadaInterruptorCuentaSusDocumentos)
         EXPECT_EQ(md->TieneEfectosImpagados(1), caso.Impagados);
     }
     EXPECT_TRUE(mensajes.Textos().isEmpty()) << mensajes.Textos().join(u'\n').toStdString();
+}
+
+// The risk counts each document by the company's switches as they stand at
+// the call, as its own totals function does: an order and a note with
+// discounts in cascade or added up, the note at a rate stored straight or
+// inverted, each count their total in the base currency.
+TEST_F(RiesgoTest, LosInterruptoresDeLaEmpresaCuentanComoEnLosTotalesDeCadaDocumento)
+{
+    Control(QStringLiteral("SI"));
+    Empresa(QStringLiteral("INSERT INTO PEDIDO (NumeroRegistro, Fecha, CodigoCliente, CodigoMoneda, Cambio, Estado, "
+                           "DtoComercial, DtoPPago) VALUES (1, '2025-02-01', 1, 1, 1, 'Pendiente', 10, 5)"));
+    Empresa(QStringLiteral("INSERT INTO LPEDIDO (NumeroRegistro, Linea, CodigoCliente, CodigoArticulo, Cantidad, "
+                           "Precio, Importe, PorcentajeIVA, PorcentajeRgo, Estado) VALUES (1, 1, 1, 'A-001', 10, 10, "
+                           "100, 21, 0, 'Pendiente')"));
+    Empresa(QStringLiteral("INSERT INTO ALBARAN (NumeroAlbaran, Fecha, CodigoCliente, CodigoMoneda, Cambio, "
+                           "DtoComercial, DtoPPago) VALUES (1, '2025-03-05', 1, 1, 2, 10, 5)"));
+    Empresa(QStringLiteral("INSERT INTO LALBARAN (NumeroAlbaran, Linea, CodigoArticulo, Cantidad, Importe, "
+                           "PorcentajeIVA) VALUES (1, 1, 'A-001', 1, 200, 21)"));
+    const auto total = [this](const char *Funcion) {
+        const QString texto = EscalarEmpresa(QStringLiteral("SELECT dbo.") + QLatin1String(Funcion) +
+                                             QStringLiteral("(1, 'Todo,EnMonedaBase')"))
+                                  .toString();
+        return Decimal::Parse(texto.section(QStringLiteral("Total"), 1, 1).section(u'=', 1, 1).section(u'\r', 0, 0))
+            .value_or(Decimal());
+    };
+    struct Caso
+    {
+        const char *Cascada;
+        const char *Invertido;
+    };
+    const Caso casos[] = {{"SI", "NO"}, {"NO", "NO"}, {"SI", "SI"}, {"NO", "SI"}};
+    QSet<QString> riesgos;
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(std::string(caso.Cascada) + " " + caso.Invertido);
+        Empresa(QStringLiteral("UPDATE PARAGENE SET DtosCascadaVenta = ?, TipoCambioInvertido = ?"),
+                {QString::fromLatin1(caso.Cascada), QString::fromLatin1(caso.Invertido)});
+        const Decimal esperado = total("fnZembro_CalculaTotalesPedido") + total("fnZembro_CalculaTotalesAlbaran");
+        EXPECT_EQ(md->RiesgoEnCurso(1).Rescaled(2).ToString(), esperado.Rescaled(2).ToString());
+        riesgos.insert(esperado.Rescaled(2).ToString());
+    }
+    // Each setting gives its own figures.
+    EXPECT_EQ(riesgos.size(), 4) << QStringList(riesgos.values()).join(u' ').toStdString();
 }
 
 // What an order line has still to ship counts whether or not the warehouse

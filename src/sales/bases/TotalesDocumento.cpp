@@ -37,37 +37,40 @@ Decimal ImporteDocumento(const TDocumentoTotales &Documento, const Decimal &Valo
                         : Valor.Rescaled(Documento.Parametros.Decimales);
 }
 
-} // namespace
-
-TDocumentoTotales LeerDocumentoTotales(sql::Connection &Conexion, const TTablasTotales &Tablas, qint64 Numero,
-                                       const QString &ExcluirEstado)
+// The headers (alias P) that meet Condicion with their lines. One document
+// is read in one statement with the company's switches: the function runs
+// once per row of a query. Many documents take the switches from a statement
+// of their own, read once, instead of copying them into every line's row.
+QMap<qint64, TDocumentoTotales> LeerTotales(sql::Connection &Conexion, const TTablasTotales &Tablas,
+                                            const QString &Condicion, const QVariantList &Valores,
+                                            const QString &ExcluirEstado, const TColumnasLinea &Propias,
+                                            bool ConPesoNeto, bool UnDocumento)
 {
-    return LeerDocumentosTotales(Conexion, Tablas, QStringLiteral("P.") + Tablas.Clave + QStringLiteral(" = ?"),
-                                 {Numero}, ExcluirEstado)
-        .value(Numero);
-}
-
-QMap<qint64, TDocumentoTotales> LeerDocumentosTotales(sql::Connection &Conexion, const TTablasTotales &Tablas,
-                                                      const QString &Condicion, const QVariantList &Valores,
-                                                      const QString &ExcluirEstado, const TColumnasLinea &Propias,
-                                                      bool ConPesoNeto)
-{
-    // The headers, their currency's decimals, the company's switches and the
-    // lines in one statement: the function runs once per row of a query. The
-    // switches are read once per statement, and the currency joined on its
-    // key, so that the lines come in the order of the header's key and of
-    // theirs without a sort.
+    constexpr int PrimerConmutador = 14, NumeroConmutadores = 7;
+    const QString conmutadores =
+        QStringLiteral("(SELECT TOP 1 G.DtosCascadaVenta FROM PARAGENE G), (SELECT TOP 1 G.IncluirPortesEnDtosVenta "
+                       "FROM PARAGENE G), (SELECT TOP 1 G.IVARgoFinanciacionVenta FROM PARAGENE G), (SELECT TOP 1 "
+                       "G.TipoCambioInvertido FROM PARAGENE G), (SELECT B.Decimales FROM MONEDA B WHERE B.Codigo = "
+                       "(SELECT TOP 1 G.CodigoMonedaBase FROM PARAGENE G)), (SELECT TOP 1 F.TieneImpuestoEcologico "
+                       "FROM PARAFACT F), (SELECT TOP 1 S.Series FROM ") +
+        Tablas.ParametrosSeries + QStringLiteral(" S)");
+    QVariantList leidos;
+    if (!UnDocumento) {
+        auto lectura = Conexion.Prepare(QStringLiteral("SELECT ") + conmutadores);
+        lectura->Execute();
+        const bool hay = lectura->Next();
+        for (int i = 0; i < NumeroConmutadores; ++i)
+            leidos << (hay ? lectura->Value(i) : QVariant());
+    }
+    // The currency is joined on its key, so that the lines come in the order
+    // of the header's key and of theirs without a sort.
     auto consulta = Conexion.Prepare(
         QStringLiteral("SELECT P.DtoComercial, P.DtoEspecial, P.DtoPPago, P.RgoFinanciacion, ") +
         (Tablas.ConRetencionIRPF ? QStringLiteral("P.PorcentajeRetencionIRPF") : QStringLiteral("0")) +
         QStringLiteral(", P.TipoPortes, P.ImportePortes, P.ImporteEmbalaje, P.Seguros, P.Fletes, "
-                       "P.PorcentajeIVAPortes, P.PorcentajeRgoPortes, P.Cambio, M.Decimales, (SELECT TOP 1 "
-                       "G.DtosCascadaVenta FROM PARAGENE G), (SELECT TOP 1 G.IncluirPortesEnDtosVenta FROM PARAGENE "
-                       "G), (SELECT TOP 1 G.IVARgoFinanciacionVenta FROM PARAGENE G), (SELECT TOP 1 "
-                       "G.TipoCambioInvertido FROM PARAGENE G), (SELECT B.Decimales FROM MONEDA B WHERE B.Codigo = "
-                       "(SELECT TOP 1 G.CodigoMonedaBase FROM PARAGENE G)), (SELECT TOP 1 F.TieneImpuestoEcologico "
-                       "FROM PARAFACT F), (SELECT TOP 1 S.Series FROM ") +
-        Tablas.ParametrosSeries + QStringLiteral(" S), L.Linea, L.Importe, L.PorcentajeIVA, L.PorcentajeRgo, ") +
+                       "P.PorcentajeIVAPortes, P.PorcentajeRgoPortes, P.Cambio, M.Decimales, ") +
+        (UnDocumento ? conmutadores : QStringLiteral("NULL, NULL, NULL, NULL, NULL, NULL, NULL")) +
+        QStringLiteral(", L.Linea, L.Importe, L.PorcentajeIVA, L.PorcentajeRgo, ") +
         (ExcluirEstado.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("L.Estado")) +
         (ConPesoNeto ? QStringLiteral(", L.Cantidad * ISNULL(A.MasaNeta, 0), P.") : QStringLiteral(", NULL, P.")) +
         Tablas.Clave + (Propias.Columnas.isEmpty() ? QString() : QStringLiteral(", ") + Propias.Columnas) +
@@ -90,8 +93,8 @@ QMap<qint64, TDocumentoTotales> LeerDocumentosTotales(sql::Connection &Conexion,
             t = &documentos[numero];
             t->Existe = true;
             QVariantList c;
-            for (int i = 0; i < 21; ++i)
-                c << consulta->Value(i);
+            for (int i = 0; i < PrimerConmutador + NumeroConmutadores; ++i)
+                c << (UnDocumento || i < PrimerConmutador ? consulta->Value(i) : leidos[i - PrimerConmutador]);
             TDocumentoBases &d = t->Documento;
             d.DtoComercial = Exacto(c[0]);
             d.DtoEspecial = Exacto(c[1]);
@@ -122,6 +125,24 @@ QMap<qint64, TDocumentoTotales> LeerDocumentosTotales(sql::Connection &Conexion,
             Propias.Leer(numero, t->Documento.Lineas.constLast(), *consulta, 28);
     }
     return documentos;
+}
+
+} // namespace
+
+TDocumentoTotales LeerDocumentoTotales(sql::Connection &Conexion, const TTablasTotales &Tablas, qint64 Numero,
+                                       const QString &ExcluirEstado)
+{
+    return LeerTotales(Conexion, Tablas, QStringLiteral("P.") + Tablas.Clave + QStringLiteral(" = ?"), {Numero},
+                       ExcluirEstado, {}, true, true)
+        .value(Numero);
+}
+
+QMap<qint64, TDocumentoTotales> LeerDocumentosTotales(sql::Connection &Conexion, const TTablasTotales &Tablas,
+                                                      const QString &Condicion, const QVariantList &Valores,
+                                                      const QString &ExcluirEstado, const TColumnasLinea &Propias,
+                                                      bool ConPesoNeto)
+{
+    return LeerTotales(Conexion, Tablas, Condicion, Valores, ExcluirEstado, Propias, ConPesoNeto, false);
 }
 
 QString TextoTotalesDocumento(const TDocumentoTotales &Documento, const TBasesImponibles &Bases,
