@@ -5,6 +5,21 @@
 
 namespace qvn {
 
+namespace {
+
+// Told by the class records, a few pointer steps: every data change walks all
+// the form's components, and a cast tried on each control cost far more.
+bool EsTabla(const TComponent &Componente)
+{
+    const TMetaClass *tabla = &TQVNTable::StaticMetaClass();
+    for (const TMetaClass *clase = &Componente.MetaClass(); clase; clase = clase->Parent())
+        if (clase == tabla)
+            return true;
+    return false;
+}
+
+} // namespace
+
 const TMetaClass &TQVNDataSource::StaticMetaClass()
 {
     static const TMetaClass meta = TMetaClass(QStringLiteral("TQVNDataSource"), &TDataSource::StaticMetaClass());
@@ -52,7 +67,8 @@ void TQVNDataSource::ActualizarDetalles(TQVNTable *unico, TField *campo)
             detalles.push_back(unico);
     } else if (Owner()) {
         for (int i = 0; i < Owner()->ComponentCount(); ++i) {
-            auto *tabla = dynamic_cast<TQVNTable *>(Owner()->Components(i));
+            TComponent *componente = Owner()->Components(i);
+            auto *tabla = EsTabla(*componente) ? dynamic_cast<TQVNTable *>(componente) : nullptr;
             if (!tabla)
                 continue;
             if (tabla->MasterSource() == this)
