@@ -440,10 +440,14 @@ void TfFACTALBA::Table1AfterPostAlbaran(TDataSet *DataSet)
     if (regrabar_) {
         reglas_->IniciarRegrabacion();
         const auto fin = OnScopeExit([this] { reglas_->TerminarRegrabacion(); });
-        // Each article's balances follow once, after the last line, not at each of a line's two movements.
+        // Each article's balances follow once, after the last line, not at each of a line's two movements;
+        // its behaviour is read once, by the deletion of the line's old movement.
         std::optional<TMDAlmacen::TRegeneracionAgrupada> saldos;
-        if (MDAlmacen)
+        std::optional<TMDAlmacen::TContabilizacionDocumento> contabilizacion;
+        if (MDAlmacen) {
             saldos.emplace(*MDAlmacen);
+            contabilizacion.emplace(*MDAlmacen);
+        }
         RegrabarLineas(TReglasAlbaran::PrimeraLineaGenerada, [] { MarcarErrorTransaccion(); });
         if (saldos && !saldos->Terminar())
             MarcarErrorTransaccion();

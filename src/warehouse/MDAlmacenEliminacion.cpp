@@ -38,6 +38,10 @@ bool TMDAlmacen::Eliminar(int NumeroMovimiento)
     const QString version = fila->Value(5).toString();
     const QString ubicacion = fila->Value(6).toString();
     const QString comportamiento = fila->Value(7).toString().trimmed();
+    // A document's posting of the same article takes the behaviour read here
+    // (none for an article not on file: a posting may meet it created).
+    if (documento_ && !fila->Value(7).isNull())
+        documento_->Comportamientos.insert(articulo, comportamiento);
     fila.reset();
     Ejecutar(QStringLiteral("DELETE FROM MOVIMTO WHERE Numero = ?"), {NumeroMovimiento});
     if (comportamiento == u"Sin Stock" ||

@@ -171,6 +171,50 @@ TEST_F(MovimientosTest, DeletingRegeneratesFromTheRowsPlace)
     EXPECT_EQ(Cifra(primero, QStringLiteral("StockArticulo")), D("10"));
 }
 
+// Within a document, a posting takes the behaviour its article's deletion
+// read, blanks aside; an article not on file then is read again when posted.
+TEST_F(MovimientosTest, InADocumentAPostingTakesTheBehaviourItsDeletionRead)
+{
+    struct TCaso
+    {
+        const char *Nombre;
+        QString Comportamiento; // the article's when its old row is deleted
+        bool NoEnFichero;       // the article is missing then, and created "Sin Movimientos" before the posting
+        int Filas;              // the article's rows after the posting
+        Decimal Stock;          // the new row's balance
+    };
+    const QList<TCaso> casos{
+        {"normal", QString(), false, 2, D("7")},
+        {"without stock, stored with blanks", QStringLiteral("Sin Stock  "), false, 2, D("0")},
+        {"created between", QString(), true, 1, D("0")},
+    };
+    int caso = 0;
+    for (const TCaso &c : casos) {
+        SCOPED_TRACE(c.Nombre);
+        const QString articulo = QStringLiteral("D") + QString::number(++caso);
+        Articulo(articulo);
+        Post(Mov(QStringLiteral("EC"), D("10"), D("4"), D("40"), Dia(), Hora(9), articulo));
+        const int viejo = Post(Mov(QStringLiteral("EC"), D("5"), D("4"), D("20"), Dia(), Hora(10), articulo));
+        Empresa(QStringLiteral("UPDATE ARTICULO SET Comportamiento = ? WHERE Codigo = ?"),
+                {c.Comportamiento, articulo});
+        if (c.NoEnFichero)
+            Empresa(QStringLiteral("DELETE FROM ARTICULO WHERE Codigo = ?"), {articulo});
+        int nuevo = 0;
+        {
+            TMDAlmacen::TContabilizacionDocumento documento(*almacen);
+            ASSERT_TRUE(almacen->EliminarMovimiento(viejo));
+            if (c.NoEnFichero)
+                Articulo(articulo, QStringLiteral("Sin Movimientos"));
+            nuevo = Post(Mov(QStringLiteral("SV"), D("3"), D("0"), D("0"), Dia(), Hora(11), articulo));
+        }
+        EXPECT_EQ(Filas(QStringLiteral("CodigoArticulo = '") + articulo + u'\''), c.Filas);
+        if (c.Filas == 1)
+            EXPECT_EQ(nuevo, 0);
+        else
+            EXPECT_EQ(Cifra(nuevo, QStringLiteral("StockArticulo")), c.Stock);
+    }
+}
+
 TEST_F(MovimientosTest, ChangesRegenerateOnlyWhenTheFiguresCanMove)
 {
     const int compra = Post(Compra("10", 9));
