@@ -8,6 +8,7 @@
 #include <genew/modulo/SesionAplicacion.h>
 #include <platform/os/Clock.h>
 #include <platform/rtl/DateTime.h>
+#include <platform/rtl/ScopeGuard.h>
 #include <platform/sql/SqlEngine.h>
 
 #include <QDate>
@@ -97,6 +98,16 @@ const QString ColumnasFila = QStringLiteral(
 
 void LeerFila(const sql::Statement &Consulta, TFilaLedger &Fila);
 
+// The statements of the owed walks that run one after another on this thread
+// (TRegeneracionAgrupada::Terminar), by text: each prepared once for them all
+// on their connection.
+struct TConsultasCompartidas
+{
+    std::shared_ptr<sql::Connection> Enlace;
+    QHash<QString, std::shared_ptr<sql::Statement>> Consultas;
+};
+thread_local TConsultasCompartidas *consultasCompartidas = nullptr;
+
 } // namespace
 
 // The walk over the rows after the point, with its running figures.
@@ -152,8 +163,9 @@ private:
 
     Decimal stock_, coste_;
     std::array<Decimal, NumeroDimensiones> balance_{};
-    std::unique_ptr<sql::Statement> actualizar_;
+    sql::Statement *actualizar_ = nullptr;
     QHash<QString, std::shared_ptr<sql::Statement>> consultas_;
+    // A statement prepared once for the walk, or once for the owed walks that share them.
     sql::Statement &Consulta(const QString &Sentencia);
 };
 
@@ -180,7 +192,8 @@ void LeerFila(const sql::Statement &Consulta, TFilaLedger &Fila)
 
 sql::Statement &TMDAlmacen::TRecorrido::Consulta(const QString &Sentencia)
 {
-    std::shared_ptr<sql::Statement> &consulta = consultas_[Sentencia];
+    const bool compartidas = consultasCompartidas && consultasCompartidas->Enlace.get() == &enlace_;
+    std::shared_ptr<sql::Statement> &consulta = (compartidas ? consultasCompartidas->Consultas : consultas_)[Sentencia];
     if (!consulta)
         consulta = enlace_.Prepare(Sentencia, {.oneStatement = true});
     return *consulta;
@@ -229,29 +242,29 @@ TMDAlmacen::TRecorrido::TAncla TMDAlmacen::TRecorrido::Anclar(const QStringList 
                          QStringLiteral(" AS ") + ColumnaBalance[d];
         }
         sentencia += articulo + Tramos[t] + orden;
-        std::unique_ptr<sql::Statement> consulta = enlace_.Prepare(sentencia, {.oneStatement = true});
-        consulta->Bind(QStringLiteral("Articulo"), articulo_);
-        consulta->Bind(QStringLiteral("Actual"), actual_);
+        sql::Statement &consulta = Consulta(sentencia);
+        consulta.Bind(QStringLiteral("Articulo"), articulo_);
+        consulta.Bind(QStringLiteral("Actual"), actual_);
         if (sentencia.contains(QLatin1String(":Fecha")))
-            consulta->Bind(QStringLiteral("Fecha"), Fecha);
+            consulta.Bind(QStringLiteral("Fecha"), Fecha);
         if (sentencia.contains(QLatin1String(":Hora")))
-            consulta->Bind(QStringLiteral("Hora"), Hora);
+            consulta.Bind(QStringLiteral("Hora"), Hora);
         for (int d = 0; d < NumeroDimensiones; ++d)
             if (!valores_[d].isEmpty())
-                consulta->Bind(ColumnaDimension[d], valores_[d]);
-        consulta->Execute();
-        if (!consulta->Next())
+                consulta.Bind(ColumnaDimension[d], valores_[d]);
+        consulta.Execute();
+        if (!consulta.Next())
             continue;
         ancla.Existe = true;
-        stock_ = Numero(consulta->Value(0));
-        coste_ = Redondeado(Numero(consulta->Value(1)));
-        ancla.Fecha = consulta->Value(2).toDateTime();
-        ancla.Numero = consulta->Value(3).toLongLong();
-        ancla.Hora = consulta->Value(4).toDateTime();
+        stock_ = Numero(consulta.Value(0));
+        coste_ = Redondeado(Numero(consulta.Value(1)));
+        ancla.Fecha = consulta.Value(2).toDateTime();
+        ancla.Numero = consulta.Value(3).toLongLong();
+        ancla.Hora = consulta.Value(4).toDateTime();
         int columna = 5;
         for (int d = 0; d < NumeroDimensiones; ++d)
             if (!valores_[d].isEmpty())
-                balance_[d] = Numero(consulta->Value(columna++));
+                balance_[d] = Numero(consulta.Value(columna++));
         break;
     }
     return ancla;
@@ -260,10 +273,9 @@ TMDAlmacen::TRecorrido::TAncla TMDAlmacen::TRecorrido::Anclar(const QStringList 
 bool TMDAlmacen::TRecorrido::Ejecutar(const QDateTime &Fecha, const QDateTime &Hora)
 {
     const TAncla ancla = LeerAncla(Fecha, Hora);
-    actualizar_ = enlace_.Prepare(
+    actualizar_ = &Consulta(
         QStringLiteral("UPDATE MOVIMTO SET Cantidad = ?, Precio = ?, Importe = ?, PrecioMedio = ?, StockArticulo = ?, "
-                       "StockAlmacen = ?, StockVersion = ?, StockUbicacion = ?, StockLote = ? WHERE Numero = ?"),
-        {.oneStatement = true});
+                       "StockAlmacen = ?, StockVersion = ?, StockUbicacion = ?, StockLote = ? WHERE Numero = ?"));
 
     // Where the walk starts: after the anchor when it lies on the start date
     // (the rows before it were passed over), else at the start date's first
@@ -608,6 +620,9 @@ bool TMDAlmacen::TRegeneracionAgrupada::Terminar()
     modulo_.regeneracionesDebidas_.reset();
     propia_ = false;
     return EnTransaccion([&] {
+        TConsultasCompartidas consultas{modulo_.Enlace(), {}};
+        consultasCompartidas = &consultas;
+        const auto fin = OnScopeExit([] { consultasCompartidas = nullptr; });
         for (const TPuntoRegeneracion &p : puntos)
             if (!modulo_.Regenerar(p.CodigoArticulo, p.CodigoAlmacen, p.NumeroLote, p.Version, p.Ubicacion, p.Fecha,
                                    p.Hora, 0, {}))
