@@ -298,8 +298,9 @@ TEST_F(RegeneracionTest, RegeneratingFromAnyRowGivesTheFullRegenerationsFigures)
                 Post(m);
                 m.Cantidad = Decimal(azar.bounded(1, 20));
                 Post(m);
-                if (intento == 5)
+                if (intento == 5) {
                     ASSERT_TRUE(almacen->EliminarMovimiento(cualquiera()));
+                }
                 if (intento == 8) {
                     int nuevo = 0;
                     ASSERT_TRUE(almacen->ModificarMovimiento(cualquiera(), movimiento(), nuevo));
