@@ -532,8 +532,7 @@ void RegistrarFuncionesAlmacen()
                                          [](const QVariantList &A) { return Cifra(A.value(0)).ToVariant(); });
         Registry::RegisterScalarFunction(
             QStringLiteral("fnZembro_CantidadPteEnviarFila"), 3, [](const QVariantList &A) {
-                return Pendiente(PedidoCliente(), A.value(0).toString(), Cifra(A.value(1)), Cifra(A.value(2)))
-                    .ToVariant();
+                return CantidadPteEnviarLinea(A.value(0), A.value(1), A.value(2)).ToVariant();
             });
         Registry::RegisterScalarFunction(QStringLiteral("fnZembro_ImportePteEnviarFila"), 11,
                                          [](const QVariantList &A) {
