@@ -433,12 +433,12 @@ void TfPEDIPEDI::LineasLeidasAlFinal(const std::function<void()> &Trabajo)
 {
     Table1->DisableControls();
     const auto fin = OnScopeExit([this] {
-        const QString linea = Table2->Active() ? Table2->TextoValoresClave() : QString();
+        const QByteArray linea = Table2->Active() ? Table2->GetBookmark() : QByteArray();
         Table1->EnableControls();
         if (linea.isEmpty())
             return;
         try {
-            Table2->GotoBookmark(QByteArray(reinterpret_cast<const char *>(linea.utf16()), linea.size() * 2));
+            Table2->GotoBookmark(linea);
         } catch (const std::exception &) {
         }
     });
