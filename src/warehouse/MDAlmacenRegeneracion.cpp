@@ -108,6 +108,69 @@ struct TConsultasCompartidas
 };
 thread_local TConsultasCompartidas *consultasCompartidas = nullptr;
 
+// Where the anchor is looked for: before the current movement's place in
+// ledger order, before a time, or after every row of the article.
+enum TPuntoAncla
+{
+    AntesDelActual,
+    AntesDeLaHora,
+    AlFinal
+};
+
+// The stretches of a point, each a condition on the article's rows, nearest first.
+const QStringList &TramosAncla(TPuntoAncla Punto)
+{
+    static const std::array<QStringList, 3> tramos{
+        QStringList{QStringLiteral(" AND Fecha = :Fecha AND Hora = :Hora AND Numero < :Actual"),
+                    QStringLiteral(" AND Fecha = :Fecha AND Hora < :Hora"), QStringLiteral(" AND Fecha < :Fecha")},
+        QStringList{QStringLiteral(" AND Fecha = :Fecha AND Hora < :Hora"), QStringLiteral(" AND Fecha < :Fecha")},
+        QStringList{QString()}};
+    return tramos[Punto];
+}
+
+// The anchor's statement for one stretch of a point and the set dimensions,
+// and which of the point's parameters it names.
+struct TTextoAncla
+{
+    QString Sentencia;
+    bool ConFecha = false, ConHora = false;
+};
+
+// Built once per shape (point, stretch, set dimensions: a few dozen at most)
+// on this thread: every walk looks for its anchor, a re-post walks every article.
+const TTextoAncla &TextoAncla(TPuntoAncla Punto, qsizetype Tramo, const std::array<QString, NumeroDimensiones> &Valores)
+{
+    int forma = int(Punto) * 4 + int(Tramo);
+    for (int d = 0; d < NumeroDimensiones; ++d)
+        forma = forma * 2 + (Valores[d].isEmpty() ? 0 : 1);
+    thread_local QHash<int, TTextoAncla> textos;
+    TTextoAncla &texto = textos[forma];
+    if (!texto.Sentencia.isEmpty())
+        return texto;
+    const QStringList &tramos = TramosAncla(Punto);
+    const QString articulo = QStringLiteral(" FROM MOVIMTO WHERE CodigoArticulo = :Articulo AND Numero <> :Actual");
+    const QString orden = QStringLiteral(" ORDER BY Fecha DESC, Hora DESC, Numero DESC");
+    QString sentencia = QStringLiteral("SELECT TOP 1 StockArticulo, PrecioMedio, Fecha, Numero, Hora");
+    for (int d = 0; d < NumeroDimensiones; ++d) {
+        if (Valores[d].isEmpty())
+            continue;
+        QStringList ultimos;
+        for (qsizetype u = Tramo; u < tramos.size(); ++u)
+            ultimos << QStringLiteral("(SELECT TOP 1 IFNULL(") + ColumnaBalance[d] + QStringLiteral(", 0)") + articulo +
+                           tramos[u] + QStringLiteral(" AND ") + ColumnaDimension[d] + QStringLiteral(" = :") +
+                           ColumnaDimension[d] + orden + QStringLiteral(")");
+        sentencia += (ultimos.size() == 1
+                          ? QStringLiteral(", ") + ultimos.first()
+                          : QStringLiteral(", COALESCE(") + ultimos.join(QStringLiteral(", ")) + QStringLiteral(")")) +
+                     QStringLiteral(" AS ") + ColumnaBalance[d];
+    }
+    sentencia += articulo + tramos[Tramo] + orden;
+    texto.ConFecha = sentencia.contains(QLatin1String(":Fecha"));
+    texto.ConHora = sentencia.contains(QLatin1String(":Hora"));
+    texto.Sentencia = sentencia;
+    return texto;
+}
+
 } // namespace
 
 // The walk over the rows after the point, with its running figures.
@@ -142,7 +205,7 @@ private:
         QDateTime Fecha, Hora;
     };
     TAncla LeerAncla(const QDateTime &Fecha, const QDateTime &Hora);
-    TAncla Anclar(const QStringList &Tramos, const QDateTime &Fecha, const QDateTime &Hora);
+    TAncla Anclar(TPuntoAncla Punto, const QDateTime &Fecha, const QDateTime &Hora);
     // True to go on; false when the walk stops early (a current defectives entry).
     bool Recalcular(TFilaLedger &Fila);
     // The row's figures by its type's rule after the running ones; false for
@@ -208,46 +271,25 @@ sql::Statement &TMDAlmacen::TRecorrido::Consulta(const QString &Sentencia)
 // however many there are.
 TMDAlmacen::TRecorrido::TAncla TMDAlmacen::TRecorrido::LeerAncla(const QDateTime &Fecha, const QDateTime &Hora)
 {
-    QStringList tramos;
-    if (actual_ != 0)
-        tramos << QStringLiteral(" AND Fecha = :Fecha AND Hora = :Hora AND Numero < :Actual");
-    tramos << QStringLiteral(" AND Fecha = :Fecha AND Hora < :Hora") << QStringLiteral(" AND Fecha < :Fecha");
-    return Anclar(tramos, Fecha, actual_ != 0 ? Hora : Hora.addMSecs(-1000));
+    return actual_ != 0 ? Anclar(AntesDelActual, Fecha, Hora) : Anclar(AntesDeLaHora, Fecha, Hora.addMSecs(-1000));
 }
 
-// The first of the stretches (conditions on the article's rows) that has a
-// row gives the anchor: its last row in ledger order, with the set
+// The first of the point's stretches that has a row gives the anchor: its last row in ledger order, with the set
 // dimensions' last balances within that stretch or the ones after it.
-TMDAlmacen::TRecorrido::TAncla TMDAlmacen::TRecorrido::Anclar(const QStringList &Tramos, const QDateTime &Fecha,
+TMDAlmacen::TRecorrido::TAncla TMDAlmacen::TRecorrido::Anclar(TPuntoAncla Punto, const QDateTime &Fecha,
                                                               const QDateTime &Hora)
 {
-    const QString articulo = QStringLiteral(" FROM MOVIMTO WHERE CodigoArticulo = :Articulo AND Numero <> :Actual");
-    const QString orden = QStringLiteral(" ORDER BY Fecha DESC, Hora DESC, Numero DESC");
     TAncla ancla;
     stock_ = coste_ = Decimal();
     balance_.fill(Decimal());
-    for (qsizetype t = 0; t < Tramos.size(); ++t) {
-        QString sentencia = QStringLiteral("SELECT TOP 1 StockArticulo, PrecioMedio, Fecha, Numero, Hora");
-        for (int d = 0; d < NumeroDimensiones; ++d) {
-            if (valores_[d].isEmpty())
-                continue;
-            QStringList ultimos;
-            for (qsizetype u = t; u < Tramos.size(); ++u)
-                ultimos << QStringLiteral("(SELECT TOP 1 IFNULL(") + ColumnaBalance[d] + QStringLiteral(", 0)") +
-                               articulo + Tramos[u] + QStringLiteral(" AND ") + ColumnaDimension[d] +
-                               QStringLiteral(" = :") + ColumnaDimension[d] + orden + QStringLiteral(")");
-            sentencia += (ultimos.size() == 1 ? QStringLiteral(", ") + ultimos.first()
-                                              : QStringLiteral(", COALESCE(") + ultimos.join(QStringLiteral(", ")) +
-                                                    QStringLiteral(")")) +
-                         QStringLiteral(" AS ") + ColumnaBalance[d];
-        }
-        sentencia += articulo + Tramos[t] + orden;
-        sql::Statement &consulta = Consulta(sentencia);
+    for (qsizetype t = 0; t < TramosAncla(Punto).size(); ++t) {
+        const TTextoAncla &texto = TextoAncla(Punto, t, valores_);
+        sql::Statement &consulta = Consulta(texto.Sentencia);
         consulta.Bind(QStringLiteral("Articulo"), articulo_);
         consulta.Bind(QStringLiteral("Actual"), actual_);
-        if (sentencia.contains(QLatin1String(":Fecha")))
+        if (texto.ConFecha)
             consulta.Bind(QStringLiteral("Fecha"), Fecha);
-        if (sentencia.contains(QLatin1String(":Hora")))
+        if (texto.ConHora)
             consulta.Bind(QStringLiteral("Hora"), Hora);
         for (int d = 0; d < NumeroDimensiones; ++d)
             if (!valores_[d].isEmpty())
@@ -446,7 +488,7 @@ bool TMDAlmacen::TRecorrido::FiguraAlFinal(TFilaLedger &Fila)
 {
     if (Fila.Tipo == u"I")
         return false;
-    const TAncla ultima = Anclar({QString()}, {}, {});
+    const TAncla ultima = Anclar(AlFinal, {}, {});
     if (ultima.Existe && (ultima.Fecha > Fila.Fecha || (ultima.Fecha == Fila.Fecha && ultima.Hora > Fila.Hora)))
         return false;
     std::array<bool, NumeroDimensiones> marcada{};
