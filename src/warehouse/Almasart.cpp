@@ -1,6 +1,7 @@
 #include "Almasart.h"
 
 #include "MDAlmacen.h"
+#include "TextosEsquema.h"
 #include "TiposMovimiento.h"
 
 #include <genew/core/ServicioSQL.h>
@@ -8,6 +9,7 @@
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNDataSource.h>
+#include <genew/db/QVNDatabase.h>
 #include <genew/db/QVNQuery.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/dialogs/ServiciosFormularios.h>
@@ -27,6 +29,7 @@
 #include <platform/data/Field.h>
 #include <platform/os/Clock.h>
 #include <platform/rtl/Formatting.h>
+#include <platform/sql/SchemaVersion.h>
 #include <platform/sql/SqlEngine.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/Canvas.h>
@@ -34,6 +37,9 @@
 #include <platform/ui/Menus.h>
 #include <platform/ui/StdCtrls.h>
 #include <platform/ui/VirtualKeys.h>
+
+#include <optional>
+#include <utility>
 
 namespace qvn {
 
@@ -63,6 +69,25 @@ QString AnioDosCifras(const QDate &Fecha)
 QDate FechaRango(const QString &Texto)
 {
     return TextoAFechaHora(Texto).ToQDateTime().date();
+}
+
+// The ledger's columns but its memos, each named with its table: read of the catalogue once per schema version
+// of the company database.
+QString ColumnasMovimientos()
+{
+    static TTextosEsquema columnas;
+    sql::SchemaVersion esquema;
+    if (TQVNDatabase *empresa = ConexionServicio(ConexionDatabase))
+        esquema = sql::SchemaVersionOf(*empresa->Conexion());
+    if (std::optional<QString> texto = columnas.Texto(esquema, {}))
+        return *std::move(texto);
+    QStringList lista;
+    for (const QString &c : ModuloDatos->GetClausulaSELECTTabla(QStringLiteral("MOVIMTO"), QStringLiteral("SinMemos"))
+                                .split(u',', Qt::SkipEmptyParts))
+        lista << QStringLiteral("MOVIMTO.") + c.trimmed();
+    const QString texto = lista.join(QStringLiteral(", "));
+    columnas.Guardar(esquema, {}, texto);
+    return texto;
 }
 
 } // namespace
@@ -272,16 +297,12 @@ bool TfALMASART::ValidacionDatosOK(TComponent *Sender)
 
 QString TfALMASART::SentenciaMovimientos(bool ControlAlmacenes, bool ControlNumeroLote, bool ValoracionEnMonedaBase)
 {
-    QStringList columnas;
-    for (const QString &c : ModuloDatos->GetClausulaSELECTTabla(QStringLiteral("MOVIMTO"), QStringLiteral("SinMemos"))
-                                .split(u',', Qt::SkipEmptyParts))
-        columnas << QStringLiteral("MOVIMTO.") + c.trimmed();
     // A sale's value is its delivery-note line's, when the line and its note are still there.
     const QString sinLinea = QStringLiteral("LA.NumeroAlbaran IS NULL OR A.NumeroAlbaran IS NULL");
     const QString importeLinea =
         ValoracionEnMonedaBase ? QStringLiteral("LA.Importe") : QStringLiteral("LA.Importe * A.Cambio");
     QString sql =
-        QStringLiteral("SELECT ") + columnas.join(QStringLiteral(", ")) +
+        QStringLiteral("SELECT ") + ColumnasMovimientos() +
         QStringLiteral(", dbo.fnZembro_TrazabilidadMovimiento(MOVIMTO.Numero, 'ProduccionFabricacionSAT') AS "
                        "Trazabilidad") +
         (ControlAlmacenes ? QStringLiteral(", NALMACEN.Nombre AS NombreAlmacen")
@@ -329,8 +350,11 @@ void TfALMASART::AplicarConsulta()
     parametro("Hasta", QDateTime(FechaRango(EditHastaFecha->Text()).addDays(1), QTime(0, 0)));
     parametro("FechaVacia", QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
     DSMovimiento->SetDataSet(nullptr);
-    if (!EjecutarQuery(*Movimiento, QStringLiteral("Open")))
-        return;
+    {
+        const TTrazabilidadesEnCurso trazabilidades;
+        if (!EjecutarQuery(*Movimiento, QStringLiteral("Open")))
+            return;
+    }
     for (const QString &campo : ColumnasStock + QStringList{QStringLiteral("Cantidad")})
         if (TField *f = Movimiento->FindField(campo))
             f->SetDisplayFormat(QString::fromUtf8(MascaraCantidad));

@@ -705,6 +705,19 @@ extern TMDAlmacen *MDAlmacen;
 // function fnZembro_TrazabilidadMovimiento.
 QString TrazabilidadMovimientoEn(sql::Connection &Conexion, int NumeroMovimiento);
 
+// While one lives on a thread, TrazabilidadMovimientoEn keeps its statement
+// prepared on each database it reads there, for a run that asks it row after
+// row (a listing's opening); the statement is of the schema it first met, so
+// none may live across a change of the tables.
+class TTrazabilidadesEnCurso
+{
+public:
+    TTrazabilidadesEnCurso();
+    ~TTrazabilidadesEnCurso();
+    TTrazabilidadesEnCurso(const TTrazabilidadesEnCurso &) = delete;
+    TTrazabilidadesEnCurso &operator=(const TTrazabilidadesEnCurso &) = delete;
+};
+
 // Runs Accion as one unit of work on the company database (joining the
 // caller's transaction): a false answer, or a database error, undoes it.
 bool EnTransaccion(const std::function<bool()> &Accion);

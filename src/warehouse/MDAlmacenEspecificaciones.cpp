@@ -8,6 +8,7 @@
 #include "CapasEspecificacion.h"
 #include "EspecificacionesCliente.h"
 #include "MDAlmacenExt.h"
+#include "TextosEsquema.h"
 
 #include <genew/core/TablasTemporales.h>
 #include <genew/data/Funciones.h>
@@ -16,8 +17,6 @@
 #include <platform/sql/SchemaVersion.h>
 #include <platform/sql/SqlEngine.h>
 
-#include <QHash>
-#include <QMutex>
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -148,43 +147,9 @@ QVariantList ValoresConjunta(int CodigoCliente, const QString &CodigoArticulo, c
 // The text of SentenciaConjunta that reads of each row only what LecturaConjunta keeps, learnt from a run of
 // the whole statement: a database's rows hold a few hundred columns and reading them was most of the time a
 // line's price took. Kept per database and names read (Campos) while the database's schema version stays.
-class TConjuntasReducidas
+TTextosEsquema &ConjuntasReducidas()
 {
-public:
-    QString Texto(const sql::SchemaVersion &Esquema, const QString &Campos)
-    {
-        QMutexLocker bloqueo(&mutex_);
-        const auto it = bases_.constFind(Esquema.database.get());
-        if (Esquema.version < 0 || it == bases_.cend() || it->Version != Esquema.version ||
-            it->BaseDatos.lock() != Esquema.database)
-            return {};
-        return it->Textos.value(Campos);
-    }
-    void Guardar(const sql::SchemaVersion &Esquema, const QString &Campos, const QString &Texto)
-    {
-        if (Esquema.version < 0)
-            return;
-        QMutexLocker bloqueo(&mutex_);
-        TBase &base = bases_[Esquema.database.get()];
-        if (base.Version != Esquema.version || base.BaseDatos.lock() != Esquema.database)
-            base = {Esquema.database, Esquema.version, {}};
-        base.Textos.insert(Campos, Texto);
-    }
-
-private:
-    struct TBase
-    {
-        std::weak_ptr<const void> BaseDatos;
-        qint64 Version = -1;
-        QHash<QString, QString> Textos;
-    };
-    QMutex mutex_;
-    QHash<const void *, TBase> bases_;
-};
-
-TConjuntasReducidas &ConjuntasReducidas()
-{
-    static TConjuntasReducidas conjuntas;
+    static TTextosEsquema conjuntas;
     return conjuntas;
 }
 
@@ -207,7 +172,7 @@ std::optional<TLecturas> LecturaConjunta(sql::Connection &Enlace, const QVariant
         });
     };
     const sql::SchemaVersion esquema = sql::SchemaVersionOf(Enlace);
-    const QString reducida = ConjuntasReducidas().Texto(esquema, Campos);
+    const QString reducida = ConjuntasReducidas().Texto(esquema, Campos).value_or(QString());
     TLecturas l;
     try {
         const std::unique_ptr<sql::Statement> s =

@@ -3,17 +3,20 @@
 #include "MDAlmacen.h"
 
 #include "MDAlmacenExt.h"
+#include "TextosEsquema.h"
 
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesValores.h>
 #include <platform/sql/SchemaVersion.h>
 #include <platform/sql/SqlEngine.h>
 
-#include <QHash>
-#include <QMutex>
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace qvn {
 
@@ -57,22 +60,10 @@ const TTablaDocumento TablasDocumento[] = {
 // what was found is kept per database while its schema version stays.
 QString SentenciaTrazabilidad(sql::Connection &Conexion)
 {
-    struct TSentencia
-    {
-        std::weak_ptr<const void> baseDatos;
-        qint64 version = -1;
-        QString texto;
-    };
-    static QMutex mutex;
-    static QHash<const void *, TSentencia> sentencias;
+    static TTextosEsquema sentencias;
     const sql::SchemaVersion esquema = sql::SchemaVersionOf(Conexion);
-    {
-        QMutexLocker bloqueo(&mutex);
-        const auto it = sentencias.constFind(esquema.database.get());
-        if (esquema.version >= 0 && it != sentencias.cend() && it->version == esquema.version &&
-            it->baseDatos.lock() == esquema.database)
-            return it->texto;
-    }
+    if (std::optional<QString> texto = sentencias.Texto(esquema, {}))
+        return *std::move(texto);
     QStringList existentes;
     auto consulta = Conexion.Prepare(u"SELECT name FROM sysobjects WHERE xtype = 'U' AND name IN ('LENTRADA', "
                                      "'ENTRADA', 'LALBARAN', 'ORDEN', 'ORDENF')"_s,
@@ -91,25 +82,58 @@ QString SentenciaTrazabilidad(sql::Connection &Conexion)
             uniones += t.enlace;
     }
     const QString texto = columnas + u" FROM MOVIMTO M"_s + uniones + u" WHERE M.Numero = ?"_s;
-    if (esquema.version >= 0) {
-        QMutexLocker bloqueo(&mutex);
-        sentencias.insert(esquema.database.get(), {esquema.database, esquema.version, texto});
-    }
+    sentencias.Guardar(esquema, {}, texto);
     return texto;
 }
 
+// The statements kept on this thread while a TTrazabilidadesEnCurso lives, by database name.
+struct TSentenciasEnCurso
+{
+    int vivas = 0;
+    std::vector<std::pair<QString, std::unique_ptr<sql::Statement>>> sentencias;
+};
+thread_local TSentenciasEnCurso enCurso;
+
+// The traceability statement on the connection's database: the one kept for the run in course, else one of
+// its own in Propia.
+sql::Statement &SentenciaPreparada(sql::Connection &Conexion, std::unique_ptr<sql::Statement> &Propia)
+{
+    const auto preparar = [&Conexion] {
+        return Conexion.Prepare(SentenciaTrazabilidad(Conexion), {.oneStatement = true});
+    };
+    if (!enCurso.vivas)
+        return *(Propia = preparar());
+    const QString base = Conexion.DatabaseName();
+    for (const auto &[nombre, sentencia] : enCurso.sentencias)
+        if (nombre == base)
+            return *sentencia;
+    return *enCurso.sentencias.emplace_back(base, preparar()).second;
+}
+
 } // namespace
+
+TTrazabilidadesEnCurso::TTrazabilidadesEnCurso()
+{
+    ++enCurso.vivas;
+}
+
+TTrazabilidadesEnCurso::~TTrazabilidadesEnCurso()
+{
+    if (--enCurso.vivas == 0)
+        enCurso.sentencias.clear();
+}
 
 QString TrazabilidadMovimientoEn(sql::Connection &Conexion, int NumeroMovimiento)
 {
     // The movement's type, then each table's columns in the order above. A
     // listing calls this for every row: only the type's own columns are read.
-    auto consulta = Conexion.Prepare(SentenciaTrazabilidad(Conexion), {.oneStatement = true});
-    consulta->Bind(0, NumeroMovimiento);
-    consulta->Execute();
-    if (!consulta->Next())
+    std::unique_ptr<sql::Statement> propia;
+    sql::Statement &consulta = SentenciaPreparada(Conexion, propia);
+    consulta.Bind(0, NumeroMovimiento);
+    consulta.Execute();
+    if (!consulta.Next())
         return {};
-    const auto fila = [&consulta](int Columna) { return consulta->Value(Columna); };
+    const auto fila = [&consulta](int Columna) { return consulta.Value(Columna); };
     const QString tipo = fila(0).toString().trimmed();
     QString texto;
     if (tipo == u"EC" || tipo == u"SDC") {

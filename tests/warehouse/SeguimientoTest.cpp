@@ -104,6 +104,21 @@ TEST_F(Seguimiento, SalesAreValuedFromTheirNoteLinesInEitherValuation)
     EXPECT_EQ(Filas().value(1), QStringLiteral("2|20|80|Reg.Ped:45/2"));
 }
 
+// The ledger's columns are read of the catalogue once per schema: one added afterwards is listed.
+TEST_F(Seguimiento, AColumnAddedToTheLedgerIsListed)
+{
+    Aplicar(QStringLiteral("A1"));
+    EXPECT_FALSE(form->Movimiento->FindField(QStringLiteral("Marca")));
+    Empresa(QStringLiteral("ALTER TABLE MOVIMTO ADD Marca VARCHAR(5)"));
+    Empresa(QStringLiteral("UPDATE MOVIMTO SET Marca = 'M' WHERE Numero = 2"));
+    // The session's buffer of catalogue answers emptied, as the next session starts.
+    ModuloDatos->BufferDatabaseTXT.clear();
+    Aplicar(QStringLiteral("A1"));
+    ASSERT_TRUE(form->Movimiento->FindField(QStringLiteral("Marca")));
+    ASSERT_TRUE(form->Movimiento->Locate(QStringLiteral("Numero"), 2));
+    EXPECT_EQ(form->Movimiento->FieldByName(QStringLiteral("Marca"))->AsString(), QStringLiteral("M"));
+}
+
 TEST_F(Seguimiento, TheSituationIsTheLastRowsAndANegativeStockIsRed)
 {
     Aplicar(QStringLiteral("A1"));

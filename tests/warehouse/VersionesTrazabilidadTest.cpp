@@ -4,6 +4,8 @@
 
 #include <support/ImprimirQString.h>
 
+#include <optional>
+
 using namespace qvn;
 using namespace qvn::test;
 
@@ -101,23 +103,44 @@ TEST_F(VersionesTrazabilidadTest, TheDocumentsBehindAMovement)
         {"ST", 3, 1, "", "Cliente Cuatro"},
         {"R", 1, 1, "", ""},
     };
+    QList<int> numeros;
     for (const auto &c : casos) {
-        const int numero = Movimiento(c.tipo, c.documento, c.linea);
-        EXPECT_EQ(almacen->TrazabilidadMovimiento(numero), QString::fromUtf8(c.texto)) << c.tipo << c.documento;
-        EXPECT_EQ(almacen->NombreCuentaMovimiento(numero), QString::fromUtf8(c.cuenta)) << c.tipo << c.documento;
+        numeros << Movimiento(c.tipo, c.documento, c.linea);
+        EXPECT_EQ(almacen->TrazabilidadMovimiento(numeros.last()), QString::fromUtf8(c.texto)) << c.tipo << c.documento;
+        EXPECT_EQ(almacen->NombreCuentaMovimiento(numeros.last()), QString::fromUtf8(c.cuenta))
+            << c.tipo << c.documento;
     }
     EXPECT_EQ(almacen->TrazabilidadMovimiento(999), QString());
+    // Over a run that keeps the statement prepared, each movement is read anew: a missing one after the
+    // others, and a line changed between two readings.
+    const TTrazabilidadesEnCurso enCurso;
+    for (qsizetype i = 0; i < numeros.size(); ++i)
+        EXPECT_EQ(almacen->TrazabilidadMovimiento(numeros[i]), QString::fromUtf8(casos[i].texto)) << casos[i].tipo;
+    EXPECT_EQ(almacen->TrazabilidadMovimiento(999), QString());
+    Empresa("UPDATE LALBARAN SET NumeroFactura = 901 WHERE Linea = 1");
+    EXPECT_EQ(almacen->TrazabilidadMovimiento(numeros[2]), QStringLiteral("Fra:901, Reg.Ped:45/2"));
 }
 
 // The document tables a company has are looked up once per schema: one made
-// afterwards is read from then on.
+// afterwards is read from then on, also by a run that keeps the statement
+// prepared once the run before the change has ended.
 TEST_F(VersionesTrazabilidadTest, ADocumentTableMadeLaterIsRead)
 {
     const int numero = Movimiento("SOF", 9, 0);
-    EXPECT_EQ(almacen->TrazabilidadMovimiento(numero), QString());
-    Empresa("CREATE TABLE ORDENF (NumeroOrden INT, NumeroPedido INT)");
-    Empresa("INSERT INTO ORDENF VALUES (9, 77)");
-    EXPECT_EQ(almacen->TrazabilidadMovimiento(numero), QStringLiteral("Reg.Ped:77"));
+    for (const bool enCurso : {false, true}) {
+        std::optional<TTrazabilidadesEnCurso> antes, despues;
+        if (enCurso)
+            antes.emplace();
+        EXPECT_EQ(almacen->TrazabilidadMovimiento(numero), QString()) << enCurso;
+        antes.reset();
+        Empresa("CREATE TABLE ORDENF (NumeroOrden INT, NumeroPedido INT)");
+        Empresa("INSERT INTO ORDENF VALUES (9, 77)");
+        if (enCurso)
+            despues.emplace();
+        EXPECT_EQ(almacen->TrazabilidadMovimiento(numero), QStringLiteral("Reg.Ped:77")) << enCurso;
+        despues.reset();
+        Empresa("DROP TABLE ORDENF");
+    }
 }
 
 TEST_F(VersionesTrazabilidadTest, TheDocumentsThatMovedABatch)
