@@ -146,6 +146,36 @@ Tabla Temporal 2
 
 using documento::Texto;
 
+// The columns of an order line the confirmation reads, in its statement's
+// order, and last what is still to ship of it.
+enum TColumnaLeida
+{
+    lNumeroRegistro,
+    lLinea,
+    lCodigoArticulo,
+    lDescripcion,
+    lCantidad,
+    lDescripcionAmpliada, // from here to lPorcentajeRgo, the line's columns the line table copies, in its order
+    lSuLineaPedido,
+    lFechaEntrega,
+    lEstado,
+    lNumeroOrden,
+    lVersion,
+    lPrecio,
+    lDto1,
+    lDto2,
+    lDto3,
+    lImporte,
+    lPorcentajeIVA,
+    lPorcentajeRgo,
+    lPendiente
+};
+const char *const ColumnasLeidas[] = {
+    "NumeroRegistro", "Linea",        "CodigoArticulo", "Descripcion", "Cantidad",      "DescripcionAmpliada",
+    "SuLineaPedido",  "FechaEntrega", "Estado",         "NumeroOrden", "Version",       "Precio",
+    "Dto1",           "Dto2",         "Dto3",           "Importe",     "PorcentajeIVA", "PorcentajeRgo"};
+static_assert(std::size(ColumnasLeidas) == lPendiente);
+
 } // namespace
 
 void PonerColumnaConfirmacion(TInsercionTabla &Fila, int Posicion, const QVariant &Valor)
@@ -221,6 +251,15 @@ void TCodigosArticuloConfirmacion::Poner(TInsercionTabla &LTemporal, int Cliente
 }
 
 namespace {
+
+// The position of a column a writer must have, raising as putting it by name would.
+int PosicionConfirmacion(const TInsercionTabla &Tabla, const QString &Campo)
+{
+    const int posicion = Tabla.Posicion(Campo);
+    if (posicion < 0)
+        DatabaseError(QStringLiteral("Field '%1' not found").arg(Campo));
+    return posicion;
+}
 
 // The connection of a temporary table's database: its rows are written there, within the run's commit.
 sql::Connection &ConexionTabla(TQVNTable &Tabla)
@@ -377,7 +416,7 @@ int TConfirmacionPedido::Rellenar(const TRangosConfirmacion &Rangos)
     } catch (const sql::SqlError &) {
         // What could not be read is left out; the engine still prints the rest.
     }
-    const QHash<int, QList<QVariantMap>> lineas = LineasPedidos(condicion);
+    const QHash<int, QList<QVariantList>> lineas = LineasPedidos(condicion);
     const QMap<qint64, TTotalesPedido> totales =
         Opc.Valoradas ? TotalesPedidos(condicion) : QMap<qint64, TTotalesPedido>();
     int escritos = 0;
@@ -460,34 +499,32 @@ void TConfirmacionPedido::RellenarCabecera(TInsercionTabla &Cabecera, const QVar
         Cabecera, QStringLiteral("NumeroCopias"),
         datosCliente.isEmpty() ? 1 : CopiasConfirmacion(datosCliente.value(QStringLiteral("CopiasPedido"))));
     PonerColumnaConfirmacion(Cabecera, QStringLiteral("FechaPedido"), valor("Fecha"));
-    for (const char *campo : {"CodigoCliente",
-                              "Nombre",
-                              "RazonSocial",
-                              "Direccion",
-                              "CodigoPostal",
-                              "Poblacion",
-                              "Provincia",
-                              "Pais",
-                              "CodigoAgente",
-                              "CodigoFPago",
-                              "CodigoMoneda",
-                              "Cambio",
-                              "CodigoTransporte",
-                              "CodigoReexpedidor",
-                              "Reexpedidor",
-                              "PlazoEntrega",
-                              "SuPedido",
-                              "TipoPortes",
-                              "TipoEmbalaje",
-                              "MarcasEmbalaje",
-                              "NumeroBultos",
-                              "PesoNeto",
-                              "PesoBruto",
-                              "Volumen",
-                              "Observaciones",
-                              "Incoterms",
-                              "CodigoResponsableCuenta"})
-        PonerColumnaConfirmacion(Cabecera, QLatin1String(campo), valor(campo));
+    // The header table's columns a run puts by the order's own value, found once a run.
+    static const QStringList copiadas =
+        QStringLiteral("CodigoCliente;Nombre;RazonSocial;Direccion;CodigoPostal;Poblacion;Provincia;Pais;CodigoAgente;"
+                       "CodigoFPago;CodigoMoneda;Cambio;CodigoTransporte;CodigoReexpedidor;Reexpedidor;PlazoEntrega;"
+                       "SuPedido;TipoPortes;TipoEmbalaje;MarcasEmbalaje;NumeroBultos;PesoNeto;PesoBruto;Volumen;"
+                       "Observaciones;Incoterms;CodigoResponsableCuenta")
+            .split(u';');
+    // Of a valued order: its discounts and charges, then per tax type base, rates and amounts.
+    static const char *const valoradas[] = {"DtoPPago",        "RgoFinanciacion", "DtoComercial",
+                                            "DtoEspecial",     "ImporteEmbalaje", "ImportePortes",
+                                            "ImporteAnticipo", "Seguros",         "Fletes"};
+    static const char *const porTipo[] = {"BaseImponible", "PorcentajeIVA", "ImporteIVA", "PorcentajeRgo",
+                                          "ImporteRgo"};
+    if (posicionesCabecera_.empty()) {
+        for (const QString &campo : copiadas)
+            posicionesCabecera_.push_back(PosicionConfirmacion(Cabecera, campo));
+        for (const char *campo : valoradas)
+            posicionesCabecera_.push_back(PosicionConfirmacion(Cabecera, QLatin1String(campo)));
+        for (int i = 1; i <= 3; ++i)
+            for (const char *campo : porTipo)
+                posicionesCabecera_.push_back(
+                    PosicionConfirmacion(Cabecera, QLatin1String(campo) + QString::number(i)));
+    }
+    const int *posicion = posicionesCabecera_.data();
+    for (const QString &campo : copiadas)
+        PonerColumnaConfirmacion(Cabecera, *posicion++, Pedido.value(campo));
     PonerColumnaConfirmacion(Cabecera, QStringLiteral("EstadoGlobal"), valor("Estado"));
     PonerColumnaConfirmacion(Cabecera, QStringLiteral("Membrete"), MembreteDocumento(Pedido));
     QString cif = Texto(valor("CIF"));
@@ -514,18 +551,13 @@ void TConfirmacionPedido::RellenarCabecera(TInsercionTabla &Cabecera, const QVar
     PonerColumnaConfirmacion(Cabecera, QStringLiteral("CodigoBanco"), datos.Banco);
 
     if (Opc.Valoradas) {
-        for (const char *campo : {"DtoPPago", "RgoFinanciacion", "DtoComercial", "DtoEspecial", "ImporteEmbalaje",
-                                  "ImportePortes", "ImporteAnticipo", "Seguros", "Fletes"})
-            Cabecera.Poner(QLatin1String(campo), Importe(valor(campo)).ToVariant());
+        for (const char *campo : valoradas)
+            Cabecera.Poner(*posicion++, Importe(valor(campo)).ToVariant());
         PonerTotalesConfirmacion(Cabecera, Totales);
-        for (int i = 0; i < 3; ++i) {
-            const QString n = QString::number(i + 1);
-            Cabecera.Poner(QStringLiteral("BaseImponible") + n, Totales.BaseImponibleIVA[i].ToVariant());
-            Cabecera.Poner(QStringLiteral("PorcentajeIVA") + n, Totales.PorcentajeIVA[i].ToVariant());
-            Cabecera.Poner(QStringLiteral("ImporteIVA") + n, Totales.ImporteIVA[i].ToVariant());
-            Cabecera.Poner(QStringLiteral("PorcentajeRgo") + n, Totales.PorcentajeRgo[i].ToVariant());
-            Cabecera.Poner(QStringLiteral("ImporteRgo") + n, Totales.ImporteRgo[i].ToVariant());
-        }
+        for (int i = 0; i < 3; ++i)
+            for (const Decimal *figura : {&Totales.BaseImponibleIVA[i], &Totales.PorcentajeIVA[i],
+                                          &Totales.ImporteIVA[i], &Totales.PorcentajeRgo[i], &Totales.ImporteRgo[i]})
+                Cabecera.Poner(*posicion++, figura->ToVariant());
     }
     Cabecera.Grabar();
 }
@@ -545,18 +577,16 @@ QMap<qint64, TTotalesPedido> TConfirmacionPedido::TotalesPedidos(const QString &
     return {};
 }
 
-QHash<int, QList<QVariantMap>> TConfirmacionPedido::LineasPedidos(const QString &CondicionPedidos) const
+QHash<int, QList<QVariantList>> TConfirmacionPedido::LineasPedidos(const QString &CondicionPedidos) const
 {
     // The lines of every order of the run in one statement, each with what was shipped of it, from which
-    // what is still to ship follows without a statement of its own per line.
-    const QString pendiente = QStringLiteral("CantidadPteEnviarConfirmacion");
-    // Only the columns the lines print or compute from.
-    QString sentencia = QStringLiteral("SELECT L.NumeroRegistro, L.Linea, L.CodigoArticulo, L.Descripcion, "
-                                       "L.DescripcionAmpliada, L.SuLineaPedido, L.FechaEntrega, L.Estado, "
-                                       "L.NumeroOrden, L.Version, L.Cantidad, L.Precio, L.Dto1, L.Dto2, L.Dto3, "
-                                       "L.Importe, L.PorcentajeIVA, L.PorcentajeRgo, ") +
-                        (MDAlmacen ? ColumnaCantidadEnviadaLinea() : QStringLiteral("NULL")) + QStringLiteral(" AS ") +
-                        pendiente +
+    // what is still to ship follows without a statement of its own per line; only the columns the lines
+    // print or compute from, read by position.
+    QStringList columnas;
+    for (const char *columna : ColumnasLeidas)
+        columnas << QStringLiteral("L.") + QLatin1String(columna);
+    QString sentencia = QStringLiteral("SELECT ") + columnas.join(QStringLiteral(", ")) + QStringLiteral(", ") +
+                        (MDAlmacen ? ColumnaCantidadEnviadaLinea() : QStringLiteral("NULL")) +
                         QStringLiteral(" FROM LPEDIDO L WHERE L.NumeroRegistro IN "
                                        "(SELECT NumeroRegistro FROM PEDIDO WHERE ") +
                         CondicionPedidos + u')';
@@ -564,23 +594,26 @@ QHash<int, QList<QVariantMap>> TConfirmacionPedido::LineasPedidos(const QString 
         sentencia += QStringLiteral(" AND L.Estado = 'Pendiente'");
     if (Opc.ExcluirLineasAnuladas)
         sentencia += QStringLiteral(" AND L.Estado <> 'Anulado'");
-    QHash<int, QList<QVariantMap>> lineas;
+    QHash<int, QList<QVariantList>> lineas;
     try {
-        for (QVariantMap &linea : Filas(sentencia + QStringLiteral(" ORDER BY L.NumeroRegistro, L.Linea"))) {
-            if (MDAlmacen)
-                linea[pendiente] =
-                    CantidadPteEnviarLinea(linea.value(QStringLiteral("Estado")),
-                                           linea.value(QStringLiteral("Cantidad")), linea.value(pendiente))
-                        .ToVariant();
-            lineas[linea.value(QStringLiteral("NumeroRegistro")).toInt()].append(std::move(linea));
-        }
+        Recorrer(sentencia + QStringLiteral(" ORDER BY L.NumeroRegistro, L.Linea"), {},
+                 [&](const sql::Statement &Fila) {
+                     QVariantList linea;
+                     linea.reserve(lPendiente + 1);
+                     for (int c = 0; c <= lPendiente; ++c)
+                         linea << Fila.Value(c);
+                     if (MDAlmacen)
+                         linea[lPendiente] =
+                             CantidadPteEnviarLinea(linea[lEstado], linea[lCantidad], linea[lPendiente]).ToVariant();
+                     lineas[linea[lNumeroRegistro].toInt()].append(std::move(linea));
+                 });
     } catch (const sql::SqlError &) {
     }
     return lineas;
 }
 
 void TConfirmacionPedido::RellenarLineas(TInsercionTabla &Detalle, const QVariantMap &Pedido,
-                                         const QList<QVariantMap> &Lineas)
+                                         const QList<QVariantList> &Lineas)
 {
     // The line table's columns, found once a run; every line is put by their positions.
     enum TColumnaLinea
@@ -608,6 +641,7 @@ void TConfirmacionPedido::RellenarLineas(TInsercionTabla &Detalle, const QVarian
                                           "Dto1",           "Dto2",
                                           "Dto3",           "Importe",
                                           "PorcentajeIVA",  "PorcentajeRgo"};
+    static_assert(lPorcentajeRgo - lDescripcionAmpliada == int(std::size(nombres)) - 1 - cCopiadas);
     if (posicionesLinea_.empty())
         for (const char *nombre : nombres)
             posicionesLinea_.push_back(Detalle.Posicion(QLatin1String(nombre)));
@@ -617,9 +651,11 @@ void TConfirmacionPedido::RellenarLineas(TInsercionTabla &Detalle, const QVarian
     const int numero = Pedido.value(QStringLiteral("NumeroRegistro")).toInt();
     const int cliente = Pedido.value(QStringLiteral("CodigoCliente")).toInt();
     int contador = 0;
-    for (const QVariantMap &linea : Lineas) {
-        const auto valor = [&](int Columna) { return linea.value(QLatin1String(nombres[Columna])); };
-        const QString articulo = Texto(valor(cCodigoArticulo));
+    for (const QVariantList &linea : Lineas) {
+        const auto valor = [&](int Columna) -> const QVariant & {
+            return linea[lDescripcionAmpliada + Columna - cCopiadas];
+        };
+        const QString articulo = Texto(linea[lCodigoArticulo]);
         Detalle.Vaciar();
         poner(cNumeroRegistro, numero);
         poner(cLinea, ++contador);
@@ -627,14 +663,13 @@ void TConfirmacionPedido::RellenarLineas(TInsercionTabla &Detalle, const QVarian
         PonerColumnaConfirmacion(Detalle, posicion(cCodigoArticulo), articulo);
         PonerColumnaConfirmacion(
             Detalle, posicion(cDescripcion),
-            DescripcionCompuesta(Composicion, Texto(valor(cDescripcion)), Texto(valor(cCopiadas))));
+            DescripcionCompuesta(Composicion, Texto(linea[lDescripcion]), Texto(linea[lDescripcionAmpliada])));
         for (int c = cCopiadas; c < cValoradas; ++c)
             PonerColumnaConfirmacion(Detalle, posicion(c), valor(c));
-        const Decimal cantidad = Importe(valor(cCantidad));
+        const Decimal cantidad = Importe(linea[lCantidad]);
         poner(cCantidad, cantidad.ToVariant());
-        PonerColumnaConfirmacion(Detalle, posicion(cLineaRegistro), valor(cLinea).toInt());
-        poner(cCantidadPendienteEnviar,
-              Importe(linea.value(QStringLiteral("CantidadPteEnviarConfirmacion"))).ToVariant());
+        PonerColumnaConfirmacion(Detalle, posicion(cLineaRegistro), linea[lLinea].toInt());
+        poner(cCantidadPendienteEnviar, Importe(linea[lPendiente]).ToVariant());
 
         Codigos.Poner(Detalle, cliente, articulo);
 
@@ -642,7 +677,7 @@ void TConfirmacionPedido::RellenarLineas(TInsercionTabla &Detalle, const QVarian
             for (int c = cValoradas; c < int(std::size(nombres)); ++c)
                 poner(c, Importe(valor(c)).ToVariant());
             if (!cantidad.IsZero())
-                poner(cPrecioNeto, Importe(linea.value(QStringLiteral("Importe"))).Divided(cantidad, 6).ToVariant());
+                poner(cPrecioNeto, Importe(linea[lImporte]).Divided(cantidad, 6).ToVariant());
         }
         Detalle.Grabar();
     }

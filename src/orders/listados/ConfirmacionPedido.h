@@ -138,9 +138,10 @@ private:
     void RellenarCabecera(TInsercionTabla &Cabecera, const QVariantMap &Pedido, const TTotalesPedido &Totales);
     // The totals of the orders meeting CondicionPedidos, by order number.
     QMap<qint64, TTotalesPedido> TotalesPedidos(const QString &CondicionPedidos) const;
-    // The lines of the orders meeting CondicionPedidos, by order number, in line order.
-    QHash<int, QList<QVariantMap>> LineasPedidos(const QString &CondicionPedidos) const;
-    void RellenarLineas(TInsercionTabla &Detalle, const QVariantMap &Pedido, const QList<QVariantMap> &Lineas);
+    // The lines of the orders meeting CondicionPedidos, by order number, in
+    // line order; each line's values in the order its statement reads them.
+    QHash<int, QList<QVariantList>> LineasPedidos(const QString &CondicionPedidos) const;
+    void RellenarLineas(TInsercionTabla &Detalle, const QVariantMap &Pedido, const QList<QVariantList> &Lineas);
     void VaciarColumnasSinValor();
 
     TQVNTable &Temporal;
@@ -150,7 +151,8 @@ private:
     TCodigosArticuloConfirmacion Codigos;
     QHash<QString, TClienteConfirmacion> clientes_;
     QHash<QString, QString> nombres_;
-    std::vector<int> posicionesLinea_; // the line table's columns a run writes
+    std::vector<int> posicionesLinea_;    // the line table's columns a run writes
+    std::vector<int> posicionesCabecera_; // the header table's columns a run puts by position
 };
 
 } // namespace qvn

@@ -185,6 +185,41 @@ TEST_F(ConfirmacionPedido, ValuedColumnsAndTotalsFollowTheBoxes)
     }
 }
 
+TEST_F(ConfirmacionPedido, EachCopiedColumnTakesTheOrderLinesOwnValue)
+{
+    PedidoCompleto(1);
+    Empresa("UPDATE LPEDIDO SET SuLineaPedido = 'SL-7', FechaEntrega = '2026-05-04', NumeroOrden = 31, Version = "
+            "'V2', Precio = 12.5, Dto1 = 1, Dto2 = 2, Dto3 = 3, Importe = 113.75, PorcentajeIVA = 10, "
+            "PorcentajeRgo = 1.4, Cantidad = 9.5 WHERE NumeroRegistro = 1");
+    ASSERT_EQ(Rellenar({}), 1);
+    const QList<QVariantMap> lineas = Lineas();
+    ASSERT_EQ(lineas.size(), 1);
+    const QVariantMap &linea = lineas.first();
+    const struct
+    {
+        const char *Columna, *Valor;
+    } casos[] = {
+        {"CodigoArticulo", "D'OR"},
+        {"SuLineaPedido", "SL-7"},
+        {"Estado", "Pendiente"},
+        {"NumeroOrden", "31"},
+        {"Version", "V2"},
+        {"Cantidad", "9.5"},
+        {"Precio", "12.5"},
+        {"Dto1", "1"},
+        {"Dto2", "2"},
+        {"Dto3", "3"},
+        {"Importe", "113.75"},
+        {"PorcentajeIVA", "10"},
+        {"PorcentajeRgo", "1.4"},
+        {"LineaRegistro", "1"},
+        {"PrecioNeto", "11.973684"},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(Cifra(linea.value(QLatin1String(c.Columna))), QString::fromUtf8(c.Valor)) << c.Columna;
+    EXPECT_EQ(linea.value(QStringLiteral("FechaEntrega")).toDateTime().date(), QDate(2026, 5, 4));
+}
+
 TEST_F(ConfirmacionPedido, TheDescriptionFollowsTheConfiguredLayout)
 {
     struct Caso

@@ -321,6 +321,38 @@ TEST_F(DetallePedidos, TheFormSortsTotalsAndAsksBeforeAThousandAndOneRows)
     EXPECT_FALSE(f->ClientDataSet1->Active());
 }
 
+TEST_F(DetallePedidos, EachSortReadsAndShowsTheLinesInItsOrder)
+{
+    LineaPedido(1, 1, QStringLiteral("C"), "1", QStringLiteral("2026-08-01"));
+    LineaPedido(1, 2, QStringLiteral("B"), "1", QStringLiteral("2026-09-01"));
+    LineaPedido(2, 1, QStringLiteral("A"), "1", QStringLiteral("2026-07-01"));
+    LineaPedido(2, 2, QStringLiteral("B"), "1", QVariant());
+    Empresa("UPDATE LPEDIDO SET NumeroOrden = CASE WHEN NumeroRegistro = 1 AND Linea = 1 THEN 30 WHEN "
+            "NumeroRegistro = 1 THEN 10 WHEN Linea = 1 THEN 20 ELSE 40 END");
+    TfPEDIDPED *f = Abrir();
+    ASSERT_TRUE(f);
+    const struct
+    {
+        TRadioButton *Opcion;
+        QStringList Lineas;
+    } casos[] = {
+        {f->PorCliente, {"1/1", "1/2", "2/1", "2/2"}},
+        {f->PorFechaEntrega, {"2/2", "2/1", "1/1", "1/2"}},
+        {f->PorOF, {"1/2", "2/1", "1/1", "2/2"}},
+        {f->PorArticulo, {"2/1", "1/2", "2/2", "1/1"}},
+    };
+    for (const auto &c : casos) {
+        c.Opcion->SetChecked(true);
+        f->pbAplicarClick(nullptr);
+        QStringList lineas;
+        const QStringList numeros = Filas(*f, "NumeroRegistro");
+        const QStringList numerosLinea = Filas(*f, "Linea");
+        for (qsizetype i = 0; i < numeros.size(); ++i)
+            lineas << numeros[i] + u'/' + numerosLinea[i];
+        EXPECT_EQ(lineas, c.Lineas) << c.Opcion->Name().toStdString();
+    }
+}
+
 TEST_F(DetallePedidos, AForecastLineShowsTheDeliveryNotesOfItsWholeOrder)
 {
     LineaPedido(1, 1, QStringLiteral("B"), "5", QVariant(), QStringLiteral("Previsto"));
