@@ -267,8 +267,7 @@ void TfPEDIDPED::AplicarRango()
         QApplication::restoreOverrideCursor();
     });
     ControlVersion = ventas::Sql(QStringLiteral("SELECT ControlVersion FROM PARAALMA")).trimmed() == u"SI";
-    // Read in the order the copy sorts by, which then finds its rows sorted.
-    LPedido->SetSQL(SentenciaDetallePedidos(Rangos()) + OrdenSentencia());
+    LPedido->SetSQL(SentenciaDetallePedidos(Rangos()));
     if (!EjecutarQuery(*LPedido, QStringLiteral("Open")))
         return;
     try {
@@ -308,32 +307,22 @@ void TfPEDIDPED::OrdenacionClick(TComponent *)
         AplicarRango();
         return;
     }
-    if (const TOrdenDetalle *orden = OrdenElegido())
-        Ordenacion.OrdenarPorOpcion(*ClientDataSet1, QString::fromLatin1(orden->Nombre),
-                                    QString::fromLatin1(orden->Campos));
-    CalcularTotales();
-}
-
-const TfPEDIDPED::TOrdenDetalle *TfPEDIDPED::OrdenElegido() const
-{
-    static const TOrdenDetalle opciones[] = {
-        {&TfPEDIDPED::PorCliente, "PorCliente", "CodigoCliente;Fecha;NumeroRegistro;Linea"},
-        {&TfPEDIDPED::PorFechaEntrega, "PorFechaEntrega", "FechaEntrega;NumeroRegistro;Linea"},
-        {&TfPEDIDPED::PorOF, "PorOF", "NumeroOrden;NumeroRegistro;Linea"},
-        {&TfPEDIDPED::PorArticulo, "PorArticulo", "CodigoArticulo;NumeroRegistro;Linea"},
+    struct TOpcion
+    {
+        TRadioButton *Boton;
+        const char *Nombre;
+        const char *Campos;
     };
-    for (const TOrdenDetalle &o : opciones)
-        if ((this->*o.Boton)->Checked())
-            return &o;
-    return nullptr;
-}
-
-QString TfPEDIDPED::OrdenSentencia() const
-{
-    const TOrdenDetalle *orden = OrdenElegido();
-    if (!orden)
-        return {};
-    return QStringLiteral(" ORDER BY L.") + QString::fromLatin1(orden->Campos).split(u';').join(QStringLiteral(", L."));
+    const TOpcion opciones[] = {
+        {PorCliente, "PorCliente", "CodigoCliente;Fecha;NumeroRegistro;Linea"},
+        {PorFechaEntrega, "PorFechaEntrega", "FechaEntrega;NumeroRegistro;Linea"},
+        {PorOF, "PorOF", "NumeroOrden;NumeroRegistro;Linea"},
+        {PorArticulo, "PorArticulo", "CodigoArticulo;NumeroRegistro;Linea"},
+    };
+    for (const TOpcion &o : opciones)
+        if (o.Boton->Checked())
+            Ordenacion.OrdenarPorOpcion(*ClientDataSet1, QString::fromLatin1(o.Nombre), QString::fromLatin1(o.Campos));
+    CalcularTotales();
 }
 
 void TfPEDIDPED::SituacionClick(TComponent *)

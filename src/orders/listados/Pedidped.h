@@ -99,18 +99,6 @@ private:
     };
     std::vector<TTotalColumna> TotalesColumnas;
 
-    // A sort under "Ordenación": its radio button, the copy's index and its
-    // fields, all stored columns of the line.
-    struct TOrdenDetalle
-    {
-        TRadioButton *TFormLineasPedido::*Boton;
-        const char *Nombre;
-        const char *Campos;
-    };
-    const TOrdenDetalle *OrdenElegido() const;
-    // " ORDER BY" the checked sort's fields, for the statement; empty when none is checked.
-    QString OrdenSentencia() const;
-
     TOrdenacionConsulta Ordenacion;
     // Read once per application: painting a cell runs no statement.
     bool ControlVersion = false;

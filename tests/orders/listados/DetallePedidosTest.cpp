@@ -321,7 +321,7 @@ TEST_F(DetallePedidos, TheFormSortsTotalsAndAsksBeforeAThousandAndOneRows)
     EXPECT_FALSE(f->ClientDataSet1->Active());
 }
 
-TEST_F(DetallePedidos, EachSortReadsAndShowsTheLinesInItsOrder)
+TEST_F(DetallePedidos, EachSortShowsTheLinesInItsOrder)
 {
     LineaPedido(1, 1, QStringLiteral("C"), "1", QStringLiteral("2026-08-01"));
     LineaPedido(1, 2, QStringLiteral("B"), "1", QStringLiteral("2026-09-01"));
