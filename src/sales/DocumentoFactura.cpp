@@ -12,19 +12,24 @@
 #include <genew/core/AperturaTablas.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesValores.h>
+#include <genew/db/InsercionTabla.h>
+#include <genew/db/QVNDatabase.h>
 #include <genew/db/QVNTable.h>
 #include <genew/listados/ParametrosListado.h>
 #include <genew/modulo/AvisosTexto.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
+#include <platform/data/DatabaseError.h>
 #include <platform/data/Field.h>
 #include <platform/os/Clock.h>
 #include <platform/rtl/Formatting.h>
+#include <platform/rtl/ScopeGuard.h>
 #include <platform/sql/SqlEngine.h>
 #include <warehouse/MDAlmacen.h>
 
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <algorithm>
 
 namespace qvn {
@@ -171,6 +176,27 @@ QString ValorOpcion(const QString &Opciones, const QString &Nombre)
         return {};
     const QString resto = Opciones.mid(inicio + Nombre.size() + 1);
     return resto.left(resto.indexOf(QLatin1Char(','))).trimmed();
+}
+
+// A component whose rows were written behind it shows them. One read whole
+// is read again. One read in blocks reads its first block at its next move,
+// as after its own appends: the listing moves to its first row before
+// printing, and reading the block now would read it twice.
+void MostrarFilasEscritas(TQVNTable &Tabla)
+{
+    if (!Tabla.Active())
+        return;
+    if (Tabla.NumRegistrosBloque() != QLatin1String("100 PERCENT")) {
+        Tabla.SetBof(false);
+        Tabla.SetEof(false);
+        return;
+    }
+    try {
+        Tabla.Close();
+        Tabla.Open();
+    } catch (const std::exception &) {
+        // Read by whoever opens it next; the rows are written.
+    }
 }
 
 QString SinBlancosIniciales(const QString &Texto)
@@ -328,10 +354,18 @@ QList<QVariantMap> TDocumentoFactura::SeleccionarFacturas(const TSeleccionFactur
 
 int TDocumentoFactura::RellenarCabeceraFacturas(const QList<QVariantMap> &Facturas)
 {
-    // The print tables are this run's alone: their rows go in one commit, not one each.
-    const TEscrituraEnBloque bloque;
     // Whether the works tables are there is asked again at each fill: the module may be installed meanwhile.
     HayObras = true;
+    // The header component shows the rows written behind it once the commit is made, whatever ends the fill.
+    const auto mostrar = OnScopeExit([this] { MostrarFilasEscritas(Temporal); });
+    // The print tables are this run's alone: their rows go in one commit, not one each.
+    const TEscrituraEnBloque bloque;
+    // Written on the header table's own connection, within the run's commit.
+    TQVNDatabase *base = Temporal.Database();
+    if (!base || !base->Conexion())
+        DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    TInsercionTabla cabecera(Temporal, *base->Conexion());
+    const QScopedValueRollback<TInsercionTabla *> enCabecera(Cabecera, &cabecera);
     int escritas = 0;
     for (const QVariantMap &factura : Facturas) {
         QCoreApplication::processEvents();
@@ -353,22 +387,22 @@ bool TDocumentoFactura::RellenarCabecera(const QVariantMap &FacturaLeida)
     const qint64 cliente = Entero(valor("CodigoCliente"));
     DetallarRutaEnFactura = false;
 
-    Temporal.Append();
-    Poner(Temporal, QStringLiteral("NumeroFactura"), NumeroFactura);
+    Cabecera->Vaciar();
+    Poner(*Cabecera, QStringLiteral("NumeroFactura"), NumeroFactura);
     bool copiasOk = false;
     const int copias = Opc.NumeroCopias.trimmed().toInt(&copiasOk);
-    Poner(Temporal, QStringLiteral("NumeroCopias"), copiasOk ? copias : 1);
-    Poner(Temporal, QStringLiteral("FechaFactura"), valor("Fecha"));
+    Poner(*Cabecera, QStringLiteral("NumeroCopias"), copiasOk ? copias : 1);
+    Poner(*Cabecera, QStringLiteral("FechaFactura"), valor("Fecha"));
     if (MDFacturacion)
-        Poner(Temporal, QStringLiteral("FechaOperacion"),
+        Poner(*Cabecera, QStringLiteral("FechaOperacion"),
               QDateTime(MDFacturacion->FechaUltimaOperacion(
                             int(NumeroFactura), Opc.Opciones.contains(u"TablaLAlbaran=") ? Opc.Opciones : QString()),
                         QTime(0, 0)));
     for (const char *campo : {"CodigoCliente", "Nombre", "RazonSocial", "Direccion", "CodigoPostal", "Poblacion",
                               "Provincia", "Pais", "CIF"})
-        Poner(Temporal, QLatin1String(campo), valor(campo));
+        Poner(*Cabecera, QLatin1String(campo), valor(campo));
 
-    Poner(Temporal, QStringLiteral("Membrete"), MembreteDocumento(Factura));
+    Poner(*Cabecera, QStringLiteral("Membrete"), MembreteDocumento(Factura));
 
     CfgLineasAlternativasFactura = ParametroFacturacion(QStringLiteral("LineasAlternativasFactura"));
     const QVariantMap datosCliente =
@@ -377,10 +411,10 @@ bool TDocumentoFactura::RellenarCabecera(const QVariantMap &FacturaLeida)
     if (!datosCliente.isEmpty()) {
         const QString instrucciones = Texto(datosCliente.value(QStringLiteral("Instrucciones")));
         if (Opc.NumeroCopias == u"Por Cliente")
-            Poner(Temporal, QStringLiteral("NumeroCopias"),
+            Poner(*Cabecera, QStringLiteral("NumeroCopias"),
                   Entero(datosCliente.value(QStringLiteral("CopiasFactura"))));
-        Poner(Temporal, QStringLiteral("CodigoProveedor"), datosCliente.value(QStringLiteral("CodigoProveedor")));
-        Poner(Temporal, QStringLiteral("CodigoImpreso"),
+        Poner(*Cabecera, QStringLiteral("CodigoProveedor"), datosCliente.value(QStringLiteral("CodigoProveedor")));
+        Poner(*Cabecera, QStringLiteral("CodigoImpreso"),
               ValorParametro(Opc.SalidaPDF ? QStringLiteral("ImpresoFacturaEMail") : QStringLiteral("ImpresoFactura"),
                              instrucciones));
         const QString lineas = ValorParametro(QStringLiteral("LineasAlternativasFactura"), instrucciones);
@@ -391,37 +425,37 @@ bool TDocumentoFactura::RellenarCabecera(const QVariantMap &FacturaLeida)
             DetallarRutaEnFactura = ruta == u"SI";
     }
 
-    Poner(Temporal, QStringLiteral("CodigoAgente"), valor("CodigoAgente"));
-    Poner(Temporal, QStringLiteral("NombreAgente"),
+    Poner(*Cabecera, QStringLiteral("CodigoAgente"), valor("CodigoAgente"));
+    Poner(*Cabecera, QStringLiteral("NombreAgente"),
           Nombre(QStringLiteral("AGENTE"), QStringLiteral("Nombre"), valor("CodigoAgente")));
-    Poner(Temporal, QStringLiteral("CodigoResponsableCuenta"), valor("CodigoResponsableCuenta"));
-    Poner(Temporal, QStringLiteral("NombreResponsableCuenta"),
+    Poner(*Cabecera, QStringLiteral("CodigoResponsableCuenta"), valor("CodigoResponsableCuenta"));
+    Poner(*Cabecera, QStringLiteral("NombreResponsableCuenta"),
           Nombre(QStringLiteral("RESPCTA"), QStringLiteral("Nombre"), valor("CodigoResponsableCuenta")));
-    Poner(Temporal, QStringLiteral("CodigoFPago"), valor("CodigoFPago"));
+    Poner(*Cabecera, QStringLiteral("CodigoFPago"), valor("CodigoFPago"));
     const QVariantMap fpago = Fila(
         QStringLiteral("SELECT Descripcion, DomiciliacionFactura, VencimientosFactura FROM FPAGO WHERE Codigo = ?"),
         {valor("CodigoFPago")});
-    Poner(Temporal, QStringLiteral("DescripcionFPago"), Texto(fpago.value(QStringLiteral("Descripcion"))));
-    Poner(Temporal, QStringLiteral("CodigoMoneda"), valor("CodigoMoneda"));
+    Poner(*Cabecera, QStringLiteral("DescripcionFPago"), Texto(fpago.value(QStringLiteral("Descripcion"))));
+    Poner(*Cabecera, QStringLiteral("CodigoMoneda"), valor("CodigoMoneda"));
     if (Opc.EnMonedaOriginal) {
         const QVariantMap moneda =
             FilaCodigo(QStringLiteral("MONEDA"), QStringLiteral("Descripcion, Abreviatura"), valor("CodigoMoneda"));
-        Poner(Temporal, QStringLiteral("DescripcionMoneda"), Texto(moneda.value(QStringLiteral("Descripcion"))));
-        Poner(Temporal, QStringLiteral("AbreviaturaMoneda"), Texto(moneda.value(QStringLiteral("Abreviatura"))));
+        Poner(*Cabecera, QStringLiteral("DescripcionMoneda"), Texto(moneda.value(QStringLiteral("Descripcion"))));
+        Poner(*Cabecera, QStringLiteral("AbreviaturaMoneda"), Texto(moneda.value(QStringLiteral("Abreviatura"))));
     } else {
-        Poner(Temporal, QStringLiteral("DescripcionMoneda"), SesionAplicacion.DescripcionMonedaBase);
-        Poner(Temporal, QStringLiteral("AbreviaturaMoneda"), SesionAplicacion.AbreviaturaMonedaBase);
+        Poner(*Cabecera, QStringLiteral("DescripcionMoneda"), SesionAplicacion.DescripcionMonedaBase);
+        Poner(*Cabecera, QStringLiteral("AbreviaturaMoneda"), SesionAplicacion.AbreviaturaMonedaBase);
     }
 
     for (const char *campo : {"Cambio", "DtoPPago", "RgoFinanciacion", "DtoComercial", "DtoEspecial",
                               "PorcentajeRetencionIRPF", "ImporteRetencionIRPF"})
-        PonerImporte(Temporal, QLatin1String(campo), ventas::Importe(valor(campo)));
+        PonerImporte(*Cabecera, QLatin1String(campo), ventas::Importe(valor(campo)));
     for (const char *campo :
          {"PorcentajeIVA1", "PorcentajeIVA2", "PorcentajeIVA3", "PorcentajeRgo1", "PorcentajeRgo2", "PorcentajeRgo3"}) {
         const Decimal tipo = ventas::Importe(valor(campo));
-        Poner(Temporal, QLatin1String(campo), tipo.IsZero() ? QString() : NumeroTexto(tipo) + QLatin1Char('%'));
+        Poner(*Cabecera, QLatin1String(campo), tipo.IsZero() ? QString() : NumeroTexto(tipo) + QLatin1Char('%'));
     }
-    Poner(Temporal, QStringLiteral("NumeroFacturaRectificada"), valor("NumeroFacturaRectificada"));
+    Poner(*Cabecera, QStringLiteral("NumeroFacturaRectificada"), valor("NumeroFacturaRectificada"));
 
     // Lines of the works invoices invoiced as this one (none while works are not kept here).
     LFactrob.clear();
@@ -435,7 +469,7 @@ bool TDocumentoFactura::RellenarCabecera(const QVariantMap &FacturaLeida)
         LFactrob = obras.value_or(QList<QVariantMap>());
     }
     if (!LFactrob.isEmpty())
-        Poner(Temporal, QStringLiteral("CodigoObra"), LFactrob.first().value(QStringLiteral("CodigoObra")));
+        Poner(*Cabecera, QStringLiteral("CodigoObra"), LFactrob.first().value(QStringLiteral("CodigoObra")));
 
     const bool memo = TablaLAlbaran() == u"Memo";
     const QString columna = memo ? QStringLiteral("NumeroFacturaProvisional") : QStringLiteral("NumeroFactura");
@@ -454,19 +488,19 @@ bool TDocumentoFactura::RellenarCabecera(const QVariantMap &FacturaLeida)
         const QVariantMap nota = Nota(Entero(LAlbaran.first().value(QStringLiteral("NumeroAlbaran"))));
         if (!nota.isEmpty()) {
             const QString observaciones = Texto(nota.value(QStringLiteral("Observaciones")));
-            Poner(Temporal, QStringLiteral("CodigoTransporte"), nota.value(QStringLiteral("CodigoTransporte")));
-            Poner(Temporal, QStringLiteral("NombreTransporte"),
+            Poner(*Cabecera, QStringLiteral("CodigoTransporte"), nota.value(QStringLiteral("CodigoTransporte")));
+            Poner(*Cabecera, QStringLiteral("NombreTransporte"),
                   Nombre(QStringLiteral("TRANSPRT"), QStringLiteral("Nombre"),
                          nota.value(QStringLiteral("CodigoTransporte"))));
             for (const char *campo : {"TipoPortes", "SuPedido", "TipoEmbalaje", "Observaciones", "NumeroAlbaran",
                                       "Incoterms", "CodigoDireccionEnvio"})
-                Poner(Temporal, QLatin1String(campo), nota.value(QLatin1String(campo)));
-            Poner(Temporal, QStringLiteral("FechaAlbaran"), nota.value(QStringLiteral("Fecha")));
-            Poner(Temporal, QStringLiteral("ObservacionesAlbaran"),
+                Poner(*Cabecera, QLatin1String(campo), nota.value(QLatin1String(campo)));
+            Poner(*Cabecera, QStringLiteral("FechaAlbaran"), nota.value(QStringLiteral("Fecha")));
+            Poner(*Cabecera, QStringLiteral("ObservacionesAlbaran"),
                   ExtraerAviso(QStringLiteral("Observaciones de Albarán="), observaciones));
-            Poner(Temporal, QStringLiteral("ObservacionesFactura"),
+            Poner(*Cabecera, QStringLiteral("ObservacionesFactura"),
                   ExtraerAviso(QStringLiteral("Observaciones de Factura="), observaciones));
-            Poner(Temporal, QStringLiteral("PrimerNumeroRegistro"),
+            Poner(*Cabecera, QStringLiteral("PrimerNumeroRegistro"),
                   LAlbaran.first().value(QStringLiteral("NumeroRegistro")));
         }
     }
@@ -485,11 +519,11 @@ bool TDocumentoFactura::RellenarCabecera(const QVariantMap &FacturaLeida)
         pesoNeto += ventas::Importe(fila.value(QStringLiteral("PesoNeto")));
         pesoBruto += ventas::Importe(fila.value(QStringLiteral("PesoBruto")));
     }
-    PonerImporte(Temporal, QStringLiteral("TotalCantidad"), cantidad);
-    PonerImporte(Temporal, QStringLiteral("TotalCantidad2"), cantidad2);
-    PonerImporte(Temporal, QStringLiteral("NumeroBultos"), bultos);
-    PonerImporte(Temporal, QStringLiteral("PesoNeto"), pesoNeto);
-    PonerImporte(Temporal, QStringLiteral("PesoBruto"), pesoBruto);
+    PonerImporte(*Cabecera, QStringLiteral("TotalCantidad"), cantidad);
+    PonerImporte(*Cabecera, QStringLiteral("TotalCantidad2"), cantidad2);
+    PonerImporte(*Cabecera, QStringLiteral("NumeroBultos"), bultos);
+    PonerImporte(*Cabecera, QStringLiteral("PesoNeto"), pesoNeto);
+    PonerImporte(*Cabecera, QStringLiteral("PesoBruto"), pesoBruto);
 
     for (const char *campo : {"ImporteEmbalaje",
                               "ImportePortes",
@@ -511,10 +545,10 @@ bool TDocumentoFactura::RellenarCabecera(const QVariantMap &FacturaLeida)
                               "ImporteRgo2",
                               "ImporteRgo3",
                               "TotalFactura"})
-        PonerImporte(Temporal, QLatin1String(campo), Importe(ventas::Importe(valor(campo)), Cambio));
+        PonerImporte(*Cabecera, QLatin1String(campo), Importe(ventas::Importe(valor(campo)), Cambio));
     const Decimal totalBase = ModuloDatos ? ModuloDatos->ValorAlCambio(ventas::Importe(valor("TotalFactura")), Cambio)
                                           : ventas::Importe(valor("TotalFactura"));
-    PonerImporte(Temporal, QStringLiteral("TotalFacturaMonedaBase"),
+    PonerImporte(*Cabecera, QStringLiteral("TotalFacturaMonedaBase"),
                  Opc.Porcentaje == 100 ? totalBase : totalBase * Decimal::FromUnits(Opc.Porcentaje, 2));
 
     const QString domiciliacion = Texto(fpago.value(QStringLiteral("DomiciliacionFactura")));
@@ -522,43 +556,42 @@ bool TDocumentoFactura::RellenarCabecera(const QVariantMap &FacturaLeida)
     if (domiciliacion == u"SI") {
         for (const char *campo :
              {"CodigoEntidad", "CodigoSucursal", "DigitosControl", "NumeroCuenta", "CodigoIBAN", "CodigoSWIFT"})
-            Poner(Temporal, QLatin1String(campo), valor(campo));
+            Poner(*Cabecera, QLatin1String(campo), valor(campo));
         const QVariantMap entidad =
             Fila(QStringLiteral("SELECT NombreEntidad, NombreSucursal, Poblacion FROM ENTIDAD WHERE CodigoEntidad = ? "
                                 "AND CodigoSucursal = ?"),
                  {valor("CodigoEntidad"), valor("CodigoSucursal")});
-        Poner(Temporal, QStringLiteral("NombreEntidad"), entidad.value(QStringLiteral("NombreEntidad")));
-        Poner(Temporal, QStringLiteral("NombreSucursal"), entidad.value(QStringLiteral("NombreSucursal")));
-        Poner(Temporal, QStringLiteral("PoblacionSucursal"), entidad.value(QStringLiteral("Poblacion")));
+        Poner(*Cabecera, QStringLiteral("NombreEntidad"), entidad.value(QStringLiteral("NombreEntidad")));
+        Poner(*Cabecera, QStringLiteral("NombreSucursal"), entidad.value(QStringLiteral("NombreSucursal")));
+        Poner(*Cabecera, QStringLiteral("PoblacionSucursal"), entidad.value(QStringLiteral("Poblacion")));
     }
     if ((vencimientos || domiciliacion == u"I") && !Provisional() &&
-        !RellenarVencimientos(Factura, domiciliacion, vencimientos)) {
-        Temporal.Cancel();
+        !RellenarVencimientos(Factura, domiciliacion, vencimientos))
         return false;
-    }
 
     if (ParametroFacturacion(QStringLiteral("TieneImpuestoEcologico")) == u"SI") {
         Decimal eco;
         for (const QVariantMap &linea : LAlbaran)
             if (Entero(linea.value(QStringLiteral("Linea"))) >= 9000)
                 eco += ventas::Importe(linea.value(QStringLiteral("Importe")));
-        PonerImporte(Temporal, QStringLiteral("TotalImpuestoEco"), eco);
+        PonerImporte(*Cabecera, QStringLiteral("TotalImpuestoEco"), eco);
     }
-    PonerImporte(Temporal, QStringLiteral("Vueltas"),
+    PonerImporte(*Cabecera, QStringLiteral("Vueltas"),
                  DecimalDeDouble(TextoAFloat(ValorParametro(QStringLiteral("Vueltas"), Opc.DatosTicket))));
-    PonerImporte(Temporal, QStringLiteral("Efectivo"),
+    PonerImporte(*Cabecera, QStringLiteral("Efectivo"),
                  DecimalDeDouble(TextoAFloat(ValorParametro(QStringLiteral("Efectivo"), Opc.DatosTicket))));
     if (MDObra)
-        PonerImporte(Temporal, QStringLiteral("ImporteRetencionObra"),
+        PonerImporte(*Cabecera, QStringLiteral("ImporteRetencionObra"),
                      MDObra->ImporteRetencionFactura(int(NumeroFactura)));
-    Poner(Temporal, QStringLiteral("NombreEmpresaSCRAP"), ParametroFacturacion(QStringLiteral("NombreEmpresaSCRAP")));
-    Poner(Temporal, QStringLiteral("NumeroRegistroSCRAP"), ParametroFacturacion(QStringLiteral("NumeroRegistroSCRAP")));
+    Poner(*Cabecera, QStringLiteral("NombreEmpresaSCRAP"), ParametroFacturacion(QStringLiteral("NombreEmpresaSCRAP")));
+    Poner(*Cabecera, QStringLiteral("NumeroRegistroSCRAP"),
+          ParametroFacturacion(QStringLiteral("NumeroRegistroSCRAP")));
     if (MDFacturacion && !Provisional()) {
         const Decimal scrap = MDFacturacion->CalculaImporteAportacionSCRAP(
             int(NumeroFactura), ParametroFacturacion(QStringLiteral("ModalidadSCRAP")));
         if (!scrap.IsZero()) {
-            PonerImporte(Temporal, QStringLiteral("ImporteSCRAP"), scrap);
-            Poner(Temporal, QStringLiteral("TextoSCRAP"),
+            PonerImporte(*Cabecera, QStringLiteral("ImporteSCRAP"), scrap);
+            Poner(*Cabecera, QStringLiteral("TextoSCRAP"),
                   QStringLiteral("Aportación a ") + ParametroFacturacion(QStringLiteral("NombreEmpresaSCRAP")) +
                       QStringLiteral(" según RD 1055/2022 de: ") + FormatFloat(QStringLiteral("#,##0.00##"), scrap) +
                       QStringLiteral(" €"));
@@ -570,24 +603,25 @@ bool TDocumentoFactura::RellenarCabecera(const QVariantMap &FacturaLeida)
         GanchosTributarios().ValoresTicketBAI) {
         QString id, qr;
         GanchosTributarios().ValoresTicketBAI(int(NumeroFactura), id, qr);
-        Poner(Temporal, QStringLiteral("IdTicketBAI"), id);
-        Poner(Temporal, QStringLiteral("QRTicketBAI"), qr);
+        Poner(*Cabecera, QStringLiteral("IdTicketBAI"), id);
+        Poner(*Cabecera, QStringLiteral("QRTicketBAI"), qr);
         for (int parte = 0; parte < 5; ++parte)
-            Poner(Temporal, QStringLiteral("IdTicketBAI%1").arg(parte + 1),
+            Poner(*Cabecera, QStringLiteral("IdTicketBAI%1").arg(parte + 1),
                   id.isEmpty() ? QString() : ObtenerToken(parte, id, QStringLiteral("-")));
     }
     if (!Provisional() && ParametroGeneral(QStringLiteral("TieneSDH")) == u"SI")
-        Poner(Temporal, QStringLiteral("QRSDH"),
+        Poner(*Cabecera, QStringLiteral("QRSDH"),
               Texto(Fila(QStringLiteral("SELECT Ubicacion FROM DOCUTRON  WHERE NombreTabla = 'FACTURA'   AND "
                                         "ClaveTabla = ?   AND Nombre = 'urlQR'"),
                          {QString::number(NumeroFactura)})
                         .value(QStringLiteral("Ubicacion"))));
-    Temporal.Post();
 
     if (Opc.AgruparAlbaranEnLinea)
         RellenarLineasAgrupadasPorAlbaran();
     else
         RellenarLineasFactura();
+    // After the lines: they add their goods codes to it.
+    Cabecera->Grabar();
     return true;
 }
 
@@ -616,11 +650,11 @@ bool TDocumentoFactura::RellenarVencimientos(const QVariantMap &FacturaLeida, co
                            "CodigoIBAN, CodigoSWIFT FROM BANCO WHERE Codigo = ?"),
             {efectos.first().value(QStringLiteral("CodigoBanco"))});
         if (!banco.isEmpty()) {
-            Poner(Temporal, QStringLiteral("NombreEntidad"), banco.value(QStringLiteral("Nombre")));
-            Poner(Temporal, QStringLiteral("NombreSucursal"), banco.value(QStringLiteral("Sucursal")));
+            Poner(*Cabecera, QStringLiteral("NombreEntidad"), banco.value(QStringLiteral("Nombre")));
+            Poner(*Cabecera, QStringLiteral("NombreSucursal"), banco.value(QStringLiteral("Sucursal")));
             for (const char *campo :
                  {"CodigoEntidad", "CodigoSucursal", "DigitosControl", "NumeroCuenta", "CodigoIBAN", "CodigoSWIFT"})
-                Poner(Temporal, QLatin1String(campo), banco.value(QLatin1String(campo)));
+                Poner(*Cabecera, QLatin1String(campo), banco.value(QLatin1String(campo)));
         }
     }
     if (!Vencimientos)
@@ -631,19 +665,19 @@ bool TDocumentoFactura::RellenarVencimientos(const QVariantMap &FacturaLeida, co
         const QVariantMap &efecto = efectos[n - 1];
         const Decimal importe = Importe(ventas::Importe(efecto.value(QStringLiteral("Importe"))), Cambio);
         if (n <= 15) {
-            Poner(Temporal, QStringLiteral("CodigoBanco"), efecto.value(QStringLiteral("CodigoBanco")));
+            Poner(*Cabecera, QStringLiteral("CodigoBanco"), efecto.value(QStringLiteral("CodigoBanco")));
             suma += importe;
         }
-        Poner(Temporal, QStringLiteral("FechaVto%1").arg(n),
+        Poner(*Cabecera, QStringLiteral("FechaVto%1").arg(n),
               FechaCorta(efecto.value(QStringLiteral("FechaVencimiento"))));
-        PonerImporte(Temporal, QStringLiteral("ImporteVto%1").arg(n), negar ? -importe : importe);
+        PonerImporte(*Cabecera, QStringLiteral("ImporteVto%1").arg(n), negar ? -importe : importe);
     }
     if (efectos.size() > 16) {
-        Poner(Temporal, QStringLiteral("FechaVto16"),
+        Poner(*Cabecera, QStringLiteral("FechaVto16"),
               QStringLiteral(" + ") + QString::number(efectos.size() - 15) + QStringLiteral(" Vto(s)"));
         const Decimal resto =
             Importe(total - ventas::Importe(FacturaLeida.value(QStringLiteral("ImporteAnticipo"))), Cambio) - suma;
-        PonerImporte(Temporal, QStringLiteral("ImporteVto16"), negar ? -resto : resto);
+        PonerImporte(*Cabecera, QStringLiteral("ImporteVto16"), negar ? -resto : resto);
     }
     return true;
 }
@@ -937,7 +971,8 @@ void TDocumentoFactura::RellenarLineasAlbaranesFactura()
     }
     ContadorLineas = contador;
 
-    PonerMercancias(Temporal, Mercancias);
+    if (!Mercancias.isEmpty())
+        Poner(*Cabecera, QStringLiteral("CodigoMercancia"), TextoMercancias(Mercancias));
 }
 
 void TDocumentoFactura::RellenarLineasObraFactura()

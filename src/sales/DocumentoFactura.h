@@ -24,6 +24,7 @@
 
 namespace qvn {
 
+class TInsercionTabla;
 class TQVNTable;
 
 // The invoice listing's parameters ("Listado de Facturas"): callers set them
@@ -143,6 +144,11 @@ private:
 
     TQVNTable &Temporal;
     TQVNTable &LTemporal;
+    // The header rows go by position through one insert prepared for the run:
+    // appending a row of 139 fields through the component cost more than
+    // writing it. The lines stay with their component, which merged lines
+    // edit and which a listing reads whole from memory.
+    TInsercionTabla *Cabecera = nullptr;
     TOpcionesDocumentoFactura Opc;
     // The invoice being filled.
     QVariantMap Factura;

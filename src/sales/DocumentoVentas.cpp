@@ -5,6 +5,7 @@
 
 #include <genew/data/Funciones.h>
 #include <genew/data/Mensajes.h>
+#include <genew/db/InsercionTabla.h>
 #include <genew/db/QVNTable.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/data/Field.h>
@@ -156,6 +157,16 @@ void PonerImporte(TQVNTable &Tabla, const QString &Campo, const Decimal &Valor)
     CampoImpreso(Tabla, Campo)->SetAsCurrency(Valor);
 }
 
+void Poner(TInsercionTabla &Fila, const QString &Campo, const QVariant &Valor)
+{
+    Fila.Poner(Campo, Valor);
+}
+
+void PonerImporte(TInsercionTabla &Fila, const QString &Campo, const Decimal &Valor)
+{
+    Fila.Poner(Campo, Valor.ToVariant());
+}
+
 QString Nombre(const QString &Tabla, const QString &Columna, const QVariant &Codigo)
 {
     return Texto(FilaCodigo(Tabla, Columna, Codigo).value(Columna));
@@ -272,15 +283,20 @@ void PonerMercancias(TQVNTable &Cabecera, const QSet<QString> &Mercancias)
 {
     if (Mercancias.isEmpty())
         return;
-    QStringList codigos(Mercancias.cbegin(), Mercancias.cend());
-    codigos.sort();
     try {
         Cabecera.Edit();
-        Poner(Cabecera, QStringLiteral("CodigoMercancia"), codigos.join(CRLF()));
+        Poner(Cabecera, QStringLiteral("CodigoMercancia"), TextoMercancias(Mercancias));
         Cabecera.Post();
     } catch (const std::exception &) {
         Cabecera.Cancel();
     }
+}
+
+QString TextoMercancias(const QSet<QString> &Mercancias)
+{
+    QStringList codigos(Mercancias.cbegin(), Mercancias.cend());
+    codigos.sort();
+    return codigos.join(CRLF());
 }
 
 void PonerResponsabilidad(TQVNTable &Cabecera, const QString &Tabla, const QString &Clave)

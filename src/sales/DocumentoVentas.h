@@ -18,6 +18,7 @@
 
 namespace qvn {
 
+class TInsercionTabla;
 class TQVNTable;
 
 // The printed description of a line: the items of the composition list
@@ -77,6 +78,9 @@ QString TextoPorcentaje(const Decimal &Tipo);
 
 void Poner(TQVNTable &Tabla, const QString &Campo, const QVariant &Valor);
 void PonerImporte(TQVNTable &Tabla, const QString &Campo, const Decimal &Valor);
+// The same into the row a writer writes next.
+void Poner(TInsercionTabla &Fila, const QString &Campo, const QVariant &Valor);
+void PonerImporte(TInsercionTabla &Fila, const QString &Campo, const Decimal &Valor);
 
 // The name behind a master's code; empty when the code, the row or the table is missing.
 QString Nombre(const QString &Tabla, const QString &Columna, const QVariant &Codigo);
@@ -120,6 +124,8 @@ private:
 // The goods codes into the header row already posted, sorted, one a line; a
 // failed edit leaves the row as it was.
 void PonerMercancias(TQVNTable &Cabecera, const QSet<QString> &Mercancias);
+// The goods codes as the header prints them: sorted, one a line.
+QString TextoMercancias(const QSet<QString> &Mercancias);
 // The document responsibility of a row (its table, its key + "|") in the
 // six columns of that name; a value a column cannot take is skipped.
 void PonerResponsabilidad(TQVNTable &Cabecera, const QString &Tabla, const QString &Clave);

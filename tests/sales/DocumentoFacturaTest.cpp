@@ -160,6 +160,38 @@ TEST_F(DocumentoFactura, TheHeaderCarriesTheAddressBlockTheVatRatesAndTheAmounts
     EXPECT_EQ(ventas::Importe(c.value(QStringLiteral("ImporteIVA1"))), Decimal::FromString(u"18.90"));
 }
 
+// Each header row holds its own invoice's values only, the goods codes its
+// lines bring included, and the header component shows every row once the
+// fill ends, as after its own appends.
+TEST_F(DocumentoFactura, EachHeaderRowHoldsItsInvoiceAloneWithItsLinesGoodsCodes)
+{
+    Empresa("UPDATE ARTICULO SET CodigoMercancia = 'M-1' WHERE Codigo = 'A-001'");
+    Factura(10);
+    Factura(11);
+    Nota(7, QStringLiteral("2024-03-15"));
+    Linea(7, 1, 10, QStringLiteral("A-001"), {}, 4, 10, 40);
+    ASSERT_EQ(Rellenar({}), 2);
+    const struct
+    {
+        int Numero, NumeroAlbaran;
+        const char *CodigoMercancia;
+    } casos[] = {{10, 7, "M-1"}, {11, 0, ""}};
+    const QList<QVariantMap> cabeceras = Cabeceras();
+    ASSERT_EQ(cabeceras.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const QVariantMap &c = cabeceras[i];
+        EXPECT_EQ(c.value(QStringLiteral("NumeroFactura")).toInt(), casos[i].Numero);
+        EXPECT_EQ(c.value(QStringLiteral("NumeroAlbaran")).toInt(), casos[i].NumeroAlbaran) << casos[i].Numero;
+        EXPECT_EQ(c.value(QStringLiteral("CodigoMercancia")).toString(), QLatin1String(casos[i].CodigoMercancia))
+            << casos[i].Numero;
+    }
+
+    QList<int> mostradas;
+    for (Temporal->First(); !Temporal->Eof(); Temporal->Next())
+        mostradas << Temporal->FieldByName(QStringLiteral("NumeroFactura"))->AsInteger();
+    EXPECT_EQ(mostradas, (QList<int>{10, 11}));
+}
+
 TEST_F(DocumentoFactura, AmountsFollowTheCurrencyAndThePercentage)
 {
     Factura(10, QStringLiteral(", TotalFactura"), {121});
