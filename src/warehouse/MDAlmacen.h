@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QMap>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 #include <array>
@@ -159,6 +160,24 @@ public:
         ~TContabilizacionDocumento();
         TContabilizacionDocumento(const TContabilizacionDocumento &) = delete;
         TContabilizacionDocumento &operator=(const TContabilizacionDocumento &) = delete;
+
+    private:
+        TMDAlmacen &modulo_;
+        bool propia_ = false;
+    };
+
+    // While one is open, a customer's lines priced one after another (MirarEspecificacionRangoCliente,
+    // ComisionVenta, CalculaImporteLinea) read once what they all share: the customer's analysis group,
+    // whether the articles' category has any group, the agent's commission, the currency's decimals;
+    // and each line's rows through one statement prepared once. For one document's re-post, never
+    // longer: what it read goes with it. Inside another one it does nothing.
+    class TPreciosDocumento
+    {
+    public:
+        explicit TPreciosDocumento(TMDAlmacen &Modulo);
+        ~TPreciosDocumento();
+        TPreciosDocumento(const TPreciosDocumento &) = delete;
+        TPreciosDocumento &operator=(const TPreciosDocumento &) = delete;
 
     private:
         TMDAlmacen &modulo_;
@@ -478,6 +497,27 @@ private:
     std::optional<TDocumentoAbierto> documento_;
     // The article's behaviour, read once while a document is open.
     QString ComportamientoContabilizado(const QString &CodigoArticulo);
+
+    // What a TPreciosDocumento keeps: each customer's analysis group by category and code, whether a
+    // category has any group, the agent's commission by agent and customer, a currency's decimals, the
+    // statements by text.
+    struct TPreciosAbiertos
+    {
+        QHash<QString, QString> GruposCliente;
+        QHash<QString, bool> CategoriasConGrupos;
+        QHash<QPair<int, int>, Decimal> ComisionesAgente;
+        QHash<int, int> DecimalesMoneda;
+        QHash<QString, std::shared_ptr<sql::Statement>> Sentencias;
+    };
+    std::optional<TPreciosAbiertos> precios_;
+    // The customer's analysis group in the category, read once while a TPreciosDocumento is open; nothing
+    // without one or when it cannot be read.
+    std::optional<QString> GrupoClienteAbierto(int CodigoCliente, const QString &Categoria);
+    // Whether any analysis group is of the category (true when that cannot be read), read once while a
+    // TPreciosDocumento is open: only then asked.
+    bool CategoriaConGrupos(const QString &Categoria);
+    // The decimals of a line's amount in the currency (read once while a TPreciosDocumento is open).
+    int DecimalesImporte(int CodigoMoneda);
 
     // Prices, rates, codes and units.
     bool ExisteCodigoSocioArticulo(const QString &Tabla, const QString &Terminos, const QString &Columna,

@@ -14,6 +14,7 @@
 #include <genew/data/Funciones.h>
 #include <genew/data/Redondeo.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <platform/rtl/ScopeGuard.h>
 #include <platform/sql/SchemaVersion.h>
 #include <platform/sql/SqlEngine.h>
 
@@ -78,6 +79,13 @@ const QString GrupoDelDato = QStringLiteral(
     "ISNULL((SELECT TOP 1 RT.GrupoAnalisis FROM GRANTAB RT JOIN GRANALIS RG ON RT.GrupoAnalisis = RG.Codigo WHERE "
     "RT.NombreTabla = ? AND RT.ClaveTabla = ? AND RG.CategoriaGrupo = ? ORDER BY RT.GrupoAnalisis), '')");
 
+// How SentenciaConjunta finds each analysis group: by GrupoDelDato, or as a value read before
+// (TPreciosDocumento) and bound in its place.
+struct TGruposConjunta
+{
+    bool ClienteDado = false, ArticuloDado = false;
+};
+
 // The columns SentenciaConjunta reads of each row ("*": all of them): the article, the customer, the
 // group terms, the customer-article terms, and inside their subqueries the group band and the customer band.
 struct TColumnasConjunta
@@ -90,11 +98,13 @@ struct TColumnasConjunta
 // the customer, the customer's rate and dated rate (rate 1 without customer), the first analysis group of each
 // in its default category, the group terms and the customer-article terms, and the first band (highest Linea)
 // of each valid on the day for the quantity. Each row's part begins with a QVN_ flag: 1 when the row was
-// found. Parameters (ValoresConjunta): the customer's group and the article's (table, key, category each),
-// article, customer, article, article, day after, day, the two groups again, day after, day, quantity,
-// quantity, customer, article, customer, article, day after, day, quantity, quantity.
-QString SentenciaConjunta(const TColumnasConjunta &Columnas)
+// found. Parameters (ValoresConjunta): the customer's group and the article's (table, key, category each,
+// or the group given), article, customer, article, article, day after, day, the two groups again, day after,
+// day, quantity, quantity, customer, article, customer, article, day after, day, quantity, quantity.
+QString SentenciaConjunta(const TColumnasConjunta &Columnas, const TGruposConjunta &Grupos)
 {
+    const QString grupoCliente = Grupos.ClienteDado ? QStringLiteral("?") : GrupoDelDato;
+    const QString grupoArticulo = Grupos.ArticuloDado ? QStringLiteral("?") : GrupoDelDato;
     return QStringLiteral("SELECT T.Precio AS QVN_Precio, TF.Precio AS QVN_Fechada, X.QVN_GC, X.QVN_GA, "
                           "CASE WHEN A.Codigo IS NULL THEN 0 ELSE 1 END AS QVN_Articulo, ") +
            Columnas.Articulo + QStringLiteral(", CASE WHEN C.Codigo IS NULL THEN 0 ELSE 1 END AS QVN_Cliente, ") +
@@ -105,7 +115,7 @@ QString SentenciaConjunta(const TColumnasConjunta &Columnas)
            QStringLiteral(", CASE WHEN GB.GrupoAnalisisCliente IS NULL THEN 0 ELSE 1 END AS QVN_BandaGrupo, GB.*, "
                           "CASE WHEN EB.CodigoCliente IS NULL THEN 0 ELSE 1 END AS QVN_BandaCliente, EB.* "
                           "FROM (SELECT ") +
-           GrupoDelDato + QStringLiteral(" AS QVN_GC, ") + GrupoDelDato +
+           grupoCliente + QStringLiteral(" AS QVN_GC, ") + grupoArticulo +
            QStringLiteral(" AS QVN_GA) X "
                           "LEFT JOIN ARTICULO A ON A.Codigo = ? "
                           "LEFT JOIN CLIENTE C ON C.Codigo = ? "
@@ -116,8 +126,8 @@ QString SentenciaConjunta(const TColumnasConjunta &Columnas)
                           "LEFT JOIN GACLIART GA ON GA.GrupoAnalisisCliente = X.QVN_GC AND GA.GrupoAnalisisArticulo "
                           "= X.QVN_GA "
                           "LEFT JOIN (SELECT TOP 1 ") +
-           Columnas.BandaGrupo + QStringLiteral(" FROM GACLIARR WHERE GrupoAnalisisCliente = ") + GrupoDelDato +
-           QStringLiteral(" AND GrupoAnalisisArticulo = ") + GrupoDelDato +
+           Columnas.BandaGrupo + QStringLiteral(" FROM GACLIARR WHERE GrupoAnalisisCliente = ") + grupoCliente +
+           QStringLiteral(" AND GrupoAnalisisArticulo = ") + grupoArticulo +
            QStringLiteral(" AND DesdeFecha < ? AND HastaFecha >= ? AND DesdeCantidad <= ? AND HastaCantidad >= ? "
                           "ORDER BY Linea DESC) GB ON 1 = 1 "
                           "LEFT JOIN CLIEARTI E ON E.CodigoCliente = ? AND E.CodigoArticulo = ? "
@@ -128,15 +138,17 @@ QString SentenciaConjunta(const TColumnasConjunta &Columnas)
                           "1 = 1");
 }
 
-QVariantList ValoresConjunta(int CodigoCliente, const QString &CodigoArticulo, const QString &CategoriaCliente,
-                             const QString &CategoriaArticulo, const QDateTime &Dia, const QVariant &Cantidad)
+// The values that find a group in its category, or the group given.
+QVariantList ValoresGrupo(const QString &Tabla, const QString &Clave, const QString &Categoria,
+                          const std::optional<QString> &Dado)
 {
-    const QVariantList grupos{NombreTablaOriginal(QStringLiteral("CLIENTE")),
-                              QString::number(CodigoCliente),
-                              CategoriaCliente,
-                              NombreTablaOriginal(QStringLiteral("ARTICULO")),
-                              CodigoArticulo,
-                              CategoriaArticulo};
+    return Dado ? QVariantList{*Dado} : QVariantList{NombreTablaOriginal(Tabla), Clave, Categoria};
+}
+
+QVariantList ValoresConjunta(int CodigoCliente, const QString &CodigoArticulo, const QVariantList &GrupoCliente,
+                             const QVariantList &GrupoArticulo, const QDateTime &Dia, const QVariant &Cantidad)
+{
+    const QVariantList grupos = GrupoCliente + GrupoArticulo;
     const QDateTime siguiente = Dia.addDays(1);
     return grupos + QVariantList{CodigoArticulo, CodigoCliente, CodigoArticulo, CodigoArticulo, siguiente, Dia} +
            grupos +
@@ -154,11 +166,14 @@ TTextosEsquema &ConjuntasReducidas()
 }
 
 // The rows of SentenciaConjunta, run with its values; nothing when it fails (a table or column missing, as
-// on a database made before one was added): the layers then read row by row as before. A row found keeps its
-// first column (it is not empty), the columns the layers of ListaRango read and those named in Campos; the
-// others are never asked for. The first run on a database reads every column and learns from their names the
-// statement that reads only those, with the column that tells a band found.
-std::optional<TLecturas> LecturaConjunta(sql::Connection &Enlace, const QVariantList &Valores, const QString &Campos)
+// on a database made before one was added): the layers then read row by row as before. With Sentencias
+// (a TPreciosDocumento's), the statement of each text is prepared once and run again for each line. A row found keeps
+// its first column (it is not empty), the columns the layers of ListaRango read and those named in Campos; the others
+// are never asked for. The first run on a database reads every column and learns from their names the statement that
+// reads only those, with the column that tells a band found.
+std::optional<TLecturas> LecturaConjunta(sql::Connection &Enlace, const TGruposConjunta &Grupos,
+                                         const QVariantList &Valores, const QString &Campos,
+                                         QHash<QString, std::shared_ptr<sql::Statement>> *Sentencias)
 {
     QStringList leidas{QStringLiteral("PrecioVenta"), QStringLiteral("DtoLinea1"), QStringLiteral("DtoLinea2"),
                        QStringLiteral("DtoLinea3"),   QStringLiteral("Comision"),  QStringLiteral("EsPrecioNeto"),
@@ -172,14 +187,29 @@ std::optional<TLecturas> LecturaConjunta(sql::Connection &Enlace, const QVariant
         });
     };
     const sql::SchemaVersion esquema = sql::SchemaVersionOf(Enlace);
-    const QString reducida = ConjuntasReducidas().Texto(esquema, Campos).value_or(QString());
+    // Each way of finding the groups has its own text.
+    const QString clave = Campos + u'|' + QChar(u'0' + Grupos.ClienteDado) + QChar(u'0' + Grupos.ArticuloDado);
+    const QString reducida = ConjuntasReducidas().Texto(esquema, clave).value_or(QString());
     TLecturas l;
     try {
-        const std::unique_ptr<sql::Statement> s =
-            Enlace.Prepare(reducida.isEmpty() ? SentenciaConjunta({}) : reducida, {.oneStatement = true});
+        const QString texto = reducida.isEmpty() ? SentenciaConjunta({}, Grupos) : reducida;
+        std::shared_ptr<sql::Statement> s = Sentencias ? Sentencias->value(texto) : nullptr;
+        if (!s) {
+            s = Enlace.Prepare(texto, {.oneStatement = true});
+            if (Sentencias)
+                Sentencias->insert(texto, s);
+        }
         for (int i = 0; i < Valores.size(); ++i)
             s->Bind(i, Valores[i]);
         s->Execute();
+        // A kept statement lets go of its read once its row is taken.
+        const auto terminar = OnScopeExit([&s, Sentencias] {
+            try {
+                while (Sentencias && s->Next()) {
+                }
+            } catch (const std::exception &) {
+            }
+        });
         if (!s->Next())
             return std::nullopt;
         // The columns kept of each row, in the order of the rows, while the whole statement runs.
@@ -238,9 +268,10 @@ std::optional<TLecturas> LecturaConjunta(sql::Connection &Enlace, const QVariant
         if (reducida.isEmpty() && numeroFila == 5 &&
             std::none_of(std::begin(columnas), std::end(columnas), [](const QStringList &c) { return c.isEmpty(); }))
             ConjuntasReducidas().Guardar(
-                esquema, Campos,
+                esquema, clave,
                 SentenciaConjunta({columnas[0].join(u", "), columnas[1].join(u", "), columnas[2].join(u", "),
-                                   columnas[3].join(u", "), columnas[4].join(u", "), columnas[5].join(u", ")}));
+                                   columnas[3].join(u", "), columnas[4].join(u", "), columnas[5].join(u", ")},
+                                  Grupos));
     } catch (const std::exception &) {
         return std::nullopt;
     }
@@ -411,12 +442,23 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
         const QString categoriaCliente = ModuloDatos->CategoriaGrupoPorDefecto(QStringLiteral("Cliente"));
         const QString categoriaArticulo = ModuloDatos->CategoriaGrupoPorDefecto(QStringLiteral("Articulo"));
         // "Todas" asks GrupoAnalisisDelDato for every group of the row: that reading stays its own.
-        if (categoriaCliente != u"Todas" && categoriaArticulo != u"Todas")
+        if (categoriaCliente != u"Todas" && categoriaArticulo != u"Todas") {
+            const std::optional<QString> grupoCliente = GrupoClienteAbierto(CodigoCliente, categoriaCliente);
+            // No group in the articles' category: every article's is empty.
+            const std::optional<QString> grupoArticulo =
+                precios_ && !CategoriaConGrupos(categoriaArticulo) ? std::optional(QString()) : std::nullopt;
+            const TGruposConjunta grupos{grupoCliente.has_value(), grupoArticulo.has_value()};
             if (std::optional<TLecturas> conjunta = LecturaConjunta(
-                    *Enlace(),
-                    ValoresConjunta(CodigoCliente, CodigoArticulo, categoriaCliente, categoriaArticulo, dia, cantidad),
-                    Campos))
+                    *Enlace(), grupos,
+                    ValoresConjunta(
+                        CodigoCliente, CodigoArticulo,
+                        ValoresGrupo(QStringLiteral("CLIENTE"), QString::number(CodigoCliente), categoriaCliente,
+                                     grupoCliente),
+                        ValoresGrupo(QStringLiteral("ARTICULO"), CodigoArticulo, categoriaArticulo, grupoArticulo), dia,
+                        cantidad),
+                    Campos, precios_ ? &precios_->Sentencias : nullptr))
                 lecturas = std::move(*conjunta);
+        }
     }
     const TLector lector{[this](const QString &S, const QVariantList &V) { return Fila(S, V); },
                          [this](const QString &S, const QVariantList &V) { return Escalar(S, V); }};
@@ -502,6 +544,52 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
     if (!monedaOriginal)
         r[0] = AlCambio(Numero(r[0]), cambio).ToVariant();
     return r;
+}
+
+TMDAlmacen::TPreciosDocumento::TPreciosDocumento(TMDAlmacen &Modulo) : modulo_(Modulo)
+{
+    propia_ = !Modulo.precios_;
+    if (propia_)
+        Modulo.precios_.emplace();
+}
+
+TMDAlmacen::TPreciosDocumento::~TPreciosDocumento()
+{
+    if (propia_)
+        modulo_.precios_.reset();
+}
+
+std::optional<QString> TMDAlmacen::GrupoClienteAbierto(int CodigoCliente, const QString &Categoria)
+{
+    if (!precios_)
+        return std::nullopt;
+    const QString clave = Categoria + u'|' + QString::number(CodigoCliente);
+    if (const auto it = precios_->GruposCliente.constFind(clave); it != precios_->GruposCliente.cend())
+        return *it;
+    // Read as the joint statement reads it; one that cannot be read is left to that statement.
+    try {
+        const QString grupo =
+            Escalar(QStringLiteral("SELECT ") + GrupoDelDato,
+                    ValoresGrupo(QStringLiteral("CLIENTE"), QString::number(CodigoCliente), Categoria, std::nullopt))
+                .toString();
+        precios_->GruposCliente.insert(clave, grupo);
+        return grupo;
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+bool TMDAlmacen::CategoriaConGrupos(const QString &Categoria)
+{
+    if (const auto it = precios_->CategoriasConGrupos.constFind(Categoria); it != precios_->CategoriasConGrupos.cend())
+        return *it;
+    bool con = true;
+    try {
+        con = Escalar(QStringLiteral("SELECT TOP 1 1 FROM GRANALIS WHERE CategoriaGrupo = ?"), {Categoria}).isValid();
+    } catch (const std::exception &) {
+    }
+    precios_->CategoriasConGrupos.insert(Categoria, con);
+    return con;
 }
 
 } // namespace qvn

@@ -53,11 +53,22 @@ Decimal TMDAlmacen::CalculaImporteLinea(const Decimal &Cantidad, const Decimal &
     if (MetodoExtImplementado(u"CalculaImporteLinea"_s) && MDAlmacenExt)
         return MDAlmacenExt->CalculaImporteLinea(Cantidad, Precio, Dto1, Dto2, Dto3, CodigoMoneda);
     try {
-        return ImporteDescontado(Cantidad, Precio, Dto1, Dto2, Dto3,
-                                 ModuloDatos ? ModuloDatos->DecimalesMoneda(CodigoMoneda) : 2);
+        return ImporteDescontado(Cantidad, Precio, Dto1, Dto2, Dto3, DecimalesImporte(CodigoMoneda));
     } catch (const std::exception &) {
         return {};
     }
+}
+
+int TMDAlmacen::DecimalesImporte(int CodigoMoneda)
+{
+    if (!ModuloDatos)
+        return 2;
+    if (!precios_)
+        return ModuloDatos->DecimalesMoneda(CodigoMoneda);
+    const auto it = precios_->DecimalesMoneda.constFind(CodigoMoneda);
+    return it != precios_->DecimalesMoneda.cend()
+               ? *it
+               : *precios_->DecimalesMoneda.insert(CodigoMoneda, ModuloDatos->DecimalesMoneda(CodigoMoneda));
 }
 
 Decimal TMDAlmacen::CalcularLoteOptimo(const Decimal &LoteMinimo, const Decimal &LoteOptimo, const Decimal &Cantidad)

@@ -220,11 +220,19 @@ Decimal TMDAlmacen::ComisionVenta(int CodigoCliente, int CodigoAgente, const QVa
 {
     if (const QVariantList rango = Rango.toList(); rango.size() > 4 && !Numero(rango[4]).IsZero())
         return Numero(rango[4]);
+    const QPair<int, int> clave{CodigoAgente, CodigoCliente};
+    if (precios_)
+        if (const auto it = precios_->ComisionesAgente.constFind(clave); it != precios_->ComisionesAgente.cend())
+            return *it;
     // The column's value, not its display text: 1234.5 stays 1234.5 in any number format.
-    return Numero(Fila(QStringLiteral("SELECT M.Comision FROM COMISION M, AGENTE A, CLIENTE C WHERE A.Codigo = ? AND "
-                                      "M.CodigoAgente = A.Codigo AND C.Codigo = ? AND M.NumeroComision = C.Tarifa"),
-                       {CodigoAgente, CodigoCliente})
-                      .value(QStringLiteral("Comision")));
+    const Decimal comision =
+        Numero(Fila(QStringLiteral("SELECT M.Comision FROM COMISION M, AGENTE A, CLIENTE C WHERE A.Codigo = ? AND "
+                                   "M.CodigoAgente = A.Codigo AND C.Codigo = ? AND M.NumeroComision = C.Tarifa"),
+                    {CodigoAgente, CodigoCliente})
+                   .value(QStringLiteral("Comision")));
+    if (precios_)
+        precios_->ComisionesAgente.insert(clave, comision);
+    return comision;
 }
 
 } // namespace qvn

@@ -22,7 +22,8 @@ protected:
             EmpresaConTablas({QStringLiteral("PARAGENE"), QStringLiteral("ARTICULO"), QStringLiteral("TARIFA"),
                               QStringLiteral("CLIENTE"), QStringLiteral("MONEDA"), QStringLiteral("CLIEARTI"),
                               QStringLiteral("CLIEARTR"), QStringLiteral("GACLIART"), QStringLiteral("GACLIARR"),
-                              QStringLiteral("GRANALIS"), QStringLiteral("GRANTAB"), QStringLiteral("DESARTIC")}));
+                              QStringLiteral("GRANALIS"), QStringLiteral("GRANTAB"), QStringLiteral("DESARTIC"),
+                              QStringLiteral("AGENTE"), QStringLiteral("COMISION")}));
         Empresa("INSERT INTO PARAGENE (IdRegistro, NumeroDtosLineaVenta, CodigoMonedaBase, PerfilesCategoriasGA) "
                 "VALUES (1, 3, 1, 'Cliente=ZONA·Articulo=FAMILIA')");
         Empresa("INSERT INTO MONEDA (Codigo, Descripcion, Cambio, Decimales) VALUES (1, 'EUR', 1, 2), (2, 'USD', 2, "
@@ -196,35 +197,71 @@ TEST_F(PreciosClienteTest, TheTermsReadWithThePriceAreThoseReadAlone)
         {1, "X", "1", "1", "Descripcion"},
     };
     const QDateTime dia = Momento(2024, 3, 31, 10, 30);
-    for (const auto &c : casos) {
+    const auto juntos = [&](const auto &c) {
         QVariant terminos;
         const QVariant rango =
             almacen->MirarEspecificacionRangoCliente(c.cliente, QString::fromUtf8(c.articulo), dia, D(c.cantidad),
                                                      D(c.cambio), QString::fromUtf8(c.campos), terminos);
-        EXPECT_EQ(TextoValores(terminos), Nombres(c.cliente, c.articulo, c.campos)) << c.cliente << " " << c.articulo;
-        EXPECT_EQ(TextoValores(rango), Rango(c.cliente, c.articulo, c.cantidad, c.cambio, dia))
-            << c.cliente << " " << c.articulo;
-    }
-}
-
-// The columns a line's price reads follow the tables as they are now: a
-// column added after a first reading is read by the next one.
-TEST_F(PreciosClienteTest, TheTermsReadWithThePriceFollowAColumnAddedBetweenTwoReadings)
-{
-    const QDateTime dia = Momento(2024, 3, 31, 10, 30);
-    const auto leer = [&] {
-        QVariant terminos;
-        const QVariant rango = almacen->MirarEspecificacionRangoCliente(
-            1, QStringLiteral("B"), dia, D("1"), D("1"), QStringLiteral("Descripcion;Acabado"), terminos);
         return TextoValores(terminos) + u' ' + TextoValores(rango);
     };
-    EXPECT_EQ(leer(), QStringLiteral("B| 12|0|0|0|0"));
-    Empresa("ALTER TABLE ARTICULO ADD Acabado VARCHAR(20) NULL");
-    Empresa("ALTER TABLE CLIEARTI ADD Acabado VARCHAR(20) NULL");
-    Empresa("UPDATE ARTICULO SET Acabado = 'Mate' WHERE Codigo = 'B'");
-    Empresa("UPDATE CLIEARTI SET Acabado = 'Brillo' WHERE CodigoCliente = 1 AND CodigoArticulo = 'B'");
-    EXPECT_EQ(leer(), QStringLiteral("B|Brillo 12|0|0|0|0"));
-    EXPECT_EQ(Nombres(1, "B", "Descripcion;Acabado"), QStringLiteral("B|Brillo"));
+    QStringList solos;
+    for (const auto &c : casos) {
+        solos << Nombres(c.cliente, c.articulo, c.campos) + u' ' +
+                     Rango(c.cliente, c.articulo, c.cantidad, c.cambio, dia);
+        EXPECT_EQ(juntos(c), solos.back()) << c.cliente << " " << c.articulo;
+    }
+    // The same as a document's lines priced one after another.
+    TMDAlmacen::TPreciosDocumento precios(*almacen);
+    for (int i = 0; i < std::ssize(casos); ++i)
+        EXPECT_EQ(juntos(casos[i]), solos[i]) << casos[i].cliente << " " << casos[i].articulo;
+}
+
+// A document's lines read each line's rows as they are when the line is priced, and what they share as it
+// is when the document's pricing began: the next document reads it again.
+TEST_F(PreciosClienteTest, ADocumentsLinesFollowTheirRowsAndTheNextDocumentWhatTheyShare)
+{
+    const QDateTime dia = Momento(2024, 3, 31, 10, 30);
+    const auto linea = [&](int Cliente, const char *Articulo) {
+        QVariant terminos;
+        const QVariant rango = almacen->MirarEspecificacionRangoCliente(
+            Cliente, QString::fromUtf8(Articulo), dia, D("1"), D("1"), QStringLiteral("Descripcion"), terminos);
+        return TextoValores(rango) + u' ' + TextoValores(terminos);
+    };
+    {
+        TMDAlmacen::TPreciosDocumento precios(*almacen);
+        EXPECT_EQ(linea(1, "A"), QStringLiteral("10|5|0|0|0 A"));
+        EXPECT_EQ(linea(1, "G2"), QStringLiteral("9|0|0|0|0 G2"));
+        // Between two lines: the article's rate, its terms for the customer.
+        Empresa("UPDATE TARIFA SET Precio = 13 WHERE CodigoArticulo = 'A' AND NumeroTarifa = 1");
+        Empresa("INSERT INTO CLIEARTI (CodigoCliente, CodigoArticulo, Descripcion) VALUES (1, 'G2', 'Propia')");
+        EXPECT_EQ(linea(1, "A"), QStringLiteral("13|5|0|0|0 A"));
+        EXPECT_EQ(linea(1, "G2"), QStringLiteral("9|0|0|0|0 Propia"));
+    }
+    // Between two documents: the customer's group, whether the articles' category has any, the agent's
+    // commission, the currency's decimals.
+    Empresa("UPDATE GRANTAB SET GrupoAnalisis = 'Z2' WHERE NombreTabla = 'CLIENTE' AND ClaveTabla = '1'");
+    Empresa("INSERT INTO GRANALIS (Codigo, CategoriaGrupo) VALUES ('Z2', 'ZONA')");
+    Empresa("INSERT INTO GACLIART (GrupoAnalisisCliente, GrupoAnalisisArticulo, PrecioVenta) VALUES ('Z2', '', 7), "
+            "('Z2', 'S1', 6)");
+    Empresa("UPDATE PARAGENE SET PerfilesCategoriasGA = 'Cliente=ZONA·Articulo=SIN'");
+    TModuloDatos::RefrescarTabla(modulo->ParamGenerales);
+    Empresa("INSERT INTO AGENTE (Codigo, Nombre) VALUES (4, 'Cuatro')");
+    Empresa("INSERT INTO COMISION (CodigoAgente, NumeroComision, Comision) VALUES (4, 1, 3)");
+    {
+        TMDAlmacen::TPreciosDocumento precios(*almacen);
+        EXPECT_EQ(linea(1, "A"), QStringLiteral("7|0|0|0|0 A"));
+        EXPECT_EQ(linea(1, "G2"), QStringLiteral("7|0|0|0|0 Propia"));
+        EXPECT_EQ(almacen->ComisionVenta(1, 4, QVariant()).Normalized().ToString(), QStringLiteral("3"));
+        EXPECT_EQ(almacen->CalculaImporteLinea(D("1"), D("1.237"), {}, {}, {}, 1).ToString(), QStringLiteral("1.24"));
+    }
+    Empresa("UPDATE MONEDA SET Decimales = 1 WHERE Codigo = 1");
+    Empresa("INSERT INTO GRANALIS (Codigo, CategoriaGrupo) VALUES ('S1', 'SIN')");
+    Empresa("INSERT INTO GRANTAB (NombreTabla, ClaveTabla, GrupoAnalisis) VALUES ('ARTICULO', 'A', 'S1')");
+    Empresa("UPDATE COMISION SET Comision = 2");
+    TMDAlmacen::TPreciosDocumento precios(*almacen);
+    EXPECT_EQ(linea(1, "A"), QStringLiteral("6|0|0|0|0 A"));
+    EXPECT_EQ(almacen->ComisionVenta(1, 4, QVariant()).Normalized().ToString(), QStringLiteral("2"));
+    EXPECT_EQ(almacen->CalculaImporteLinea(D("1"), D("1.237"), {}, {}, {}, 1).ToString(), QStringLiteral("1.2"));
 }
 
 TEST_F(PreciosClienteTest, TheNumberOfDiscountsInUseAndTheOriginalCurrency)

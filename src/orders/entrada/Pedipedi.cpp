@@ -396,14 +396,20 @@ void TfPEDIPEDI::Table1AfterPostPedido(TDataSet *DataSet)
         // lines. What follows from the whole order is worked out once, after the last.
         if (regrabar_) {
             regrabando_ = true;
-            RegrabarLineas(TReglasPedido::PrimeraLineaGenerada, [] {
-                try {
-                    throw;
-                } catch (const EAbort &) {
-                } catch (...) {
-                    MarcarErrorTransaccion();
-                }
-            });
+            {
+                // What the lines' prices share is read once for this re-post, and read again at the next.
+                std::optional<TMDAlmacen::TPreciosDocumento> precios;
+                if (MDAlmacen)
+                    precios.emplace(*MDAlmacen);
+                RegrabarLineas(TReglasPedido::PrimeraLineaGenerada, [] {
+                    try {
+                        throw;
+                    } catch (const EAbort &) {
+                    } catch (...) {
+                        MarcarErrorTransaccion();
+                    }
+                });
+            }
             regrabando_ = false;
             pendienteLeido_.reset();
             DespuesDeCambiarLineas();

@@ -879,6 +879,37 @@ TEST_F(PedipediTest, ARateChangeStoresTheHeaderWithItsRepricedLinesOrNothing)
     EXPECT_EQ(pendientes, (QStringList{"2", "4", "5"}));
 }
 
+// What a re-post's lines share (the agent's commission, the currency's decimals) is read by each re-post as
+// it then stands.
+TEST_F(PedipediTest, EachRepostPricesTheLinesWithWhatTheyShareAsItStandsThen)
+{
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("TARIFA"), QStringLiteral("CLIEARTI"), QStringLiteral("MONEDA"),
+                                    QStringLiteral("AGENTE"), QStringLiteral("COMISION")}));
+    Empresa("INSERT INTO ARTICULO (Codigo, Descripcion) VALUES ('A', 'Tornillo')");
+    Empresa("INSERT INTO TARIFA (CodigoArticulo, NumeroTarifa, Precio) VALUES ('A', 1, 10)");
+    Empresa("UPDATE CLIENTE SET Tarifa = 1");
+    Empresa("INSERT INTO AGENTE (Codigo, Nombre) VALUES (4, 'Cuatro')");
+    Empresa("INSERT INTO COMISION (CodigoAgente, NumeroComision, Comision) VALUES (4, 1, 3)");
+    Empresa("DELETE FROM MONEDA");
+    Empresa("INSERT INTO MONEDA (Codigo, Descripcion, Cambio, Decimales) VALUES (1, 'EUR', 1, 2)");
+    Empresa("UPDATE PEDIDO SET CodigoAgente = 4");
+    form->Table1->Refresh();
+    const auto regrabar = [&](const QString &Cambio) {
+        EXPECT_TRUE(form->Table1->FindKey({1}));
+        form->Table1->Edit();
+        form->Table1->FieldByName(QStringLiteral("Cambio"))->SetAsString(Cambio);
+        mensajes.Respuestas = {QStringLiteral("SI")};
+        form->GrabarDatos(form->Table1);
+        QApplication::processEvents();
+        return Sqlite3("SELECT Linea, Importe, Comision FROM LPEDIDO WHERE NumeroRegistro = 1 ORDER BY Linea");
+    };
+    EXPECT_EQ(regrabar(QStringLiteral("3")), (QStringList{"1|3.33|3", "2|3.33|3", "3|3.33|3"}));
+    Empresa("UPDATE COMISION SET Comision = 2");
+    Empresa("UPDATE MONEDA SET Decimales = 1");
+    EXPECT_EQ(regrabar(QStringLiteral("6")), (QStringList{"1|1.7|2", "2|1.7|2", "3|1.7|2"}))
+        << mensajes.Textos().join(u'|').toStdString();
+}
+
 // Pictures for a person to look at, into the folder QVN_CAPTURAS names: an
 // order in dollars with a line of each state, a partly shipped one, one with
 // a promotion and an eco-tax line; each footer page; the quotation-line
