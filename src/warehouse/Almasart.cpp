@@ -324,8 +324,9 @@ QString TfALMASART::SentenciaMovimientos(bool ControlAlmacenes, bool ControlNume
         QStringLiteral(" FROM MOVIMTO");
     if (ControlAlmacenes)
         sql += QStringLiteral(" LEFT JOIN NALMACEN ON MOVIMTO.CodigoAlmacen = NALMACEN.Codigo");
-    sql += QStringLiteral(" LEFT JOIN LALBARAN LA ON MOVIMTO.TipoMovimiento IN ('SV','EDV') AND LA.NumeroAlbaran = "
-                          "MOVIMTO.NumeroDocumento AND LA.Linea = MOVIMTO.LineaDocumento"
+    // The line's key is NULL for a movement other than a sale's, which then seeks nothing there.
+    sql += QStringLiteral(" LEFT JOIN LALBARAN LA ON LA.NumeroAlbaran = CASE WHEN MOVIMTO.TipoMovimiento IN "
+                          "('SV','EDV') THEN MOVIMTO.NumeroDocumento END AND LA.Linea = MOVIMTO.LineaDocumento"
                           " LEFT JOIN ALBARAN A ON A.NumeroAlbaran = LA.NumeroAlbaran"
                           " WHERE MOVIMTO.CodigoArticulo = :Articulo AND MOVIMTO.Fecha >= :Desde AND MOVIMTO.Fecha < "
                           ":Hasta ORDER BY MOVIMTO.Fecha, MOVIMTO.Hora, MOVIMTO.Numero");

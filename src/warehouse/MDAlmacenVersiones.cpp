@@ -36,22 +36,27 @@ const QString FiltroEnVigor = u" AND (Situacion = 'En Vigor' OR Situacion = '' O
 namespace {
 
 // The document tables behind a movement, each joined only to the types it
-// documents; a company without a module lacks its tables and reads NULL there.
+// documents: their key is NULL for any other type, so that the movement
+// seeks nothing there. A company without a module lacks its tables and reads
+// NULL there.
 struct TTablaDocumento
 {
     QString tablas, columnas, enlace;
 };
 const TTablaDocumento TablasDocumento[] = {
     {u"LENTRADA ENTRADA"_s, u"L.NumeroRegistro, L.Destino, L.NumeroPedido, L.LineaPedido, E.NumeroAlbaran"_s,
-     u" LEFT JOIN LENTRADA L ON M.TipoMovimiento IN ('EC','SDC') AND L.NumeroRegistro = M.NumeroDocumento AND "
-     "L.Linea = M.LineaDocumento LEFT JOIN ENTRADA E ON E.NumeroRegistro = L.NumeroRegistro"_s},
+     u" LEFT JOIN LENTRADA L ON L.NumeroRegistro = CASE WHEN M.TipoMovimiento IN ('EC','SDC') THEN "
+     "M.NumeroDocumento END AND L.Linea = M.LineaDocumento LEFT JOIN ENTRADA E ON E.NumeroRegistro = "
+     "L.NumeroRegistro"_s},
     {u"LALBARAN"_s, u"LA.NumeroAlbaran, LA.NumeroFactura, LA.NumeroRegistro, LA.LineaRegistro"_s,
-     u" LEFT JOIN LALBARAN LA ON M.TipoMovimiento IN ('SV','EDV') AND LA.NumeroAlbaran = M.NumeroDocumento AND "
-     "LA.Linea = M.LineaDocumento"_s},
+     u" LEFT JOIN LALBARAN LA ON LA.NumeroAlbaran = CASE WHEN M.TipoMovimiento IN ('SV','EDV') THEN "
+     "M.NumeroDocumento END AND LA.Linea = M.LineaDocumento"_s},
     {u"ORDEN"_s, u"O.NumeroOrden, O.NumeroPedido"_s,
-     u" LEFT JOIN ORDEN O ON M.TipoMovimiento IN ('EOF','EDF','SOF','EDE') AND O.NumeroOrden = M.NumeroDocumento"_s},
+     u" LEFT JOIN ORDEN O ON O.NumeroOrden = CASE WHEN M.TipoMovimiento IN ('EOF','EDF','SOF','EDE') THEN "
+     "M.NumeroDocumento END"_s},
     {u"ORDENF"_s, u"F.NumeroOrden, F.NumeroPedido"_s,
-     u" LEFT JOIN ORDENF F ON M.TipoMovimiento IN ('EOF','EDF','SOF','EDE') AND F.NumeroOrden = M.NumeroDocumento"_s},
+     u" LEFT JOIN ORDENF F ON F.NumeroOrden = CASE WHEN M.TipoMovimiento IN ('EOF','EDF','SOF','EDE') THEN "
+     "M.NumeroDocumento END"_s},
 };
 
 // The statement reading a movement with its document line, built from the
