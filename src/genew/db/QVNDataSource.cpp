@@ -3,6 +3,8 @@
 #include "QVNComponents.h"
 #include "QVNTable.h"
 
+#include <utility>
+
 namespace qvn {
 
 namespace {
@@ -30,11 +32,12 @@ TQVNDataSource::TQVNDataSource(TComponent *AOwner) : TDataSource(AOwner)
 {
     TDataSource::SetOnDataChange([this](TDataSource *, TField *campo) { DataChange(campo); });
     TDataSource::SetOnStateChange([this](TComponent *) { StateChange(); });
+    avisoEdicion_.SetDataSource(this);
 }
 
 void TQVNDataSource::DataChange(TField *Field)
 {
-    ActualizarDetalles(nullptr, Field);
+    ActualizarDetalles(nullptr, Field, std::exchange(avisoEdicion_.Iniciada, false));
     if (FOldDataChangeEvent)
         FOldDataChangeEvent(this, Field);
 }
@@ -54,7 +57,7 @@ void TQVNDataSource::actualizarTableDetail(TQVNTable *TableDetail)
     ActualizarDetalles(TableDetail, nullptr);
 }
 
-void TQVNDataSource::ActualizarDetalles(TQVNTable *unico, TField *campo)
+void TQVNDataSource::ActualizarDetalles(TQVNTable *unico, TField *campo, bool InicioEdicion)
 {
     if (AsignandoDisplayWidth)
         return;
@@ -96,7 +99,11 @@ void TQVNDataSource::ActualizarDetalles(TQVNTable *unico, TField *campo)
                 QVariantList valores;
                 for (const QString &nombre : nombres)
                     valores.append(DataSet()->FieldByName(nombre)->AsString());
-                detalle->SetRange(valores, valores);
+                // Editing the master's row changes none of its detail's rows: a detail
+                // browsing the range of that row keeps what it read.
+                if (!InicioEdicion || detalle->State() != TDataSetState::dsBrowse ||
+                    detalle->Rango() != detalle->CondicionRango(valores, valores))
+                    detalle->SetRange(valores, valores);
             }
         } catch (const std::exception &e) {
             MostrarMensajeComponentes(QStringLiteral("Error en el evento OnDataChange de ") + Name() +

@@ -44,10 +44,24 @@ public:
     bool AsignandoDisplayWidth = false;
 
 private:
+    // Follows the data source's own events: a record change without a field
+    // is its dataset starting to edit the current row.
+    class TAvisoEdicion : public TDataLink
+    {
+    public:
+        bool Iniciada = false;
+
+    protected:
+        void RecordChanged(TField *Field) override { Iniciada = !Field; }
+        void DataSetChanged() override { Iniciada = false; }
+    };
+
     void DataChange(TField *Field);
     void StateChange();
-    void ActualizarDetalles(TQVNTable *unico, TField *campo);
+    // InicioEdicion: the change is the master starting to edit its row.
+    void ActualizarDetalles(TQVNTable *unico, TField *campo, bool InicioEdicion = false);
 
+    TAvisoEdicion avisoEdicion_;
     IQVNGridTabla *fMyGrid = nullptr;
     TDataChangeEvent FOldDataChangeEvent;
     TNotifyEvent FOldStateChangeEvent;

@@ -1281,6 +1281,41 @@ QString TQVNTable::CondicionLimiteRango(const QVariantList &v, const QString &op
     return b(n);
 }
 
+QString TQVNTable::CondicionRango(const QVariantList &inicio, const QVariantList &fin)
+{
+    QVariantList s, e;
+    for (const QVariant &x : inicio)
+        s.append(VarRecAVariant(x));
+    for (const QVariant &x : fin)
+        e.append(VarRecAVariant(x));
+    const int n = int(std::max(s.size(), e.size()));
+    AsegurarClave();
+    QString rango;
+    QVariantList desde(n), hasta(n);
+    bool todosIguales = true;
+    for (int i = 0; i < n; ++i) {
+        if (todosIguales && i < s.size() && i < e.size() && s[i] == e[i]) {
+            // Only positions that have a key field make a term.
+            if (i < IndexFieldCount() && !EsNulo(s[i]))
+                rango += u'(' + NombresCamposIndice[i] + QStringLiteral(" = ") + Literal(i, VariantATexto(s[i])) +
+                         QStringLiteral(") AND ");
+            continue;
+        }
+        todosIguales = false;
+        desde[i] = i < s.size() ? s[i] : QVariant();
+        hasta[i] = i < e.size() ? e[i] : QVariant();
+    }
+    if (todosIguales)
+        return QuitarYFinal(rango);
+    const QString cDesde = CondicionLimiteRango(desde, QStringLiteral(">"));
+    const QString cHasta = CondicionLimiteRango(hasta, QStringLiteral("<"));
+    if (!cDesde.isEmpty())
+        rango += cDesde + Y;
+    if (!cHasta.isEmpty())
+        return rango + cHasta;
+    return QuitarYFinal(rango);
+}
+
 void TQVNTable::SetRange(const QVariantList &inicio, const QVariantList &fin)
 {
     struct Marca
@@ -1299,40 +1334,7 @@ void TQVNTable::SetRange(const QVariantList &inicio, const QVariantList &fin)
     } marca(myDataSource_);
     if (AplicandoMasterDetail && !fActive && fDatabaseName.isEmpty())
         SetDatabaseName(QString());
-    QVariantList s, e;
-    for (const QVariant &x : inicio)
-        s.append(VarRecAVariant(x));
-    for (const QVariant &x : fin)
-        e.append(VarRecAVariant(x));
-    const int n = int(std::max(s.size(), e.size()));
-    AsegurarClave();
-    Range.clear();
-    QVariantList desde(n), hasta(n);
-    bool todosIguales = true;
-    for (int i = 0; i < n; ++i) {
-        if (todosIguales && i < s.size() && i < e.size() && s[i] == e[i]) {
-            // Only positions that have a key field make a term.
-            if (i < IndexFieldCount() && !EsNulo(s[i]))
-                Range += u'(' + NombresCamposIndice[i] + QStringLiteral(" = ") + Literal(i, VariantATexto(s[i])) +
-                         QStringLiteral(") AND ");
-            continue;
-        }
-        todosIguales = false;
-        desde[i] = i < s.size() ? s[i] : QVariant();
-        hasta[i] = i < e.size() ? e[i] : QVariant();
-    }
-    if (todosIguales) {
-        Range = QuitarYFinal(Range);
-    } else {
-        const QString cDesde = CondicionLimiteRango(desde, QStringLiteral(">"));
-        const QString cHasta = CondicionLimiteRango(hasta, QStringLiteral("<"));
-        if (!cDesde.isEmpty())
-            Range += cDesde + Y;
-        if (!cHasta.isEmpty())
-            Range += cHasta;
-        else
-            Range = QuitarYFinal(Range);
-    }
+    Range = CondicionRango(inicio, fin);
     if (!fActive && !AplicandoMasterDetail)
         return;
     if (Range.isEmpty()) {

@@ -107,6 +107,8 @@ public:
     void FindNearest(const QVariantList &valores);
     bool Locate(const QString &KeyFields, const QVariant &KeyValues, TLocateOptions Options = {});
     void SetRange(const QVariantList &inicio, const QVariantList &fin);
+    // The condition SetRange would apply for those limits (Rango once applied).
+    QString CondicionRango(const QVariantList &inicio, const QVariantList &fin);
     void CancelRange();
     QString CalculaRangoFiltro() const;
     const QString &Rango() const { return Range; }

@@ -679,6 +679,83 @@ TEST_F(TablaTest, MasterDetailRangesFollowTheMaster)
                                 "MasterFields excesivo (>6) en TableCuenta");
 }
 
+// A detail is read again whenever its master's row may have changed what it
+// shows: each case changes the detail's rows behind it and acts on the master,
+// whose edit is looked at before it is cancelled.
+TEST_F(TablaTest, ADetailIsReadAgainWheneverItsMastersRowMayHaveChangedIt)
+{
+    Empresa("CREATE TABLE SUCURSAL (CodigoEntidad VARCHAR(4) NOT NULL, CodigoSucursal INT NOT NULL, "
+            "Nombre VARCHAR(20) NULL, CONSTRAINT SUCURSAL_Clave1 PRIMARY KEY (CodigoEntidad, CodigoSucursal))");
+    Empresa("CREATE TABLE CUENTA (CodigoEntidad VARCHAR(4) NOT NULL, CodigoSucursal INT NOT NULL, "
+            "Cuenta INT NOT NULL, CONSTRAINT CUENTA_Clave1 PRIMARY KEY (CodigoEntidad, CodigoSucursal, Cuenta))");
+    for (int s = 1; s <= 2; ++s)
+        Empresa("INSERT INTO SUCURSAL VALUES ('0049', ?, 'S')", {s});
+    auto *maestro = new TQVNTable(&forma);
+    maestro->SetDatabaseName("QVNPDX");
+    maestro->SetTableName("SUCURSAL");
+    auto *ds = new TQVNDataSource(&forma);
+    ds->SetDataSet(maestro);
+    auto *detalle = new TQVNTable(&forma);
+    detalle->SetDatabaseName("QVNPDX");
+    detalle->SetTableName("CUENTA");
+    detalle->SetMasterFields("CodigoEntidad;CodigoSucursal");
+    detalle->SetMasterSource(ds);
+    maestro->Open();
+    int cuenta = 0;
+    // A row of branch 1 written behind the detail's back.
+    const auto nuevaCuenta = [&] { Empresa("INSERT INTO CUENTA VALUES ('0049', 1, ?)", {++cuenta}); };
+    const std::vector<std::pair<const char *, std::function<void()>>> casos{
+        {"posting the master's edit",
+         [&] {
+             maestro->Edit();
+             nuevaCuenta();
+             maestro->FieldByName("Nombre")->SetAsString("T");
+             maestro->Post();
+         }},
+        {"cancelling the master's edit",
+         [&] {
+             maestro->Edit();
+             nuevaCuenta();
+             maestro->Cancel();
+         }},
+        {"an edit started with the master's controls off",
+         [&] {
+             maestro->DisableControls();
+             maestro->Edit();
+             nuevaCuenta();
+             maestro->EnableControls();
+         }},
+        {"an edit started on a detail closed meanwhile, its range kept",
+         [&] {
+             detalle->Close();
+             detalle->SetRange({"0049", 1}, {"0049", 1});
+             nuevaCuenta();
+             maestro->Edit();
+         }},
+        {"an edit started on a detail ranged elsewhere meanwhile",
+         [&] {
+             detalle->SetRange({"0049", 2}, {"0049", 2});
+             nuevaCuenta();
+             maestro->Edit();
+         }},
+        {"the master's key changed in its edit",
+         [&] {
+             maestro->Edit();
+             maestro->FieldByName("CodigoSucursal")->SetAsInteger(2);
+             maestro->FieldByName("CodigoSucursal")->SetAsInteger(1);
+         }},
+    };
+    for (const auto &[caso, pasos] : casos) {
+        ASSERT_TRUE(maestro->FindKey({"0049", 1}));
+        nuevaCuenta();
+        pasos();
+        EXPECT_TRUE(detalle->Active()) << caso;
+        EXPECT_EQ(detalle->RecordCount(), cuenta) << caso;
+        EXPECT_EQ(detalle->Rango(), "(CodigoEntidad = '0049') AND (CodigoSucursal = '1')") << caso;
+        maestro->Cancel();
+    }
+}
+
 TEST_F(TablaTest, DescendingKeyFieldsReadTheirBlocksInTheirOrder)
 {
     TQVNTable *t = Tabla("NUMEROS", false);
