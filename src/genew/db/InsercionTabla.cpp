@@ -17,7 +17,8 @@ TInsercionTabla::TInsercionTabla(TQVNTable &Tabla, sql::Connection &Conexion)
     for (TField *campo : Tabla.FieldList())
         if (campo->FieldKind() == TFieldKind::fkData) {
             posiciones_.insert(campo->FieldName(), int(columnas_.size()));
-            columnas_.push_back({campo->FieldName(), campo->DisplayName(), campo->DataType(), campo->Size()});
+            columnas_.push_back({campo->FieldName(), campo->DisplayName(), campo->DataType(), campo->Size(),
+                                 VacioTipado(campo->DataType())});
             columnas << u'[' + campo->FieldName() + u']';
             marcas << QStringLiteral("?");
         }
@@ -52,13 +53,13 @@ void TInsercionTabla::Poner(int Posicion, const QVariant &Valor)
 {
     const TColumna &c = columnas_[size_t(Posicion)];
     const QVariant convertido = TField::CoerceTo(c.Tipo, c.Longitud, c.Titulo, Valor);
-    insercion_->Bind(Posicion, VacioAlGrabar(c.Tipo, convertido) ? VacioTipado(c.Tipo) : convertido);
+    insercion_->Bind(Posicion, VacioAlGrabar(c.Tipo, convertido) ? c.Vacio : convertido);
 }
 
 void TInsercionTabla::Vaciar()
 {
     for (size_t i = 0; i < columnas_.size(); ++i)
-        insercion_->Bind(int(i), VacioTipado(columnas_[i].Tipo));
+        insercion_->Bind(int(i), columnas_[i].Vacio);
 }
 
 void TInsercionTabla::Grabar()

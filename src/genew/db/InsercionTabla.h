@@ -53,6 +53,7 @@ private:
         QString Nombre, Titulo;
         TFieldType Tipo;
         int Longitud;
+        QVariant Vacio; // its type's empty value, made once
     };
     std::vector<TColumna> columnas_;
     QHash<QString, int> posiciones_;

@@ -565,7 +565,7 @@ void TDataSet::SortView()
     std::vector<const TField *> keyFields;
     for (const TSortKey &key : order_)
         keyFields.push_back(FieldByName(key.FieldName));
-    std::stable_sort(view_.begin(), view_.end(), [&](TRecord *a, TRecord *b) {
+    const auto antes = [&](TRecord *a, TRecord *b) {
         for (size_t k = 0; k < order_.size(); ++k) {
             const int c =
                 CompareValues(ValueOf(*a, keyFields[k]), ValueOf(*b, keyFields[k]), order_[k].CaseInsensitive);
@@ -573,7 +573,10 @@ void TDataSet::SortView()
                 return order_[k].Descending ? c > 0 : c < 0;
         }
         return false;
-    });
+    };
+    // Rows read already in this order (a statement sorted as the index) stay as a stable sort would leave them.
+    if (!std::is_sorted(view_.begin(), view_.end(), antes))
+        std::stable_sort(view_.begin(), view_.end(), antes);
 }
 
 void TDataSet::SetFilter(const QString &Value)

@@ -5,6 +5,7 @@
 #include <support/TempFolder.h>
 
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace qvn;
 using qvn::test::Articles;
@@ -518,6 +519,41 @@ TEST(DataSet, MemoryDatasetSortsBothWays)
     EXPECT_EQ(a.data->AggregateValue("COUNT(Stock)").toInt(), 3);
     EXPECT_EQ(a.data->AggregateValue("MAX(Codigo)").toString(), "D4");
     EXPECT_DOUBLE_EQ(a.data->AggregateValue("avg(Stock)").toDouble(), 50.0);
+}
+
+TEST(DataSet, RowsLoadedInTheIndexOrderStayAndAnyRowOutOfPlaceIsSorted)
+{
+    struct Fila
+    {
+        const char *Codigo;
+        int Stock;
+        double Precio;
+    };
+    const struct
+    {
+        const char *Caso;
+        std::vector<Fila> Filas;
+        TIndexOptions Opciones;
+        QStringList Esperado;
+    } casos[] = {
+        {"in order, ties kept as loaded", {{"E1", 1, 1}, {"E2", 1, 1}, {"F", 2, 0}}, {}, {"E1", "E2", "F"}},
+        {"the last pair out of place on the second field only",
+         {{"A", 1, 2}, {"B", 2, 5}, {"C", 2, 3}},
+         {},
+         {"A", "C", "B"}},
+        {"the first row out of place", {{"X", 3, 0}, {"Y", 1, 0}, {"Z", 2, 0}}, {}, {"Y", "Z", "X"}},
+        {"ascending rows under a descending index", {{"P", 1, 1}, {"Q", 2, 1}}, ixDescending, {"Q", "P"}},
+    };
+    for (const auto &c : casos) {
+        Articles a;
+        a.data->CreateDataSet();
+        for (const Fila &f : c.Filas)
+            a.Add(f.Codigo, "x", f.Precio, f.Stock, QDate(2024, 1, 1));
+        a.data->MergeChangeLog();
+        a.data->AddIndex("Orden", "Stock;Precio", c.Opciones);
+        a.data->SetIndexName("Orden");
+        EXPECT_EQ(a.Codes(), c.Esperado) << c.Caso;
+    }
 }
 
 TEST(DataSet, ChangeLogCountsAndCancels)
