@@ -92,20 +92,46 @@ bool LooksStored(const QString &t)
     return LooksStored(latin.constData(), latin.size());
 }
 
-bool IsStoredForm(const char *p, int n)
+namespace {
+
+// The year, month, day, hours, minutes, seconds and milliseconds of a text of the stored form's shape, each
+// all digits; false otherwise.
+bool StoredFields(const char *p, int n, int (&campo)[7])
 {
     if (!LooksStored(p, n))
         return false;
     constexpr int inicio[] = {0, 5, 8, 11, 14, 17, 20};
     constexpr int ancho[] = {4, 2, 2, 2, 2, 2, 3};
-    int campo[7] = {};
-    for (int k = 0; k < 7; ++k)
+    for (int k = 0; k < 7; ++k) {
+        campo[k] = 0;
         for (int i = inicio[k]; i < inicio[k] + ancho[k]; ++i) {
             if (p[i] < '0' || p[i] > '9')
                 return false;
             campo[k] = campo[k] * 10 + (p[i] - '0');
         }
-    return QDate::isValid(campo[0], campo[1], campo[2]) && campo[4] < 60 && campo[5] < 60;
+    }
+    return true;
+}
+
+} // namespace
+
+bool IsStoredForm(const char *p, int n)
+{
+    int campo[7];
+    return StoredFields(p, n, campo) && QDate::isValid(campo[0], campo[1], campo[2]) && campo[4] < 60 && campo[5] < 60;
+}
+
+std::optional<SqlDate> SqlDate::FromStored(const char *p, int n)
+{
+    int campo[7];
+    if (!StoredFields(p, n, campo))
+        return std::nullopt;
+    SqlDate d;
+    d.date = QDate(campo[0], campo[1], campo[2]);
+    d.msecs = ((campo[3] * 60 + campo[4]) * 60 + campo[5]) * 1000 + campo[6];
+    if (!d.date.isValid())
+        return std::nullopt;
+    return d;
 }
 
 std::optional<SqlDate> SqlDate::FromStored(const QString &t)

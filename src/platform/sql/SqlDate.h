@@ -23,7 +23,8 @@ struct SqlDate
     QDate date;
     int msecs = 0; // milliseconds since midnight
 
-    static std::optional<SqlDate> FromStored(const QString &text); // exactly the stored form
+    static std::optional<SqlDate> FromStored(const QString &text);          // exactly the stored form
+    static std::optional<SqlDate> FromStored(const char *text, int length); // the same, of its UTF-8 bytes
     static std::optional<SqlDate> Parse(const QString &text, const QString &dateFormat);
     static SqlDate FromDayNumber(double days);
     static SqlDate FromDateTime(const QDateTime &value);

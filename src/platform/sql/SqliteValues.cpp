@@ -327,10 +327,12 @@ QVariant ReadValue(sqlite3_stmt *stmt, int i, QMetaType::Type type, int scale)
     case QMetaType::QDateTime: {
         if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
             return SqlDate::FromDayNumber(sqlite3_column_double(stmt, i)).ToDateTime();
-        const QString text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
-                                               sqlite3_column_bytes(stmt, i));
-        if (auto d = SqlDate::FromStored(text))
+        // The stored form, read of its bytes: a listing reads it for every row.
+        const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+        const int length = sqlite3_column_bytes(stmt, i);
+        if (auto d = SqlDate::FromStored(bytes, length))
             return d->ToDateTime();
+        const QString text = QString::fromUtf8(bytes, length);
         if (auto d = SqlDate::Parse(text, QStringLiteral("mm/dd/yyyy")))
             return d->ToDateTime();
         return QVariant(QMetaType(QMetaType::QDateTime));

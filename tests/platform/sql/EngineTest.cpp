@@ -1208,6 +1208,26 @@ TEST_F(EngineTest, ServerTimeComesFromTheClock)
     EXPECT_EQ(s->Column(0).declaredType, QStringLiteral("datetime"));
 }
 
+// A date column's stored values come back to the millisecond, each field from its own place.
+TEST_F(EngineTest, StoredDatesReadBackEachFieldInItsPlace)
+{
+    a_->Execute(QStringLiteral("CREATE TABLE D (N INT, F DATETIME NULL)"));
+    const QDateTime casos[] = {
+        QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9, 123)),   QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 999)),
+        QDateTime(QDate(1899, 12, 30), QTime(18, 30)),       QDateTime(QDate(1753, 1, 1), QTime(0, 0)),
+        QDateTime(QDate(9999, 12, 31), QTime(12, 1, 2, 30)),
+    };
+    for (int i = 0; i < int(std::size(casos)); ++i)
+        a_->Execute(QStringLiteral("INSERT INTO D VALUES (?, ?)"), {i, casos[i]});
+    auto s = a_->Prepare(QStringLiteral("SELECT F FROM D ORDER BY N"));
+    s->Execute();
+    for (const QDateTime &esperada : casos) {
+        ASSERT_TRUE(s->Next());
+        EXPECT_EQ(s->Value(0).toDateTime(), esperada) << esperada.toString(Qt::ISODateWithMs).toStdString();
+    }
+    EXPECT_FALSE(s->Next());
+}
+
 } // namespace
 
 namespace {
