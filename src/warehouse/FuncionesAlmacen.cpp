@@ -180,6 +180,17 @@ QVariant Stock(Connection &C, const QVariantList &A)
     });
 }
 
+// The columns from which ImportePendienteValores computes a line's pending amount, what was shipped or received
+// of the line L being Servida.
+QString ColumnasImporteServida(const QString &Servida)
+{
+    return QStringLiteral("L.Estado, L.Cantidad, ") + Servida +
+           QStringLiteral(", L.Precio, L.Dto1, L.Dto2, L.Dto3, P.Cambio, (SELECT M.Decimales FROM MONEDA M WHERE "
+                          "M.Codigo = P.CodigoMoneda), (SELECT TOP 1 G.TipoCambioInvertido FROM PARAGENE G), (SELECT "
+                          "B.Decimales FROM MONEDA B WHERE B.Codigo = (SELECT TOP 1 G.CodigoMonedaBase FROM PARAGENE "
+                          "G))");
+}
+
 // Customer and purchase order lines, read alike.
 struct TTablasPedido
 {
@@ -189,11 +200,7 @@ struct TTablasPedido
           // What was shipped or received of the line comes with it, in one statement per call.
           Cantidad(QStringLiteral("SELECT L.Estado, L.Cantidad, ") + ServidaLinea + QStringLiteral(" FROM ") + Lineas +
                    QStringLiteral(" L WHERE L.") + Clave + QStringLiteral(" = ? AND L.Linea = ?")),
-          ColumnasImporte(QStringLiteral("L.Estado, L.Cantidad, ") + ServidaLinea +
-                          QStringLiteral(", L.Precio, L.Dto1, L.Dto2, L.Dto3, P.Cambio, (SELECT M.Decimales FROM "
-                                         "MONEDA M WHERE M.Codigo = P.CodigoMoneda), (SELECT TOP 1 "
-                                         "G.TipoCambioInvertido FROM PARAGENE G), (SELECT B.Decimales FROM MONEDA B "
-                                         "WHERE B.Codigo = (SELECT TOP 1 G.CodigoMonedaBase FROM PARAGENE G))")),
+          ColumnasImporte(ColumnasImporteServida(ServidaLinea)),
           Importe(QStringLiteral("SELECT ") + ColumnasImporte + QStringLiteral(" FROM ") + Lineas +
                   QStringLiteral(" L JOIN ") + Cabecera + QStringLiteral(" P ON P.") + Clave + QStringLiteral(" = L.") +
                   Clave + QStringLiteral(" WHERE L.") + Clave + QStringLiteral(" = ? AND L.Linea = ?"))
@@ -328,25 +335,19 @@ const QString &ColumnaCantidadEnviadaLinea()
     return PedidoCliente().ServidaLinea;
 }
 
-const QString &ExpresionCantidadEnviadaLinea()
+QString ExpresionCantidadEnviadaLinea(const QString &Enviada)
 {
-    static const QString expresion =
-        QStringLiteral("dbo.fnZembro_CantidadEnviadaFila(") + ColumnaCantidadEnviadaLinea() + u')';
-    return expresion;
+    return QStringLiteral("dbo.fnZembro_CantidadEnviadaFila(") + Enviada + u')';
 }
 
-const QString &ExpresionCantidadPteEnviarLinea()
+QString ExpresionCantidadPteEnviarLinea(const QString &Enviada)
 {
-    static const QString expresion = QStringLiteral("dbo.fnZembro_CantidadPteEnviarFila(L.Estado, L.Cantidad, ") +
-                                     ColumnaCantidadEnviadaLinea() + u')';
-    return expresion;
+    return QStringLiteral("dbo.fnZembro_CantidadPteEnviarFila(L.Estado, L.Cantidad, ") + Enviada + u')';
 }
 
-const QString &ExpresionImportePteEnviarLinea()
+QString ExpresionImportePteEnviarLinea(const QString &Enviada)
 {
-    static const QString expresion =
-        QStringLiteral("dbo.fnZembro_ImportePteEnviarFila(") + ColumnasImportePteEnviarLinea() + u')';
-    return expresion;
+    return QStringLiteral("dbo.fnZembro_ImportePteEnviarFila(") + ColumnasImporteServida(Enviada) + u')';
 }
 
 Decimal CantidadPteEnviarLinea(const QVariant &Estado, const QVariant &Cantidad, const QVariant &Enviada)

@@ -70,11 +70,13 @@ const QString &ColumnaCantidadEnviadaLinea();
 Decimal CantidadPteEnviarLinea(const QVariant &Estado, const QVariant &Cantidad, const QVariant &Enviada);
 // For such a statement (alias L, its order P), what each line shipped, what it
 // has still to ship and that amount in the base currency as expressions
-// computed within it from the line's own columns, without a statement of their
-// own per line, each typed as the functions of one line answer it.
-const QString &ExpresionCantidadEnviadaLinea();
-const QString &ExpresionCantidadPteEnviarLinea();
-const QString &ExpresionImportePteEnviarLinea();
+// computed within it from the line's own columns and Enviada, what was shipped
+// of it (ColumnaCantidadEnviadaLinea, or a column that statement read once per
+// line), without a statement of their own per line, each typed as the
+// functions of one line answer it.
+QString ExpresionCantidadEnviadaLinea(const QString &Enviada);
+QString ExpresionCantidadPteEnviarLinea(const QString &Enviada);
+QString ExpresionImportePteEnviarLinea(const QString &Enviada);
 
 // The balance of the last ledger row of the article (up to the end of Fecha
 // when it is valid), optionally restricted to one value of a dimension column;

@@ -50,37 +50,47 @@ QString CondicionFechaEntrega(const QString &Desde, const QString &Hasta)
            FechaLiteral(Hasta) + QStringLiteral(") ");
 }
 
-QString SentenciaDetallePedidos(const TRangosDetallePedidos &R)
+QString SentenciaDetallePedidos(const TRangosDetallePedidos &R, const QString &CondicionLineas)
 {
     // Every typed value is written again from what it means (the shared range routine, the literal routine).
     const QString orden = R.PorOrden ? QStringLiteral("L.NumeroOrden >= ") + QString::number(R.DesdeOrden) +
                                            QStringLiteral(" AND L.NumeroOrden <= ") + QString::number(R.HastaOrden) +
                                            QStringLiteral(" AND ")
                                      : QString();
-    QString donde = QStringLiteral("WHERE ") + orden +
-                    CondicionRangoSQL(QStringLiteral("L.CodigoCliente"), R.DesdeCliente, R.HastaCliente,
-                                      QStringLiteral("ftInteger")) +
-                    QStringLiteral(" AND ") +
-                    CondicionRangoSQL(QStringLiteral("L.NumeroRegistro"), R.DesdeRegistro, R.HastaRegistro,
-                                      QStringLiteral("ftInteger")) +
-                    QStringLiteral(" AND ") +
-                    CondicionRangoSQL(QStringLiteral("L.CodigoArticulo"), R.DesdeArticulo, R.HastaArticulo,
-                                      QStringLiteral("ftString")) +
-                    QStringLiteral(" AND L.Fecha >= ") + FechaLiteral(R.DesdeFecha) +
-                    QStringLiteral(" AND L.Fecha <= ") + FechaLiteral(R.HastaFecha) + QStringLiteral(" AND ") +
-                    CondicionFechaEntrega(R.DesdeFEntrega, R.HastaFEntrega);
+    QString lineas = QStringLiteral("WHERE ") + orden +
+                     CondicionRangoSQL(QStringLiteral("L.CodigoCliente"), R.DesdeCliente, R.HastaCliente,
+                                       QStringLiteral("ftInteger")) +
+                     QStringLiteral(" AND ") +
+                     CondicionRangoSQL(QStringLiteral("L.NumeroRegistro"), R.DesdeRegistro, R.HastaRegistro,
+                                       QStringLiteral("ftInteger")) +
+                     QStringLiteral(" AND ") +
+                     CondicionRangoSQL(QStringLiteral("L.CodigoArticulo"), R.DesdeArticulo, R.HastaArticulo,
+                                       QStringLiteral("ftString")) +
+                     QStringLiteral(" AND L.Fecha >= ") + FechaLiteral(R.DesdeFecha) +
+                     QStringLiteral(" AND L.Fecha <= ") + FechaLiteral(R.HastaFecha) + QStringLiteral(" AND ") +
+                     CondicionFechaEntrega(R.DesdeFEntrega, R.HastaFEntrega);
+    if (!CondicionLineas.isEmpty())
+        lineas += QStringLiteral(" AND ") + CondicionLineas;
+    QString donde = QStringLiteral(" WHERE L.NumeroRegistro = S.NumeroRegistro AND L.Linea = S.Linea");
     if (!R.WhereGruposAnalisis.trimmed().isEmpty())
         donde += QStringLiteral(" AND ") + R.WhereGruposAnalisis;
-    // The three figures of each line are computed within the statement from what it reads of the line.
+    // What each selected line shipped is read once, in a derived table run row by row ahead of the lines (the TOP
+    // and the CROSS JOIN keep SQLite from merging it in, which would read it again for each figure); the three
+    // figures of the line are computed from it.
+    static const QString enviada = QStringLiteral("S.CantidadEnviada");
     return QStringLiteral("SELECT L.*, C.Nombre as NombreCliente, P.SuPedido, P.Cambio, P.Nombre,        "
                           "P.CodigoMoneda, M.Decimales, ") +
-           ExpresionCantidadPteEnviarLinea() + QStringLiteral(" as CantidadPendiente, ") +
-           ExpresionCantidadEnviadaLinea() + QStringLiteral(" as CantidadEnviada, ") +
-           ExpresionImportePteEnviarLinea() + QStringLiteral(" as ImportePendiente, ") + ExpresionEstadoExtendido() +
-           QStringLiteral(" as EstadoExtendido FROM LPEDIDO L     JOIN CLIENTE C ON L.CodigoCliente=C.Codigo      "
+           ExpresionCantidadPteEnviarLinea(enviada) + QStringLiteral(" as CantidadPendiente, ") +
+           ExpresionCantidadEnviadaLinea(enviada) + QStringLiteral(" as CantidadEnviada, ") +
+           ExpresionImportePteEnviarLinea(enviada) + QStringLiteral(" as ImportePendiente, ") +
+           ExpresionEstadoExtendido() +
+           QStringLiteral(" as EstadoExtendido FROM (SELECT TOP 2147483647 "
+                          "L.NumeroRegistro, L.Linea, ") +
+           ColumnaCantidadEnviadaLinea() + QStringLiteral(" AS CantidadEnviada FROM LPEDIDO L ") + lineas +
+           QStringLiteral(") S CROSS JOIN LPEDIDO L     JOIN CLIENTE C ON L.CodigoCliente=C.Codigo      "
                           "JOIN PEDIDO P ON L.NumeroRegistro=P.NumeroRegistro      JOIN MONEDA M ON "
                           "P.CodigoMoneda=M.Codigo ") +
-           R.JoinGruposAnalisis + QLatin1Char(' ') + donde;
+           R.JoinGruposAnalisis + donde;
 }
 
 bool TSituaciones::Muestra(const QString &Estado) const

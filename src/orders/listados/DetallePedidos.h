@@ -34,7 +34,9 @@ struct TRangosDetallePedidos
 // The delivery-date condition: both empty, only lines without a date; one
 // side, that side or no date; both, the range and never a line without one.
 QString CondicionFechaEntrega(const QString &Desde, const QString &Hasta);
-QString SentenciaDetallePedidos(const TRangosDetallePedidos &Rangos);
+// The lines the ranges select, and CondicionLineas (on alias L) when given, with
+// their order's and customer's columns and the three figures; ends in its WHERE.
+QString SentenciaDetallePedidos(const TRangosDetallePedidos &Rangos, const QString &CondicionLineas = {});
 
 // The situations checked under "Situación".
 struct TSituaciones

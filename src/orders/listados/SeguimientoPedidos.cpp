@@ -118,9 +118,8 @@ QString SentenciaSeguimientoPedidos(const TRangosDetallePedidos &Rangos, const T
     for (const auto &[marcada, estado] : situaciones)
         if (marcada)
             estados << QStringLiteral("L.Estado = ") + Entrecomillar(QString::fromLatin1(estado));
-    QString sentencia = SentenciaDetallePedidos(Rangos);
-    if (!estados.isEmpty())
-        sentencia += QStringLiteral(" AND (") + estados.join(QStringLiteral(" OR ")) + QStringLiteral(")");
+    const QString sentencia = SentenciaDetallePedidos(
+        Rangos, estados.isEmpty() ? QString() : u'(' + estados.join(QStringLiteral(" OR ")) + u')');
     switch (Orden) {
     case TOrdenSeguimiento::PorCliente:
         return sentencia + QStringLiteral(" ORDER BY L.CodigoCliente,L.Fecha,L.NumeroRegistro,L.Linea");

@@ -12,6 +12,7 @@
 #include <genew/servicios/SeleccionOpciones.h>
 #include <orders/listados/DetallePedidos.h>
 #include <orders/listados/Pedidped.h>
+#include <orders/listados/SeguimientoPedidos.h>
 #include <platform/data/ClientDataSet.h>
 #include <platform/data/Field.h>
 #include <platform/rtl/Formatting.h>
@@ -193,6 +194,39 @@ TEST_F(DetallePedidos, EachLinesFiguresAreWhatTheOrderFunctionsAnswer)
     for (const auto &figura : figuras)
         EXPECT_EQ(f->ClientDataSet1->FieldByName(QLatin1String(figura[0]))->DataType(), TFieldType::ftFloat)
             << figura[0];
+}
+
+// The follow-up reads the lines of the situations checked, in its order, each
+// with what was shipped of it; none checked reads every line.
+TEST_F(DetallePedidos, TheFollowUpReadsTheLinesOfTheCheckedSituations)
+{
+    const char *const estados[] = {"Pendiente", "Terminado", "Anulado", "Previsto"};
+    for (int linea = 1; linea <= 4; ++linea) {
+        LineaPedido(1, 5 - linea, QStringLiteral("A-001"), "5", QVariant(), QString::fromLatin1(estados[linea - 1]));
+        Albaran(1, 5 - linea, linea == 1 ? "2" : "1");
+    }
+    struct Caso
+    {
+        TSituaciones Situaciones;
+        QStringList Lineas;
+    };
+    const Caso casos[] = {
+        {{false, true, false, false}, {"1/4=2"}},
+        {{false, false, true, true}, {"1/2=1", "1/3=1"}},
+        {{true, false, false, false}, {"1/1=1"}},
+        {{false, false, false, false}, {"1/1=1", "1/2=1", "1/3=1", "1/4=2"}},
+    };
+    TRangosDetallePedidos r;
+    r.HastaFEntrega.clear();
+    for (const Caso &c : casos) {
+        QStringList filas;
+        for (const QVariantMap &f :
+             ventas::Filas(SentenciaSeguimientoPedidos(r, c.Situaciones, TOrdenSeguimiento::PorOF)))
+            filas << f.value(QStringLiteral("NumeroRegistro")).toString() + u'/' +
+                         f.value(QStringLiteral("Linea")).toString() + u'=' +
+                         Cifra(f.value(QStringLiteral("CantidadEnviada")));
+        EXPECT_EQ(filas, c.Lineas) << c.Lineas.join(u' ').toStdString();
+    }
 }
 
 TEST_F(DetallePedidos, ALineBoughtFromASupplierIsCursadoAProveedor)
