@@ -31,6 +31,7 @@
 #include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <algorithm>
+#include <optional>
 
 namespace qvn {
 
@@ -199,6 +200,15 @@ void MostrarFilasEscritas(TQVNTable &Tabla)
     }
 }
 
+// A table's own connection, on which its rows are written within the run's commit.
+sql::Connection &ConexionEscritura(TQVNTable &Tabla)
+{
+    TQVNDatabase *base = Tabla.Database();
+    if (!base || !base->Conexion())
+        DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    return *base->Conexion();
+}
+
 QString SinBlancosIniciales(const QString &Texto)
 {
     qsizetype inicio = 0;
@@ -356,16 +366,23 @@ int TDocumentoFactura::RellenarCabeceraFacturas(const QList<QVariantMap> &Factur
 {
     // Whether the works tables are there is asked again at each fill: the module may be installed meanwhile.
     HayObras = true;
-    // The header component shows the rows written behind it once the commit is made, whatever ends the fill.
-    const auto mostrar = OnScopeExit([this] { MostrarFilasEscritas(Temporal); });
+    // Lines merged into earlier ones are edited through their component; otherwise a line is written once.
+    const bool fusiona =
+        Opc.AgruparArticulosConDistintoLote || ParametroFacturacion(QStringLiteral("TieneImpuestoEcologico")) == u"SI";
+    // The components show the rows written behind them once the commit is made, whatever ends the fill.
+    const auto mostrar = OnScopeExit([this, fusiona] {
+        MostrarFilasEscritas(Temporal);
+        if (!fusiona)
+            MostrarFilasEscritas(LTemporal);
+    });
     // The print tables are this run's alone: their rows go in one commit, not one each.
     const TEscrituraEnBloque bloque;
-    // Written on the header table's own connection, within the run's commit.
-    TQVNDatabase *base = Temporal.Database();
-    if (!base || !base->Conexion())
-        DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
-    TInsercionTabla cabecera(Temporal, *base->Conexion());
+    TInsercionTabla cabecera(Temporal, ConexionEscritura(Temporal));
     const QScopedValueRollback<TInsercionTabla *> enCabecera(Cabecera, &cabecera);
+    std::optional<TInsercionTabla> lineas;
+    if (!fusiona)
+        lineas.emplace(LTemporal, ConexionEscritura(LTemporal));
+    const QScopedValueRollback<TInsercionTabla *> enLineas(Lineas, lineas ? &*lineas : nullptr);
     int escritas = 0;
     for (const QVariantMap &factura : Facturas) {
         QCoreApplication::processEvents();
@@ -684,10 +701,44 @@ bool TDocumentoFactura::RellenarVencimientos(const QVariantMap &FacturaLeida, co
 
 void TDocumentoFactura::AgregarLinea(int Linea)
 {
-    LTemporal.Append();
-    Poner(LTemporal, QStringLiteral("NumeroFactura"), NumeroFactura);
-    Poner(LTemporal, QStringLiteral("Linea"), Linea);
-    Poner(LTemporal, QStringLiteral("LineaMemo"), 0);
+    if (Lineas)
+        Lineas->Vaciar();
+    else
+        LTemporal.Append();
+    PonerLinea(QStringLiteral("NumeroFactura"), NumeroFactura);
+    PonerLinea(QStringLiteral("Linea"), Linea);
+    PonerLinea(QStringLiteral("LineaMemo"), 0);
+}
+
+void TDocumentoFactura::PonerLinea(const QString &Campo, const QVariant &Valor)
+{
+    if (Lineas)
+        Poner(*Lineas, Campo, Valor);
+    else
+        Poner(LTemporal, Campo, Valor);
+}
+
+void TDocumentoFactura::PonerImporteLinea(const QString &Campo, const Decimal &Valor)
+{
+    if (Lineas)
+        PonerImporte(*Lineas, Campo, Valor);
+    else
+        PonerImporte(LTemporal, Campo, Valor);
+}
+
+void TDocumentoFactura::GrabarLinea()
+{
+    if (Lineas)
+        Lineas->Grabar();
+    else
+        LTemporal.Post();
+}
+
+void TDocumentoFactura::CancelarLinea()
+{
+    // A row of the writer is not written until Grabar; the next one starts empty.
+    if (!Lineas)
+        LTemporal.Cancel();
 }
 
 QVariantMap TDocumentoFactura::Nota(qint64 Numero) const
@@ -749,9 +800,9 @@ void TDocumentoFactura::InsertarLineaSeparadora(int &Contador)
 {
     try {
         AgregarLinea(Contador);
-        LTemporal.Post();
+        GrabarLinea();
     } catch (const std::exception &) {
-        LTemporal.Cancel();
+        CancelarLinea();
     }
     ++Contador;
 }
@@ -783,12 +834,12 @@ void TDocumentoFactura::InsertarLineaAlternativa(int &Contador, const QVariantMa
             }
         }
         AgregarLinea(Contador);
-        Poner(LTemporal, QStringLiteral("Descripcion"),
-              Traducir(SinBlancosIniciales(texto), Entero(Factura.value(QStringLiteral("CodigoCliente")))));
-        LTemporal.Post();
+        PonerLinea(QStringLiteral("Descripcion"),
+                   Traducir(SinBlancosIniciales(texto), Entero(Factura.value(QStringLiteral("CodigoCliente")))));
+        GrabarLinea();
         ++Contador;
     } catch (const std::exception &) {
-        LTemporal.Cancel();
+        CancelarLinea();
     }
 }
 
@@ -819,11 +870,11 @@ void TDocumentoFactura::InsertarLineaAlbaran(int &Contador, int Indice)
         }
     }
     AgregarLinea(Contador);
-    Poner(LTemporal, QStringLiteral("Descripcion"),
-          Traducir(SinBlancosIniciales(texto), Entero(nota.value(QStringLiteral("CodigoCliente")))));
+    PonerLinea(QStringLiteral("Descripcion"),
+               Traducir(SinBlancosIniciales(texto), Entero(nota.value(QStringLiteral("CodigoCliente")))));
     if (Opc.AgruparAlbaranEnLinea)
-        PonerImporte(LTemporal, QStringLiteral("Importe"), Importe(suma, Cambio));
-    LTemporal.Post();
+        PonerImporteLinea(QStringLiteral("Importe"), Importe(suma, Cambio));
+    GrabarLinea();
     ++Contador;
 }
 
@@ -916,30 +967,31 @@ void TDocumentoFactura::RellenarLineasAlbaranesFactura()
 
         const int lineaImpresa = numeroLinea >= 9000 ? contadorEco : contador;
         AgregarLinea(lineaImpresa);
-        Poner(LTemporal, QStringLiteral("CodigoArticulo"), articulo);
+        PonerLinea(QStringLiteral("CodigoArticulo"), articulo);
         const QString descripcion = Texto(valor("Descripcion"));
         const QString ampliada = Texto(valor("DescripcionAmpliada"));
-        Poner(LTemporal, QStringLiteral("Descripcion"), DescripcionCompuesta(composicion, descripcion, ampliada));
-        Poner(LTemporal, QStringLiteral("DescripcionAmpliada"), ampliada);
-        Poner(LTemporal, QStringLiteral("DescripcionOriginal"), descripcion);
+        PonerLinea(QStringLiteral("Descripcion"), DescripcionCompuesta(composicion, descripcion, ampliada));
+        PonerLinea(QStringLiteral("DescripcionAmpliada"), ampliada);
+        PonerLinea(QStringLiteral("DescripcionOriginal"), descripcion);
 
-        Poner(LTemporal, QStringLiteral("NumeroLote"), LoteLineaImpresa(linea, Opc.AgruparArticulosConDistintoLote));
-        Poner(LTemporal, QStringLiteral("Version"), valor("Version"));
+        PonerLinea(QStringLiteral("NumeroLote"), LoteLineaImpresa(linea, Opc.AgruparArticulosConDistintoLote));
+        PonerLinea(QStringLiteral("Version"), valor("Version"));
 
-        CodigosArticulo.Poner(LTemporal, Entero(nota.value(QStringLiteral("CodigoCliente"))), articulo,
-                              Texto(valor("Version")), Mercancias);
+        CodigosArticulo.Poner([this](const QString &Campo, const QVariant &Valor) { PonerLinea(Campo, Valor); },
+                              Entero(nota.value(QStringLiteral("CodigoCliente"))), articulo, Texto(valor("Version")),
+                              Mercancias);
 
         for (const char *campo : {"Cantidad", "Cantidad2", "Dto1", "Dto2", "Dto3"})
-            PonerImporte(LTemporal, QLatin1String(campo), ventas::Importe(valor(campo)));
+            PonerImporteLinea(QLatin1String(campo), ventas::Importe(valor(campo)));
         const Decimal precio = Precio(precioLinea, Cambio);
-        PonerImporte(LTemporal, QStringLiteral("Precio"), precio);
-        PonerImporte(LTemporal, QStringLiteral("Importe"), importeLinea);
+        PonerImporteLinea(QStringLiteral("Precio"), precio);
+        PonerImporteLinea(QStringLiteral("Importe"), importeLinea);
         const Decimal cantidad = ventas::Importe(valor("Cantidad"));
         if (!cantidad.IsZero())
-            PonerImporte(LTemporal, QStringLiteral("PrecioNeto"), importeLinea.Divided(cantidad, 10));
-        Poner(LTemporal, QStringLiteral("NumeroAlbaran"), numeroNota);
-        Poner(LTemporal, QStringLiteral("LineaAlbaran"), numeroLinea);
-        Poner(LTemporal, QStringLiteral("FechaAlbaran"), nota.value(QStringLiteral("Fecha")));
+            PonerImporteLinea(QStringLiteral("PrecioNeto"), importeLinea.Divided(cantidad, 10));
+        PonerLinea(QStringLiteral("NumeroAlbaran"), numeroNota);
+        PonerLinea(QStringLiteral("LineaAlbaran"), numeroLinea);
+        PonerLinea(QStringLiteral("FechaAlbaran"), nota.value(QStringLiteral("Fecha")));
 
         QString suPedido;
         if (!nota.isEmpty() && !articulo.isEmpty())
@@ -947,17 +999,17 @@ void TDocumentoFactura::RellenarLineasAlbaranesFactura()
         const QVariantMap pedido = Pedido(valor("NumeroRegistro"));
         if (!pedido.isEmpty() && !articulo.isEmpty()) {
             suPedido = Texto(pedido.value(QStringLiteral("SuPedido")));
-            Poner(LTemporal, QStringLiteral("NumeroRegistroWeb"), pedido.value(QStringLiteral("NumeroRegistroWeb")));
+            PonerLinea(QStringLiteral("NumeroRegistroWeb"), pedido.value(QStringLiteral("NumeroRegistroWeb")));
         }
-        Poner(LTemporal, QStringLiteral("SuPedido"), suPedido);
+        PonerLinea(QStringLiteral("SuPedido"), suPedido);
         for (const char *campo : {"NumeroRegistro", "LineaRegistro", "NumeroMovimiento"})
-            Poner(LTemporal, QLatin1String(campo), valor(campo));
-        PonerImporte(LTemporal, QStringLiteral("NumeroBultos"), ventas::Importe(valor("NumeroBultos")));
-        Poner(LTemporal, QStringLiteral("CodigoCliente"), clienteFactura);
+            PonerLinea(QLatin1String(campo), valor(campo));
+        PonerImporteLinea(QStringLiteral("NumeroBultos"), ventas::Importe(valor("NumeroBultos")));
+        PonerLinea(QStringLiteral("CodigoCliente"), clienteFactura);
         const Decimal factorIVA = Decimal(1) + ventas::Importe(valor("PorcentajeIVA")) * Decimal::FromUnits(1, 2);
-        PonerImporte(LTemporal, QStringLiteral("PrecioConIVA"), precio * factorIVA);
-        PonerImporte(LTemporal, QStringLiteral("ImporteConIVA"), importeLinea * factorIVA);
-        LTemporal.Post();
+        PonerImporteLinea(QStringLiteral("PrecioConIVA"), precio * factorIVA);
+        PonerImporteLinea(QStringLiteral("ImporteConIVA"), importeLinea * factorIVA);
+        GrabarLinea();
         Escritas.append(
             {lineaImpresa, numeroNota, SuPedidoLinea(linea), articulo, descripcion, Texto(valor("Version")), precio});
 
@@ -985,22 +1037,22 @@ void TDocumentoFactura::RellenarLineasObraFactura()
         const auto valor = [&obra](const char *Campo) { return obra.value(QLatin1String(Campo)); };
         AgregarLinea(contador++);
         for (const char *campo : {"CodigoObra", "CodigoCapitulo", "CodigoPartida", "LineaPartida", "Unidad"})
-            Poner(LTemporal, QLatin1String(campo), valor(campo));
+            PonerLinea(QLatin1String(campo), valor(campo));
         const QString descripcion = Texto(valor("Descripcion"));
         const QString ampliada = Texto(valor("DescripcionAmpliada"));
-        Poner(LTemporal, QStringLiteral("Descripcion"), DescripcionCompuesta(composicion, descripcion, ampliada));
-        Poner(LTemporal, QStringLiteral("DescripcionAmpliada"), ampliada);
-        Poner(LTemporal, QStringLiteral("DescripcionOriginal"), descripcion);
+        PonerLinea(QStringLiteral("Descripcion"), DescripcionCompuesta(composicion, descripcion, ampliada));
+        PonerLinea(QStringLiteral("DescripcionAmpliada"), ampliada);
+        PonerLinea(QStringLiteral("DescripcionOriginal"), descripcion);
         const Decimal cantidad = ventas::Importe(valor("Cantidad"));
         const Decimal importe = Importe(ventas::Importe(valor("Importe")), Cambio);
-        PonerImporte(LTemporal, QStringLiteral("Cantidad"), cantidad);
-        PonerImporte(LTemporal, QStringLiteral("Dto1"), ventas::Importe(valor("Dto1")));
-        PonerImporte(LTemporal, QStringLiteral("Precio"), Precio(ventas::Importe(valor("Precio")), Cambio));
-        PonerImporte(LTemporal, QStringLiteral("Importe"), importe);
+        PonerImporteLinea(QStringLiteral("Cantidad"), cantidad);
+        PonerImporteLinea(QStringLiteral("Dto1"), ventas::Importe(valor("Dto1")));
+        PonerImporteLinea(QStringLiteral("Precio"), Precio(ventas::Importe(valor("Precio")), Cambio));
+        PonerImporteLinea(QStringLiteral("Importe"), importe);
         if (!cantidad.IsZero())
-            PonerImporte(LTemporal, QStringLiteral("PrecioNeto"), importe.Divided(cantidad, 10));
-        Poner(LTemporal, QStringLiteral("CodigoCliente"), cliente);
-        LTemporal.Post();
+            PonerImporteLinea(QStringLiteral("PrecioNeto"), importe.Divided(cantidad, 10));
+        PonerLinea(QStringLiteral("CodigoCliente"), cliente);
+        GrabarLinea();
     }
 }
 

@@ -136,7 +136,12 @@ private:
     QString TextoSuPedidoLinea(const QVariantMap &Linea) const;
     // The order reference of a line as the batch merge compares it.
     QString SuPedidoLinea(const QVariantMap &Linea) const;
+    // The line row being written, by the lines' writer or through their component.
     void AgregarLinea(int Linea);
+    void PonerLinea(const QString &Campo, const QVariant &Valor);
+    void PonerImporteLinea(const QString &Campo, const Decimal &Valor);
+    void GrabarLinea();
+    void CancelarLinea();
     // The rows of a note and of an order, read once a run: the lines of a
     // note ask for them again and again, and the run changes neither.
     QVariantMap Nota(qint64 Numero) const;
@@ -146,9 +151,11 @@ private:
     TQVNTable &LTemporal;
     // The header rows go by position through one insert prepared for the run:
     // appending a row of 139 fields through the component cost more than
-    // writing it. The lines stay with their component, which merged lines
-    // edit and which a listing reads whole from memory.
+    // writing it. So do the lines, but in a run that merges lines (batches,
+    // eco-tax) they stay with their component, which the merges edit: then
+    // Lineas is null.
     TInsercionTabla *Cabecera = nullptr;
+    TInsercionTabla *Lineas = nullptr;
     TOpcionesDocumentoFactura Opc;
     // The invoice being filled.
     QVariantMap Factura;

@@ -263,20 +263,28 @@ const TCodigosArticulo::TCodigos &TCodigosArticulo::Leer(qint64 CodigoCliente, c
 void TCodigosArticulo::Poner(TQVNTable &Lineas, qint64 CodigoCliente, const QString &CodigoArticulo,
                              const QString &Version, QSet<QString> &Mercancias)
 {
+    Poner([&Lineas](const QString &Campo, const QVariant &Valor) { documento::Poner(Lineas, Campo, Valor); },
+          CodigoCliente, CodigoArticulo, Version, Mercancias);
+}
+
+void TCodigosArticulo::Poner(const std::function<void(const QString &Campo, const QVariant &Valor)> &Poner,
+                             qint64 CodigoCliente, const QString &CodigoArticulo, const QString &Version,
+                             QSet<QString> &Mercancias)
+{
     const TCodigos &codigos = Leer(CodigoCliente, CodigoArticulo);
     if (codigos.Existe) {
         if (MDAlmacen) {
-            documento::Poner(Lineas, QStringLiteral("NumeroPlano"), codigos.NumeroPlano);
-            documento::Poner(Lineas, QStringLiteral("CodigoEAN"), codigos.EAN);
+            Poner(QStringLiteral("NumeroPlano"), codigos.NumeroPlano);
+            Poner(QStringLiteral("CodigoEAN"), codigos.EAN);
         }
         if (!codigos.Mercancia.isEmpty())
             Mercancias.insert(codigos.Mercancia);
-        documento::Poner(Lineas, QStringLiteral("CodigoAlternativo"), codigos.Alternativo);
-        documento::Poner(Lineas, QStringLiteral("CodigoAlternativo2"),
-                         codigos.Alternativo.isEmpty() ? CodigoArticulo : codigos.Alternativo);
+        Poner(QStringLiteral("CodigoAlternativo"), codigos.Alternativo);
+        Poner(QStringLiteral("CodigoAlternativo2"),
+              codigos.Alternativo.isEmpty() ? CodigoArticulo : codigos.Alternativo);
     }
-    documento::Poner(Lineas, QStringLiteral("VersionAlternativa"),
-                     codigos.VersionAlternativa.isEmpty() ? Version : codigos.VersionAlternativa);
+    Poner(QStringLiteral("VersionAlternativa"),
+          codigos.VersionAlternativa.isEmpty() ? Version : codigos.VersionAlternativa);
 }
 
 void PonerMercancias(TQVNTable &Cabecera, const QSet<QString> &Mercancias)

@@ -110,6 +110,9 @@ public:
     // the article's goods code joins Mercancias.
     void Poner(TQVNTable &Lineas, qint64 CodigoCliente, const QString &CodigoArticulo, const QString &Version,
                QSet<QString> &Mercancias);
+    // The same through Poner (column, value), for a row written without the table component.
+    void Poner(const std::function<void(const QString &Campo, const QVariant &Valor)> &Poner, qint64 CodigoCliente,
+               const QString &CodigoArticulo, const QString &Version, QSet<QString> &Mercancias);
 
 private:
     struct TCodigos

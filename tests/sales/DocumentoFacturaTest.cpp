@@ -161,8 +161,8 @@ TEST_F(DocumentoFactura, TheHeaderCarriesTheAddressBlockTheVatRatesAndTheAmounts
 }
 
 // Each header row holds its own invoice's values only, the goods codes its
-// lines bring included, and the header component shows every row once the
-// fill ends, as after its own appends.
+// lines bring included, and both components show every row of the last fill
+// once it ends, as after their own appends.
 TEST_F(DocumentoFactura, EachHeaderRowHoldsItsInvoiceAloneWithItsLinesGoodsCodes)
 {
     Empresa("UPDATE ARTICULO SET CodigoMercancia = 'M-1' WHERE Codigo = 'A-001'");
@@ -190,6 +190,19 @@ TEST_F(DocumentoFactura, EachHeaderRowHoldsItsInvoiceAloneWithItsLinesGoodsCodes
     for (Temporal->First(); !Temporal->Eof(); Temporal->Next())
         mostradas << Temporal->FieldByName(QStringLiteral("NumeroFactura"))->AsInteger();
     EXPECT_EQ(mostradas, (QList<int>{10, 11}));
+
+    const auto lineasMostradas = [this] {
+        QStringList filas;
+        for (LTemporal->First(); !LTemporal->Eof(); LTemporal->Next())
+            filas << LTemporal->FieldByName(QStringLiteral("NumeroFactura"))->AsString() + u'/' +
+                         LTemporal->FieldByName(QStringLiteral("Linea"))->AsString() + u'/' +
+                         LTemporal->FieldByName(QStringLiteral("Importe"))->AsString();
+        return filas;
+    };
+    EXPECT_EQ(lineasMostradas(), QStringList{QStringLiteral("10/1/40")});
+    Linea(7, 2, 11, QStringLiteral("A-002"), {}, 1, 5, 5);
+    ASSERT_EQ(Rellenar({}), 2);
+    EXPECT_EQ(lineasMostradas(), (QStringList{QStringLiteral("10/1/40"), QStringLiteral("11/1/5")}));
 }
 
 TEST_F(DocumentoFactura, AmountsFollowTheCurrencyAndThePercentage)
