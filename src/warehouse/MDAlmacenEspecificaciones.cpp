@@ -30,6 +30,13 @@ const QString ListaRango = QStringLiteral("PrecioVenta;DtoLinea1;DtoLinea2;DtoLi
 
 using namespace capas;
 
+// The names of ListaRango, which every price asks for.
+const QList<TNombre> &NombresRango()
+{
+    static const QList<TNombre> nombres = Nombres(ListaRango);
+    return nombres;
+}
+
 // The first band (highest Linea) valid on the day for the quantity.
 void AplicarBanda(QVariantList &r, const QVariantMap &Banda)
 {
@@ -168,17 +175,18 @@ TTextosEsquema &ConjuntasReducidas()
 // The rows of SentenciaConjunta, run with its values; nothing when it fails (a table or column missing, as
 // on a database made before one was added): the layers then read row by row as before. With Sentencias
 // (a TPreciosDocumento's), the statement of each text is prepared once and run again for each line. A row found keeps
-// its first column (it is not empty), the columns the layers of ListaRango read and those named in Campos; the others
-// are never asked for. The first run on a database reads every column and learns from their names the statement that
-// reads only those, with the column that tells a band found.
+// its first column (it is not empty), the columns the layers of ListaRango read and those named in Campos (Lista,
+// as parsed); the others are never asked for. The first run on a database reads every column and learns from their
+// names the statement that reads only those, with the column that tells a band found.
 std::optional<TLecturas> LecturaConjunta(sql::Connection &Enlace, const TGruposConjunta &Grupos,
                                          const QVariantList &Valores, const QString &Campos,
+                                         const QList<TNombre> &Lista,
                                          QHash<QString, std::shared_ptr<sql::Statement>> *Sentencias)
 {
     QStringList leidas{QStringLiteral("PrecioVenta"), QStringLiteral("DtoLinea1"), QStringLiteral("DtoLinea2"),
                        QStringLiteral("DtoLinea3"),   QStringLiteral("Comision"),  QStringLiteral("EsPrecioNeto"),
                        QStringLiteral("Tarifa"),      QStringLiteral("Idioma")};
-    for (const TNombre &n : Nombres(Campos))
+    for (const TNombre &n : Lista)
         leidas << n.Campo;
     const auto leida = [&leidas](const QString &Nombre) {
         // A name of another length is passed over by its length.
@@ -286,9 +294,9 @@ struct TLector
 };
 
 // The three layers (MirarEspecificacionCliente) through the module's readers, keeping in Lecturas what
-// the price of a quantity on a date reads again.
+// the price of a quantity on a date reads again; Lista holds the names of Campos.
 QVariant Especificacion(const TLector &L, int CodigoCliente, const QString &CodigoArticulo, const QString &Campos,
-                        TLecturas &Lecturas)
+                        const QList<TNombre> &Lista, TLecturas &Lecturas)
 {
     const QVariantMap articulo =
         Lecturas.Articulo ? *Lecturas.Articulo
@@ -299,9 +307,8 @@ QVariant Especificacion(const TLector &L, int CodigoCliente, const QString &Codi
         Lecturas.Cliente = L.Fila(QStringLiteral("SELECT * FROM CLIENTE WHERE Codigo = ?"), {CodigoCliente});
     const QVariantMap &cliente = *Lecturas.Cliente;
     const bool hayCliente = !cliente.isEmpty();
-    const QList<TNombre> lista = Nombres(Campos);
     // The customer's language gives the texts, when a text is asked for.
-    const bool textos = std::any_of(lista.begin(), lista.end(), [](const TNombre &n) {
+    const bool textos = std::any_of(Lista.begin(), Lista.end(), [](const TNombre &n) {
         return n.Campo.compare(u"Descripcion", Qt::CaseInsensitive) == 0 ||
                n.Campo.compare(u"DescripcionAmpliada", Qt::CaseInsensitive) == 0;
     });
@@ -335,8 +342,8 @@ QVariant Especificacion(const TLector &L, int CodigoCliente, const QString &Codi
 
     const int tarifa = hayCliente ? Columna(cliente, QStringLiteral("Tarifa")).toInt() : 0;
     QVariantList r;
-    r.reserve(lista.size());
-    for (const TNombre &n : lista) {
+    r.reserve(Lista.size());
+    for (const TNombre &n : Lista) {
         if (n.Campo.compare(u"PrecioVenta", Qt::CaseInsensitive) == 0)
             r << Numero(Lecturas.Precio ? *Lecturas.Precio
                                         : L.Escalar(QStringLiteral("SELECT Precio FROM TARIFA WHERE CodigoArticulo = "
@@ -372,7 +379,7 @@ QVariant Especificacion(const TLector &L, int CodigoCliente, const QString &Codi
                                                        "GrupoAnalisisArticulo = ?"),
                                         {grupoCliente, grupoArticulo});
             const bool precioGrupo = !EsCero(Numero(Columna(grupo, QStringLiteral("PrecioVenta"))));
-            Superponer(r, lista, grupo,
+            Superponer(r, Lista, grupo,
                        {.Omitido = QStringLiteral("CodigoEAN"), .Descuentos = [&](const QString &Campo) {
                             return conPrecio && precioGrupo ? std::optional(Columna(grupo, Campo)) : std::nullopt;
                         }});
@@ -389,7 +396,7 @@ QVariant Especificacion(const TLector &L, int CodigoCliente, const QString &Codi
         for (const char *c : {"DtoLinea1", "DtoLinea2", "DtoLinea3", "PrecioVenta"})
             algunValor = algunValor || !EsCero(Numero(Columna(especificacion, QString::fromUtf8(c))));
         const bool neto = Columna(especificacion, QStringLiteral("EsPrecioNeto")).toString().trimmed() == u"SI";
-        Superponer(r, lista, especificacion,
+        Superponer(r, Lista, especificacion,
                    {.Omitido = QStringLiteral("CodigoEAN"), .Descuentos = [&](const QString &Campo) {
                         if (!algunValor)
                             return std::optional<QVariant>();
@@ -409,7 +416,7 @@ QVariant TMDAlmacen::MirarEspecificacionCliente(int CodigoCliente, const QString
     TLecturas lecturas;
     return Especificacion({[this](const QString &S, const QVariantList &V) { return Fila(S, V); },
                            [this](const QString &S, const QVariantList &V) { return Escalar(S, V); }},
-                          CodigoCliente, CodigoArticulo, Campos, lecturas);
+                          CodigoCliente, CodigoArticulo, Campos, Nombres(Campos), lecturas);
 }
 
 QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QString &CodigoArticulo,
@@ -437,6 +444,7 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
     // The customer's row, its terms and the groups the layers read serve here too, unless another
     // implementation gave the layers; with the module's own layers every row is read in one statement.
     const bool capasExternas = MetodoExtImplementado(QStringLiteral("MirarEspecificacionCliente")) && MDAlmacenExt;
+    const QList<TNombre> nombres = capasExternas ? QList<TNombre>() : Nombres(Campos);
     TLecturas lecturas;
     if (!capasExternas && ModuloDatos) {
         const QString categoriaCliente = ModuloDatos->CategoriaGrupoPorDefecto(QStringLiteral("Cliente"));
@@ -456,7 +464,7 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
                                      grupoCliente),
                         ValoresGrupo(QStringLiteral("ARTICULO"), CodigoArticulo, categoriaArticulo, grupoArticulo), dia,
                         cantidad),
-                    Campos, precios_ ? &precios_->Sentencias : nullptr))
+                    Campos, nombres, precios_ ? &precios_->Sentencias : nullptr))
                 lecturas = std::move(*conjunta);
         }
     }
@@ -464,10 +472,10 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
                          [this](const QString &S, const QVariantList &V) { return Escalar(S, V); }};
     if (!Campos.isEmpty())
         Terminos = capasExternas ? MirarEspecificacionCliente(CodigoCliente, CodigoArticulo, Campos)
-                                 : Especificacion(lector, CodigoCliente, CodigoArticulo, Campos, lecturas);
-    const QVariant especificacion = capasExternas
-                                        ? MirarEspecificacionCliente(CodigoCliente, CodigoArticulo, ListaRango)
-                                        : Especificacion(lector, CodigoCliente, CodigoArticulo, ListaRango, lecturas);
+                                 : Especificacion(lector, CodigoCliente, CodigoArticulo, Campos, nombres, lecturas);
+    const QVariant especificacion =
+        capasExternas ? MirarEspecificacionCliente(CodigoCliente, CodigoArticulo, ListaRango)
+                      : Especificacion(lector, CodigoCliente, CodigoArticulo, ListaRango, NombresRango(), lecturas);
     if (!especificacion.isValid())
         return {};
     QVariantList r = especificacion.toList();
