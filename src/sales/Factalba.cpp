@@ -437,6 +437,7 @@ void TfFACTALBA::Table1AfterPostAlbaran(TDataSet *DataSet)
 {
     // The lines' movements follow the new date, time, customer, rate and
     // entry warehouse; their prices only when the user asked for it.
+    std::optional<TTotalesAlbaran> totales;
     if (regrabar_) {
         reglas_->IniciarRegrabacion();
         const auto fin = OnScopeExit([this] { reglas_->TerminarRegrabacion(); });
@@ -451,17 +452,19 @@ void TfFACTALBA::Table1AfterPostAlbaran(TDataSet *DataSet)
         RegrabarLineas(TReglasAlbaran::PrimeraLineaGenerada, [] { MarcarErrorTransaccion(); });
         if (saldos && !saldos->Terminar())
             MarcarErrorTransaccion();
-        reglas_->AsignarEmbalajeYTransporte();
+        reglas_->AsignarEmbalajeYTransporte(&totales);
     }
     regrabar_ = false;
     const bool hecho = FinalizarUnidad(unidadCabecera_);
     reglas_->ForzadoRecalculoLineasAlbaran.clear();
-    if (!hecho)
+    if (!hecho) {
+        totales.reset();
         ReleerTablas();
-    else
+    } else
         RefrescarNota();
     Table1AfterPost(DataSet);
-    MostrarTotales();
+    // The totals the freight was decided from, when the note as written still gives them.
+    MostrarTotales(totales);
 }
 
 void TfFACTALBA::GrabarDatos(TDataSet *Sender)
@@ -507,13 +510,21 @@ void TfFACTALBA::DataSource1DataChangeAlbaran(TField *Field)
 
 void TfFACTALBA::MostrarTotales()
 {
+    MostrarTotales(std::nullopt);
+}
+
+void TfFACTALBA::MostrarTotales(std::optional<TTotalesAlbaran> Leidos)
+{
     if (!MDFacturacion || !Table1->Active() || Table1->IsEmpty() || Table1->State() == TDataSetState::dsInsert) {
         for (TLabel *l : {EditSubtotal, EditBaseImponible, EditImpuestos, EditTotalAlbaran})
             l->SetCaption(QString());
         return;
     }
-    TTotalesAlbaran totales{};
-    MDFacturacion->CalculaTotalesAlbaran(CampoClave()->AsInteger(), QStringLiteral("Todo"), false, totales);
+    if (!Leidos) {
+        Leidos.emplace();
+        MDFacturacion->CalculaTotalesAlbaran(CampoClave()->AsInteger(), QStringLiteral("Todo"), false, *Leidos);
+    }
+    const TTotalesAlbaran &totales = *Leidos;
     EditSubtotal->SetCaption(Importe2(totales[taSubtotal]));
     EditBaseImponible->SetCaption(Importe2(totales[taBaseImponible]));
     EditImpuestos->SetCaption(Importe2(totales[taImpuestos]));

@@ -211,6 +211,8 @@ private:
     void IniciarUnidad(std::unique_ptr<TTransaccion> &Unidad);
     // Ends it; false when it was undone (the tables are then read again).
     bool FinalizarUnidad(std::unique_ptr<TTransaccion> &Unidad);
+    // The totals on screen: those given, else read.
+    void MostrarTotales(std::optional<TTotalesAlbaran> Leidos);
     void ReleerTablas();
     // After a post: the note's row read again in place, its lines once with it (back on their row).
     void RefrescarNota();

@@ -745,11 +745,12 @@ QString TReglasAlbaran::DespuesDeEliminarLinea()
     return {};
 }
 
-void TReglasAlbaran::AsignarEmbalajeYTransporte()
+void TReglasAlbaran::AsignarEmbalajeYTransporte(std::optional<TTotalesAlbaran> *Totales)
 {
     // A reason not to reassign them is told, not a failure.
     if (const QString motivo = MDFacturacion->AsignarEmbalajeYTransporte(
-            NumeroAlbaran(), EsImportacionPedidos && EsNuevoAlbaran ? QStringLiteral("PortesSegunPedido") : QString());
+            NumeroAlbaran(), EsImportacionPedidos && EsNuevoAlbaran ? QStringLiteral("PortesSegunPedido") : QString(),
+            Totales);
         !motivo.isEmpty())
         MensajeAviso(QStringLiteral("¡El tipo de portes, el peso neto y el número de bultos no han sido "
                                     "reasignados!Motivo: ") +

@@ -10,6 +10,7 @@
 // shown as done: the form's unit of work then undoes the whole change.
 #pragma once
 
+#include "MDFacturacion.h"
 #include "ReglasDocumento.h"
 
 #include <platform/rtl/Decimal.h>
@@ -82,7 +83,8 @@ public:
     QString DespuesDeEliminarLinea();
     // The note's freight type, weight and packages from its lines as they
     // stand (after a re-post of every line, once); a reason not to is told.
-    void AsignarEmbalajeYTransporte();
+    // Totales, where given, as TMDFacturacion::AsignarEmbalajeYTransporte's.
+    void AsignarEmbalajeYTransporte(std::optional<TTotalesAlbaran> *Totales = nullptr);
     // Rebuilds lines 9000 up of a "Nacional" customer's note: one per eco
     // article of its lines, quantities summed, in the eco articles' order.
     QString GenerarLineasImpuestoEcologico();

@@ -18,6 +18,7 @@
 #include <QVariantMap>
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace qvn {
 
@@ -221,8 +222,11 @@ public:
     // from its totals, its orders and the customer's freight rules: "" when
     // written, "Portes incompatibles" (or "" under "Silenciosa") when its orders
     // mix "En Factura" with another type, else the statement's error.
-    // "PortesSegunPedido" keeps the orders' type.
-    QString AsignarEmbalajeYTransporte(int NumeroAlbaran, const QString &Opciones);
+    // "PortesSegunPedido" keeps the orders' type. Totales, where given, takes
+    // the totals the freight was decided from when the header as written
+    // still gives them (its freight type and amount as they were), else none.
+    QString AsignarEmbalajeYTransporte(int NumeroAlbaran, const QString &Opciones,
+                                       std::optional<TTotalesAlbaran> *Totales = nullptr);
 
     // The packing list of a note (MDFacturacionPacking.cpp). GenerarPackingList
     // adds the LPACKING rows of the note's lines (asking whether to group the

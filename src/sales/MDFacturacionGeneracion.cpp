@@ -255,8 +255,11 @@ int TMDFacturacion::GenerarAlbaran(const QString &DatosCabecera, const QString &
     return int(albaran);
 }
 
-QString TMDFacturacion::AsignarEmbalajeYTransporte(int NumeroAlbaran, const QString &Opciones)
+QString TMDFacturacion::AsignarEmbalajeYTransporte(int NumeroAlbaran, const QString &Opciones,
+                                                   std::optional<TTotalesAlbaran> *Totales)
 {
+    if (Totales)
+        Totales->reset();
     if (MetodoExtImplementado(QStringLiteral("AsignarEmbalajeYTransporte")))
         return MDFacturacionExt->AsignarEmbalajeYTransporte(NumeroAlbaran, Opciones);
     const bool segunPedido = Opciones.contains(QLatin1String("PortesSegunPedido"));
@@ -315,6 +318,10 @@ QString TMDFacturacion::AsignarEmbalajeYTransporte(int NumeroAlbaran, const QStr
                      ? QVariantList{tipo, importe.ToVariant(), totales[taTotalPesoNeto].ToVariant(), NumeroAlbaran}
                      : QVariantList{tipo, importe.ToVariant(), totales[taTotalPesoNeto].ToVariant(), NumeroAlbaran,
                                     NumeroAlbaran});
+        // The totals read the freight, not the weight or packages written with it.
+        if (Totales && tipo == albaran.value(QStringLiteral("TipoPortes")).toString() &&
+            importe == Importe(albaran.value(QStringLiteral("ImportePortes"))))
+            *Totales = totales;
         return {};
     } catch (const sql::SqlError &error) {
         return QStringLiteral("Error. No es posible ejecutar la sentencia SQL. Motivo: ") + error.text();

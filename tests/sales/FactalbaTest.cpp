@@ -405,6 +405,38 @@ TEST_F(FactalbaTest, AHeaderChangeRepostsEveryUserLineInOneUnitOfWork)
         << mensajes.Textos().join(u'|').toStdString();
 }
 
+// After a re-post the footer shows the totals of the freight left on the
+// note: kept, or changed by the customer's paid-from threshold.
+TEST_F(FactalbaTest, AHeaderChangeShowsTheTotalsOfTheFreightItLeaves)
+{
+    Empresa("UPDATE CLIENTE SET TipoPortes = 'En Factura', ImportePortesPorDefecto = 12");
+    NuevaNota();
+    NuevaLinea(QStringLiteral("A-001"), "10");
+    const struct
+    {
+        int desde;
+        const char *tipo, *importe;
+        QString cabecera, total;
+    } casos[] = {
+        {500, "En Factura", "12", QStringLiteral("En Factura|12"), QStringLiteral("120.90")},
+        {50, "En Factura", "12", QStringLiteral("Pagados|0"), QStringLiteral("108.90")},
+        {50, "Pagados", "0", QStringLiteral("Pagados|0"), QStringLiteral("108.90")},
+    };
+    int dia = 10;
+    for (const auto &c : casos) {
+        Empresa(QStringLiteral("UPDATE CLIENTE SET PortesPagadosDesde = %1").arg(c.desde));
+        Empresa(QStringLiteral("UPDATE ALBARAN SET TipoPortes = '%1', ImportePortes = %2").arg(c.tipo, c.importe));
+        form->Table1->Refresh();
+        form->Table1->Edit();
+        C("Fecha")->SetAsDateTime(QDateTime(QDate(2025, 3, dia++), QTime(0, 0)));
+        mensajes.Respuestas = {QStringLiteral("NO")};
+        form->GrabarDatos(form->Table1);
+        EXPECT_EQ(Filas("SELECT TipoPortes, CAST(ImportePortes AS INT) FROM ALBARAN"), QStringList{c.cabecera})
+            << c.desde << c.tipo;
+        EXPECT_EQ(form->EditTotalAlbaran->Caption(), c.total) << c.desde << c.tipo;
+    }
+}
+
 TEST_F(FactalbaTest, InvoicedNotesAndLinesAreLockedAndADeletionIsWholeOrNothing)
 {
     NuevaNota();
