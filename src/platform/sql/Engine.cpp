@@ -70,7 +70,8 @@ public:
                   RunLimits limits)
         : session_(std::move(session)), connectionOwner_(std::move(connection)), connection_(*connectionOwner_),
           options_(connection_.Options()), prepared_(std::move(prepared)), limits_(limits),
-          params_(prepared_->translation->parameterNames.size())
+          params_(prepared_->translation->parameterNames.size()), changed_(params_.size(), true),
+          keepsBindings_(KeepsBindings(*prepared_->translation))
     {}
     ~StatementImpl() override { Finish(); }
 
@@ -80,7 +81,7 @@ public:
     {
         if (index < 0 || index >= static_cast<int>(params_.size()))
             throw SqlError(SqlError::Kind::General, QStringLiteral("Parameter %1 does not exist.").arg(index));
-        params_[index] = value;
+        Set(index, value);
     }
 
     void Bind(const QString &name, const QVariant &value) override
@@ -91,7 +92,7 @@ public:
         bool found = false;
         for (int i = 0; i < names.size(); ++i)
             if (names[i].compare(bare, Qt::CaseInsensitive) == 0) {
-                params_[i] = value;
+                Set(i, value);
                 found = true;
             }
         if (!found)
@@ -196,8 +197,15 @@ private:
     PreparedTextPtr prepared_;
     RunLimits limits_;
     std::vector<QVariant> params_;
+    // The values given since the text's statement was last bound (all of them before it ever was).
+    std::vector<bool> changed_;
+    // A text of one statement lets it go with its bindings (Session::Release), so that its next run binds only
+    // the values it changed; a batch's statements share the indexes of bound_, and are bound whole each time.
+    const bool keepsBindings_;
+    const quint64 binder_ = Session::NewBinder();
+    QString boundDateFormat_; // the format texts met by a date were read in when bound
     // The bytes of the values BindAll binds. It binds a statement only once the one it bound before was let go
-    // (Session::Release resets it and clears its values); one kept open with its rows is let go by Finish.
+    // (Session::Release resets it); one kept open with its rows is let go by Finish.
     BoundBytes bound_;
     sqlite3_stmt *stmt_ = nullptr;
     QString stmtSql_;
@@ -231,8 +239,55 @@ private:
     {
         if (stmt_) {
             session_->RemoveRead(this);
-            session_->Release(stmtSql_, stmt_);
+            session_->Release(stmtSql_, stmt_, keepsBindings_ ? binder_ : 0);
             stmt_ = nullptr;
+        }
+    }
+
+    static bool KeepsBindings(const Translation &translation)
+    {
+        if (translation.steps.size() != 1)
+            return false;
+        const Step &step = translation.steps.front();
+        return step.kind == Step::Sql && !step.multiPart && step.deferredKeys.isEmpty();
+    }
+
+    // A value equal to the one bound, of the same type, leaves the binding as it is: what callers give
+    // again for every row (a document's number, an empty column) is not converted and bound again.
+    void Set(int index, const QVariant &value)
+    {
+        QVariant &param = params_[index];
+        if (!changed_[index] && SameValue(param, value))
+            return;
+        param = value;
+        changed_[index] = true;
+    }
+
+    // Values bound alike: of one type, and equal (a double by its bits: -0.0 is not 0.0; decimals by their
+    // value, which is what is bound of them).
+    static bool SameValue(const QVariant &a, const QVariant &b)
+    {
+        const int type = a.typeId();
+        if (type != b.typeId())
+            return false;
+        const auto equal = [&a, &b]<typename T>(T *) {
+            return *static_cast<const T *>(a.constData()) == *static_cast<const T *>(b.constData());
+        };
+        switch (type) {
+        case QMetaType::UnknownType:
+            return true;
+        case QMetaType::Int:
+            return equal(static_cast<int *>(nullptr));
+        case QMetaType::LongLong:
+            return equal(static_cast<qlonglong *>(nullptr));
+        case QMetaType::Bool:
+            return equal(static_cast<bool *>(nullptr));
+        case QMetaType::QString:
+            return equal(static_cast<QString *>(nullptr));
+        case QMetaType::Double:
+            return std::memcmp(a.constData(), b.constData(), sizeof(double)) == 0;
+        default:
+            return type == QMetaType::fromType<Decimal>().id() && equal(static_cast<Decimal *>(nullptr));
         }
     }
 
@@ -291,18 +346,37 @@ private:
                 BindValue(stmt, i, BatchValue(name), bound_);
                 continue;
             }
-            const QVariant *value = nullptr;
             if (i <= userCount)
-                value = &ParameterValue(params_[i - 1], uses[i - 1], converted);
+                BindParameter(stmt, i, ParameterValue(params_[i - 1], uses[i - 1], converted), step);
             else if (i - userCount - 1 < static_cast<int>(prepared_->literals.size()))
-                value = &prepared_->literals[i - userCount - 1];
-            else
-                continue;
-            if (const ShapedParameter *shape = ShapeOf(step, i))
-                BindShaped(stmt, i, *value, *shape);
-            else
-                BindValue(stmt, i, *value, bound_);
+                BindParameter(stmt, i, prepared_->literals[i - userCount - 1], step);
         }
+    }
+
+    // The statement of a text that keeps its bindings (keepsBindings_): when it still holds those of its last
+    // run (`kept`), only the values changed since are bound; a batch value or another date format binds all.
+    void BindOwn(sqlite3_stmt *stmt, const Step &step, bool kept)
+    {
+        const int count = std::min(sqlite3_bind_parameter_count(stmt), static_cast<int>(params_.size()));
+        if (kept && options_.dateFormat == boundDateFormat_ && !std::strchr(sqlite3_sql(stmt), ':')) {
+            const auto &uses = prepared_->translation->parameterUses;
+            QVariant converted;
+            for (int i = 1; i <= count; ++i)
+                if (changed_[i - 1])
+                    BindParameter(stmt, i, ParameterValue(params_[i - 1], uses[i - 1], converted), &step);
+        } else {
+            BindAll(stmt, &step);
+            boundDateFormat_ = options_.dateFormat;
+        }
+        changed_.assign(changed_.size(), false);
+    }
+
+    void BindParameter(sqlite3_stmt *stmt, int index, const QVariant &value, const Step *step)
+    {
+        if (const ShapedParameter *shape = ShapeOf(step, index))
+            BindShaped(stmt, index, value, *shape);
+        else
+            BindValue(stmt, index, value, bound_);
     }
 
     static const ShapedParameter *ShapeOf(const Step *step, int index)
@@ -676,11 +750,16 @@ private:
 
     void RunSql(const QString &sql, const Step &hints, bool keepOpen)
     {
-        sqlite3_stmt *stmt = session_->Acquire(sql);
+        bool kept = false;
+        const quint64 binder = keepsBindings_ ? binder_ : 0;
+        sqlite3_stmt *stmt = session_->Acquire(sql, binder, &kept);
         {
             auto liberar = OnScopeFailure([&] { session_->Release(sql, stmt); });
             RefuseWriteAfterTerminate(stmt);
-            BindAll(stmt, &sql == &hints.sql ? &hints : nullptr); // the step's own statement, not one made of it
+            if (binder)
+                BindOwn(stmt, hints, kept);
+            else
+                BindAll(stmt, &sql == &hints.sql ? &hints : nullptr); // the step's own statement, not one made of it
         }
         const int rc = sqlite3_step(stmt);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
@@ -700,7 +779,7 @@ private:
             else
                 while (sqlite3_step(stmt) == SQLITE_ROW) {
                 }
-            session_->Release(sql, stmt);
+            session_->Release(sql, stmt, binder);
             return;
         }
         stmt_ = stmt;

@@ -354,6 +354,7 @@ void Session::DropStatements()
     statementBytes_ = 0;
     held_.clear();
     described_.clear();
+    boundBy_.clear();
 }
 
 void Session::Close()
@@ -1189,23 +1190,37 @@ void Session::SetDescribed(sqlite3_stmt *stmt, const PreparedText &text, const S
     described_.insert(stmt, Description{text.translation, &step, std::move(columns), std::move(rowKinds)});
 }
 
-sqlite3_stmt *Session::Acquire(const QString &sql)
+quint64 Session::NewBinder()
 {
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
+
+sqlite3_stmt *Session::Acquire(const QString &sql, quint64 binder, bool *kept)
+{
+    if (kept)
+        *kept = false;
+    sqlite3_stmt *stmt = nullptr;
     if (lastStmt_ && !Guarded() && sql.size() == lastSql_.size() &&
-        (sql.constData() == lastSql_.constData() || sql == lastSql_)) {
-        sqlite3_stmt *stmt = std::exchange(lastStmt_, nullptr);
-        BeforeWriting(stmt);
-        return stmt;
-    }
-    auto it = Guarded() ? statements_.end() : statements_.find(sql);
-    if (it != statements_.end() && !it->empty()) {
-        sqlite3_stmt *stmt = it->back();
+        (sql.constData() == lastSql_.constData() || sql == lastSql_))
+        stmt = std::exchange(lastStmt_, nullptr);
+    else if (auto it = Guarded() ? statements_.end() : statements_.find(sql); it != statements_.end() && !it->empty()) {
+        stmt = it->back();
         it->pop_back();
         statementBytes_ -= held_.value(stmt);
+    }
+    if (stmt) {
+        if (const auto bound = boundBy_.constFind(stmt); bound != boundBy_.cend()) {
+            const bool own = binder != 0 && *bound == binder;
+            boundBy_.erase(bound);
+            if (kept)
+                *kept = own;
+            if (!own)
+                sqlite3_clear_bindings(stmt);
+        }
         BeforeWriting(stmt);
         return stmt;
     }
-    sqlite3_stmt *stmt = nullptr;
     const QByteArray utf8 = Utf8(sql);
     refusedTable_.clear();
     refusedWrite_ = false;
@@ -1234,16 +1249,17 @@ void Session::ParkReadsOfOtherSessions()
     engine_.ParkReadsOfOtherSessions(this);
 }
 
-void Session::Release(const QString &sql, sqlite3_stmt *stmt)
+void Session::Release(const QString &sql, sqlite3_stmt *stmt, quint64 binder)
 {
     if (!db_ || underPolicy_.remove(stmt)) {
-        described_.remove(stmt);
-        held_.remove(stmt);
-        sqlite3_finalize(stmt);
+        Finalize(stmt);
         return;
     }
     sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
+    if (binder)
+        boundBy_.insert(stmt, binder);
+    else
+        sqlite3_clear_bindings(stmt);
     if (lastStmt_)
         Keep(std::exchange(lastSql_, sql), std::exchange(lastStmt_, stmt));
     else {
@@ -1252,13 +1268,19 @@ void Session::Release(const QString &sql, sqlite3_stmt *stmt)
     }
 }
 
+void Session::Finalize(sqlite3_stmt *stmt)
+{
+    described_.remove(stmt);
+    held_.remove(stmt);
+    boundBy_.remove(stmt);
+    sqlite3_finalize(stmt);
+}
+
 void Session::Keep(const QString &sql, sqlite3_stmt *stmt)
 {
     auto it = statements_.find(sql);
     if (it != statements_.end() && it->size() >= 4) {
-        described_.remove(stmt);
-        held_.remove(stmt);
-        sqlite3_finalize(stmt);
+        Finalize(stmt);
         return;
     }
     const bool newText = it == statements_.end();

@@ -85,9 +85,13 @@ public:
                       std::shared_ptr<std::vector<ColumnInfo>> columns, std::vector<signed char> rowKinds);
 
     // While a run's guard is in force (a read-only run, a column policy: Limits.h), statements are
-    // prepared under it and never shared with other runs through the cache.
-    sqlite3_stmt *Acquire(const QString &sql);
-    void Release(const QString &sql, sqlite3_stmt *stmt);
+    // prepared under it and never shared with other runs through the cache. A statement is handed out
+    // without bindings, but for the binder that let it go with its bindings kept (Release): Acquire then
+    // tells it so through `kept`, and it binds again only the values it changed.
+    sqlite3_stmt *Acquire(const QString &sql, quint64 binder = 0, bool *kept = nullptr);
+    void Release(const QString &sql, sqlite3_stmt *stmt, quint64 binder = 0);
+    // A binder's number, never given twice in the process.
+    static quint64 NewBinder();
     const ColumnPolicy *Policy() const { return policy_; }
     void SetPolicy(const ColumnPolicy *policy) { policy_ = policy; }
     bool ReadOnlyRun() const { return readOnlyRun_; }
@@ -162,6 +166,7 @@ private:
     void DropStatements();
     QString KeyName(const QString &table);             // of a table of the main database
     void Keep(const QString &sql, sqlite3_stmt *stmt); // into statements_
+    void Finalize(sqlite3_stmt *stmt);                 // one of the cache's, with what is kept of it
     void BeforeWriting(sqlite3_stmt *stmt);
     // True when the file keeps its log.
     bool UseWriteAheadLog(const QString &schema);
@@ -240,6 +245,9 @@ private:
     QString refusedTable_;
     bool refusedWrite_ = false;
     QSet<sqlite3_stmt *> underPolicy_; // prepared under a guard: finalized on release
+    // Idle statements let go with their bindings, by the binder that bound them; a statement leaves it
+    // when handed out again or finalized (its address may then come back as another statement's).
+    QHash<sqlite3_stmt *, quint64> boundBy_;
     quint64 registryGeneration_ = 0;
     NamedLocks locks_;
 };

@@ -13,7 +13,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
@@ -1043,6 +1045,150 @@ TEST_F(EngineTest, BoundTextsHoldWhileTheirQueryIsRead)
     insert->Bind(1, QString(10, u'x'));
     insert->Execute();
     EXPECT_EQ(Count(*a_), 5);
+}
+
+// A statement run again binds only the values it was given since: each run still writes what a statement
+// prepared for it alone, bound whole, writes, whichever statements of the same text ran between, whatever
+// value of another kind (NULL, an empty text, 0, 0.0) replaced an equal-looking one, and in the date format
+// of the run.
+TEST_F(EngineTest, AStatementRunAgainWritesWhatAFreshOneWould)
+{
+    a_->Execute(QStringLiteral("CREATE TABLE R (K INTEGER NOT NULL, V VARCHAR(20) NULL, N INT NULL, D FLOAT NULL, "
+                               "I DECIMAL(12,2) NULL, F DATETIME NULL, CONSTRAINT R_Clave1 PRIMARY KEY (K))"));
+    a_->Execute(QStringLiteral("CREATE TABLE E (K INTEGER NOT NULL, V VARCHAR(20) NULL, N INT NULL, D FLOAT NULL, "
+                               "I DECIMAL(12,2) NULL, F DATETIME NULL, CONSTRAINT E_Clave1 PRIMARY KEY (K))"));
+    const QString columns = QStringLiteral(" (K, V, N, D, I, F) VALUES (?, ?, ?, ?, ?, ?)");
+    const QString insert = QStringLiteral("INSERT INTO R") + columns;
+    // Each run: which statement runs (0, 1: two kept all along; 2: one made for the run), the date format, and
+    // the values given to it (column, value); the others are those it was given before.
+    struct Run
+    {
+        int statement;
+        const char *dateFormat;
+        std::vector<std::pair<int, QVariant>> given;
+    };
+    const QVariant none;
+    const auto decimal = [](const char *text) {
+        return QVariant::fromValue(qvn::Decimal::Parse(QString::fromLatin1(text)).value());
+    };
+    const std::vector<Run> runs = {
+        {0, "mm/dd/yyyy", {{1, QStringLiteral("a")}, {2, 7}, {3, 1.5}, {4, QStringLiteral("12.5")}, {5, none}}},
+        {0, "mm/dd/yyyy", {{1, QStringLiteral("a")}, {2, 7}}},
+        {1, "mm/dd/yyyy", {{1, QStringLiteral("b")}, {2, 8}, {3, 2.5}, {4, 3}, {5, QStringLiteral("03/04/2024")}}},
+        {0, "mm/dd/yyyy", {{4, 9}}},
+        {2, "mm/dd/yyyy", {{2, 1}}},
+        {0, "mm/dd/yyyy", {{1, QString()}, {2, 0}, {3, 0.0}, {4, QStringLiteral("0")}}},
+        {0, "mm/dd/yyyy", {{1, QStringLiteral("")}, {2, none}, {3, 0}, {4, 0.0}}},
+        {0, "mm/dd/yyyy", {{1, none}, {2, QStringLiteral("0")}, {3, -0.0}, {4, none}}},
+        {0, "mm/dd/yyyy", {{1, QStringLiteral("0")}, {2, 0LL}, {3, QStringLiteral("0")}, {4, 0}}},
+        {1, "mm/dd/yyyy", {{2, true}}},
+        {1, "dd/mm/yyyy", {}},
+        {0, "mm/dd/yyyy", {{5, QStringLiteral("03/04/2024")}}},
+        {0, "dd/mm/yyyy", {}},
+        {1, "mm/dd/yyyy", {{1, QStringLiteral("c")}}},
+        {0, "mm/dd/yyyy", {{1, QString(30, u'x')}}}, // refused: too long for V
+        {0, "mm/dd/yyyy", {{1, QStringLiteral("d")}}},
+        {0, "mm/dd/yyyy", {{4, decimal("12.50")}}},
+        {0, "mm/dd/yyyy", {{4, decimal("12.5")}}},
+        {1, "mm/dd/yyyy", {{4, decimal("3.001")}}},
+        {1, "mm/dd/yyyy", {{4, decimal("3")}}},
+        {1, "mm/dd/yyyy", {{4, 3}}},
+    };
+    std::array<std::shared_ptr<Statement>, 2> kept = {a_->Prepare(insert), a_->Prepare(insert)};
+    std::array<QVariantList, 3> values;
+    values.fill(QVariantList(6));
+    const auto write = [](Statement &statement, const QVariantList &row) {
+        for (int i = 0; i < row.size(); ++i)
+            statement.Bind(i, row[i]);
+        statement.Execute();
+    };
+    for (size_t k = 0; k < runs.size(); ++k) {
+        const Run &run = runs[k];
+        ConnectionOptions options = a_->Options();
+        options.dateFormat = QString::fromLatin1(run.dateFormat);
+        a_->SetOptions(options);
+        std::shared_ptr<Statement> statement =
+            run.statement < 2 ? kept[static_cast<size_t>(run.statement)] : a_->Prepare(insert);
+        QVariantList &row = values[static_cast<size_t>(run.statement)];
+        row[0] = static_cast<int>(k);
+        statement->Bind(0, row[0]);
+        for (const auto &[column, value] : run.given) {
+            row[column] = value;
+            statement->Bind(column, value);
+        }
+        bool refused = false;
+        try {
+            statement->Execute();
+        } catch (const SqlError &) {
+            refused = true;
+        }
+        bool refusedAlone = false;
+        try {
+            write(*a_->Prepare(QStringLiteral("INSERT INTO E") + columns), row);
+        } catch (const SqlError &) {
+            refusedAlone = true;
+        }
+        EXPECT_EQ(refused, refusedAlone) << "run " << k;
+    }
+    const auto rows = [this](const char *table) {
+        auto s = a_->Prepare(QStringLiteral("SELECT K, V, N, D, I, F, ISNULL(V, '?'), DATALENGTH(V) FROM ") +
+                             QLatin1String(table) + QStringLiteral(" ORDER BY K"));
+        s->Execute();
+        QList<QVariantList> read;
+        while (s->Next()) {
+            QVariantList row;
+            for (int i = 0; i < s->ColumnCount(); ++i)
+                row << s->Value(i);
+            read << row;
+        }
+        return read;
+    };
+    const QList<QVariantList> written = rows("R"), expected = rows("E");
+    ASSERT_EQ(written.size(), expected.size());
+    for (qsizetype k = 0; k < expected.size(); ++k)
+        for (qsizetype i = 0; i < expected[k].size(); ++i) {
+            EXPECT_EQ(written[k][i].typeId(), expected[k][i].typeId()) << "row " << k << ", column " << i;
+            EXPECT_EQ(written[k][i], expected[k][i]) << "row " << k << ", column " << i;
+        }
+}
+
+// The same for a query read between runs: each run reads its own values back, of their own kind.
+TEST_F(EngineTest, AQueryRunAgainReadsTheValuesOfItsRun)
+{
+    const QVariantList values = {QVariant(),
+                                 QStringLiteral(""),
+                                 0,
+                                 QStringLiteral("0"),
+                                 0.0,
+                                 -0.0,
+                                 0LL,
+                                 true,
+                                 QVariant(),
+                                 QString(),
+                                 QStringLiteral("x"),
+                                 QStringLiteral("x"),
+                                 7,
+                                 QVariant::fromValue(qvn::Decimal::Parse(QStringLiteral("1.50")).value()),
+                                 QVariant::fromValue(qvn::Decimal::Parse(QStringLiteral("1.5")).value()),
+                                 QVariant::fromValue(qvn::Decimal::Parse(QStringLiteral("2")).value()),
+                                 2};
+    const QString sql = QStringLiteral("SELECT :V, 1");
+    auto kept = a_->Prepare(sql);
+    const auto read = [](Statement &s) {
+        s.Execute();
+        EXPECT_TRUE(s.Next());
+        return s.Value(0);
+    };
+    for (const QVariant &value : values) {
+        kept->Bind(0, value);
+        auto fresh = a_->Prepare(sql);
+        fresh->Bind(0, value);
+        const QVariant expected = read(*fresh);
+        const QVariant got = read(*kept);
+        EXPECT_EQ(got.typeId(), expected.typeId()) << value.toString().toStdString();
+        EXPECT_EQ(got, expected) << value.toString().toStdString();
+        EXPECT_EQ(std::signbit(got.toDouble()), std::signbit(expected.toDouble()));
+    }
 }
 
 // Whole number literals are read as the integers they write, up to the largest, whatever type the
