@@ -504,6 +504,12 @@ void TQVNTable::CalcularIndiceUnico(const QString &nombre, const QStringList &co
 void TQVNTable::AsegurarClave()
 {
     const TLecturaEsquema lectura;
+    // Ordered by fields and named before its table was made: whether they
+    // hold its primary key is known once its indexes can be read.
+    if (ListaCamposIndices.isEmpty() && !fIndexFieldNames.isEmpty()) {
+        DescubrirIndices();
+        CalcularIndiceUnico(QString(), NombresCamposIndice);
+    }
     if (NombresCamposIndice.isEmpty())
         CargarClaveIndice(fIndexName);
     else if (TiposCamposIndice.isEmpty())
