@@ -200,15 +200,6 @@ void MostrarFilasEscritas(TQVNTable &Tabla)
     }
 }
 
-// A table's own connection, on which its rows are written within the run's commit.
-sql::Connection &ConexionEscritura(TQVNTable &Tabla)
-{
-    TQVNDatabase *base = Tabla.Database();
-    if (!base || !base->Conexion())
-        DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
-    return *base->Conexion();
-}
-
 QString SinBlancosIniciales(const QString &Texto)
 {
     qsizetype inicio = 0;
@@ -377,11 +368,11 @@ int TDocumentoFactura::RellenarCabeceraFacturas(const QList<QVariantMap> &Factur
     });
     // The print tables are this run's alone: their rows go in one commit, not one each.
     const TEscrituraEnBloque bloque;
-    TInsercionTabla cabecera(Temporal, ConexionEscritura(Temporal));
+    TInsercionTabla cabecera(Temporal);
     const QScopedValueRollback<TInsercionTabla *> enCabecera(Cabecera, &cabecera);
     std::optional<TInsercionTabla> lineas;
     if (!fusiona)
-        lineas.emplace(LTemporal, ConexionEscritura(LTemporal));
+        lineas.emplace(LTemporal);
     const QScopedValueRollback<TInsercionTabla *> enLineas(Lineas, lineas ? &*lineas : nullptr);
     int escritas = 0;
     for (const QVariantMap &factura : Facturas) {

@@ -1,5 +1,6 @@
 #include "InsercionTabla.h"
 
+#include "QVNDatabase.h"
 #include "QVNTable.h"
 #include "VacioTipado.h"
 
@@ -10,6 +11,21 @@
 #include <QStringList>
 
 namespace qvn {
+
+namespace {
+
+sql::Connection &ConexionDeTabla(TQVNTable &Tabla)
+{
+    TQVNDatabase *base = Tabla.Database();
+    if (!base || !base->Conexion())
+        DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    return *base->Conexion();
+}
+
+} // namespace
+
+TInsercionTabla::TInsercionTabla(TQVNTable &Tabla) : TInsercionTabla(Tabla, ConexionDeTabla(Tabla))
+{}
 
 TInsercionTabla::TInsercionTabla(TQVNTable &Tabla, sql::Connection &Conexion)
 {

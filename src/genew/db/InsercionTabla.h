@@ -30,6 +30,8 @@ public:
     // For the data fields of the open Tabla, prepared on Conexion (a
     // connection of the table's database, within the run's transaction).
     TInsercionTabla(TQVNTable &Tabla, sql::Connection &Conexion);
+    // The same on the table's own connection; raises as a closed dataset does when it has none.
+    explicit TInsercionTabla(TQVNTable &Tabla);
     ~TInsercionTabla();
     TInsercionTabla(const TInsercionTabla &) = delete;
     TInsercionTabla &operator=(const TInsercionTabla &) = delete;

@@ -261,22 +261,11 @@ int PosicionConfirmacion(const TInsercionTabla &Tabla, const QString &Campo)
     return posicion;
 }
 
-// The connection of a temporary table's database: its rows are written there, within the run's commit.
-sql::Connection &ConexionTabla(TQVNTable &Tabla)
-{
-    const std::shared_ptr<sql::Connection> conexion =
-        Tabla.Database() ? Tabla.Database()->Conexion() : std::shared_ptr<sql::Connection>();
-    if (!conexion)
-        DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
-    return *conexion;
-}
-
 } // namespace
 
 TEscrituraConfirmacion::TEscrituraConfirmacion(TQVNTable &Temporal, TQVNTable &LTemporal)
-    : temporal_(Temporal), lTemporal_(LTemporal),
-      cabecera_(std::make_unique<TInsercionTabla>(Temporal, ConexionTabla(Temporal))),
-      lineas_(std::make_unique<TInsercionTabla>(LTemporal, ConexionTabla(LTemporal)))
+    : temporal_(Temporal), lTemporal_(LTemporal), cabecera_(std::make_unique<TInsercionTabla>(Temporal)),
+      lineas_(std::make_unique<TInsercionTabla>(LTemporal))
 {}
 
 TEscrituraConfirmacion::~TEscrituraConfirmacion()
