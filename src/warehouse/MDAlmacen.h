@@ -147,23 +147,46 @@ public:
         bool propia_ = false;
     };
 
+private:
+    struct TDocumentoAbierto;
+    struct TPreciosAbiertos;
+
+public:
+    // The shape of the scopes below: the module keeps its state of that kind
+    // while one is open, and drops it when that one closes.
+    template <typename Estado> class TAlcanceEstado
+    {
+    public:
+        ~TAlcanceEstado()
+        {
+            if (propia_)
+                estado_.reset();
+        }
+        TAlcanceEstado(const TAlcanceEstado &) = delete;
+        TAlcanceEstado &operator=(const TAlcanceEstado &) = delete;
+
+    protected:
+        explicit TAlcanceEstado(std::optional<Estado> &Abierto) : estado_(Abierto), propia_(!Abierto)
+        {
+            if (propia_)
+                estado_.emplace();
+        }
+
+    private:
+        std::optional<Estado> &estado_;
+        const bool propia_;
+    };
+
     // While one is open, a document's postings read each article's stock
     // behaviour once, and a row appended to the end of its article's ledger
     // right after the row the previous posting appended, of the same article
     // and dimensions, takes that row's running figures instead of looking for
     // the article's last row again; any other row written or regenerated in
     // between makes it look. Inside another one it does nothing.
-    class TContabilizacionDocumento
+    class TContabilizacionDocumento : public TAlcanceEstado<TDocumentoAbierto>
     {
     public:
-        explicit TContabilizacionDocumento(TMDAlmacen &Modulo);
-        ~TContabilizacionDocumento();
-        TContabilizacionDocumento(const TContabilizacionDocumento &) = delete;
-        TContabilizacionDocumento &operator=(const TContabilizacionDocumento &) = delete;
-
-    private:
-        TMDAlmacen &modulo_;
-        bool propia_ = false;
+        explicit TContabilizacionDocumento(TMDAlmacen &Modulo) : TAlcanceEstado(Modulo.documento_) {}
     };
 
     // While one is open, a customer's lines priced one after another (MirarEspecificacionRangoCliente,
@@ -171,17 +194,10 @@ public:
     // whether the articles' category has any group, the agent's commission, the currency's decimals;
     // and each line's rows through one statement prepared once. For one document's re-post, never
     // longer: what it read goes with it. Inside another one it does nothing.
-    class TPreciosDocumento
+    class TPreciosDocumento : public TAlcanceEstado<TPreciosAbiertos>
     {
     public:
-        explicit TPreciosDocumento(TMDAlmacen &Modulo);
-        ~TPreciosDocumento();
-        TPreciosDocumento(const TPreciosDocumento &) = delete;
-        TPreciosDocumento &operator=(const TPreciosDocumento &) = delete;
-
-    private:
-        TMDAlmacen &modulo_;
-        bool propia_ = false;
+        explicit TPreciosDocumento(TMDAlmacen &Modulo) : TAlcanceEstado(Modulo.precios_) {}
     };
 
     // Changing a posted movement: in place when it keeps its ledger place,

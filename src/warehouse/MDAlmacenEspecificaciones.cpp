@@ -554,19 +554,6 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
     return r;
 }
 
-TMDAlmacen::TPreciosDocumento::TPreciosDocumento(TMDAlmacen &Modulo) : modulo_(Modulo)
-{
-    propia_ = !Modulo.precios_;
-    if (propia_)
-        Modulo.precios_.emplace();
-}
-
-TMDAlmacen::TPreciosDocumento::~TPreciosDocumento()
-{
-    if (propia_)
-        modulo_.precios_.reset();
-}
-
 std::optional<QString> TMDAlmacen::GrupoClienteAbierto(int CodigoCliente, const QString &Categoria)
 {
     if (!precios_)

@@ -156,19 +156,6 @@ bool TMDAlmacen::Contabilizar(TDatosMovimiento Datos, const QString &Opciones, i
     return true;
 }
 
-TMDAlmacen::TContabilizacionDocumento::TContabilizacionDocumento(TMDAlmacen &Modulo) : modulo_(Modulo)
-{
-    propia_ = !Modulo.documento_;
-    if (propia_)
-        Modulo.documento_.emplace();
-}
-
-TMDAlmacen::TContabilizacionDocumento::~TContabilizacionDocumento()
-{
-    if (propia_)
-        modulo_.documento_.reset();
-}
-
 QString TMDAlmacen::ComportamientoContabilizado(const QString &CodigoArticulo)
 {
     if (!documento_)

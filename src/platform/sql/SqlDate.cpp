@@ -136,16 +136,10 @@ std::optional<SqlDate> SqlDate::FromStored(const char *p, int n)
 
 std::optional<SqlDate> SqlDate::FromStored(const QString &t)
 {
-    if (!LooksStored(t))
+    if (t.size() != 23)
         return std::nullopt;
-    bool ok = true;
-    SqlDate d;
-    d.date = QDate(Digits(t, 0, 4, &ok), Digits(t, 5, 2, &ok), Digits(t, 8, 2, &ok));
-    d.msecs = ((Digits(t, 11, 2, &ok) * 60 + Digits(t, 14, 2, &ok)) * 60 + Digits(t, 17, 2, &ok)) * 1000 +
-              Digits(t, 20, 3, &ok);
-    if (!ok || !d.date.isValid())
-        return std::nullopt;
-    return d;
+    const QByteArray latin = t.toLatin1();
+    return FromStored(latin.constData(), int(latin.size()));
 }
 
 std::optional<SqlDate> SqlDate::Parse(const QString &input, const QString &dateFormat)
