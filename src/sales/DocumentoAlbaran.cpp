@@ -535,7 +535,8 @@ void TDocumentoAlbaran::RellenarLineasAlbaran()
             if (previa != Escritas.cend() && LTemporal.FindKey({NumeroAlbaran, previa->Linea, 0})) {
                 try {
                     LTemporal.Edit();
-                    SumarLineaAgrupada(LTemporal, linea, valorado ? std::optional<Decimal>(importe) : std::nullopt);
+                    SumarLineaAgrupada(LTemporal, LineaAgrupable(linea),
+                                       valorado ? std::optional<Decimal>(importe) : std::nullopt);
                     LTemporal.Post();
                     continue;
                 } catch (const std::exception &) {
@@ -560,7 +561,8 @@ void TDocumentoAlbaran::RellenarLineasAlbaran()
         Poner(LTemporal, QStringLiteral("Descripcion"), DescripcionCompuesta(composicion, descripcion, ampliada));
         Poner(LTemporal, QStringLiteral("DescripcionAmpliada"), ampliada);
         Poner(LTemporal, QStringLiteral("Version"), version);
-        Poner(LTemporal, QStringLiteral("NumeroLote"), LoteLineaImpresa(linea, Opc.AgruparArticulosConDistintoLote));
+        Poner(LTemporal, QStringLiteral("NumeroLote"),
+              LoteLineaImpresa(LineaAgrupable(linea), Opc.AgruparArticulosConDistintoLote));
         if (!lote.isEmpty() && MDAlmacen) {
             if (!Opc.AgruparArticulosConDistintoLote) {
                 int movimiento = 0;

@@ -479,21 +479,10 @@ bool TDocumentoFactura::RellenarCabecera(const QVariantMap &FacturaLeida)
     if (!LFactrob.isEmpty())
         Poner(*Cabecera, QStringLiteral("CodigoObra"), LFactrob.first().value(QStringLiteral("CodigoObra")));
 
-    const bool memo = TablaLAlbaran() == u"Memo";
-    const QString columna = memo ? QStringLiteral("NumeroFacturaProvisional") : QStringLiteral("NumeroFactura");
-    LAlbaran = Filas(
-        QStringLiteral("SELECT L.NumeroAlbaran, L.Linea, L.CodigoArticulo, L.Version, L.NumeroLote, L.Descripcion, "
-                       "L.DescripcionAmpliada, L.Cantidad, L.Cantidad2, L.Precio, L.Dto1, L.Dto2, L.Dto3, L.Importe, "
-                       "L.PorcentajeIVA, L.NumeroBultos, L.NumeroRegistro, L.LineaRegistro, L.NumeroMovimiento, "
-                       "A.Fecha   FROM LALBARAN L   JOIN ALBARAN A     ON L.NumeroAlbaran=A.NumeroAlbaran   WHERE L.") +
-            columna + QStringLiteral(" = ?") +
-            (Opc.OrdenarAlbaranesPorFecha
-                 ? QStringLiteral(" ORDER BY L.") + columna + QStringLiteral(", A.Fecha, L.NumeroAlbaran, L.Linea")
-                 : QStringLiteral(" ORDER BY L.") + columna + QStringLiteral(", L.NumeroAlbaran, L.Linea")),
-        {NumeroFactura});
+    LAlbaran = LeerLineasNotas();
 
     if (!LAlbaran.isEmpty()) {
-        const QVariantMap nota = Nota(Entero(LAlbaran.first().value(QStringLiteral("NumeroAlbaran"))));
+        const QVariantMap nota = Nota(LAlbaran.first().NumeroAlbaran);
         if (!nota.isEmpty()) {
             const QString observaciones = Texto(nota.value(QStringLiteral("Observaciones")));
             Poner(*Cabecera, QStringLiteral("CodigoTransporte"), nota.value(QStringLiteral("CodigoTransporte")));
@@ -508,18 +497,16 @@ bool TDocumentoFactura::RellenarCabecera(const QVariantMap &FacturaLeida)
                   ExtraerAviso(QStringLiteral("Observaciones de Albarán="), observaciones));
             Poner(*Cabecera, QStringLiteral("ObservacionesFactura"),
                   ExtraerAviso(QStringLiteral("Observaciones de Factura="), observaciones));
-            Poner(*Cabecera, QStringLiteral("PrimerNumeroRegistro"),
-                  LAlbaran.first().value(QStringLiteral("NumeroRegistro")));
+            Poner(*Cabecera, QStringLiteral("PrimerNumeroRegistro"), LAlbaran.first().NumeroRegistro);
         }
     }
     Decimal cantidad, cantidad2, bultos, pesoNeto, pesoBruto;
     QList<qint64> notas;
-    for (const QVariantMap &linea : LAlbaran) {
-        const qint64 nota = Entero(linea.value(QStringLiteral("NumeroAlbaran")));
-        if (!notas.contains(nota))
-            notas << nota;
-        cantidad += ventas::Importe(linea.value(QStringLiteral("Cantidad")));
-        cantidad2 += ventas::Importe(linea.value(QStringLiteral("Cantidad2")));
+    for (const TLineaNota &linea : LAlbaran) {
+        if (!notas.contains(linea.NumeroAlbaran))
+            notas << linea.NumeroAlbaran;
+        cantidad += linea.Cantidad;
+        cantidad2 += linea.Cantidad2;
     }
     for (qint64 nota : notas) {
         const QVariantMap fila = Nota(nota);
@@ -579,9 +566,9 @@ bool TDocumentoFactura::RellenarCabecera(const QVariantMap &FacturaLeida)
 
     if (ParametroFacturacion(QStringLiteral("TieneImpuestoEcologico")) == u"SI") {
         Decimal eco;
-        for (const QVariantMap &linea : LAlbaran)
-            if (Entero(linea.value(QStringLiteral("Linea"))) >= 9000)
-                eco += ventas::Importe(linea.value(QStringLiteral("Importe")));
+        for (const TLineaNota &linea : LAlbaran)
+            if (linea.Linea >= 9000)
+                eco += linea.Importe;
         PonerImporte(*Cabecera, QStringLiteral("TotalImpuestoEco"), eco);
     }
     PonerImporte(*Cabecera, QStringLiteral("Vueltas"),
@@ -744,35 +731,73 @@ QVariantMap TDocumentoFactura::Nota(qint64 Numero) const
                                       {Numero}));
 }
 
-QVariantMap TDocumentoFactura::Pedido(const QVariant &NumeroRegistro) const
+QVariantMap TDocumentoFactura::Pedido(qint64 Numero) const
 {
     // A line of no order carries 0 or nothing: no order row to read.
-    const qint64 numero = Entero(NumeroRegistro);
-    if (numero == 0)
+    if (Numero == 0)
         return {};
-    if (const auto leido = Pedidos.constFind(numero); leido != Pedidos.cend())
+    if (const auto leido = Pedidos.constFind(Numero); leido != Pedidos.cend())
         return *leido;
     return *Pedidos.insert(
-        numero, FilaSiHayTabla(
+        Numero, FilaSiHayTabla(
                     QStringLiteral("SELECT SuPedido, Fecha, NumeroRegistroWeb FROM PEDIDO  WHERE NumeroRegistro = ?"),
-                    {numero}));
+                    {Numero}));
 }
 
-QString TDocumentoFactura::SuPedidoLinea(const QVariantMap &Linea) const
+QList<TDocumentoFactura::TLineaNota> TDocumentoFactura::LeerLineasNotas() const
 {
-    QString referencia =
-        Texto(Nota(Entero(Linea.value(QStringLiteral("NumeroAlbaran")))).value(QStringLiteral("SuPedido")));
-    const QVariantMap pedido = Pedido(Linea.value(QStringLiteral("NumeroRegistro")));
+    const bool memo = TablaLAlbaran() == u"Memo";
+    const QString columna = memo ? QStringLiteral("NumeroFacturaProvisional") : QStringLiteral("NumeroFactura");
+    QList<TLineaNota> lineas;
+    Recorrer(
+        QStringLiteral("SELECT L.NumeroAlbaran, L.Linea, L.CodigoArticulo, L.Version, L.NumeroLote, L.Descripcion, "
+                       "L.DescripcionAmpliada, L.Cantidad, L.Cantidad2, L.Precio, L.Dto1, L.Dto2, L.Dto3, L.Importe, "
+                       "L.PorcentajeIVA, L.NumeroBultos, L.NumeroRegistro, L.LineaRegistro, L.NumeroMovimiento, "
+                       "A.Fecha   FROM LALBARAN L   JOIN ALBARAN A     ON L.NumeroAlbaran=A.NumeroAlbaran   WHERE L.") +
+            columna + QStringLiteral(" = ?") +
+            (Opc.OrdenarAlbaranesPorFecha
+                 ? QStringLiteral(" ORDER BY L.") + columna + QStringLiteral(", A.Fecha, L.NumeroAlbaran, L.Linea")
+                 : QStringLiteral(" ORDER BY L.") + columna + QStringLiteral(", L.NumeroAlbaran, L.Linea")),
+        {NumeroFactura}, [&lineas](const sql::Statement &Fila) {
+            TLineaNota l;
+            l.NumeroAlbaran = Entero(Fila.Value(0));
+            l.Linea = int(Entero(Fila.Value(1)));
+            l.CodigoArticulo = Texto(Fila.Value(2));
+            l.Version = Fila.Value(3);
+            l.NumeroLote = Texto(Fila.Value(4));
+            l.Descripcion = Texto(Fila.Value(5));
+            l.DescripcionAmpliada = Texto(Fila.Value(6));
+            l.Cantidad = ventas::Importe(Fila.Value(7));
+            l.Cantidad2 = ventas::Importe(Fila.Value(8));
+            l.Precio = ventas::Importe(Fila.Value(9));
+            l.Dto1 = ventas::Importe(Fila.Value(10));
+            l.Dto2 = ventas::Importe(Fila.Value(11));
+            l.Dto3 = ventas::Importe(Fila.Value(12));
+            l.Importe = ventas::Importe(Fila.Value(13));
+            l.PorcentajeIVA = ventas::Importe(Fila.Value(14));
+            l.NumeroBultos = ventas::Importe(Fila.Value(15));
+            l.NumeroRegistro = Fila.Value(16);
+            l.NumeroPedido = Entero(l.NumeroRegistro);
+            l.LineaRegistro = Fila.Value(17);
+            l.NumeroMovimiento = Fila.Value(18);
+            lineas.append(std::move(l));
+        });
+    return lineas;
+}
+
+QString TDocumentoFactura::SuPedidoLinea(const TLineaNota &Linea) const
+{
+    QString referencia = Texto(Nota(Linea.NumeroAlbaran).value(QStringLiteral("SuPedido")));
+    const QVariantMap pedido = Pedido(Linea.NumeroPedido);
     if (!pedido.isEmpty() && !Texto(pedido.value(QStringLiteral("SuPedido"))).isEmpty())
         referencia = Texto(pedido.value(QStringLiteral("SuPedido")));
     return referencia;
 }
 
-QString TDocumentoFactura::TextoSuPedidoLinea(const QVariantMap &Linea) const
+QString TDocumentoFactura::TextoSuPedidoLinea(const TLineaNota &Linea) const
 {
-    QString resultado =
-        Texto(Nota(Entero(Linea.value(QStringLiteral("NumeroAlbaran")))).value(QStringLiteral("SuPedido")));
-    const QVariantMap pedido = Pedido(Linea.value(QStringLiteral("NumeroRegistro")));
+    QString resultado = Texto(Nota(Linea.NumeroAlbaran).value(QStringLiteral("SuPedido")));
+    const QVariantMap pedido = Pedido(Linea.NumeroPedido);
     if (pedido.isEmpty())
         return resultado;
     const QString suPedido = Texto(pedido.value(QStringLiteral("SuPedido")));
@@ -798,14 +823,13 @@ void TDocumentoFactura::InsertarLineaSeparadora(int &Contador)
     ++Contador;
 }
 
-void TDocumentoFactura::InsertarLineaAlternativa(int &Contador, const QVariantMap &Linea)
+void TDocumentoFactura::InsertarLineaAlternativa(int &Contador, const TLineaNota &Linea)
 {
     if (TextoSuPedidoLinea(Linea).isEmpty())
         return;
     try {
-        const QString suNota =
-            Texto(Nota(Entero(Linea.value(QStringLiteral("NumeroAlbaran")))).value(QStringLiteral("SuPedido")));
-        const QVariantMap pedido = Pedido(Linea.value(QStringLiteral("NumeroRegistro")));
+        const QString suNota = Texto(Nota(Linea.NumeroAlbaran).value(QStringLiteral("SuPedido")));
+        const QVariantMap pedido = Pedido(Linea.NumeroPedido);
         QString texto;
         QString textoPedido;
         for (const QString &elemento : CfgLineasAlternativasFactura.split(QLatin1Char('+'))) {
@@ -836,8 +860,7 @@ void TDocumentoFactura::InsertarLineaAlternativa(int &Contador, const QVariantMa
 
 void TDocumentoFactura::InsertarLineaAlbaran(int &Contador, int Indice)
 {
-    const QVariantMap &linea = LAlbaran[Indice];
-    const qint64 numeroNota = Entero(linea.value(QStringLiteral("NumeroAlbaran")));
+    const qint64 numeroNota = LAlbaran[Indice].NumeroAlbaran;
     const QVariantMap nota = Nota(numeroNota);
     if (nota.isEmpty())
         return;
@@ -846,9 +869,8 @@ void TDocumentoFactura::InsertarLineaAlbaran(int &Contador, int Indice)
     if (Opc.AgruparAlbaranEnLinea) {
         texto = QStringLiteral("Albarán ") + QString::number(numeroNota) + QStringLiteral(" del ") +
                 FechaCorta(nota.value(QStringLiteral("Fecha")));
-        for (int i = Indice;
-             i < LAlbaran.size() && Entero(LAlbaran[i].value(QStringLiteral("NumeroAlbaran"))) == numeroNota; ++i)
-            suma += ventas::Importe(LAlbaran[i].value(QStringLiteral("Importe")));
+        for (int i = Indice; i < LAlbaran.size() && LAlbaran[i].NumeroAlbaran == numeroNota; ++i)
+            suma += LAlbaran[i].Importe;
         if (ModuloDatos)
             suma = RedondearDecimales(
                 ModuloDatos->DecimalesMoneda(int(Entero(nota.value(QStringLiteral("CodigoMoneda"))))), suma);
@@ -873,8 +895,7 @@ void TDocumentoFactura::RellenarLineasAgrupadasPorAlbaran()
 {
     int contador = 1;
     for (int i = 0; i < LAlbaran.size(); ++i)
-        if (i == 0 || LAlbaran[i].value(QStringLiteral("NumeroAlbaran")) !=
-                          LAlbaran[i - 1].value(QStringLiteral("NumeroAlbaran")))
+        if (i == 0 || LAlbaran[i].NumeroAlbaran != LAlbaran[i - 1].NumeroAlbaran)
             InsertarLineaAlbaran(contador, i);
 }
 
@@ -898,14 +919,12 @@ void TDocumentoFactura::RellenarLineasAlbaranesFactura()
     const qint64 clienteFactura = Entero(Factura.value(QStringLiteral("CodigoCliente")));
 
     for (int i = 0; i < LAlbaran.size(); ++i) {
-        const QVariantMap &linea = LAlbaran[i];
-        const auto valor = [&linea](const char *Campo) { return linea.value(QLatin1String(Campo)); };
-        const qint64 numeroNota = Entero(valor("NumeroAlbaran"));
-        const int numeroLinea = int(Entero(valor("Linea")));
-        const QString articulo = Texto(valor("CodigoArticulo"));
-        const QString lote = Texto(valor("NumeroLote"));
-        const Decimal precioLinea = ventas::Importe(valor("Precio"));
-        const Decimal importeLinea = Importe(ventas::Importe(valor("Importe")), Cambio);
+        const TLineaNota &linea = LAlbaran[i];
+        const qint64 numeroNota = linea.NumeroAlbaran;
+        const int numeroLinea = linea.Linea;
+        const QString &articulo = linea.CodigoArticulo;
+        const Decimal &precioLinea = linea.Precio;
+        const Decimal importeLinea = Importe(linea.Importe, Cambio);
         const QVariantMap nota = Nota(numeroNota);
 
         // An eco-tax line joins the row of its article's earlier eco-tax line.
@@ -915,10 +934,10 @@ void TDocumentoFactura::RellenarLineasAlbaranesFactura()
             });
             if (previa != Escritas.cend() && LTemporal.FindKey({NumeroFactura, previa->Linea, 0})) {
                 LTemporal.Edit();
-                for (const char *campo : {"Cantidad", "Cantidad2"})
+                for (const auto &[campo, cantidad] :
+                     {std::pair{"Cantidad", linea.Cantidad}, std::pair{"Cantidad2", linea.Cantidad2}})
                     PonerImporte(LTemporal, QLatin1String(campo),
-                                 ventas::Importe(LTemporal.FieldByName(QLatin1String(campo))->Value()) +
-                                     ventas::Importe(valor(campo)));
+                                 ventas::Importe(LTemporal.FieldByName(QLatin1String(campo))->Value()) + cantidad);
                 PonerImporte(LTemporal, QStringLiteral("Importe"),
                              ventas::Importe(LTemporal.FieldByName(QStringLiteral("Importe"))->Value()) + importeLinea);
                 LTemporal.Post();
@@ -930,7 +949,7 @@ void TDocumentoFactura::RellenarLineasAlbaranesFactura()
             const QString referencia = SuPedidoLinea(linea);
             const auto previa = std::find_if(Escritas.cbegin(), Escritas.cend(), [&](const TLineaEscrita &E) {
                 return E.NumeroAlbaran == numeroNota && E.SuPedido == referencia && E.CodigoArticulo == articulo &&
-                       E.DescripcionOriginal == Texto(valor("Descripcion")) && E.Version == Texto(valor("Version")) &&
+                       E.DescripcionOriginal == linea.Descripcion && E.Version == Texto(linea.Version) &&
                        (E.Precio - precioLinea).Abs() <= Decimal::FromUnits(1, 5);
             });
             if (previa != Escritas.cend() && LTemporal.FindKey({NumeroFactura, previa->Linea, 0})) {
@@ -959,27 +978,29 @@ void TDocumentoFactura::RellenarLineasAlbaranesFactura()
         const int lineaImpresa = numeroLinea >= 9000 ? contadorEco : contador;
         AgregarLinea(lineaImpresa);
         PonerLinea(QStringLiteral("CodigoArticulo"), articulo);
-        const QString descripcion = Texto(valor("Descripcion"));
-        const QString ampliada = Texto(valor("DescripcionAmpliada"));
+        const QString &descripcion = linea.Descripcion;
+        const QString &ampliada = linea.DescripcionAmpliada;
         PonerLinea(QStringLiteral("Descripcion"), DescripcionCompuesta(composicion, descripcion, ampliada));
         PonerLinea(QStringLiteral("DescripcionAmpliada"), ampliada);
         PonerLinea(QStringLiteral("DescripcionOriginal"), descripcion);
 
         PonerLinea(QStringLiteral("NumeroLote"), LoteLineaImpresa(linea, Opc.AgruparArticulosConDistintoLote));
-        PonerLinea(QStringLiteral("Version"), valor("Version"));
+        PonerLinea(QStringLiteral("Version"), linea.Version);
 
         CodigosArticulo.Poner([this](const QString &Campo, const QVariant &Valor) { PonerLinea(Campo, Valor); },
-                              Entero(nota.value(QStringLiteral("CodigoCliente"))), articulo, Texto(valor("Version")),
+                              Entero(nota.value(QStringLiteral("CodigoCliente"))), articulo, Texto(linea.Version),
                               Mercancias);
 
-        for (const char *campo : {"Cantidad", "Cantidad2", "Dto1", "Dto2", "Dto3"})
-            PonerImporteLinea(QLatin1String(campo), ventas::Importe(valor(campo)));
+        PonerImporteLinea(QStringLiteral("Cantidad"), linea.Cantidad);
+        PonerImporteLinea(QStringLiteral("Cantidad2"), linea.Cantidad2);
+        PonerImporteLinea(QStringLiteral("Dto1"), linea.Dto1);
+        PonerImporteLinea(QStringLiteral("Dto2"), linea.Dto2);
+        PonerImporteLinea(QStringLiteral("Dto3"), linea.Dto3);
         const Decimal precio = Precio(precioLinea, Cambio);
         PonerImporteLinea(QStringLiteral("Precio"), precio);
         PonerImporteLinea(QStringLiteral("Importe"), importeLinea);
-        const Decimal cantidad = ventas::Importe(valor("Cantidad"));
-        if (!cantidad.IsZero())
-            PonerImporteLinea(QStringLiteral("PrecioNeto"), importeLinea.Divided(cantidad, 10));
+        if (!linea.Cantidad.IsZero())
+            PonerImporteLinea(QStringLiteral("PrecioNeto"), importeLinea.Divided(linea.Cantidad, 10));
         PonerLinea(QStringLiteral("NumeroAlbaran"), numeroNota);
         PonerLinea(QStringLiteral("LineaAlbaran"), numeroLinea);
         PonerLinea(QStringLiteral("FechaAlbaran"), nota.value(QStringLiteral("Fecha")));
@@ -987,22 +1008,23 @@ void TDocumentoFactura::RellenarLineasAlbaranesFactura()
         QString suPedido;
         if (!nota.isEmpty() && !articulo.isEmpty())
             suPedido = Texto(nota.value(QStringLiteral("SuPedido")));
-        const QVariantMap pedido = Pedido(valor("NumeroRegistro"));
+        const QVariantMap pedido = Pedido(linea.NumeroPedido);
         if (!pedido.isEmpty() && !articulo.isEmpty()) {
             suPedido = Texto(pedido.value(QStringLiteral("SuPedido")));
             PonerLinea(QStringLiteral("NumeroRegistroWeb"), pedido.value(QStringLiteral("NumeroRegistroWeb")));
         }
         PonerLinea(QStringLiteral("SuPedido"), suPedido);
-        for (const char *campo : {"NumeroRegistro", "LineaRegistro", "NumeroMovimiento"})
-            PonerLinea(QLatin1String(campo), valor(campo));
-        PonerImporteLinea(QStringLiteral("NumeroBultos"), ventas::Importe(valor("NumeroBultos")));
+        PonerLinea(QStringLiteral("NumeroRegistro"), linea.NumeroRegistro);
+        PonerLinea(QStringLiteral("LineaRegistro"), linea.LineaRegistro);
+        PonerLinea(QStringLiteral("NumeroMovimiento"), linea.NumeroMovimiento);
+        PonerImporteLinea(QStringLiteral("NumeroBultos"), linea.NumeroBultos);
         PonerLinea(QStringLiteral("CodigoCliente"), clienteFactura);
-        const Decimal factorIVA = Decimal(1) + ventas::Importe(valor("PorcentajeIVA")) * Decimal::FromUnits(1, 2);
+        const Decimal factorIVA = Decimal(1) + linea.PorcentajeIVA * Decimal::FromUnits(1, 2);
         PonerImporteLinea(QStringLiteral("PrecioConIVA"), precio * factorIVA);
         PonerImporteLinea(QStringLiteral("ImporteConIVA"), importeLinea * factorIVA);
         GrabarLinea();
         Escritas.append(
-            {lineaImpresa, numeroNota, SuPedidoLinea(linea), articulo, descripcion, Texto(valor("Version")), precio});
+            {lineaImpresa, numeroNota, SuPedidoLinea(linea), articulo, descripcion, Texto(linea.Version), precio});
 
         if (numeroLinea >= 9000)
             ++contadorEco;

@@ -112,6 +112,16 @@ public:
     Decimal Precio(const Decimal &Valor, const Decimal &Cambio) const;
 
 private:
+    // A note line of the invoice as the document prints it, read by position.
+    struct TLineaNota : documento::TLineaAgrupable
+    {
+        qint64 NumeroAlbaran = 0;
+        int Linea = 0;
+        QString Descripcion, DescripcionAmpliada;
+        Decimal Precio, Dto1, Dto2, Dto3, Importe, PorcentajeIVA;
+        QVariant Version, NumeroRegistro, LineaRegistro, NumeroMovimiento;
+        qint64 NumeroPedido = 0; // NumeroRegistro as a number: 0 for a line of no order
+    };
     struct TLineaEscrita
     {
         int Linea = 0;
@@ -131,11 +141,11 @@ private:
     void RellenarLineasAgrupadasPorAlbaran();
     // Heading and separator rows; each moves the line counter.
     void InsertarLineaSeparadora(int &Contador);
-    void InsertarLineaAlternativa(int &Contador, const QVariantMap &Linea);
+    void InsertarLineaAlternativa(int &Contador, const TLineaNota &Linea);
     void InsertarLineaAlbaran(int &Contador, int Indice);
-    QString TextoSuPedidoLinea(const QVariantMap &Linea) const;
+    QString TextoSuPedidoLinea(const TLineaNota &Linea) const;
     // The order reference of a line as the batch merge compares it.
-    QString SuPedidoLinea(const QVariantMap &Linea) const;
+    QString SuPedidoLinea(const TLineaNota &Linea) const;
     // The line row being written, by the lines' writer or through their component.
     void AgregarLinea(int Linea);
     void PonerLinea(const QString &Campo, const QVariant &Valor);
@@ -145,7 +155,9 @@ private:
     // The rows of a note and of an order, read once a run: the lines of a
     // note ask for them again and again, and the run changes neither.
     QVariantMap Nota(qint64 Numero) const;
-    QVariantMap Pedido(const QVariant &NumeroRegistro) const;
+    QVariantMap Pedido(qint64 NumeroRegistro) const;
+    // The invoice's note lines in the order they print.
+    QList<TLineaNota> LeerLineasNotas() const;
 
     TQVNTable &Temporal;
     TQVNTable &LTemporal;
@@ -161,7 +173,7 @@ private:
     QVariantMap Factura;
     qint64 NumeroFactura = 0;
     Decimal Cambio;
-    QList<QVariantMap> LAlbaran;
+    QList<TLineaNota> LAlbaran;
     QList<QVariantMap> LFactrob;
     QList<TLineaEscrita> Escritas;
     int ContadorLineas = 1;

@@ -214,21 +214,27 @@ bool ArticuloConNumerosSerie(const QString &CodigoArticulo)
                      .value(QStringLiteral("ControlNumerosSerie"))) == u"SI";
 }
 
-void SumarLineaAgrupada(TQVNTable &Lineas, const QVariantMap &Linea, const std::optional<Decimal> &Importe)
+TLineaAgrupable LineaAgrupable(const QVariantMap &Linea)
+{
+    const auto valor = [&Linea](const char *Campo) { return Linea.value(QLatin1String(Campo)); };
+    return {Texto(valor("CodigoArticulo")), Texto(valor("NumeroLote")), ventas::Importe(valor("Cantidad")),
+            ventas::Importe(valor("Cantidad2")), ventas::Importe(valor("NumeroBultos"))};
+}
+
+void SumarLineaAgrupada(TQVNTable &Lineas, const TLineaAgrupable &Linea, const std::optional<Decimal> &Importe)
 {
     const auto sumar = [&](const QString &Campo, const Decimal &Valor) {
         PonerImporte(Lineas, Campo, ventas::Importe(Lineas.FieldByName(Campo)->Value()) + Valor);
     };
-    for (const char *campo : {"Cantidad", "Cantidad2", "NumeroBultos"})
-        sumar(QLatin1String(campo), ventas::Importe(Linea.value(QLatin1String(campo))));
+    sumar(QStringLiteral("Cantidad"), Linea.Cantidad);
+    sumar(QStringLiteral("Cantidad2"), Linea.Cantidad2);
+    sumar(QStringLiteral("NumeroBultos"), Linea.NumeroBultos);
     if (Importe)
         sumar(QStringLiteral("Importe"), *Importe);
-    const QString lote = Texto(Linea.value(QStringLiteral("NumeroLote")));
-    if (!lote.isEmpty())
+    if (!Linea.NumeroLote.isEmpty())
         Poner(Lineas, QStringLiteral("NumeroLote"),
-              ListaLotes(Lineas.FieldByName(QStringLiteral("NumeroLote"))->AsString(), lote,
-                         ventas::Importe(Linea.value(QStringLiteral("Cantidad"))),
-                         ArticuloConNumerosSerie(Texto(Linea.value(QStringLiteral("CodigoArticulo"))))));
+              ListaLotes(Lineas.FieldByName(QStringLiteral("NumeroLote"))->AsString(), Linea.NumeroLote, Linea.Cantidad,
+                         ArticuloConNumerosSerie(Linea.CodigoArticulo)));
 }
 
 const TCodigosArticulo::TCodigos &TCodigosArticulo::Leer(qint64 CodigoCliente, const QString &CodigoArticulo)
@@ -335,13 +341,11 @@ void PonerResponsabilidad(const std::function<void(const QString &Campo, const Q
     }
 }
 
-QString LoteLineaImpresa(const QVariantMap &Linea, bool Agrupar)
+QString LoteLineaImpresa(const TLineaAgrupable &Linea, bool Agrupar)
 {
-    const QString lote = Texto(Linea.value(QStringLiteral("NumeroLote")));
-    if (!Agrupar || lote.isEmpty())
-        return lote;
-    return ListaLotes({}, lote, ventas::Importe(Linea.value(QStringLiteral("Cantidad"))),
-                      ArticuloConNumerosSerie(Texto(Linea.value(QStringLiteral("CodigoArticulo")))));
+    if (!Agrupar || Linea.NumeroLote.isEmpty())
+        return Linea.NumeroLote;
+    return ListaLotes({}, Linea.NumeroLote, Linea.Cantidad, ArticuloConNumerosSerie(Linea.CodigoArticulo));
 }
 
 QString Traducir(const QString &Texto, qint64 CodigoCliente)

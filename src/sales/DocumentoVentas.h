@@ -92,12 +92,20 @@ QString ParametroFacturacion(const QString &Campo);
 // The composition of printed descriptions in the invoicing parameter named.
 QString ComposicionDescripcion(const QString &Parametro);
 bool ArticuloConNumerosSerie(const QString &CodigoArticulo);
+// What a note line brings to the printed line it merges with.
+struct TLineaAgrupable
+{
+    QString CodigoArticulo, NumeroLote;
+    Decimal Cantidad, Cantidad2, NumeroBultos;
+};
+// The same of a note line read by column name.
+TLineaAgrupable LineaAgrupable(const QVariantMap &Linea);
 // Adds a note line to the printed line it merges with, being edited: its
 // quantities and packages, its amount when one is printed, its batch.
-void SumarLineaAgrupada(TQVNTable &Lineas, const QVariantMap &Linea, const std::optional<Decimal> &Importe);
+void SumarLineaAgrupada(TQVNTable &Lineas, const TLineaAgrupable &Linea, const std::optional<Decimal> &Importe);
 // The batch text of a note line's own printed line: a batch list when
 // lines that differ in batch are merged, else the batch.
-QString LoteLineaImpresa(const QVariantMap &Linea, bool Agrupar);
+QString LoteLineaImpresa(const TLineaAgrupable &Linea, bool Agrupar);
 // The codes of the printed lines of one run. Each customer and article is
 // read once: nothing the codes come from changes while a document is written,
 // and the customer's terms were most of the time of a line.
