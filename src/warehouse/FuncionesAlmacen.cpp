@@ -180,15 +180,21 @@ QVariant Stock(Connection &C, const QVariantList &A)
     });
 }
 
+// The decimals of the currency of the order P, looked up for its row.
+const QString &DecimalesMonedaPedido()
+{
+    static const QString columna = QStringLiteral("(SELECT M.Decimales FROM MONEDA M WHERE M.Codigo = P.CodigoMoneda)");
+    return columna;
+}
+
 // The columns from which ImportePendienteValores computes a line's pending amount, what was shipped or received
-// of the line L being Servida.
-QString ColumnasImporteServida(const QString &Servida)
+// of the line L being Servida and the decimals of its order P's currency DecimalesMoneda.
+QString ColumnasImporteServida(const QString &Servida, const QString &DecimalesMoneda)
 {
     return QStringLiteral("L.Estado, L.Cantidad, ") + Servida +
-           QStringLiteral(", L.Precio, L.Dto1, L.Dto2, L.Dto3, P.Cambio, (SELECT M.Decimales FROM MONEDA M WHERE "
-                          "M.Codigo = P.CodigoMoneda), (SELECT TOP 1 G.TipoCambioInvertido FROM PARAGENE G), (SELECT "
-                          "B.Decimales FROM MONEDA B WHERE B.Codigo = (SELECT TOP 1 G.CodigoMonedaBase FROM PARAGENE "
-                          "G))");
+           QStringLiteral(", L.Precio, L.Dto1, L.Dto2, L.Dto3, P.Cambio, ") + DecimalesMoneda +
+           QStringLiteral(", (SELECT TOP 1 G.TipoCambioInvertido FROM PARAGENE G), (SELECT B.Decimales FROM MONEDA B "
+                          "WHERE B.Codigo = (SELECT TOP 1 G.CodigoMonedaBase FROM PARAGENE G))");
 }
 
 // Customer and purchase order lines, read alike.
@@ -200,7 +206,7 @@ struct TTablasPedido
           // What was shipped or received of the line comes with it, in one statement per call.
           Cantidad(QStringLiteral("SELECT L.Estado, L.Cantidad, ") + ServidaLinea + QStringLiteral(" FROM ") + Lineas +
                    QStringLiteral(" L WHERE L.") + Clave + QStringLiteral(" = ? AND L.Linea = ?")),
-          ColumnasImporte(ColumnasImporteServida(ServidaLinea)),
+          ColumnasImporte(ColumnasImporteServida(ServidaLinea, DecimalesMonedaPedido())),
           Importe(QStringLiteral("SELECT ") + ColumnasImporte + QStringLiteral(" FROM ") + Lineas +
                   QStringLiteral(" L JOIN ") + Cabecera + QStringLiteral(" P ON P.") + Clave + QStringLiteral(" = L.") +
                   Clave + QStringLiteral(" WHERE L.") + Clave + QStringLiteral(" = ? AND L.Linea = ?"))
@@ -347,7 +353,9 @@ QString ExpresionCantidadPteEnviarLinea(const QString &Enviada)
 
 QString ExpresionImportePteEnviarLinea(const QString &Enviada)
 {
-    return QStringLiteral("dbo.fnZembro_ImportePteEnviarFila(") + ColumnasImporteServida(Enviada) + u')';
+    // The statement joins the order's currency: its decimals come with the row.
+    return QStringLiteral("dbo.fnZembro_ImportePteEnviarFila(") +
+           ColumnasImporteServida(Enviada, QStringLiteral("M.Decimales")) + u')';
 }
 
 Decimal CantidadPteEnviarLinea(const QVariant &Estado, const QVariant &Cantidad, const QVariant &Enviada)

@@ -68,12 +68,12 @@ Decimal ImportePteEnviarLinea(const sql::Statement &Fila, int Primera);
 // to ship, as fnZembro_CantidadPteEnviarPedido answers it.
 const QString &ColumnaCantidadEnviadaLinea();
 Decimal CantidadPteEnviarLinea(const QVariant &Estado, const QVariant &Cantidad, const QVariant &Enviada);
-// For such a statement (alias L, its order P), what each line shipped, what it
-// has still to ship and that amount in the base currency as expressions
-// computed within it from the line's own columns and Enviada, what was shipped
-// of it (ColumnaCantidadEnviadaLinea, or a column that statement read once per
-// line), without a statement of their own per line, each typed as the
-// functions of one line answer it.
+// For such a statement (alias L, its order P and P's currency M), what each
+// line shipped, what it has still to ship and that amount in the base currency
+// as expressions computed within it from the row's own columns and Enviada,
+// what was shipped of it (ColumnaCantidadEnviadaLinea, or a column that
+// statement read once per line), without a statement of their own per line,
+// each typed as the functions of one line answer it.
 QString ExpresionCantidadEnviadaLinea(const QString &Enviada);
 QString ExpresionCantidadPteEnviarLinea(const QString &Enviada);
 QString ExpresionImportePteEnviarLinea(const QString &Enviada);
