@@ -7,6 +7,8 @@
 #include <sales/bases/TotalesDocumento.h>
 
 #include <QHash>
+#include <algorithm>
+#include <utility>
 
 namespace qvn {
 
@@ -58,6 +60,34 @@ QString TextoPedido(sql::Connection &Conexion, TDocumentoTotales &Pedido, qint64
                                  Params.contains(QLatin1String("EnMonedaBase")), ValorAlCambio);
 }
 
+// The figures of that answer, as they are.
+TTotalesPedido TotalesDePedido(sql::Connection &Conexion, TDocumentoTotales &Pedido, qint64 NumeroRegistro,
+                               const QString &Params)
+{
+    const TFigurasTotales F = FigurasTotalesDocumento(Pedido, BasesPedido(Conexion, Pedido, NumeroRegistro),
+                                                      Params.contains(QLatin1String("EnMonedaBase")), ValorAlCambio);
+    static const std::pair<Decimal TTotalesPedido::*, const Decimal TFigurasTotales::*> figuras[] = {
+        {&TTotalesPedido::ImporteDtoComercial, &TFigurasTotales::ImporteDtoComercial},
+        {&TTotalesPedido::ImporteDtoEspecial, &TFigurasTotales::ImporteDtoEspecial},
+        {&TTotalesPedido::ImporteDtoPPago, &TFigurasTotales::ImporteDtoPPago},
+        {&TTotalesPedido::ImporteRgoFinanciacion, &TFigurasTotales::ImporteRgoFinanciacion},
+        {&TTotalesPedido::Subtotal, &TFigurasTotales::Subtotal},
+        {&TTotalesPedido::BaseImponible, &TFigurasTotales::BaseImponible},
+        {&TTotalesPedido::Impuestos, &TFigurasTotales::Impuestos},
+        {&TTotalesPedido::TotalPedido, &TFigurasTotales::Total},
+        {&TTotalesPedido::PesoNeto, &TFigurasTotales::PesoNeto},
+    };
+    TTotalesPedido T;
+    for (const auto &[pedido, figura] : figuras)
+        T.*pedido = F.*figura;
+    std::copy(F.BaseImponibleIVA.begin(), F.BaseImponibleIVA.end(), T.BaseImponibleIVA.begin());
+    std::copy(F.PorcentajeIVA.begin(), F.PorcentajeIVA.end(), T.PorcentajeIVA.begin());
+    std::copy(F.ImporteIVA.begin(), F.ImporteIVA.end(), T.ImporteIVA.begin());
+    std::copy(F.PorcentajeRgo.begin(), F.PorcentajeRgo.end(), T.PorcentajeRgo.begin());
+    std::copy(F.ImporteRgo.begin(), F.ImporteRgo.end(), T.ImporteRgo.begin());
+    return T;
+}
+
 } // namespace
 
 QString TextoTotalesPedido(sql::Connection &Conexion, int NumeroRegistro, const QString &Params)
@@ -73,7 +103,7 @@ QMap<qint64, TTotalesPedido> TotalesPedidos(sql::Connection &Conexion, const QSt
     QMap<qint64, TDocumentoTotales> pedidos =
         LeerDocumentosTotales(Conexion, TablasPedido(), Condicion, Valores, EstadoExcluido(Params));
     for (auto pedido = pedidos.begin(); pedido != pedidos.end(); ++pedido)
-        totales.insert(pedido.key(), LeerTotalesPedido(TextoPedido(Conexion, *pedido, pedido.key(), Params)));
+        totales.insert(pedido.key(), TotalesDePedido(Conexion, *pedido, pedido.key(), Params));
     return totales;
 }
 

@@ -48,9 +48,10 @@ QString TextoTotalesPedido(sql::Connection &Conexion, int NumeroRegistro, const 
 // The answer read back; a missing key (or an error text) gives 0.
 TTotalesPedido LeerTotalesPedido(const QString &Texto);
 
-// The totals the function answers with the options Params for every order
-// whose header (alias P) meets Condicion, the program's condition with its
-// values bound in order: all read in one statement, by order.
+// The totals the function answers with the options Params, as its figures
+// before they are written as text, for every order whose header (alias P)
+// meets Condicion, the program's condition with its values bound in order:
+// all read in one statement, by order.
 QMap<qint64, TTotalesPedido> TotalesPedidos(sql::Connection &Conexion, const QString &Condicion,
                                             const QVariantList &Valores, const QString &Params);
 

@@ -145,35 +145,57 @@ QMap<qint64, TDocumentoTotales> LeerDocumentosTotales(sql::Connection &Conexion,
     return LeerTotales(Conexion, Tablas, Condicion, Valores, ExcluirEstado, Propias, ConPesoNeto, false);
 }
 
-QString TextoTotalesDocumento(const TDocumentoTotales &Documento, const TBasesImponibles &Bases,
-                              const QString &NombreTotal, const QString &Recargo, bool EnMonedaBase,
-                              TConversionMoneda ValorAlCambio)
+TFigurasTotales FigurasTotalesDocumento(const TDocumentoTotales &Documento, const TBasesImponibles &Bases,
+                                        bool EnMonedaBase, TConversionMoneda ValorAlCambio)
 {
     const auto Importe = [&](const Decimal &Valor) {
         return ImporteDocumento(Documento, Valor, EnMonedaBase, ValorAlCambio);
     };
-    const Decimal base = Importe(Bases.SumaBases);
-    const Decimal impuestos = Importe(Bases.SumaImpuestos);
-    const Decimal total = TotalDocumento(Documento, Bases, EnMonedaBase, ValorAlCambio);
+    TFigurasTotales f;
+    f.ImporteDtoComercial = Importe(Bases.ImporteDtoComercial);
+    f.ImporteDtoEspecial = Importe(Bases.ImporteDtoEspecial);
+    f.ImporteDtoPPago = Importe(Bases.ImporteDtoPPago);
+    f.ImporteRgoFinanciacion = Importe(Bases.ImporteRgoFinanciacion);
+    f.Subtotal = Importe(Bases.ImporteBruto);
+    f.BaseImponible = Importe(Bases.SumaBases);
+    f.Impuestos = Importe(Bases.SumaImpuestos);
+    f.Total = TotalDocumento(Documento, Bases, EnMonedaBase, ValorAlCambio);
+    f.PesoNeto = Documento.PesoNeto.Normalized();
+    for (size_t j = 0; j < 3; ++j) {
+        f.BaseImponibleIVA[j] = Importe(Bases.BaseImponible[j]);
+        f.PorcentajeIVA[j] = Bases.PorcentajeIVA[j].Normalized();
+        f.ImporteIVA[j] = Importe(Bases.ImporteIVA[j]);
+        f.PorcentajeRgo[j] = Bases.PorcentajeRgo[j].Normalized();
+        f.ImporteRgo[j] = Importe(Bases.ImporteRgo[j]);
+    }
+    return f;
+}
+
+QString TextoTotalesDocumento(const TDocumentoTotales &Documento, const TBasesImponibles &Bases,
+                              const QString &NombreTotal, const QString &Recargo, bool EnMonedaBase,
+                              TConversionMoneda ValorAlCambio)
+{
+    const TFigurasTotales f = FigurasTotalesDocumento(Documento, Bases, EnMonedaBase, ValorAlCambio);
     QString texto;
     texto.reserve(1024);
-    Linea(texto, u"ImporteDtoComercial", Importe(Bases.ImporteDtoComercial));
-    Linea(texto, u"ImporteDtoEspecial", Importe(Bases.ImporteDtoEspecial));
-    Linea(texto, u"ImporteDtoPPago", Importe(Bases.ImporteDtoPPago));
-    Linea(texto, u"ImporteRgoFinanciacion", Importe(Bases.ImporteRgoFinanciacion));
-    Linea(texto, u"Subtotal", Importe(Bases.ImporteBruto));
-    Linea(texto, u"BaseImponible", base);
-    Linea(texto, u"Impuestos", impuestos);
-    Linea(texto, NombreTotal, total);
-    Linea(texto, u"TotalPesoNeto", Documento.PesoNeto.Normalized());
+    Linea(texto, u"ImporteDtoComercial", f.ImporteDtoComercial);
+    Linea(texto, u"ImporteDtoEspecial", f.ImporteDtoEspecial);
+    Linea(texto, u"ImporteDtoPPago", f.ImporteDtoPPago);
+    Linea(texto, u"ImporteRgoFinanciacion", f.ImporteRgoFinanciacion);
+    Linea(texto, u"Subtotal", f.Subtotal);
+    Linea(texto, u"BaseImponible", f.BaseImponible);
+    Linea(texto, u"Impuestos", f.Impuestos);
+    Linea(texto, NombreTotal, f.Total);
+    Linea(texto, u"TotalPesoNeto", f.PesoNeto);
     const QString porcentajeRecargo = QStringLiteral("Porcentaje") + Recargo;
     const QString importeRecargo = QStringLiteral("Importe") + Recargo;
-    for (int j = 0; j < 3; ++j) {
-        Linea(texto, u"BaseImponible", Importe(Bases.BaseImponible[j]), j + 1);
-        Linea(texto, u"PorcentajeIVA", Bases.PorcentajeIVA[j].Normalized(), j + 1);
-        Linea(texto, u"ImporteIVA", Importe(Bases.ImporteIVA[j]), j + 1);
-        Linea(texto, porcentajeRecargo, Bases.PorcentajeRgo[j].Normalized(), j + 1);
-        Linea(texto, importeRecargo, Importe(Bases.ImporteRgo[j]), j + 1);
+    for (size_t j = 0; j < 3; ++j) {
+        const int clave = int(j) + 1;
+        Linea(texto, u"BaseImponible", f.BaseImponibleIVA[j], clave);
+        Linea(texto, u"PorcentajeIVA", f.PorcentajeIVA[j], clave);
+        Linea(texto, u"ImporteIVA", f.ImporteIVA[j], clave);
+        Linea(texto, porcentajeRecargo, f.PorcentajeRgo[j], clave);
+        Linea(texto, importeRecargo, f.ImporteRgo[j], clave);
     }
     return texto;
 }

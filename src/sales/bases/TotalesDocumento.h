@@ -68,11 +68,20 @@ QMap<qint64, TDocumentoTotales> LeerDocumentosTotales(sql::Connection &Conexion,
 // currency's decimals: the data module's, passed down by the caller.
 using TConversionMoneda = Decimal (*)(const Decimal &Valor, const Decimal &Cambio, bool Invertido, int Decimales);
 
-// The answer for the document's bases: the discounts, subtotal, base, taxes,
-// the total under NombreTotal, the net weight, and three bases with their VAT
-// and surcharge (the surcharge keys spelt with Recargo, "Rgo" or "RGO"). Each
-// amount in the document's currency, or with EnMonedaBase converted at its
-// rate, the total then the sum of the converted base, taxes and rest.
+// The figures of a document's totals: the discounts, subtotal, base, taxes,
+// the total, the net weight, and three bases with their VAT and surcharge.
+// Each amount in the document's currency, or with EnMonedaBase converted at
+// its rate, the total then the sum of the converted base, taxes and rest.
+struct TFigurasTotales
+{
+    Decimal ImporteDtoComercial, ImporteDtoEspecial, ImporteDtoPPago, ImporteRgoFinanciacion;
+    Decimal Subtotal, BaseImponible, Impuestos, Total, PesoNeto;
+    std::array<Decimal, 3> BaseImponibleIVA{}, PorcentajeIVA{}, ImporteIVA{}, PorcentajeRgo{}, ImporteRgo{};
+};
+TFigurasTotales FigurasTotalesDocumento(const TDocumentoTotales &Documento, const TBasesImponibles &Bases,
+                                        bool EnMonedaBase, TConversionMoneda ValorAlCambio);
+// Those figures as the totals functions answer them: the total under
+// NombreTotal, the surcharge keys spelt with Recargo ("Rgo" or "RGO").
 QString TextoTotalesDocumento(const TDocumentoTotales &Documento, const TBasesImponibles &Bases,
                               const QString &NombreTotal, const QString &Recargo, bool EnMonedaBase,
                               TConversionMoneda ValorAlCambio);
