@@ -413,9 +413,11 @@ bool TDocumentoFactura::RellenarCabecera(const QVariantMap &FacturaLeida)
     Poner(*Cabecera, QStringLiteral("Membrete"), MembreteDocumento(Factura));
 
     CfgLineasAlternativasFactura = ParametroFacturacion(QStringLiteral("LineasAlternativasFactura"));
-    const QVariantMap datosCliente =
-        Fila(QStringLiteral("SELECT CopiasFactura, CodigoProveedor, Instrucciones FROM CLIENTE WHERE Codigo = ?"),
-             {cliente});
+    const QVariantMap datosCliente = Maestro(QStringLiteral("CLIENTE"), cliente, [cliente] {
+        return Fila(
+            QStringLiteral("SELECT CopiasFactura, CodigoProveedor, Instrucciones FROM CLIENTE WHERE Codigo = ?"),
+            {cliente});
+    });
     if (!datosCliente.isEmpty()) {
         const QString instrucciones = Texto(datosCliente.value(QStringLiteral("Instrucciones")));
         if (Opc.NumeroCopias == u"Por Cliente")
@@ -434,20 +436,23 @@ bool TDocumentoFactura::RellenarCabecera(const QVariantMap &FacturaLeida)
     }
 
     Poner(*Cabecera, QStringLiteral("CodigoAgente"), valor("CodigoAgente"));
-    Poner(*Cabecera, QStringLiteral("NombreAgente"),
-          Nombre(QStringLiteral("AGENTE"), QStringLiteral("Nombre"), valor("CodigoAgente")));
+    Poner(*Cabecera, QStringLiteral("NombreAgente"), NombreMaestro(QStringLiteral("AGENTE"), valor("CodigoAgente")));
     Poner(*Cabecera, QStringLiteral("CodigoResponsableCuenta"), valor("CodigoResponsableCuenta"));
     Poner(*Cabecera, QStringLiteral("NombreResponsableCuenta"),
-          Nombre(QStringLiteral("RESPCTA"), QStringLiteral("Nombre"), valor("CodigoResponsableCuenta")));
+          NombreMaestro(QStringLiteral("RESPCTA"), valor("CodigoResponsableCuenta")));
     Poner(*Cabecera, QStringLiteral("CodigoFPago"), valor("CodigoFPago"));
-    const QVariantMap fpago = Fila(
-        QStringLiteral("SELECT Descripcion, DomiciliacionFactura, VencimientosFactura FROM FPAGO WHERE Codigo = ?"),
-        {valor("CodigoFPago")});
+    const QVariantMap fpago = Maestro(QStringLiteral("FPAGO"), valor("CodigoFPago"), [&valor] {
+        return Fila(
+            QStringLiteral("SELECT Descripcion, DomiciliacionFactura, VencimientosFactura FROM FPAGO WHERE Codigo = ?"),
+            {valor("CodigoFPago")});
+    });
     Poner(*Cabecera, QStringLiteral("DescripcionFPago"), Texto(fpago.value(QStringLiteral("Descripcion"))));
     Poner(*Cabecera, QStringLiteral("CodigoMoneda"), valor("CodigoMoneda"));
     if (Opc.EnMonedaOriginal) {
-        const QVariantMap moneda =
-            FilaCodigo(QStringLiteral("MONEDA"), QStringLiteral("Descripcion, Abreviatura"), valor("CodigoMoneda"));
+        const QVariantMap moneda = Maestro(QStringLiteral("MONEDA"), valor("CodigoMoneda"), [&valor] {
+            return FilaCodigo(QStringLiteral("MONEDA"), QStringLiteral("Descripcion, Abreviatura"),
+                              valor("CodigoMoneda"));
+        });
         Poner(*Cabecera, QStringLiteral("DescripcionMoneda"), Texto(moneda.value(QStringLiteral("Descripcion"))));
         Poner(*Cabecera, QStringLiteral("AbreviaturaMoneda"), Texto(moneda.value(QStringLiteral("Abreviatura"))));
     } else {
@@ -487,8 +492,7 @@ bool TDocumentoFactura::RellenarCabecera(const QVariantMap &FacturaLeida)
             const QString observaciones = Texto(nota.value(QStringLiteral("Observaciones")));
             Poner(*Cabecera, QStringLiteral("CodigoTransporte"), nota.value(QStringLiteral("CodigoTransporte")));
             Poner(*Cabecera, QStringLiteral("NombreTransporte"),
-                  Nombre(QStringLiteral("TRANSPRT"), QStringLiteral("Nombre"),
-                         nota.value(QStringLiteral("CodigoTransporte"))));
+                  NombreMaestro(QStringLiteral("TRANSPRT"), nota.value(QStringLiteral("CodigoTransporte"))));
             for (const char *campo : {"TipoPortes", "SuPedido", "TipoEmbalaje", "Observaciones", "NumeroAlbaran",
                                       "Incoterms", "CodigoDireccionEnvio"})
                 Poner(*Cabecera, QLatin1String(campo), nota.value(QLatin1String(campo)));
@@ -783,6 +787,22 @@ QList<TDocumentoFactura::TLineaNota> TDocumentoFactura::LeerLineasNotas() const
             lineas.append(std::move(l));
         });
     return lineas;
+}
+
+QVariantMap TDocumentoFactura::Maestro(const QString &Tabla, const QVariant &Codigo,
+                                       const std::function<QVariantMap()> &Leer) const
+{
+    const QString clave = Tabla + u'|' + Texto(Codigo);
+    if (const auto leida = Maestros.constFind(clave); leida != Maestros.cend())
+        return *leida;
+    return *Maestros.insert(clave, Leer());
+}
+
+QString TDocumentoFactura::NombreMaestro(const QString &Tabla, const QVariant &Codigo) const
+{
+    return Texto(Maestro(Tabla, Codigo, [&] {
+                     return FilaCodigo(Tabla, QStringLiteral("Nombre"), Codigo);
+                 }).value(QStringLiteral("Nombre")));
 }
 
 QString TDocumentoFactura::SuPedidoLinea(const TLineaNota &Linea) const

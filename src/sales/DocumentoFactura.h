@@ -156,6 +156,10 @@ private:
     // note ask for them again and again, and the run changes neither.
     QVariantMap Nota(qint64 Numero) const;
     QVariantMap Pedido(qint64 NumeroRegistro) const;
+    // A master's row (customer, payment form, currency, agent...) read once a
+    // run by its table and code, through Leer: the invoices of a run share few.
+    QVariantMap Maestro(const QString &Tabla, const QVariant &Codigo, const std::function<QVariantMap()> &Leer) const;
+    QString NombreMaestro(const QString &Tabla, const QVariant &Codigo) const;
     // The invoice's note lines in the order they print.
     QList<TLineaNota> LeerLineasNotas() const;
 
@@ -180,6 +184,7 @@ private:
     QSet<QString> Mercancias;
     documento::TCodigosArticulo CodigosArticulo;
     mutable QHash<qint64, QVariantMap> Notas, Pedidos;
+    mutable QHash<QString, QVariantMap> Maestros;
     // False once a fill found no works tables: no invoice of it has works lines.
     bool HayObras = true;
 };

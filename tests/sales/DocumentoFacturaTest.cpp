@@ -205,6 +205,46 @@ TEST_F(DocumentoFactura, EachHeaderRowHoldsItsInvoiceAloneWithItsLinesGoodsCodes
     EXPECT_EQ(lineasMostradas(), (QStringList{QStringLiteral("10/1/40"), QStringLiteral("11/1/5")}));
 }
 
+// The masters a header names are read once a run, each by its code: an
+// invoice after another of other masters names its own again.
+TEST_F(DocumentoFactura, EachHeaderNamesItsOwnMastersThoughARunReadsEachOnce)
+{
+    ASSERT_TRUE(EmpresaConTablas({QStringLiteral("AGENTE"), QStringLiteral("RESPCTA"), QStringLiteral("TRANSPRT")}));
+    Empresa("UPDATE CLIENTE SET CopiasFactura = 2, CodigoProveedor = 'PV-1' WHERE Codigo = 1");
+    Empresa("UPDATE CLIENTE SET CopiasFactura = 3, CodigoProveedor = 'PV-2', Instrucciones = '' WHERE Codigo = 2");
+    Empresa("INSERT INTO FPAGO (Codigo, Descripcion, VencimientosFactura, DomiciliacionFactura) VALUES "
+            "(2, 'Contado', 'NO', 'NO')");
+    Empresa("INSERT INTO MONEDA (Codigo, Descripcion, Decimales) VALUES (2, 'Dólar', 2)");
+    Empresa("INSERT INTO AGENTE (Codigo, Nombre) VALUES (1, 'Ana'), (2, 'Blas')");
+    Empresa("INSERT INTO RESPCTA (Codigo, Nombre) VALUES (1, 'Carla'), (2, 'Darío')");
+    Empresa("INSERT INTO TRANSPRT (Codigo, Nombre) VALUES (1, 'Rápido'), (2, 'Lento')");
+    for (int numero : {10, 11, 12})
+        Factura(numero, QStringLiteral(", CodigoMoneda, CodigoAgente, CodigoResponsableCuenta"), {1, 1, 1});
+    Empresa("UPDATE FACTURA SET CodigoCliente = 2, CodigoFPago = 2, CodigoMoneda = 2, CodigoAgente = 2, "
+            "CodigoResponsableCuenta = 2 WHERE NumeroFactura = 11");
+    for (int nota : {7, 8, 9})
+        Nota(nota, QStringLiteral("2024-03-15"));
+    Empresa("UPDATE ALBARAN SET CodigoTransporte = CASE NumeroAlbaran WHEN 8 THEN 2 ELSE 1 END");
+    for (int nota : {7, 8, 9})
+        Linea(nota, 1, nota + 3, QStringLiteral("A-001"), {}, 1, 10, 10);
+    ASSERT_EQ(Rellenar({}), 3);
+    const char *const columnas[] = {"NumeroCopias", "CodigoProveedor",         "DescripcionFPago", "DescripcionMoneda",
+                                    "NombreAgente", "NombreResponsableCuenta", "NombreTransporte"};
+    const QStringList esperados[] = {
+        {"2", "PV-1", "Recibo", "Euro", "Ana", "Carla", "Rápido"},
+        {"3", "PV-2", "Contado", "Dólar", "Blas", "Darío", "Lento"},
+        {"2", "PV-1", "Recibo", "Euro", "Ana", "Carla", "Rápido"},
+    };
+    const QList<QVariantMap> cabeceras = Cabeceras();
+    ASSERT_EQ(cabeceras.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QStringList valores;
+        for (const char *columna : columnas)
+            valores << cabeceras[i].value(QLatin1String(columna)).toString();
+        EXPECT_EQ(valores, esperados[i]) << cabeceras[i].value(QStringLiteral("NumeroFactura")).toInt();
+    }
+}
+
 TEST_F(DocumentoFactura, AmountsFollowTheCurrencyAndThePercentage)
 {
     Factura(10, QStringLiteral(", TotalFactura"), {121});
