@@ -3,6 +3,7 @@
 #include "ImportacionPedidos.h"
 #include "LineasImpuestoEcologico.h"
 #include "MDFacturacion.h"
+#include "MovimientosAlbaran.h"
 #include "SentenciasVentas.h"
 
 #include <genew/core/ServicioSQL.h>
@@ -643,21 +644,35 @@ bool TReglasAlbaran::MovimientoCambiado() const
 QString TReglasAlbaran::AntesDeGrabarLinea()
 {
     L("CodigoCliente")->SetAsInteger(Cliente());
-    if (Lineas->State() != TDataSetState::dsEdit ||
-        !(HayQueModificarLinea || EsDuplicacionAlbaran || MovimientoCambiado()))
+    motivoMovimiento_.clear();
+    const bool insertada = Lineas->State() == TDataSetState::dsInsert;
+    if (!insertada && (Lineas->State() != TDataSetState::dsEdit ||
+                       !(HayQueModificarLinea || EsDuplicacionAlbaran || MovimientoCambiado())))
         return {};
-    const int salida = L("NumeroMovimiento")->AsInteger();
-    const int entrada = L("NumeroMovimientoEntrada")->AsInteger();
-    if (Numero(L("Cantidad")) >= Decimal() && salida != 0)
-        MDAlmacen->EliminarMovimientosMontaje(salida);
-    if (!MDAlmacen->EliminarMovimiento(salida))
-        return QStringLiteral("¡No ha sido posible eliminar el Movimiento Número: ") + QString::number(salida) +
-               QStringLiteral("!");
-    if (!MDAlmacen->EliminarMovimiento(entrada))
-        return QStringLiteral("¡No ha sido posible eliminar el Movimiento de Entrada Número: ") +
-               QString::number(entrada) + QStringLiteral("!");
-    L("NumeroMovimiento")->SetAsInteger(0);
-    L("NumeroMovimientoEntrada")->SetAsInteger(0);
+    if (!insertada) {
+        const int salida = L("NumeroMovimiento")->AsInteger();
+        const int entrada = L("NumeroMovimientoEntrada")->AsInteger();
+        if (Numero(L("Cantidad")) >= Decimal() && salida != 0)
+            MDAlmacen->EliminarMovimientosMontaje(salida);
+        if (!MDAlmacen->EliminarMovimiento(salida))
+            return QStringLiteral("¡No ha sido posible eliminar el Movimiento Número: ") + QString::number(salida) +
+                   QStringLiteral("!");
+        if (!MDAlmacen->EliminarMovimiento(entrada))
+            return QStringLiteral("¡No ha sido posible eliminar el Movimiento de Entrada Número: ") +
+                   QString::number(entrada) + QStringLiteral("!");
+        L("NumeroMovimiento")->SetAsInteger(0);
+        L("NumeroMovimientoEntrada")->SetAsInteger(0);
+    }
+    // The new movement goes in before the line's own write, which carries its numbers; a failure is told
+    // after the write, in its place among the posting's effects, and undoes the line's unit of work.
+    if (L("Linea")->AsInteger() < PrimeraLineaGenerada) {
+        TNumerosMovimiento numeros;
+        motivoMovimiento_ = RegistrarMovimientoAlbaran(MovimientoLinea(*Cabecera, *Lineas), {}, numeros, false);
+        if (motivoMovimiento_.isEmpty()) {
+            L("NumeroMovimiento")->SetAsInteger(numeros.Salida);
+            L("NumeroMovimientoEntrada")->SetAsInteger(numeros.Entrada);
+        }
+    }
     return {};
 }
 
@@ -666,9 +681,9 @@ QString TReglasAlbaran::DespuesDeGrabarLinea(bool Insertada)
     if (L("Linea")->AsInteger() >= PrimeraLineaGenerada)
         return {};
     const auto fin = OnScopeExit([this] { CamposModificados.clear(); });
+    const QString motivoMovimiento = std::exchange(motivoMovimiento_, QString());
     const int numero = NumeroAlbaran();
     const int linea = L("Linea")->AsInteger();
-    const bool movimiento = Insertada || HayQueModificarLinea || EsDuplicacionAlbaran || MovimientoCambiado();
 
     // 1. The order line served.
     if (const int pedido = L("NumeroRegistro")->AsInteger();
@@ -686,12 +701,9 @@ QString TReglasAlbaran::DespuesDeGrabarLinea(bool Insertada)
     if (!HayQueModificarLinea && !EsDuplicacionAlbaran)
         AsignarEmbalajeYTransporte();
 
-    // 4. The line's movement.
-    if (movimiento) {
-        const QString respuesta = MDFacturacion->InsertarMovimientoAlbaran(MovimientoLinea(*Cabecera, *Lineas), {});
-        if (respuesta.startsWith(QStringLiteral("Error")))
-            return respuesta;
-    }
+    // 4. The line's movement, posted before the write.
+    if (!motivoMovimiento.isEmpty())
+        return motivoMovimiento;
 
     // 5. The work order the line names.
     const QString anterior = ModuloDatos->ValorAnteriorCampo(QStringLiteral("DescripcionAmpliada"), DatosAnteriores2);

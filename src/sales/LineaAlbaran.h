@@ -69,12 +69,14 @@ public:
     void CalculoLineaAlbaran(const QString &CampoSeleccionado);
 
     // ---- posting a line, inside the form's unit of work ----
-    // Before the post: the customer on the line and, for an edited line
-    // whose movement changes, its old movements removed. The reason of a
-    // failure, or "".
+    // Before the post: the customer on the line and, for a new line or an
+    // edited one whose movement changes, its old movements removed and its
+    // new ones posted, their numbers on the line for its write. The reason
+    // of a failure to remove, or "".
     QString AntesDeGrabarLinea();
     // After the post: the order line's state, the eco-tax lines, the freight
-    // and weights, the line's new movement. The reason of a failure, or "".
+    // and weights, then a failure of the new movement. The reason of a
+    // failure, or "".
     QString DespuesDeGrabarLinea(bool Insertada);
     // Before a deletion: refused for an invoiced line; the order line back to
     // pending, the movements removed. The reason of a refusal or a failure, or "".
@@ -108,6 +110,8 @@ public:
 private:
     mutable std::optional<QString> origenRegrabacion_;
     mutable std::optional<QSet<int>> facturadasRegrabacion_;
+    // Why the movement posted before the line's write failed, told after it.
+    QString motivoMovimiento_;
 
     int NumeroAlbaran() const;
     int Cliente() const;

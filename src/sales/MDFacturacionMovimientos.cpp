@@ -3,6 +3,7 @@
 // their numbers stored on the line; and the repricing of the assembly
 // entries a note produced.
 #include "MDFacturacion.h"
+#include "MovimientosAlbaran.h"
 
 #include "SentenciasVentas.h"
 
@@ -85,14 +86,25 @@ QString TMDFacturacion::InsertarMovimientoAlbaran(const QString &Datos, const QS
 
 QString TMDFacturacion::InsertarMovimientoAlbaran(const TMovimientoLinea &Linea, const QString &Opciones)
 {
+    TNumerosMovimiento numeros;
+    const QString motivo = RegistrarMovimientoAlbaran(Linea, Opciones, numeros);
+    if (!motivo.isEmpty())
+        return motivo;
+    return QString::number(Linea.CodigoAlmacenEntrada.isEmpty() ? numeros.Salida : numeros.Entrada);
+}
+
+QString RegistrarMovimientoAlbaran(const TMDFacturacion::TMovimientoLinea &Linea, const QString &Opciones,
+                                   TNumerosMovimiento &Numeros, bool EnLinea)
+{
     TDatosMovimiento movimiento;
     movimiento.CodigoArticulo = Linea.CodigoArticulo;
     movimiento.Fecha = Linea.Fecha;
     movimiento.Hora = Linea.Hora;
     movimiento.CodigoCuenta = Linea.CodigoCliente;
     movimiento.Cantidad =
-        (Ganchos().TieneUnidadAlternativa(Linea.CodigoArticulo, QStringLiteral("Venta")) ? Linea.Cantidad2
-                                                                                         : Linea.Cantidad)
+        (TMDFacturacion::Ganchos().TieneUnidadAlternativa(Linea.CodigoArticulo, QStringLiteral("Venta"))
+             ? Linea.Cantidad2
+             : Linea.Cantidad)
             .Abs();
     // The price is always the amount over the sale quantity, also when the
     // stock moves in the alternative unit.
@@ -108,44 +120,43 @@ QString TMDFacturacion::InsertarMovimientoAlbaran(const TMovimientoLinea &Linea,
     // The line's movements are recorded whole or not at all: a transfer pair
     // never stays half written.
     TTransaccion transaccion;
-    int numero = 0;
+    Numeros = {};
+    const auto anotar = [&] {
+        if (EnLinea)
+            Ejecutar(QStringLiteral("UPDATE LALBARAN SET NumeroMovimiento = ?, NumeroMovimientoEntrada = ? WHERE "
+                                    "NumeroAlbaran = ? AND Linea = ?"),
+                     {Numeros.Salida, Numeros.Entrada, Linea.NumeroAlbaran, Linea.Linea});
+    };
     const auto registrar = [&]() -> bool {
         if (!Linea.CodigoAlmacenEntrada.isEmpty()) {
             movimiento.TipoMovimiento = QStringLiteral("ST");
             movimiento.CodigoAlmacen = Linea.CodigoAlmacenSalida;
-            movimiento.Ubicacion = Ganchos().UbicacionSalidaAlmacen(Linea.CodigoAlmacenSalida);
-            int salida = 0;
-            if (!MDAlmacen->InsertarMovimiento(movimiento, opcionesAlmacen, salida))
+            movimiento.Ubicacion = TMDFacturacion::Ganchos().UbicacionSalidaAlmacen(Linea.CodigoAlmacenSalida);
+            if (!MDAlmacen->InsertarMovimiento(movimiento, opcionesAlmacen, Numeros.Salida))
                 return false;
             movimiento.TipoMovimiento = QStringLiteral("ET");
             movimiento.CodigoAlmacen = Linea.CodigoAlmacenEntrada;
-            movimiento.Ubicacion = Ganchos().UbicacionEntradaAlmacen(Linea.CodigoAlmacenEntrada);
-            if (!MDAlmacen->InsertarMovimiento(movimiento, opcionesAlmacen, numero))
+            movimiento.Ubicacion = TMDFacturacion::Ganchos().UbicacionEntradaAlmacen(Linea.CodigoAlmacenEntrada);
+            if (!MDAlmacen->InsertarMovimiento(movimiento, opcionesAlmacen, Numeros.Entrada))
                 return false;
-            Ejecutar(QStringLiteral("UPDATE LALBARAN SET NumeroMovimiento = ?, "
-                                    "NumeroMovimientoEntrada = ? WHERE "
-                                    "NumeroAlbaran = ? AND Linea = ?"),
-                     {salida, numero, Linea.NumeroAlbaran, Linea.Linea});
+            anotar();
             return true;
         }
         movimiento.TipoMovimiento = Linea.Cantidad.Sign() < 0 ? QStringLiteral("EDV") : QStringLiteral("SV");
         movimiento.CodigoAlmacen = Linea.CodigoAlmacenSalida;
         movimiento.Ubicacion = Linea.Ubicacion;
-        if (!MDAlmacen->InsertarMovimiento(movimiento, opcionesAlmacen, numero))
+        if (!MDAlmacen->InsertarMovimiento(movimiento, opcionesAlmacen, Numeros.Salida))
             return false;
-        Ejecutar(QStringLiteral("UPDATE LALBARAN SET NumeroMovimiento = ?, "
-                                "NumeroMovimientoEntrada = 0 WHERE "
-                                "NumeroAlbaran = ? AND Linea = ?"),
-                 {numero, Linea.NumeroAlbaran, Linea.Linea});
+        anotar();
         return Opciones.contains(QLatin1String("ExcluirMovimientosMontaje")) ||
-               MDAlmacen->InsertarMovimientosMontaje(numero);
+               MDAlmacen->InsertarMovimientosMontaje(Numeros.Salida);
     };
     QString motivo;
     try {
         if (!MDAlmacen)
             motivo = QStringLiteral("el módulo de almacén no está activo");
         else if (registrar() && transaccion.Finalizar())
-            return QString::number(numero);
+            return {};
     } catch (const sql::SqlError &error) {
         motivo = error.text();
     }

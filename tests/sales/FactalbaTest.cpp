@@ -352,14 +352,23 @@ TEST_F(FactalbaTest, AHeaderChangeRepostsEveryUserLineInOneUnitOfWork)
     form->Table2->Refresh();
     const QStringList antes = Movimientos();
 
-    // A failing movement on the new date leaves lines and movements as they were.
+    // A failing movement, of one line's post or on the new date, is told and leaves lines and movements as they
+    // were.
     EjecutarEnArchivo(
         "CREATE TRIGGER FalloMovimiento BEFORE INSERT ON MOVIMTO WHEN CAST(NEW.Cantidad AS REAL) = 3 BEGIN SELECT "
         "RAISE(ABORT, 'disco lleno'); END");
+    const QStringList dichos{QStringLiteral("disco lleno"), QStringLiteral("Error: Movimiento no registrado. Motivo: "),
+                             QStringLiteral("¡ La transacción no ha sido completada !. Inténtelo de nuevo.")};
+    mensajes.Mostrados.clear();
+    Cambiar(2, "Cantidad", QStringLiteral("3"));
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")), dichos);
+    EXPECT_EQ(Movimientos(), antes);
+    mensajes.Mostrados.clear();
     form->Table1->Edit();
     C("Fecha")->SetAsDateTime(QDateTime(QDate(2025, 3, 10), QTime(0, 0)));
     mensajes.Respuestas = {QStringLiteral("NO")};
     form->GrabarDatos(form->Table1);
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")), dichos);
     EXPECT_EQ(Movimientos(), antes);
     EXPECT_EQ(Filas("SELECT date(Fecha) FROM ALBARAN"), QStringList{QStringLiteral("2025-03-03")});
     EXPECT_FALSE(TransaccionIniciada);
