@@ -176,6 +176,45 @@ const char *const ColumnasLeidas[] = {
     "Dto1",           "Dto2",         "Dto3",           "Importe",     "PorcentajeIVA", "PorcentajeRgo"};
 static_assert(std::size(ColumnasLeidas) == lPendiente);
 
+// The columns of an order the header reads, in its statement's order: first
+// those the header table copies under the same name, then the rest.
+enum TColumnaPedido
+{
+    pCodigoCliente,
+    pNombre, // from here to pCodigoReexpedidor, and pCodigoResponsableCuenta: the letterhead and the names
+    pCodigoReexpedidor = 13,
+    pObservaciones = 24,
+    pCodigoResponsableCuenta = 26,
+    pNumeroRegistro, // the copied columns end here
+    pFecha,
+    pCIF,
+    pEstado,
+    pDtoPPago, // from here to the last, the figures of a valued order
+    pUltima = pDtoPPago + 9
+};
+const QStringList &ColumnasPedido()
+{
+    static const QStringList columnas =
+        QStringLiteral("CodigoCliente;Nombre;RazonSocial;Direccion;CodigoPostal;Poblacion;Provincia;Pais;CodigoAgente;"
+                       "CodigoFPago;CodigoMoneda;Cambio;CodigoTransporte;CodigoReexpedidor;Reexpedidor;PlazoEntrega;"
+                       "SuPedido;TipoPortes;TipoEmbalaje;MarcasEmbalaje;NumeroBultos;PesoNeto;PesoBruto;Volumen;"
+                       "Observaciones;Incoterms;CodigoResponsableCuenta;NumeroRegistro;Fecha;CIF;Estado;DtoPPago;"
+                       "RgoFinanciacion;DtoComercial;DtoEspecial;ImporteEmbalaje;ImportePortes;ImporteAnticipo;"
+                       "Seguros;Fletes")
+            .split(u';');
+    return columnas;
+}
+
+// The order's columns the letterhead and the masters' names are made of, by name.
+QVariantMap DocumentoPedido(const QVariantList &Pedido)
+{
+    QVariantMap documento;
+    for (int c = pNombre; c <= pCodigoReexpedidor; ++c)
+        documento.insert(ColumnasPedido()[c], Pedido[c]);
+    documento.insert(ColumnasPedido()[pCodigoResponsableCuenta], Pedido[pCodigoResponsableCuenta]);
+    return documento;
+}
+
 } // namespace
 
 void PonerColumnaConfirmacion(TInsercionTabla &Fila, int Posicion, const QVariant &Valor)
@@ -389,19 +428,18 @@ int TConfirmacionPedido::Rellenar(const TRangosConfirmacion &Rangos)
             .join(QStringLiteral(" AND "));
     if (Opc.SoloPendientes)
         condicion += QStringLiteral(" AND Estado = 'Pendiente'");
-    QList<QVariantMap> pedidos;
+    QList<QVariantList> pedidos;
     try {
-        // Only the columns the header prints or names the codes of.
-        pedidos =
-            Filas(QStringLiteral("SELECT NumeroRegistro, Fecha, CodigoCliente, Nombre, RazonSocial, Direccion, "
-                                 "CodigoPostal, Poblacion, Provincia, Pais, CIF, CodigoAgente, CodigoFPago, "
-                                 "CodigoMoneda, Cambio, CodigoTransporte, CodigoReexpedidor, Reexpedidor, "
-                                 "PlazoEntrega, SuPedido, TipoPortes, TipoEmbalaje, MarcasEmbalaje, NumeroBultos, "
-                                 "PesoNeto, PesoBruto, Volumen, Observaciones, Incoterms, "
-                                 "CodigoResponsableCuenta, Estado, DtoPPago, RgoFinanciacion, DtoComercial, "
-                                 "DtoEspecial, ImporteEmbalaje, ImportePortes, ImporteAnticipo, Seguros, Fletes "
-                                 "FROM PEDIDO WHERE ") +
-                  condicion + QStringLiteral(" ORDER BY NumeroRegistro"));
+        // Only the columns the header prints or names the codes of, by position.
+        Recorrer(QStringLiteral("SELECT ") + ColumnasPedido().join(QStringLiteral(", ")) +
+                     QStringLiteral(" FROM PEDIDO WHERE ") + condicion + QStringLiteral(" ORDER BY NumeroRegistro"),
+                 {}, [&](const sql::Statement &Fila) {
+                     QVariantList pedido;
+                     pedido.reserve(pUltima);
+                     for (int c = 0; c < pUltima; ++c)
+                         pedido << Fila.Value(c);
+                     pedidos.append(std::move(pedido));
+                 });
     } catch (const sql::SqlError &) {
         // What could not be read is left out; the engine still prints the rest.
     }
@@ -409,13 +447,13 @@ int TConfirmacionPedido::Rellenar(const TRangosConfirmacion &Rangos)
     const QMap<qint64, TTotalesPedido> totales =
         Opc.Valoradas ? TotalesPedidos(condicion) : QMap<qint64, TTotalesPedido>();
     int escritos = 0;
-    for (const QVariantMap &pedido : std::as_const(pedidos)) {
+    for (const QVariantList &pedido : std::as_const(pedidos)) {
         QCoreApplication::processEvents();
         if (Cancelado && Cancelado())
             break;
-        const int numero = pedido.value(QStringLiteral("NumeroRegistro")).toInt();
+        const int numero = pedido[pNumeroRegistro].toInt();
         RellenarCabecera(escritura.Cabecera(), pedido, totales.value(numero));
-        RellenarLineas(escritura.Lineas(), pedido, lineas.value(numero));
+        RellenarLineas(escritura.Lineas(), numero, pedido[pCodigoCliente].toInt(), lineas.value(numero));
         ++escritos;
     }
     VaciarColumnasSinValor();
@@ -473,13 +511,11 @@ QString TConfirmacionPedido::Nombre(const QString &Tabla, const QString &Columna
     return *leido;
 }
 
-void TConfirmacionPedido::RellenarCabecera(TInsercionTabla &Cabecera, const QVariantMap &Pedido,
+void TConfirmacionPedido::RellenarCabecera(TInsercionTabla &Cabecera, const QVariantList &Pedido,
                                            const TTotalesPedido &Totales)
 {
-    const auto valor = [&](const char *Campo) { return Pedido.value(QLatin1String(Campo)); };
-    const int numero = valor("NumeroRegistro").toInt();
-    const QVariant cliente = valor("CodigoCliente");
-    const TClienteConfirmacion &datos = DatosCliente(cliente);
+    const int numero = Pedido[pNumeroRegistro].toInt();
+    const TClienteConfirmacion &datos = DatosCliente(Pedido[pCodigoCliente]);
     const QVariantMap &datosCliente = datos.Fila;
 
     Cabecera.Vaciar();
@@ -487,45 +523,37 @@ void TConfirmacionPedido::RellenarCabecera(TInsercionTabla &Cabecera, const QVar
     PonerColumnaConfirmacion(
         Cabecera, QStringLiteral("NumeroCopias"),
         datosCliente.isEmpty() ? 1 : CopiasConfirmacion(datosCliente.value(QStringLiteral("CopiasPedido"))));
-    PonerColumnaConfirmacion(Cabecera, QStringLiteral("FechaPedido"), valor("Fecha"));
-    // The header table's columns a run puts by the order's own value, found once a run.
-    static const QStringList copiadas =
-        QStringLiteral("CodigoCliente;Nombre;RazonSocial;Direccion;CodigoPostal;Poblacion;Provincia;Pais;CodigoAgente;"
-                       "CodigoFPago;CodigoMoneda;Cambio;CodigoTransporte;CodigoReexpedidor;Reexpedidor;PlazoEntrega;"
-                       "SuPedido;TipoPortes;TipoEmbalaje;MarcasEmbalaje;NumeroBultos;PesoNeto;PesoBruto;Volumen;"
-                       "Observaciones;Incoterms;CodigoResponsableCuenta")
-            .split(u';');
-    // Of a valued order: its discounts and charges, then per tax type base, rates and amounts.
-    static const char *const valoradas[] = {"DtoPPago",        "RgoFinanciacion", "DtoComercial",
-                                            "DtoEspecial",     "ImporteEmbalaje", "ImportePortes",
-                                            "ImporteAnticipo", "Seguros",         "Fletes"};
+    PonerColumnaConfirmacion(Cabecera, QStringLiteral("FechaPedido"), Pedido[pFecha]);
+    // The header table's columns a run puts by the order's own value (the first columns read), then of a valued
+    // order per tax type base, rates and amounts; found once a run.
     static const char *const porTipo[] = {"BaseImponible", "PorcentajeIVA", "ImporteIVA", "PorcentajeRgo",
                                           "ImporteRgo"};
     if (posicionesCabecera_.empty()) {
-        for (const QString &campo : copiadas)
-            posicionesCabecera_.push_back(PosicionConfirmacion(Cabecera, campo));
-        for (const char *campo : valoradas)
-            posicionesCabecera_.push_back(PosicionConfirmacion(Cabecera, QLatin1String(campo)));
+        for (int c = 0; c < pNumeroRegistro; ++c)
+            posicionesCabecera_.push_back(PosicionConfirmacion(Cabecera, ColumnasPedido()[c]));
+        for (int c = pDtoPPago; c < pUltima; ++c)
+            posicionesCabecera_.push_back(PosicionConfirmacion(Cabecera, ColumnasPedido()[c]));
         for (int i = 1; i <= 3; ++i)
             for (const char *campo : porTipo)
                 posicionesCabecera_.push_back(
                     PosicionConfirmacion(Cabecera, QLatin1String(campo) + QString::number(i)));
     }
     const int *posicion = posicionesCabecera_.data();
-    for (const QString &campo : copiadas)
-        PonerColumnaConfirmacion(Cabecera, *posicion++, Pedido.value(campo));
-    PonerColumnaConfirmacion(Cabecera, QStringLiteral("EstadoGlobal"), valor("Estado"));
-    PonerColumnaConfirmacion(Cabecera, QStringLiteral("Membrete"), MembreteDocumento(Pedido));
-    QString cif = Texto(valor("CIF"));
+    for (int c = 0; c < pNumeroRegistro; ++c)
+        PonerColumnaConfirmacion(Cabecera, *posicion++, Pedido[c]);
+    PonerColumnaConfirmacion(Cabecera, QStringLiteral("EstadoGlobal"), Pedido[pEstado]);
+    const QVariantMap documento = DocumentoPedido(Pedido);
+    PonerColumnaConfirmacion(Cabecera, QStringLiteral("Membrete"), MembreteDocumento(documento));
+    QString cif = Texto(Pedido[pCIF]);
     if (cif.isEmpty())
         cif = Texto(datosCliente.value(QStringLiteral("CIF")));
     PonerColumnaConfirmacion(Cabecera, QStringLiteral("CIF"), cif);
-    PonerNombresConfirmacion(Cabecera, Pedido, true,
+    PonerNombresConfirmacion(Cabecera, documento, true,
                              [this](const QString &Tabla, const QString &Columna, const QVariant &Codigo) {
                                  return Nombre(Tabla, Columna, Codigo);
                              });
     PonerColumnaConfirmacion(Cabecera, QStringLiteral("ObservacionesPedido"),
-                             ValorParametro(QStringLiteral("Observaciones de Pedido"), Texto(valor("Observaciones"))));
+                             ValorParametro(QStringLiteral("Observaciones de Pedido"), Texto(Pedido[pObservaciones])));
 
     if (!datosCliente.isEmpty()) {
         const QString instrucciones = Texto(datosCliente.value(QStringLiteral("Instrucciones")));
@@ -540,8 +568,8 @@ void TConfirmacionPedido::RellenarCabecera(TInsercionTabla &Cabecera, const QVar
     PonerColumnaConfirmacion(Cabecera, QStringLiteral("CodigoBanco"), datos.Banco);
 
     if (Opc.Valoradas) {
-        for (const char *campo : valoradas)
-            Cabecera.Poner(*posicion++, Importe(valor(campo)).ToVariant());
+        for (int c = pDtoPPago; c < pUltima; ++c)
+            Cabecera.Poner(*posicion++, Importe(Pedido[c]).ToVariant());
         PonerTotalesConfirmacion(Cabecera, Totales);
         for (int i = 0; i < 3; ++i)
             for (const Decimal *figura : {&Totales.BaseImponibleIVA[i], &Totales.PorcentajeIVA[i],
@@ -601,7 +629,7 @@ QHash<int, QList<QVariantList>> TConfirmacionPedido::LineasPedidos(const QString
     return lineas;
 }
 
-void TConfirmacionPedido::RellenarLineas(TInsercionTabla &Detalle, const QVariantMap &Pedido,
+void TConfirmacionPedido::RellenarLineas(TInsercionTabla &Detalle, int Numero, int Cliente,
                                          const QList<QVariantList> &Lineas)
 {
     // The line table's columns, found once a run; every line is put by their positions.
@@ -637,8 +665,6 @@ void TConfirmacionPedido::RellenarLineas(TInsercionTabla &Detalle, const QVarian
     const auto posicion = [&](int Columna) { return posicionesLinea_[size_t(Columna)]; };
     const auto poner = [&](int Columna, const QVariant &Valor) { Detalle.Poner(posicion(Columna), Valor); };
 
-    const int numero = Pedido.value(QStringLiteral("NumeroRegistro")).toInt();
-    const int cliente = Pedido.value(QStringLiteral("CodigoCliente")).toInt();
     int contador = 0;
     for (const QVariantList &linea : Lineas) {
         const auto valor = [&](int Columna) -> const QVariant & {
@@ -646,7 +672,7 @@ void TConfirmacionPedido::RellenarLineas(TInsercionTabla &Detalle, const QVarian
         };
         const QString articulo = Texto(linea[lCodigoArticulo]);
         Detalle.Vaciar();
-        poner(cNumeroRegistro, numero);
+        poner(cNumeroRegistro, Numero);
         poner(cLinea, ++contador);
         poner(cLineaMemo, 0);
         PonerColumnaConfirmacion(Detalle, posicion(cCodigoArticulo), articulo);
@@ -660,7 +686,7 @@ void TConfirmacionPedido::RellenarLineas(TInsercionTabla &Detalle, const QVarian
         PonerColumnaConfirmacion(Detalle, posicion(cLineaRegistro), linea[lLinea].toInt());
         poner(cCantidadPendienteEnviar, Importe(linea[lPendiente]).ToVariant());
 
-        Codigos.Poner(Detalle, cliente, articulo);
+        Codigos.Poner(Detalle, Cliente, articulo);
 
         if (Opc.Valoradas) {
             for (int c = cValoradas; c < int(std::size(nombres)); ++c)

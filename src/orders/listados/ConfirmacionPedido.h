@@ -135,13 +135,14 @@ private:
     const TClienteConfirmacion &DatosCliente(const QVariant &Codigo);
     QString Nombre(const QString &Tabla, const QString &Columna, const QVariant &Codigo);
 
-    void RellenarCabecera(TInsercionTabla &Cabecera, const QVariantMap &Pedido, const TTotalesPedido &Totales);
+    // Pedido: the order's columns in the order the run reads them.
+    void RellenarCabecera(TInsercionTabla &Cabecera, const QVariantList &Pedido, const TTotalesPedido &Totales);
     // The totals of the orders meeting CondicionPedidos, by order number.
     QMap<qint64, TTotalesPedido> TotalesPedidos(const QString &CondicionPedidos) const;
     // The lines of the orders meeting CondicionPedidos, by order number, in
     // line order; each line's values in the order its statement reads them.
     QHash<int, QList<QVariantList>> LineasPedidos(const QString &CondicionPedidos) const;
-    void RellenarLineas(TInsercionTabla &Detalle, const QVariantMap &Pedido, const QList<QVariantList> &Lineas);
+    void RellenarLineas(TInsercionTabla &Detalle, int Numero, int Cliente, const QList<QVariantList> &Lineas);
     void VaciarColumnasSinValor();
 
     TQVNTable &Temporal;

@@ -220,6 +220,67 @@ TEST_F(ConfirmacionPedido, EachCopiedColumnTakesTheOrderLinesOwnValue)
     EXPECT_EQ(linea.value(QStringLiteral("FechaEntrega")).toDateTime().date(), QDate(2026, 5, 4));
 }
 
+// Every header column the order fills takes that order's own value, under
+// its own name or the header's; each value distinct, so that one taken for
+// another shows.
+TEST_F(ConfirmacionPedido, EachHeaderColumnTakesTheOrdersOwnValue)
+{
+    PedidoCompleto(1);
+    const struct
+    {
+        const char *Columna, *Valor, *Cabecera;
+    } casos[] = {
+        {"CodigoAgente", "3", nullptr},
+        {"CodigoFPago", "4", nullptr},
+        {"Cambio", "1.75", nullptr},
+        {"CodigoTransporte", "6", nullptr},
+        {"CodigoReexpedidor", "7", nullptr},
+        {"Reexpedidor", "Reexpedidor Sur", nullptr},
+        {"PlazoEntrega", "Dos semanas", nullptr},
+        {"SuPedido", "SP-11", nullptr},
+        {"TipoPortes", "Debidos", nullptr},
+        {"TipoEmbalaje", "Caja", nullptr},
+        {"MarcasEmbalaje", "Frágil", nullptr},
+        {"NumeroBultos", "8", nullptr},
+        {"PesoNeto", "9.5", nullptr},
+        {"PesoBruto", "10.5", nullptr},
+        {"Volumen", "11.5", nullptr},
+        {"Observaciones", "Observaciones de Pedido=Por la tarde", nullptr},
+        {"Incoterms", "FCA", nullptr},
+        {"CodigoResponsableCuenta", "12", nullptr},
+        {"DtoPPago", "1.5", nullptr},
+        {"RgoFinanciacion", "2.5", nullptr},
+        {"DtoComercial", "3.5", nullptr},
+        {"DtoEspecial", "4.5", nullptr},
+        {"ImporteEmbalaje", "5.25", nullptr},
+        {"ImportePortes", "6.25", nullptr},
+        {"ImporteAnticipo", "7.25", nullptr},
+        {"Seguros", "8.25", nullptr},
+        {"Fletes", "9.25", nullptr},
+        {"CIF", "B48000001", nullptr},
+        {"Estado", "Previsto", "EstadoGlobal"},
+        {"Nombre", "N", nullptr},
+        {"RazonSocial", "R", nullptr},
+        {"Direccion", "D", nullptr},
+        {"CodigoPostal", "48002", nullptr},
+        {"Poblacion", "P", nullptr},
+        {"Provincia", "V", nullptr},
+        {"Pais", "E", nullptr},
+    };
+    for (const auto &c : casos)
+        Empresa(QStringLiteral("UPDATE PEDIDO SET %1 = ?").arg(QLatin1String(c.Columna)), {QString::fromUtf8(c.Valor)});
+    ASSERT_EQ(Rellenar({}), 1);
+    const QVariantMap cabecera = Cabeceras().first();
+    for (const auto &c : casos)
+        EXPECT_EQ(Cifra(cabecera.value(QLatin1String(c.Cabecera ? c.Cabecera : c.Columna))), QString::fromUtf8(c.Valor))
+            << c.Columna;
+    EXPECT_EQ(cabecera.value(QStringLiteral("CodigoCliente")).toInt(), 1);
+    EXPECT_EQ(cabecera.value(QStringLiteral("FechaPedido")).toDateTime().date(), QDate::currentDate());
+    EXPECT_EQ(cabecera.value(QStringLiteral("Membrete")).toString(), QStringLiteral("N\r\nR\r\nD\r\n48002 P\r\nV E"));
+    EXPECT_EQ(cabecera.value(QStringLiteral("ObservacionesPedido")).toString(),
+              QStringLiteral("Por la tarde"));
+}
+
 TEST_F(ConfirmacionPedido, TheDescriptionFollowsTheConfiguredLayout)
 {
     struct Caso
