@@ -94,24 +94,29 @@ struct TGruposConjunta
 };
 
 // The columns SentenciaConjunta reads of each row ("*": all of them): the article, the customer, the
-// group terms, the customer-article terms, and inside their subqueries the group band and the customer band.
+// group terms, the customer-article terms, the group band and the customer band.
 struct TColumnasConjunta
 {
     QString Articulo = QStringLiteral("A.*"), Cliente = QStringLiteral("C.*"), Grupo = QStringLiteral("GA.*"),
-            Terminos = QStringLiteral("E.*"), BandaGrupo = QStringLiteral("*"), BandaCliente = QStringLiteral("*");
+            Terminos = QStringLiteral("E.*"), BandaGrupo = QStringLiteral("GB.*"),
+            BandaCliente = QStringLiteral("EB.*");
 };
 
 // The rows of MirarEspecificacionRangoCliente in one statement, each as its own SELECT gives it: the article,
 // the customer, the customer's rate and dated rate (rate 1 without customer), the first analysis group of each
 // in its default category, the group terms and the customer-article terms, and the first band (highest Linea)
-// of each valid on the day for the quantity. Each row's part begins with a QVN_ flag: 1 when the row was
-// found. Parameters (ValoresConjunta): the customer's group and the article's (table, key, category each,
-// or the group given), article, customer, article, article, day after, day, the two groups again, day after,
-// day, quantity, quantity, customer, article, customer, article, day after, day, quantity, quantity.
+// of each valid on the day for the quantity. A band is found by its key, its Linea the highest of those valid:
+// a subquery of its rows would be copied aside on every run. Each row's part begins with a QVN_ flag: 1 when
+// the row was found. Parameters (ValoresConjunta): the customer's group and the article's (table, key, category
+// each, or the group given), article, customer, article, article, day after, day, the two groups again, day
+// after, day, quantity, quantity, customer, article, customer, article, customer, article, day after, day,
+// quantity, quantity.
 QString SentenciaConjunta(const TColumnasConjunta &Columnas, const TGruposConjunta &Grupos)
 {
     const QString grupoCliente = Grupos.ClienteDado ? QStringLiteral("?") : GrupoDelDato;
     const QString grupoArticulo = Grupos.ArticuloDado ? QStringLiteral("?") : GrupoDelDato;
+    const QString enRango = QStringLiteral(" AND DesdeFecha < ? AND HastaFecha >= ? AND DesdeCantidad <= ? AND "
+                                           "HastaCantidad >= ? ORDER BY Linea DESC)");
     return QStringLiteral("SELECT T.Precio AS QVN_Precio, TF.Precio AS QVN_Fechada, X.QVN_GC, X.QVN_GA, "
                           "CASE WHEN A.Codigo IS NULL THEN 0 ELSE 1 END AS QVN_Articulo, ") +
            Columnas.Articulo + QStringLiteral(", CASE WHEN C.Codigo IS NULL THEN 0 ELSE 1 END AS QVN_Cliente, ") +
@@ -119,10 +124,11 @@ QString SentenciaConjunta(const TColumnasConjunta &Columnas, const TGruposConjun
            QStringLiteral(", CASE WHEN GA.GrupoAnalisisCliente IS NULL THEN 0 ELSE 1 END AS QVN_Grupo, ") +
            Columnas.Grupo + QStringLiteral(", CASE WHEN E.CodigoCliente IS NULL THEN 0 ELSE 1 END AS QVN_Terminos, ") +
            Columnas.Terminos +
-           QStringLiteral(", CASE WHEN GB.GrupoAnalisisCliente IS NULL THEN 0 ELSE 1 END AS QVN_BandaGrupo, GB.*, "
-                          "CASE WHEN EB.CodigoCliente IS NULL THEN 0 ELSE 1 END AS QVN_BandaCliente, EB.* "
-                          "FROM (SELECT ") +
-           grupoCliente + QStringLiteral(" AS QVN_GC, ") + grupoArticulo +
+           QStringLiteral(", CASE WHEN GB.GrupoAnalisisCliente IS NULL THEN 0 ELSE 1 END AS QVN_BandaGrupo, ") +
+           Columnas.BandaGrupo +
+           QStringLiteral(", CASE WHEN EB.CodigoCliente IS NULL THEN 0 ELSE 1 END AS QVN_BandaCliente, ") +
+           Columnas.BandaCliente + QStringLiteral(" FROM (SELECT ") + grupoCliente + QStringLiteral(" AS QVN_GC, ") +
+           grupoArticulo +
            QStringLiteral(" AS QVN_GA) X "
                           "LEFT JOIN ARTICULO A ON A.Codigo = ? "
                           "LEFT JOIN CLIENTE C ON C.Codigo = ? "
@@ -132,17 +138,13 @@ QString SentenciaConjunta(const TColumnasConjunta &Columnas, const TGruposConjun
                           "NULL THEN 1 ELSE ISNULL(C.Tarifa, 0) END AND TF.DesdeFecha < ? AND TF.HastaFecha >= ? "
                           "LEFT JOIN GACLIART GA ON GA.GrupoAnalisisCliente = X.QVN_GC AND GA.GrupoAnalisisArticulo "
                           "= X.QVN_GA "
-                          "LEFT JOIN (SELECT TOP 1 ") +
-           Columnas.BandaGrupo + QStringLiteral(" FROM GACLIARR WHERE GrupoAnalisisCliente = ") + grupoCliente +
-           QStringLiteral(" AND GrupoAnalisisArticulo = ") + grupoArticulo +
-           QStringLiteral(" AND DesdeFecha < ? AND HastaFecha >= ? AND DesdeCantidad <= ? AND HastaCantidad >= ? "
-                          "ORDER BY Linea DESC) GB ON 1 = 1 "
-                          "LEFT JOIN CLIEARTI E ON E.CodigoCliente = ? AND E.CodigoArticulo = ? "
-                          "LEFT JOIN (SELECT TOP 1 ") +
-           Columnas.BandaCliente +
-           QStringLiteral(" FROM CLIEARTR WHERE CodigoCliente = ? AND CodigoArticulo = ? AND DesdeFecha < ? AND "
-                          "HastaFecha >= ? AND DesdeCantidad <= ? AND HastaCantidad >= ? ORDER BY Linea DESC) EB ON "
-                          "1 = 1");
+                          "LEFT JOIN GACLIARR GB ON GB.GrupoAnalisisCliente = X.QVN_GC AND GB.GrupoAnalisisArticulo = "
+                          "X.QVN_GA AND GB.Linea = (SELECT TOP 1 Linea FROM GACLIARR WHERE GrupoAnalisisCliente = ") +
+           grupoCliente + QStringLiteral(" AND GrupoAnalisisArticulo = ") + grupoArticulo + enRango +
+           QStringLiteral(" LEFT JOIN CLIEARTI E ON E.CodigoCliente = ? AND E.CodigoArticulo = ? "
+                          "LEFT JOIN CLIEARTR EB ON EB.CodigoCliente = ? AND EB.CodigoArticulo = ? AND EB.Linea = "
+                          "(SELECT TOP 1 Linea FROM CLIEARTR WHERE CodigoCliente = ? AND CodigoArticulo = ?") +
+           enRango;
 }
 
 // The values that find a group in its category, or the group given.
@@ -158,9 +160,9 @@ QVariantList ValoresConjunta(int CodigoCliente, const QString &CodigoArticulo, c
     const QVariantList grupos = GrupoCliente + GrupoArticulo;
     const QDateTime siguiente = Dia.addDays(1);
     return grupos + QVariantList{CodigoArticulo, CodigoCliente, CodigoArticulo, CodigoArticulo, siguiente, Dia} +
-           grupos +
-           QVariantList{siguiente,      Dia,       Cantidad, Cantidad, CodigoCliente, CodigoArticulo, CodigoCliente,
-                        CodigoArticulo, siguiente, Dia,      Cantidad, Cantidad};
+           grupos + QVariantList{siguiente,      Dia,           Cantidad,       Cantidad,      CodigoCliente,
+                                 CodigoArticulo, CodigoCliente, CodigoArticulo, CodigoCliente, CodigoArticulo,
+                                 siguiente,      Dia,           Cantidad,       Cantidad};
 }
 
 // The text of SentenciaConjunta that reads of each row only what LecturaConjunta keeps, learnt from a run of
@@ -221,12 +223,8 @@ std::optional<TLecturas> LecturaConjunta(sql::Connection &Enlace, const TGruposC
         if (!s->Next())
             return std::nullopt;
         // The columns kept of each row, in the order of the rows, while the whole statement runs.
-        const QString alias[] = {QStringLiteral("A."),
-                                 QStringLiteral("C."),
-                                 QStringLiteral("GA."),
-                                 QStringLiteral("E."),
-                                 QString(),
-                                 QString()};
+        const QString alias[] = {QStringLiteral("A."), QStringLiteral("C."),  QStringLiteral("GA."),
+                                 QStringLiteral("E."), QStringLiteral("GB."), QStringLiteral("EB.")};
         const QString encontrada[] = {
             {}, {}, {}, {}, QStringLiteral("GrupoAnalisisCliente"), QStringLiteral("CodigoCliente")};
         QStringList columnas[6];
@@ -241,7 +239,8 @@ std::optional<TLecturas> LecturaConjunta(sql::Connection &Enlace, const TGruposC
                     (columnas[numeroFila].isEmpty() || leida(nombre) ||
                      nombre.compare(encontrada[numeroFila], Qt::CaseInsensitive) == 0))
                     columnas[numeroFila] << alias[numeroFila] + u'[' + nombre + u']';
-                if (parte && (primera || leida(nombre)))
+                // The reduced text reads only columns kept.
+                if (parte && (!reducida.isEmpty() || primera || leida(nombre)))
                     parte->insert(nombre, s->Value(i));
                 continue;
             }

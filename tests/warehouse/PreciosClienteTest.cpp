@@ -35,7 +35,7 @@ protected:
         Empresa("INSERT INTO CLIENTE (Codigo, Nombre, Tarifa, DtoLinea1, DtoLinea2, DtoLinea3, CodigoMoneda, Idioma) "
                 "VALUES (1, 'Uno', 1, 5, 0, 0, 1, ''), (2, 'Dos', 2, 0, 0, 0, 2, 'EN'), (3, 'Tres', 1, 0, 0, 0, 3, "
                 "'')");
-        for (const char *codigo : {"A", "B", "N", "G1", "G2", "E", "R", "S", "T", "D", "D2", "V", "O'NEIL"}) {
+        for (const char *codigo : {"A", "B", "N", "G1", "G2", "E", "R", "S", "T", "D", "D2", "V", "W", "O'NEIL"}) {
             const QString articulo = QString::fromUtf8(codigo);
             Empresa(QStringLiteral("INSERT INTO ARTICULO (Codigo, Descripcion, DtoLinea1, DtoLinea2, DtoLinea3, "
                                    "Comision) VALUES (?, ?, 0, 0, 0, 0)"),
@@ -55,34 +55,45 @@ protected:
         Empresa("INSERT INTO CLIEARTI (CodigoCliente, CodigoArticulo, PrecioVenta, DtoLinea1, EsPrecioNeto) VALUES (1, "
                 "'B', 12, 0, ''), (1, 'N', 12, 10, 'SI'), (2, 'N', 12, 10, 'SI'), (1, 'D2', 11, 0, ''), (2, 'D2', 11, "
                 "0, '')");
-        Banda("CLIEARTR (CodigoCliente, CodigoArticulo", "1, 'N'", 1, Momento(1900, 1, 1), Momento(9940, 12, 31), "0",
-              "999999999", "99", "0");
-        Banda("CLIEARTR (CodigoCliente, CodigoArticulo", "1, 'R'", 1, Momento(1900, 1, 1), Momento(9940, 12, 31), "0",
-              "999999999", "20", "0");
-        Banda("CLIEARTR (CodigoCliente, CodigoArticulo", "1, 'R'", 2, Momento(1900, 1, 1), Momento(9940, 12, 31), "0",
-              "999999999", "21", "0");
-        Banda("CLIEARTR (CodigoCliente, CodigoArticulo", "1, 'S'", 1, Momento(1900, 1, 1), Momento(9940, 12, 31), "0",
-              "999999999", "0", "4");
-        Banda("CLIEARTR (CodigoCliente, CodigoArticulo", "1, 'D'", 1, Momento(2024, 3, 1), Momento(2024, 3, 31), "0",
-              "999999999", "30", "0");
-        Banda("CLIEARTR (CodigoCliente, CodigoArticulo", "1, 'V'", 1, Momento(1900, 1, 1), Momento(9940, 12, 31), "100",
-              "10", "55", "0");
-        Banda("GACLIARR (GrupoAnalisisCliente, GrupoAnalisisArticulo", "'Z1', 'F2'", 1, Momento(1900, 1, 1),
-              Momento(9940, 12, 31), "5", "10", "8", "0");
+        // Bands of a customer's article or of a pair of groups (GACLIARR); W: an open band, a later line of
+        // April, another customer's band of the same line.
+        const QDateTime siempre = Momento(1900, 1, 1), nunca = Momento(9940, 12, 31);
+        const struct
+        {
+            bool grupos;
+            const char *clave;
+            int linea;
+            QDateTime desde, hasta;
+            const char *desdeCantidad, *hastaCantidad, *precio, *dto2;
+        } bandas[] = {
+            {false, "1, 'N'", 1, siempre, nunca, "0", "999999999", "99", "0"},
+            {false, "1, 'R'", 1, siempre, nunca, "0", "999999999", "20", "0"},
+            {false, "1, 'R'", 2, siempre, nunca, "0", "999999999", "21", "0"},
+            {false, "1, 'S'", 1, siempre, nunca, "0", "999999999", "0", "4"},
+            {false, "1, 'D'", 1, Momento(2024, 3, 1), Momento(2024, 3, 31), "0", "999999999", "30", "0"},
+            {false, "1, 'V'", 1, siempre, nunca, "100", "10", "55", "0"},
+            {true, "'Z1', 'F2'", 1, siempre, nunca, "5", "10", "8", "0"},
+            {true, "'Z1', 'F1'", 1, siempre, nunca, "0", "999999999", "77", "0"},
+            {false, "1, 'W'", 1, siempre, nunca, "0", "999999999", "40", "0"},
+            {false, "1, 'W'", 2, Momento(2024, 4, 1), Momento(2024, 4, 30), "0", "999999999", "41", "0"},
+            {false, "2, 'W'", 1, siempre, nunca, "0", "999999999", "42", "0"},
+        };
+        for (const auto &b : bandas)
+            Empresa(QStringLiteral("INSERT INTO ") +
+                        (b.grupos ? QStringLiteral("GACLIARR (GrupoAnalisisCliente, GrupoAnalisisArticulo")
+                                  : QStringLiteral("CLIEARTR (CodigoCliente, CodigoArticulo")) +
+                        QStringLiteral(", Linea, DesdeFecha, HastaFecha, DesdeCantidad, HastaCantidad, PrecioVenta, "
+                                       "DtoLinea2) VALUES (") +
+                        QString::fromUtf8(b.clave) + QStringLiteral(", ?, ?, ?, ?, ?, ?, ?)"),
+                    {b.linea, b.desde, b.hasta, D(b.desdeCantidad).ToVariant(), D(b.hastaCantidad).ToVariant(),
+                     D(b.precio).ToVariant(), D(b.dto2).ToVariant()});
+        // A band without dates is never valid.
+        Empresa("INSERT INTO CLIEARTR (CodigoCliente, CodigoArticulo, Linea, DesdeCantidad, HastaCantidad, "
+                "PrecioVenta) VALUES (1, 'W', 5, 0, 999999999, 45)");
         // Rate 1 of D2 is dated March; rate 2 is customer 2's and has no dates.
         Empresa(QStringLiteral("UPDATE TARIFA SET Precio = 15, DesdeFecha = ?, HastaFecha = ? WHERE CodigoArticulo = "
                                "'D2' AND NumeroTarifa = 1"),
                 {Momento(2024, 3, 1), Momento(2024, 3, 31)});
-    }
-    void Banda(const char *Tabla, const char *Clave, int Linea, const QDateTime &Desde, const QDateTime &Hasta,
-               const char *DesdeCantidad, const char *HastaCantidad, const char *Precio, const char *Dto2)
-    {
-        Empresa(QStringLiteral("INSERT INTO ") + QString::fromUtf8(Tabla) +
-                    QStringLiteral(", Linea, DesdeFecha, HastaFecha, DesdeCantidad, HastaCantidad, PrecioVenta, "
-                                   "DtoLinea2) VALUES (") +
-                    QString::fromUtf8(Clave) + QStringLiteral(", ?, ?, ?, ?, ?, ?, ?)"),
-                {Linea, Desde, Hasta, D(DesdeCantidad).ToVariant(), D(HastaCantidad).ToVariant(), D(Precio).ToVariant(),
-                 D(Dto2).ToVariant()});
     }
     QString Rango(int Cliente, const char *Articulo, const char *Cantidad = "1", const char *Cambio = "1",
                   const QDateTime &Fecha = Momento(2024, 3, 31, 10, 30))
@@ -158,9 +169,15 @@ TEST_F(PreciosClienteTest, PriceOfAQuantityOnADay)
         {1, "D2", "1", "1", Momento(2024, 3, 31, 10, 30), "15|0|0|0|0"},
         {1, "D2", "1", "1", Momento(2024, 4, 1, 10, 30), "11|0|0|0|0"},
         {2, "D2", "1", "1", Momento(2024, 3, 31, 10, 30), "11|0|0|0|0"},
-        // Group bands by quantity: 5 to 10 inside.
+        // The highest line valid on the day, of the customer's own bands; a band without dates never is.
+        {1, "W", "1", "1", Momento(2024, 3, 31, 10, 30), "40|0|0|0|0"},
+        {1, "W", "1", "1", Momento(2024, 4, 30, 18, 0), "41|0|0|0|0"},
+        {1, "W", "1", "1", Momento(2024, 5, 1, 0, 0), "40|0|0|0|0"},
+        {2, "W", "1", "1", Momento(2024, 4, 15, 10, 30), "42|0|0|0|0"},
+        // Group bands by quantity: 5 to 10 inside; each pair of groups its own.
         {1, "G2", "5", "1", Momento(2024, 3, 31, 10, 30), "8|0|0|0|0"},
         {1, "G2", "11", "1", Momento(2024, 3, 31, 10, 30), "9|0|0|0|0"},
+        {1, "G1", "1", "1", Momento(2024, 3, 31, 10, 30), "77|0|0|0|0"},
         // Rate 0: the customer's currency's, and 1 when that is 0 too (both
         // customers without a group take the empty groups' third discount).
         {2, "A", "1", "0", Momento(2024, 3, 31, 10, 30), "8|0|0|4|0"},
@@ -190,6 +207,8 @@ TEST_F(PreciosClienteTest, TheTermsReadWithThePriceAreThoseReadAlone)
         {1, "N", "1", "2", "Descripcion;DtoLinea1;DtoLinea2;DtoLinea3"},
         {1, "G1", "1", "1", "PrecioVenta;DtoLinea1;DtoLinea2;DtoLinea3"},
         {1, "G2", "5", "1", "Descripcion;PrecioVenta"},
+        {1, "W", "1", "1", "Descripcion;PrecioVenta"},
+        {2, "W", "1", "1", "DtoLinea1;Descripcion"},
         {1, "R", "1", "1", "NoEsColumna;Descripcion"},
         {2, "E", "1", "1", "DtoLinea3;Descripcion"},
         {9, "B", "1", "1", "PrecioVenta;Tarifa;DtoLinea1"},
