@@ -164,6 +164,37 @@ const QList<TColumnaTemporal> ColumnasLineas =
         {"PrecioConIVA", "ftFloat", 0},   {"ImporteConIVA", "ftFloat", 0},
     };
 
+// The names of TCampoLinea, in its order.
+const char *const CamposLinea[] = {"NumeroFactura",
+                                   "Linea",
+                                   "LineaMemo",
+                                   "Descripcion",
+                                   "Importe",
+                                   "CodigoArticulo",
+                                   "DescripcionAmpliada",
+                                   "DescripcionOriginal",
+                                   "NumeroLote",
+                                   "Version",
+                                   "Cantidad",
+                                   "Cantidad2",
+                                   "Dto1",
+                                   "Dto2",
+                                   "Dto3",
+                                   "Precio",
+                                   "PrecioNeto",
+                                   "NumeroAlbaran",
+                                   "LineaAlbaran",
+                                   "FechaAlbaran",
+                                   "NumeroRegistroWeb",
+                                   "SuPedido",
+                                   "NumeroRegistro",
+                                   "LineaRegistro",
+                                   "NumeroMovimiento",
+                                   "NumeroBultos",
+                                   "CodigoCliente",
+                                   "PrecioConIVA",
+                                   "ImporteConIVA"};
+
 QDate FechaDe(const QVariant &Valor)
 {
     return Valor.toDateTime().date();
@@ -371,8 +402,12 @@ int TDocumentoFactura::RellenarCabeceraFacturas(const QList<QVariantMap> &Factur
     TInsercionTabla cabecera(Temporal);
     const QScopedValueRollback<TInsercionTabla *> enCabecera(Cabecera, &cabecera);
     std::optional<TInsercionTabla> lineas;
-    if (!fusiona)
+    if (!fusiona) {
         lineas.emplace(LTemporal);
+        static_assert(std::size(CamposLinea) == clCampos);
+        for (int campo = 0; campo < clCampos; ++campo)
+            PosicionesLinea[campo] = lineas->Posicion(QLatin1String(CamposLinea[campo]));
+    }
     const QScopedValueRollback<TInsercionTabla *> enLineas(Lineas, lineas ? &*lineas : nullptr);
     int escritas = 0;
     for (const QVariantMap &factura : Facturas) {
@@ -687,9 +722,27 @@ void TDocumentoFactura::AgregarLinea(int Linea)
         Lineas->Vaciar();
     else
         LTemporal.Append();
-    PonerLinea(QStringLiteral("NumeroFactura"), NumeroFactura);
-    PonerLinea(QStringLiteral("Linea"), Linea);
-    PonerLinea(QStringLiteral("LineaMemo"), 0);
+    PonerLinea(clNumeroFactura, NumeroFactura);
+    PonerLinea(clLinea, Linea);
+    PonerLinea(clLineaMemo, 0);
+}
+
+void TDocumentoFactura::PonerLinea(TCampoLinea Campo, const QVariant &Valor)
+{
+    if (!Lineas)
+        Poner(LTemporal, QLatin1String(CamposLinea[Campo]), Valor);
+    else if (PosicionesLinea[Campo] >= 0)
+        Lineas->Poner(PosicionesLinea[Campo], Valor);
+    else
+        Lineas->Poner(QLatin1String(CamposLinea[Campo]), Valor); // raises as for any column the table lacks
+}
+
+void TDocumentoFactura::PonerImporteLinea(TCampoLinea Campo, const Decimal &Valor)
+{
+    if (Lineas)
+        PonerLinea(Campo, Valor.ToVariant());
+    else
+        PonerImporte(LTemporal, QLatin1String(CamposLinea[Campo]), Valor);
 }
 
 void TDocumentoFactura::PonerLinea(const QString &Campo, const QVariant &Valor)
@@ -698,14 +751,6 @@ void TDocumentoFactura::PonerLinea(const QString &Campo, const QVariant &Valor)
         Poner(*Lineas, Campo, Valor);
     else
         Poner(LTemporal, Campo, Valor);
-}
-
-void TDocumentoFactura::PonerImporteLinea(const QString &Campo, const Decimal &Valor)
-{
-    if (Lineas)
-        PonerImporte(*Lineas, Campo, Valor);
-    else
-        PonerImporte(LTemporal, Campo, Valor);
 }
 
 void TDocumentoFactura::GrabarLinea()
@@ -869,7 +914,7 @@ void TDocumentoFactura::InsertarLineaAlternativa(int &Contador, const TLineaNota
             }
         }
         AgregarLinea(Contador);
-        PonerLinea(QStringLiteral("Descripcion"),
+        PonerLinea(clDescripcion,
                    Traducir(SinBlancosIniciales(texto), Entero(Factura.value(QStringLiteral("CodigoCliente")))));
         GrabarLinea();
         ++Contador;
@@ -903,10 +948,10 @@ void TDocumentoFactura::InsertarLineaAlbaran(int &Contador, int Indice)
         }
     }
     AgregarLinea(Contador);
-    PonerLinea(QStringLiteral("Descripcion"),
+    PonerLinea(clDescripcion,
                Traducir(SinBlancosIniciales(texto), Entero(nota.value(QStringLiteral("CodigoCliente")))));
     if (Opc.AgruparAlbaranEnLinea)
-        PonerImporteLinea(QStringLiteral("Importe"), Importe(suma, Cambio));
+        PonerImporteLinea(clImporte, Importe(suma, Cambio));
     GrabarLinea();
     ++Contador;
 }
@@ -997,33 +1042,33 @@ void TDocumentoFactura::RellenarLineasAlbaranesFactura()
 
         const int lineaImpresa = numeroLinea >= 9000 ? contadorEco : contador;
         AgregarLinea(lineaImpresa);
-        PonerLinea(QStringLiteral("CodigoArticulo"), articulo);
+        PonerLinea(clCodigoArticulo, articulo);
         const QString &descripcion = linea.Descripcion;
         const QString &ampliada = linea.DescripcionAmpliada;
-        PonerLinea(QStringLiteral("Descripcion"), DescripcionCompuesta(composicion, descripcion, ampliada));
-        PonerLinea(QStringLiteral("DescripcionAmpliada"), ampliada);
-        PonerLinea(QStringLiteral("DescripcionOriginal"), descripcion);
+        PonerLinea(clDescripcion, DescripcionCompuesta(composicion, descripcion, ampliada));
+        PonerLinea(clDescripcionAmpliada, ampliada);
+        PonerLinea(clDescripcionOriginal, descripcion);
 
-        PonerLinea(QStringLiteral("NumeroLote"), LoteLineaImpresa(linea, Opc.AgruparArticulosConDistintoLote));
-        PonerLinea(QStringLiteral("Version"), linea.Version);
+        PonerLinea(clNumeroLote, LoteLineaImpresa(linea, Opc.AgruparArticulosConDistintoLote));
+        PonerLinea(clVersion, linea.Version);
 
         CodigosArticulo.Poner([this](const QString &Campo, const QVariant &Valor) { PonerLinea(Campo, Valor); },
                               Entero(nota.value(QStringLiteral("CodigoCliente"))), articulo, Texto(linea.Version),
                               Mercancias);
 
-        PonerImporteLinea(QStringLiteral("Cantidad"), linea.Cantidad);
-        PonerImporteLinea(QStringLiteral("Cantidad2"), linea.Cantidad2);
-        PonerImporteLinea(QStringLiteral("Dto1"), linea.Dto1);
-        PonerImporteLinea(QStringLiteral("Dto2"), linea.Dto2);
-        PonerImporteLinea(QStringLiteral("Dto3"), linea.Dto3);
+        PonerImporteLinea(clCantidad, linea.Cantidad);
+        PonerImporteLinea(clCantidad2, linea.Cantidad2);
+        PonerImporteLinea(clDto1, linea.Dto1);
+        PonerImporteLinea(clDto2, linea.Dto2);
+        PonerImporteLinea(clDto3, linea.Dto3);
         const Decimal precio = Precio(precioLinea, Cambio);
-        PonerImporteLinea(QStringLiteral("Precio"), precio);
-        PonerImporteLinea(QStringLiteral("Importe"), importeLinea);
+        PonerImporteLinea(clPrecio, precio);
+        PonerImporteLinea(clImporte, importeLinea);
         if (!linea.Cantidad.IsZero())
-            PonerImporteLinea(QStringLiteral("PrecioNeto"), importeLinea.Divided(linea.Cantidad, 10));
-        PonerLinea(QStringLiteral("NumeroAlbaran"), numeroNota);
-        PonerLinea(QStringLiteral("LineaAlbaran"), numeroLinea);
-        PonerLinea(QStringLiteral("FechaAlbaran"), nota.value(QStringLiteral("Fecha")));
+            PonerImporteLinea(clPrecioNeto, importeLinea.Divided(linea.Cantidad, 10));
+        PonerLinea(clNumeroAlbaran, numeroNota);
+        PonerLinea(clLineaAlbaran, numeroLinea);
+        PonerLinea(clFechaAlbaran, nota.value(QStringLiteral("Fecha")));
 
         QString suPedido;
         if (!nota.isEmpty() && !articulo.isEmpty())
@@ -1031,17 +1076,17 @@ void TDocumentoFactura::RellenarLineasAlbaranesFactura()
         const QVariantMap pedido = Pedido(linea.NumeroPedido);
         if (!pedido.isEmpty() && !articulo.isEmpty()) {
             suPedido = Texto(pedido.value(QStringLiteral("SuPedido")));
-            PonerLinea(QStringLiteral("NumeroRegistroWeb"), pedido.value(QStringLiteral("NumeroRegistroWeb")));
+            PonerLinea(clNumeroRegistroWeb, pedido.value(QStringLiteral("NumeroRegistroWeb")));
         }
-        PonerLinea(QStringLiteral("SuPedido"), suPedido);
-        PonerLinea(QStringLiteral("NumeroRegistro"), linea.NumeroRegistro);
-        PonerLinea(QStringLiteral("LineaRegistro"), linea.LineaRegistro);
-        PonerLinea(QStringLiteral("NumeroMovimiento"), linea.NumeroMovimiento);
-        PonerImporteLinea(QStringLiteral("NumeroBultos"), linea.NumeroBultos);
-        PonerLinea(QStringLiteral("CodigoCliente"), clienteFactura);
+        PonerLinea(clSuPedido, suPedido);
+        PonerLinea(clNumeroRegistro, linea.NumeroRegistro);
+        PonerLinea(clLineaRegistro, linea.LineaRegistro);
+        PonerLinea(clNumeroMovimiento, linea.NumeroMovimiento);
+        PonerImporteLinea(clNumeroBultos, linea.NumeroBultos);
+        PonerLinea(clCodigoCliente, clienteFactura);
         const Decimal factorIVA = Decimal(1) + linea.PorcentajeIVA * Decimal::FromUnits(1, 2);
-        PonerImporteLinea(QStringLiteral("PrecioConIVA"), precio * factorIVA);
-        PonerImporteLinea(QStringLiteral("ImporteConIVA"), importeLinea * factorIVA);
+        PonerImporteLinea(clPrecioConIVA, precio * factorIVA);
+        PonerImporteLinea(clImporteConIVA, importeLinea * factorIVA);
         GrabarLinea();
         Escritas.append(
             {lineaImpresa, numeroNota, SuPedidoLinea(linea), articulo, descripcion, Texto(linea.Version), precio});
@@ -1073,18 +1118,18 @@ void TDocumentoFactura::RellenarLineasObraFactura()
             PonerLinea(QLatin1String(campo), valor(campo));
         const QString descripcion = Texto(valor("Descripcion"));
         const QString ampliada = Texto(valor("DescripcionAmpliada"));
-        PonerLinea(QStringLiteral("Descripcion"), DescripcionCompuesta(composicion, descripcion, ampliada));
-        PonerLinea(QStringLiteral("DescripcionAmpliada"), ampliada);
-        PonerLinea(QStringLiteral("DescripcionOriginal"), descripcion);
+        PonerLinea(clDescripcion, DescripcionCompuesta(composicion, descripcion, ampliada));
+        PonerLinea(clDescripcionAmpliada, ampliada);
+        PonerLinea(clDescripcionOriginal, descripcion);
         const Decimal cantidad = ventas::Importe(valor("Cantidad"));
         const Decimal importe = Importe(ventas::Importe(valor("Importe")), Cambio);
-        PonerImporteLinea(QStringLiteral("Cantidad"), cantidad);
-        PonerImporteLinea(QStringLiteral("Dto1"), ventas::Importe(valor("Dto1")));
-        PonerImporteLinea(QStringLiteral("Precio"), Precio(ventas::Importe(valor("Precio")), Cambio));
-        PonerImporteLinea(QStringLiteral("Importe"), importe);
+        PonerImporteLinea(clCantidad, cantidad);
+        PonerImporteLinea(clDto1, ventas::Importe(valor("Dto1")));
+        PonerImporteLinea(clPrecio, Precio(ventas::Importe(valor("Precio")), Cambio));
+        PonerImporteLinea(clImporte, importe);
         if (!cantidad.IsZero())
-            PonerImporteLinea(QStringLiteral("PrecioNeto"), importe.Divided(cantidad, 10));
-        PonerLinea(QStringLiteral("CodigoCliente"), cliente);
+            PonerImporteLinea(clPrecioNeto, importe.Divided(cantidad, 10));
+        PonerLinea(clCodigoCliente, cliente);
         GrabarLinea();
     }
 }

@@ -20,6 +20,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QVariantMap>
+#include <array>
 #include <functional>
 
 namespace qvn {
@@ -148,8 +149,44 @@ private:
     QString SuPedidoLinea(const TLineaNota &Linea) const;
     // The line row being written, by the lines' writer or through their component.
     void AgregarLinea(int Linea);
+    // The line columns the fill names itself, put by their writer's position
+    // found once a run; other columns go by name.
+    enum TCampoLinea
+    {
+        clNumeroFactura,
+        clLinea,
+        clLineaMemo,
+        clDescripcion,
+        clImporte,
+        clCodigoArticulo,
+        clDescripcionAmpliada,
+        clDescripcionOriginal,
+        clNumeroLote,
+        clVersion,
+        clCantidad,
+        clCantidad2,
+        clDto1,
+        clDto2,
+        clDto3,
+        clPrecio,
+        clPrecioNeto,
+        clNumeroAlbaran,
+        clLineaAlbaran,
+        clFechaAlbaran,
+        clNumeroRegistroWeb,
+        clSuPedido,
+        clNumeroRegistro,
+        clLineaRegistro,
+        clNumeroMovimiento,
+        clNumeroBultos,
+        clCodigoCliente,
+        clPrecioConIVA,
+        clImporteConIVA,
+        clCampos
+    };
+    void PonerLinea(TCampoLinea Campo, const QVariant &Valor);
+    void PonerImporteLinea(TCampoLinea Campo, const Decimal &Valor);
     void PonerLinea(const QString &Campo, const QVariant &Valor);
-    void PonerImporteLinea(const QString &Campo, const Decimal &Valor);
     void GrabarLinea();
     void CancelarLinea();
     // The rows of a note and of an order, read once a run: the lines of a
@@ -172,6 +209,7 @@ private:
     // Lineas is null.
     TInsercionTabla *Cabecera = nullptr;
     TInsercionTabla *Lineas = nullptr;
+    std::array<int, clCampos> PosicionesLinea{};
     TOpcionesDocumentoFactura Opc;
     // The invoice being filled.
     QVariantMap Factura;
