@@ -342,19 +342,18 @@ qint64 Session::MainSchemaVersion() const
 
 void Session::DropStatements()
 {
-    sqlite3_finalize(lastStmt_);
-    lastStmt_ = nullptr;
+    sqlite3_finalize(last_.stmt);
+    last_ = Idle();
     lastSql_.clear();
     sqlite3_finalize(schemaVersionStmt_);
     schemaVersionStmt_ = nullptr;
     for (auto &list : statements_)
-        for (sqlite3_stmt *stmt : list)
-            sqlite3_finalize(stmt);
+        for (const Idle &idle : list)
+            sqlite3_finalize(idle.stmt);
     statements_.clear();
     statementBytes_ = 0;
     held_.clear();
     described_.clear();
-    boundBy_.clear();
 }
 
 void Session::Close()
@@ -1200,19 +1199,18 @@ sqlite3_stmt *Session::Acquire(const QString &sql, quint64 binder, bool *kept)
 {
     if (kept)
         *kept = false;
-    sqlite3_stmt *stmt = nullptr;
-    if (lastStmt_ && !Guarded() && sql.size() == lastSql_.size() &&
+    Idle idle;
+    if (last_.stmt && !Guarded() && sql.size() == lastSql_.size() &&
         (sql.constData() == lastSql_.constData() || sql == lastSql_))
-        stmt = std::exchange(lastStmt_, nullptr);
+        idle = std::exchange(last_, Idle());
     else if (auto it = Guarded() ? statements_.end() : statements_.find(sql); it != statements_.end() && !it->empty()) {
-        stmt = it->back();
+        idle = it->back();
         it->pop_back();
-        statementBytes_ -= held_.value(stmt);
+        statementBytes_ -= held_.value(idle.stmt);
     }
-    if (stmt) {
-        if (const auto bound = boundBy_.constFind(stmt); bound != boundBy_.cend()) {
-            const bool own = binder != 0 && *bound == binder;
-            boundBy_.erase(bound);
+    if (sqlite3_stmt *stmt = idle.stmt) {
+        if (idle.binder) {
+            const bool own = idle.binder == binder;
             if (kept)
                 *kept = own;
             if (!own)
@@ -1221,6 +1219,7 @@ sqlite3_stmt *Session::Acquire(const QString &sql, quint64 binder, bool *kept)
         BeforeWriting(stmt);
         return stmt;
     }
+    sqlite3_stmt *stmt = nullptr;
     const QByteArray utf8 = Utf8(sql);
     refusedTable_.clear();
     refusedWrite_ = false;
@@ -1256,15 +1255,13 @@ void Session::Release(const QString &sql, sqlite3_stmt *stmt, quint64 binder)
         return;
     }
     sqlite3_reset(stmt);
-    if (binder)
-        boundBy_.insert(stmt, binder);
-    else
+    if (!binder)
         sqlite3_clear_bindings(stmt);
-    if (lastStmt_)
-        Keep(std::exchange(lastSql_, sql), std::exchange(lastStmt_, stmt));
+    if (last_.stmt)
+        Keep(std::exchange(lastSql_, sql), std::exchange(last_, Idle{stmt, binder}));
     else {
         lastSql_ = sql;
-        lastStmt_ = stmt;
+        last_ = Idle{stmt, binder};
     }
 }
 
@@ -1272,12 +1269,12 @@ void Session::Finalize(sqlite3_stmt *stmt)
 {
     described_.remove(stmt);
     held_.remove(stmt);
-    boundBy_.remove(stmt);
     sqlite3_finalize(stmt);
 }
 
-void Session::Keep(const QString &sql, sqlite3_stmt *stmt)
+void Session::Keep(const QString &sql, Idle idle)
 {
+    sqlite3_stmt *stmt = idle.stmt;
     auto it = statements_.find(sql);
     if (it != statements_.end() && it->size() >= 4) {
         Finalize(stmt);
@@ -1298,7 +1295,7 @@ void Session::Keep(const QString &sql, sqlite3_stmt *stmt)
         it = statements_.insert(sql, {});
     }
     statementBytes_ += memory;
-    it->push_back(stmt);
+    it->push_back(idle);
 }
 
 // ---- the registry ----

@@ -164,9 +164,14 @@ private:
     std::shared_ptr<const TableColumns> Columns(const QString &database, const QString &table);
     std::shared_ptr<const Translation> Translate(const QString &tsql, const QString &dateFormat);
     void DropStatements();
-    QString KeyName(const QString &table);             // of a table of the main database
-    void Keep(const QString &sql, sqlite3_stmt *stmt); // into statements_
-    void Finalize(sqlite3_stmt *stmt);                 // one of the cache's, with what is kept of it
+    QString KeyName(const QString &table); // of a table of the main database
+    struct Idle
+    {
+        sqlite3_stmt *stmt = nullptr;
+        quint64 binder = 0; // the binder that let it go with its bindings kept (0: none kept)
+    };
+    void Keep(const QString &sql, Idle idle); // into statements_
+    void Finalize(sqlite3_stmt *stmt);        // one of the cache's, with what is kept of it
     void BeforeWriting(sqlite3_stmt *stmt);
     // True when the file keeps its log.
     bool UseWriteAheadLog(const QString &schema);
@@ -223,11 +228,11 @@ private:
     QString shapedText_;
     TextShape shaped_;
     Variant shapedVariant_;
-    QHash<QString, std::vector<sqlite3_stmt *>> statements_; // idle prepared statements by SQL text
+    QHash<QString, std::vector<Idle>> statements_; // idle prepared statements by SQL text
     // The statement let go last, outside statements_: a text run again at once (each row of a batch) finds
     // it by its text's storage, without hashing the text twice a run.
     QString lastSql_;
-    sqlite3_stmt *lastStmt_ = nullptr;
+    Idle last_;
     // The schema version is asked per row by functions that keep what they read of the schema.
     mutable sqlite3_stmt *schemaVersionStmt_ = nullptr;
     qsizetype exactBytes_ = 0, templateBytes_ = 0, statementBytes_ = 0; // sizes of the caches' texts
@@ -245,9 +250,6 @@ private:
     QString refusedTable_;
     bool refusedWrite_ = false;
     QSet<sqlite3_stmt *> underPolicy_; // prepared under a guard: finalized on release
-    // Idle statements let go with their bindings, by the binder that bound them; a statement leaves it
-    // when handed out again or finalized (its address may then come back as another statement's).
-    QHash<sqlite3_stmt *, quint64> boundBy_;
     quint64 registryGeneration_ = 0;
     NamedLocks locks_;
 };
