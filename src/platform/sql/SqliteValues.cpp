@@ -277,6 +277,20 @@ void ResultDecimal(sqlite3_context *ctx, ShortDecimal value)
 
 namespace {
 
+// A stored decimal's text of at most 18 digits (the plain form every DECIMAL column keeps) at scale
+// decimals, read from its bytes without the general parse; std::nullopt for any other text, or when the
+// scale would take it past 18 digits or drop decimals (the general path rounds those).
+std::optional<Decimal> ReadShortDecimal(const char *text, int length, int scale)
+{
+    const auto value = ShortDecimal::Parse(text, length);
+    if (!value)
+        return std::nullopt;
+    if (scale < 0)
+        return Decimal::FromUnits(value->units, value->scale);
+    const auto units = ShortDecimal::Scaled(value->units, scale - value->scale);
+    return units ? std::optional(Decimal::FromUnits(*units, scale)) : std::nullopt;
+}
+
 // A stored decimal (its exact text, or a REAL or an integer of a computed value) as a Decimal.
 QVariant ReadDecimal(sqlite3_stmt *stmt, int i, int storage, int scale)
 {
@@ -285,9 +299,13 @@ QVariant ReadDecimal(sqlite3_stmt *stmt, int i, int storage, int scale)
         value = Decimal(static_cast<qint64>(sqlite3_column_int64(stmt, i)));
     else if (storage == SQLITE_FLOAT)
         value = Decimal::FromVariant(sqlite3_column_double(stmt, i));
-    else
-        value =
-            ParseDecimal(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)), sqlite3_column_bytes(stmt, i));
+    else {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+        const int length = sqlite3_column_bytes(stmt, i);
+        if (const auto exact = ReadShortDecimal(text, length, scale))
+            return exact->ToVariant();
+        value = ParseDecimal(text, length);
+    }
     if (!value) // no number: the text as it is, never another number
         return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
                                  sqlite3_column_bytes(stmt, i));

@@ -341,6 +341,35 @@ TEST_F(EngineTest, DecimalsTravelExactly)
     EXPECT_FALSE(s->Next());
 }
 
+// A stored decimal reads at its column's scale whether its digits fit a 64-bit integer at that scale or not.
+TEST_F(EngineTest, StoredDecimalsReadAtTheirColumnsScale)
+{
+    a_->Execute(QStringLiteral("CREATE TABLE DS (K INT NULL, Ocho DECIMAL(28,8) NULL, Dos DECIMAL(38,2) NULL)"));
+    const struct
+    {
+        const char *written, *ocho, *dos;
+    } cases[] = {
+        {"12.5", "12.50000000", "12.50"},
+        {"-0.1", "-0.10000000", "-0.10"},
+        {"0", "0.00000000", "0.00"},
+        {"1234567890.12345678", "1234567890.12345678", "1234567890.12"},
+        {"12345678901.5", "12345678901.50000000", "12345678901.50"},
+        {"-9999999999999999.99", "-9999999999999999.99000000", "-9999999999999999.99"},
+        {"123456789012345678", "123456789012345678.00000000", "123456789012345678.00"},
+    };
+    int k = 0;
+    for (const auto &c : cases)
+        a_->Execute(QStringLiteral("INSERT INTO DS (K, Ocho, Dos) VALUES (%1, %2, %2)").arg(++k).arg(c.written));
+    auto s = a_->Prepare(QStringLiteral("SELECT Ocho, Dos FROM DS ORDER BY K"));
+    s->Execute();
+    for (const auto &c : cases) {
+        ASSERT_TRUE(s->Next());
+        EXPECT_EQ(s->Value(0).value<qvn::Decimal>().ToString(), QLatin1String(c.ocho)) << c.written;
+        EXPECT_EQ(s->Value(1).value<qvn::Decimal>().ToString(), QLatin1String(c.dos)) << c.written;
+    }
+    EXPECT_FALSE(s->Next());
+}
+
 TEST_F(EngineTest, RegisteredFunctionsViewsAndProcedures)
 {
     a_->Execute(QStringLiteral("INSERT INTO T (K, V) VALUES (1, 'uno'), (2, 'dos'), (3, 'tres')"));
