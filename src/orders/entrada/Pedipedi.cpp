@@ -31,6 +31,8 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <exception>
+#include <utility>
 
 namespace qvn {
 
@@ -438,7 +440,16 @@ void TfPEDIPEDI::Table1AfterPostPedido(TDataSet *DataSet)
 void TfPEDIPEDI::LineasLeidasAlFinal(const std::function<void()> &Trabajo)
 {
     Table1->DisableControls();
-    const auto fin = OnScopeExit([this] {
+    const bool aplazados = std::exchange(totalesAlFinal_, true);
+    const int excepciones = std::uncaught_exceptions();
+    const auto fin = OnScopeExit([this, aplazados, excepciones] {
+        totalesAlFinal_ = aplazados;
+        // Left by an error: the caller will not show them.
+        if (!aplazados && std::uncaught_exceptions() > excepciones)
+            try {
+                MostrarTotales();
+            } catch (const std::exception &) {
+            }
         const QByteArray linea = Table2->Active() ? Table2->GetBookmark() : QByteArray();
         Table1->EnableControls();
         if (linea.isEmpty())
@@ -453,6 +464,9 @@ void TfPEDIPEDI::LineasLeidasAlFinal(const std::function<void()> &Trabajo)
 
 void TfPEDIPEDI::MostrarTotales()
 {
+    // Each move of the header would read every line's amounts again: the caller shows them once, after.
+    if (totalesAlFinal_)
+        return;
     if (!MDPedidos || !Table1->Active() || Table1->IsEmpty() || Table1->State() == TDataSetState::dsInsert) {
         for (TLabel *l : {EditEstado, EditSubtotal, EditBaseImponible, EditImpuestos, EditTotalRegistro})
             l->SetCaption(QString());

@@ -173,6 +173,7 @@ private:
     // the end (a reading is every line with its pending quantity), the grid
     // back on its line. Trabajo reads the header again in place, never
     // closing and opening it: its controls would keep the fields it had.
+    // The footer's totals wait for the caller, who shows them after.
     void LineasLeidasAlFinal(const std::function<void()> &Trabajo);
     // A text of the order parameters (PARAPEDI), trimmed; empty when missing.
     QString ParametroPedidos(const QString &Campo) const;
@@ -183,6 +184,8 @@ private:
     bool regrabar_ = false;
     // While every line is posted again: the order-wide work waits for the last.
     bool regrabando_ = false;
+    // Inside LineasLeidasAlFinal: the totals are shown once it ends.
+    bool totalesAlFinal_ = false;
     // The pending quantity of the line last reached while every line is posted again.
     struct TPendienteLeido
     {

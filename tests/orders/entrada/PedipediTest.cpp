@@ -112,6 +112,38 @@ TEST_F(PedipediTest, TheFooterShowsTheTotalsWithTheProgramsSeparators)
               (QStringList{"1.500,00", "1.500,00", "315,00", "1.815,00"}));
 }
 
+// The footer is worked out once after a post, not at each move of the header
+// within it: it shows the order after the post, and each order reached later.
+TEST_F(PedipediTest, TheFooterFollowsAPostedLineAndTheOrdersReachedAfter)
+{
+    const auto pie = [&] { return form->EditSubtotal->Caption() + u'/' + form->EditTotalRegistro->Caption(); };
+    Empresa("UPDATE LPEDIDO SET Precio = 10, Importe = 10, PorcentajeIVA = 21");
+    form->MostrarTotales();
+    ASSERT_EQ(pie(), QStringLiteral("30,00/36,30"));
+    const struct
+    {
+        const char *Caso;
+        std::function<void()> Paso;
+        int Pedido;
+        const char *Pie;
+    } casos[] = {
+        {"a line posted",
+         [&] {
+             Empresa("UPDATE LPEDIDO SET Importe = 100 WHERE NumeroRegistro = 1 AND Linea = 2");
+             ASSERT_TRUE(form->Table2->Locate(QStringLiteral("Linea"), 2));
+             form->Table2AfterPost(form->Table2);
+         },
+         1, "120,00/145,20"},
+        {"another order reached", [&] { ASSERT_TRUE(form->Table1->FindKey({2})); }, 2, "30,00/36,30"},
+        {"the first again", [&] { ASSERT_TRUE(form->Table1->FindKey({1})); }, 1, "120,00/145,20"},
+    };
+    for (const auto &c : casos) {
+        c.Paso();
+        EXPECT_EQ(form->CampoClave()->AsInteger(), c.Pedido) << c.Caso;
+        EXPECT_EQ(pie(), QString::fromLatin1(c.Pie)) << c.Caso;
+    }
+}
+
 TEST_F(PedipediTest, APostedLineOffersItsTermsAndShowsThemInTheMaster)
 {
     RegistrarFormsMaestros();
