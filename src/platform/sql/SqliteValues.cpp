@@ -292,23 +292,22 @@ std::optional<Decimal> ReadShortDecimal(const char *text, int length, int scale)
 }
 
 // A stored decimal (its exact text, or a REAL or an integer of a computed value) as a Decimal.
-QVariant ReadDecimal(sqlite3_stmt *stmt, int i, int storage, int scale)
+QVariant ReadDecimal(sqlite3_value *cell, int storage, int scale)
 {
     std::optional<Decimal> value;
     if (storage == SQLITE_INTEGER)
-        value = Decimal(static_cast<qint64>(sqlite3_column_int64(stmt, i)));
+        value = Decimal(static_cast<qint64>(sqlite3_value_int64(cell)));
     else if (storage == SQLITE_FLOAT)
-        value = Decimal::FromVariant(sqlite3_column_double(stmt, i));
+        value = Decimal::FromVariant(sqlite3_value_double(cell));
     else {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
-        const int length = sqlite3_column_bytes(stmt, i);
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(cell));
+        const int length = sqlite3_value_bytes(cell);
         if (const auto exact = ReadShortDecimal(text, length, scale))
             return exact->ToVariant();
         value = ParseDecimal(text, length);
     }
     if (!value) // no number: the text as it is, never another number
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
-                                 sqlite3_column_bytes(stmt, i));
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(cell)), sqlite3_value_bytes(cell));
     try {
         return (scale >= 0 ? value->Rescaled(scale) : *value).ToVariant();
     } catch (const EBcdOverflowException &) {
@@ -320,34 +319,36 @@ QVariant ReadDecimal(sqlite3_stmt *stmt, int i, int storage, int scale)
 
 QVariant ReadValue(sqlite3_stmt *stmt, int i, QMetaType::Type type, int scale)
 {
-    const int storage = sqlite3_column_type(stmt, i);
+    // The column is looked up once and its value read in place: each sqlite3_column_ call looks it up again.
+    sqlite3_value *cell = sqlite3_column_value(stmt, i);
+    const int storage = sqlite3_value_type(cell);
     if (storage == SQLITE_NULL)
         return type == QMetaType::UnknownType ? QVariant() : QVariant(QMetaType(type));
     if (type == qMetaTypeId<Decimal>())
-        return ReadDecimal(stmt, i, storage, scale);
+        return ReadDecimal(cell, storage, scale);
     switch (type) {
     case QMetaType::Int: {
         // A column typed int by a guess (a literal, an expression) may hold more: never cut to 32 bits.
         constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
         if (storage == SQLITE_FLOAT) {
-            const double d = sqlite3_column_double(stmt, i);
+            const double d = sqlite3_value_double(cell);
             return d >= kMin && d <= kMax ? QVariant(static_cast<int>(d)) : QVariant(d);
         }
-        const qint64 v = sqlite3_column_int64(stmt, i);
+        const qint64 v = sqlite3_value_int64(cell);
         return v >= kMin && v <= kMax ? QVariant(static_cast<int>(v)) : QVariant(static_cast<qlonglong>(v));
     }
     case QMetaType::LongLong:
-        return static_cast<qlonglong>(sqlite3_column_int64(stmt, i));
+        return static_cast<qlonglong>(sqlite3_value_int64(cell));
     case QMetaType::Bool:
-        return sqlite3_column_int64(stmt, i) != 0;
+        return sqlite3_value_int64(cell) != 0;
     case QMetaType::Double:
-        return sqlite3_column_double(stmt, i);
+        return sqlite3_value_double(cell);
     case QMetaType::QDateTime: {
         if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
-            return SqlDate::FromDayNumber(sqlite3_column_double(stmt, i)).ToDateTime();
+            return SqlDate::FromDayNumber(sqlite3_value_double(cell)).ToDateTime();
         // The stored form, read of its bytes: a listing reads it for every row.
-        const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
-        const int length = sqlite3_column_bytes(stmt, i);
+        const auto *bytes = reinterpret_cast<const char *>(sqlite3_value_text(cell));
+        const int length = sqlite3_value_bytes(cell);
         if (auto d = SqlDate::FromStored(bytes, length))
             return d->ToDateTime();
         const QString text = QString::fromUtf8(bytes, length);
@@ -356,28 +357,25 @@ QVariant ReadValue(sqlite3_stmt *stmt, int i, QMetaType::Type type, int scale)
         return QVariant(QMetaType(QMetaType::QDateTime));
     }
     case QMetaType::QByteArray:
-        return QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i));
+        return QByteArray(static_cast<const char *>(sqlite3_value_blob(cell)), sqlite3_value_bytes(cell));
     case QMetaType::QString:
         if (storage == SQLITE_BLOB)
-            return QString::fromUtf8(static_cast<const char *>(sqlite3_column_blob(stmt, i)),
-                                     sqlite3_column_bytes(stmt, i));
+            return QString::fromUtf8(static_cast<const char *>(sqlite3_value_blob(cell)), sqlite3_value_bytes(cell));
         if (storage == SQLITE_FLOAT)
-            return QString::number(sqlite3_column_double(stmt, i), 'g', 15);
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
-                                 sqlite3_column_bytes(stmt, i));
+            return QString::number(sqlite3_value_double(cell), 'g', 15);
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(cell)), sqlite3_value_bytes(cell));
     default:
         break;
     }
     switch (storage) {
     case SQLITE_INTEGER:
-        return static_cast<qlonglong>(sqlite3_column_int64(stmt, i));
+        return static_cast<qlonglong>(sqlite3_value_int64(cell));
     case SQLITE_FLOAT:
-        return sqlite3_column_double(stmt, i);
+        return sqlite3_value_double(cell);
     case SQLITE_BLOB:
-        return QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i));
+        return QByteArray(static_cast<const char *>(sqlite3_value_blob(cell)), sqlite3_value_bytes(cell));
     default:
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
-                                 sqlite3_column_bytes(stmt, i));
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(cell)), sqlite3_value_bytes(cell));
     }
 }
 
