@@ -20,6 +20,7 @@
 #include <warehouse/MDAlmacen.h>
 
 #include <QCoreApplication>
+#include <string_view>
 
 namespace qvn {
 
@@ -192,26 +193,65 @@ enum TColumnaPedido
     pDtoPPago, // from here to the last, the figures of a valued order
     pUltima = pDtoPPago + 9
 };
-const QStringList &ColumnasPedido()
+constexpr const char *ColumnasPedido[] = {"CodigoCliente",
+                                          "Nombre",
+                                          "RazonSocial",
+                                          "Direccion",
+                                          "CodigoPostal",
+                                          "Poblacion",
+                                          "Provincia",
+                                          "Pais",
+                                          "CodigoAgente",
+                                          "CodigoFPago",
+                                          "CodigoMoneda",
+                                          "Cambio",
+                                          "CodigoTransporte",
+                                          "CodigoReexpedidor",
+                                          "Reexpedidor",
+                                          "PlazoEntrega",
+                                          "SuPedido",
+                                          "TipoPortes",
+                                          "TipoEmbalaje",
+                                          "MarcasEmbalaje",
+                                          "NumeroBultos",
+                                          "PesoNeto",
+                                          "PesoBruto",
+                                          "Volumen",
+                                          "Observaciones",
+                                          "Incoterms",
+                                          "CodigoResponsableCuenta",
+                                          "NumeroRegistro",
+                                          "Fecha",
+                                          "CIF",
+                                          "Estado",
+                                          "DtoPPago",
+                                          "RgoFinanciacion",
+                                          "DtoComercial",
+                                          "DtoEspecial",
+                                          "ImporteEmbalaje",
+                                          "ImportePortes",
+                                          "ImporteAnticipo",
+                                          "Seguros",
+                                          "Fletes"};
+static_assert(std::size(ColumnasPedido) == pUltima);
+// The columns numbered by hand above name what they say.
+constexpr bool ColumnaPedido(TColumnaPedido Columna, std::string_view Nombre)
 {
-    static const QStringList columnas =
-        QStringLiteral("CodigoCliente;Nombre;RazonSocial;Direccion;CodigoPostal;Poblacion;Provincia;Pais;CodigoAgente;"
-                       "CodigoFPago;CodigoMoneda;Cambio;CodigoTransporte;CodigoReexpedidor;Reexpedidor;PlazoEntrega;"
-                       "SuPedido;TipoPortes;TipoEmbalaje;MarcasEmbalaje;NumeroBultos;PesoNeto;PesoBruto;Volumen;"
-                       "Observaciones;Incoterms;CodigoResponsableCuenta;NumeroRegistro;Fecha;CIF;Estado;DtoPPago;"
-                       "RgoFinanciacion;DtoComercial;DtoEspecial;ImporteEmbalaje;ImportePortes;ImporteAnticipo;"
-                       "Seguros;Fletes")
-            .split(u';');
-    return columnas;
+    return ColumnasPedido[Columna] == Nombre;
 }
+static_assert(ColumnaPedido(pNombre, "Nombre") && ColumnaPedido(pCodigoReexpedidor, "CodigoReexpedidor") &&
+              ColumnaPedido(pObservaciones, "Observaciones") &&
+              ColumnaPedido(pCodigoResponsableCuenta, "CodigoResponsableCuenta") &&
+              ColumnaPedido(pNumeroRegistro, "NumeroRegistro") && ColumnaPedido(pEstado, "Estado") &&
+              ColumnaPedido(pDtoPPago, "DtoPPago"));
 
 // The order's columns the letterhead and the masters' names are made of, by name.
 QVariantMap DocumentoPedido(const QVariantList &Pedido)
 {
     QVariantMap documento;
     for (int c = pNombre; c <= pCodigoReexpedidor; ++c)
-        documento.insert(ColumnasPedido()[c], Pedido[c]);
-    documento.insert(ColumnasPedido()[pCodigoResponsableCuenta], Pedido[pCodigoResponsableCuenta]);
+        documento.insert(QLatin1String(ColumnasPedido[c]), Pedido[c]);
+    documento.insert(QLatin1String(ColumnasPedido[pCodigoResponsableCuenta]), Pedido[pCodigoResponsableCuenta]);
     return documento;
 }
 
@@ -431,7 +471,8 @@ int TConfirmacionPedido::Rellenar(const TRangosConfirmacion &Rangos)
     QList<QVariantList> pedidos;
     try {
         // Only the columns the header prints or names the codes of, by position.
-        Recorrer(QStringLiteral("SELECT ") + ColumnasPedido().join(QStringLiteral(", ")) +
+        Recorrer(QStringLiteral("SELECT ") +
+                     QStringList(std::begin(ColumnasPedido), std::end(ColumnasPedido)).join(u", ") +
                      QStringLiteral(" FROM PEDIDO WHERE ") + condicion + QStringLiteral(" ORDER BY NumeroRegistro"),
                  {}, [&](const sql::Statement &Fila) {
                      QVariantList pedido;
@@ -530,9 +571,9 @@ void TConfirmacionPedido::RellenarCabecera(TInsercionTabla &Cabecera, const QVar
                                           "ImporteRgo"};
     if (posicionesCabecera_.empty()) {
         for (int c = 0; c < pNumeroRegistro; ++c)
-            posicionesCabecera_.push_back(PosicionConfirmacion(Cabecera, ColumnasPedido()[c]));
+            posicionesCabecera_.push_back(PosicionConfirmacion(Cabecera, QLatin1String(ColumnasPedido[c])));
         for (int c = pDtoPPago; c < pUltima; ++c)
-            posicionesCabecera_.push_back(PosicionConfirmacion(Cabecera, ColumnasPedido()[c]));
+            posicionesCabecera_.push_back(PosicionConfirmacion(Cabecera, QLatin1String(ColumnasPedido[c])));
         for (int i = 1; i <= 3; ++i)
             for (const char *campo : porTipo)
                 posicionesCabecera_.push_back(
