@@ -391,7 +391,8 @@ void TfPEDIPEDI::Table1BeforeEditPedido(TDataSet *)
 void TfPEDIPEDI::Table1AfterPostPedido(TDataSet *DataSet)
 {
     bool deshecha = false;
-    LineasLeidasAlFinal([this, &deshecha] {
+    std::optional<TTotalesPedido> totales;
+    LineasLeidasAlFinal([this, &deshecha, &totales] {
         // Every user line is posted again: its checks and pricing run under the
         // answer given to the header's question. A line its checks refuse is
         // left as it was; one that cannot be written undoes the header and the
@@ -414,7 +415,7 @@ void TfPEDIPEDI::Table1AfterPostPedido(TDataSet *DataSet)
             }
             regrabando_ = false;
             pendienteLeido_.reset();
-            DespuesDeCambiarLineas();
+            totales = DespuesDeCambiarLineas();
         }
         regrabar_ = false;
         if (auto unidad = std::exchange(unidadRegrabacion_, nullptr); unidad && !unidad->Finalizar())
@@ -431,10 +432,11 @@ void TfPEDIPEDI::Table1AfterPostPedido(TDataSet *DataSet)
         Table1->FindKey({numero});
         TModuloDatos::RefrescarTabla(Table2);
         Table1->Refresh();
+        totales.reset();
     }
     reglas_->ForzadoRecalculoLineasPedido.clear();
     Table1AfterPost(DataSet);
-    MostrarTotales();
+    MostrarPie(totales);
 }
 
 void TfPEDIPEDI::LineasLeidasAlFinal(const std::function<void()> &Trabajo)
@@ -464,6 +466,11 @@ void TfPEDIPEDI::LineasLeidasAlFinal(const std::function<void()> &Trabajo)
 
 void TfPEDIPEDI::MostrarTotales()
 {
+    MostrarPie(std::nullopt);
+}
+
+void TfPEDIPEDI::MostrarPie(const std::optional<TTotalesPedido> &Leidos)
+{
     // Each move of the header would read every line's amounts again: the caller shows them once, after.
     if (totalesAlFinal_)
         return;
@@ -475,7 +482,10 @@ void TfPEDIPEDI::MostrarTotales()
     const int numero = CampoClave()->AsInteger();
     EditEstado->SetCaption(MDPedidos->EstadoGlobalPedido(numero));
     TTotalesPedido totales;
-    MDPedidos->CalculaTotalesPedido(numero, QStringLiteral("ExcluirAnulados"), totales);
+    if (Leidos)
+        totales = *Leidos;
+    else
+        MDPedidos->CalculaTotalesPedido(numero, QStringLiteral("ExcluirAnulados"), totales);
     EditSubtotal->SetCaption(TextoImporte(totales.Subtotal));
     EditBaseImponible->SetCaption(TextoImporte(totales.BaseImponible));
     EditImpuestos->SetCaption(TextoImporte(totales.Impuestos));
@@ -558,21 +568,23 @@ void TfPEDIPEDI::Table2AfterPost(TDataSet *DataSet)
     reglas_->CamposModificados.clear();
     if (regrabando_)
         return;
-    LineasLeidasAlFinal([this] {
-        DespuesDeCambiarLineas();
+    std::optional<TTotalesPedido> totales;
+    LineasLeidasAlFinal([this, &totales] {
+        totales = DespuesDeCambiarLineas();
         Table1->Refresh();
     });
     DataSetAfterPostStandard(DataSet);
-    MostrarTotales();
+    MostrarPie(totales);
 }
 
-void TfPEDIPEDI::DespuesDeCambiarLineas()
+std::optional<TTotalesPedido> TfPEDIPEDI::DespuesDeCambiarLineas()
 {
     if (!reglas_->EsImportacionOfertas && ImpuestoEcologico())
         GenerarLineasEco();
     reglas_->CalculoPortes();
-    reglas_->CalculoPesoNeto();
+    std::optional<TTotalesPedido> totales = reglas_->CalculoPesoNeto();
     MDPedidos->AsignaEstadoPedido(CampoClave()->AsInteger());
+    return totales;
 }
 
 QString TfPEDIPEDI::ParametroPedidos(const QString &Campo) const

@@ -166,8 +166,11 @@ private:
     // The generated lines rebuilt, the grid kept on the line it showed.
     void GenerarLineasEco();
     // What follows from the order's lines: the generated lines, the freight
-    // terms, the net weight and the order's state.
-    void DespuesDeCambiarLineas();
+    // terms, the net weight and the order's state. The order's totals as the
+    // weight step read them, once every line had changed; none without it.
+    std::optional<TTotalesPedido> DespuesDeCambiarLineas();
+    // The order's state and totals; Leidos: the totals as just read, else read here.
+    void MostrarPie(const std::optional<TTotalesPedido> &Leidos);
     // Trabajo with the header's controls disabled: what it changes of the
     // header leaves the lines as they are, and they are read again once at
     // the end (a reading is every line with its pending quantity), the grid

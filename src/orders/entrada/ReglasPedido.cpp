@@ -563,15 +563,16 @@ void TReglasPedido::CalculoPortes()
         MensajeAviso(QStringLiteral("¡El tipo de portes no ha sido reasignado!"));
 }
 
-void TReglasPedido::CalculoPesoNeto()
+std::optional<TTotalesPedido> TReglasPedido::CalculoPesoNeto()
 {
     if (EsImportacionOfertas || !MDPedidos)
-        return;
+        return std::nullopt;
     TTotalesPedido totales;
     MDPedidos->CalculaTotalesPedido(NumeroPedido(), QStringLiteral("ExcluirAnulados"), totales);
     if (!ModuloDatos->EditarRegistro(Cabecera, QString::number(NumeroPedido()), QStringLiteral("PesoNeto"),
                                      totales.PesoNeto.Normalized().ToString()))
         MensajeAviso(QStringLiteral("¡El peso neto no ha sido calculado!"));
+    return totales;
 }
 
 } // namespace qvn

@@ -7,6 +7,7 @@
 // calls on the header and line tables.
 #pragma once
 
+#include <orders/TotalesPedido.h>
 #include <platform/rtl/Decimal.h>
 #include <sales/ReglasDocumento.h>
 
@@ -14,6 +15,7 @@
 #include <QPair>
 #include <QStringList>
 #include <QVariant>
+#include <optional>
 
 namespace qvn {
 
@@ -64,7 +66,8 @@ public:
     // order of the eco articles' codes, as one unit of work.
     bool GenerarLineasImpuestoEcologico();
     void CalculoPortes();
-    void CalculoPesoNeto();
+    // The order's totals it weighed the order by; none when it did not.
+    std::optional<TTotalesPedido> CalculoPesoNeto();
 
     // The card-payment indicator: "Blanco" without a request, "Verde" once
     // paid, else "Rojo" for a request of today or one whose link has expired

@@ -942,6 +942,72 @@ TEST_F(PedipediTest, EachRepostPricesTheLinesWithWhatTheyShareAsItStandsThen)
         << mensajes.Textos().join(u'|').toStdString();
 }
 
+// After a re-post, stored or undone, the window shows the order as stored: the footer's totals and, once
+// stored, the stock page of the line the grid is left on (the last); and the lines follow each order reached after,
+// also when the header itself could not be stored.
+TEST_F(PedipediTest, AfterARepostTheWindowShowsTheStoredOrderAndFollowsTheOrdersReached)
+{
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("TARIFA"), QStringLiteral("CLIEARTI"), QStringLiteral("MONEDA")}));
+    Empresa("INSERT INTO ARTICULO (Codigo, Descripcion) VALUES ('A', 'Tornillo')");
+    Empresa("INSERT INTO TARIFA (CodigoArticulo, NumeroTarifa, Precio) VALUES ('A', 1, 10)");
+    Empresa("UPDATE CLIENTE SET Tarifa = 1");
+    Empresa("UPDATE LPEDIDO SET Cantidad = Linea WHERE NumeroRegistro = 1");
+    Empresa("INSERT INTO LALBARAN (NumeroAlbaran, Linea, NumeroRegistro, LineaRegistro, CodigoArticulo, Cantidad) "
+            "VALUES (5, 1, 1, 3, 'A', 1)");
+    form->Table2->Refresh();
+    form->PageControl1->SetActivePage(form->Pagina(QStringLiteral("PagStocks")));
+    const auto lineas = [&] {
+        QStringList vistas;
+        for (form->Table2->First(); !form->Table2->Eof(); form->Table2->Next())
+            vistas << form->Table2->FieldByName(QStringLiteral("NumeroRegistro"))->AsString() + u'|' +
+                          form->Table2->FieldByName(QStringLiteral("Importe"))->AsBCD().Normalized().ToString();
+        return vistas;
+    };
+    const struct
+    {
+        const char *Caso;
+        const char *Cambio;
+        const char *Bloqueo; // a trigger refusing a write
+        const char *Pie;     // the footer's subtotal after a re-post that ran
+    } casos[] = {
+        {"stored", "2", nullptr, "30,00"},
+        {"a line refused: undone", "4",
+         "CREATE TRIGGER BLOQUEO BEFORE UPDATE ON LPEDIDO WHEN NEW.Linea = 3 BEGIN SELECT RAISE(ABORT, 'no'); END",
+         "30,00"},
+        {"the header refused", "4",
+         "CREATE TRIGGER BLOQUEO BEFORE UPDATE ON PEDIDO BEGIN SELECT RAISE(ABORT, 'no'); END", nullptr},
+    };
+    for (const auto &c : casos) {
+        if (c.Bloqueo)
+            Sqlite3(c.Bloqueo);
+        ASSERT_TRUE(form->Table1->FindKey({1}));
+        ASSERT_TRUE(form->Table2->Locate(QStringLiteral("Linea"), 1));
+        form->PageControl1Change(nullptr);
+        form->Table1->Edit();
+        form->Table1->FieldByName(QStringLiteral("Cambio"))->SetAsString(QString::fromLatin1(c.Cambio));
+        mensajes.Respuestas = {QStringLiteral("SI")};
+        form->GrabarDatos(form->Table1);
+        if (TFormDocumento::Editando(form->Table1))
+            form->Table1->Cancel();
+        QApplication::processEvents();
+        if (c.Bloqueo)
+            Sqlite3("DROP TRIGGER BLOQUEO");
+        EXPECT_EQ(Sqlite3("SELECT Cambio FROM PEDIDO WHERE NumeroRegistro = 1"), QStringList{"2"}) << c.Caso;
+        if (c.Pie) {
+            EXPECT_EQ(form->EditSubtotal->Caption(), QString::fromLatin1(c.Pie)) << c.Caso;
+        }
+        if (!c.Bloqueo) {
+            const QString hoja = form->EditCantidadEnviada->Text();
+            form->MostrarStocksLinea();
+            EXPECT_EQ(hoja, form->EditCantidadEnviada->Text()) << c.Caso;
+            EXPECT_EQ(hoja.trimmed(), QStringLiteral("1")) << c.Caso;
+        }
+        EXPECT_EQ(lineas(), (QStringList{"1|5", "1|10", "1|15"})) << c.Caso;
+        ASSERT_TRUE(form->Table1->FindKey({2}));
+        EXPECT_EQ(lineas(), (QStringList{"2|0", "2|0", "2|0"})) << c.Caso;
+    }
+}
+
 // Pictures for a person to look at, into the folder QVN_CAPTURAS names: an
 // order in dollars with a line of each state, a partly shipped one, one with
 // a promotion and an eco-tax line; each footer page; the quotation-line
