@@ -71,7 +71,11 @@ void TfPEDIPEDI::CrearEnlaces()
                                   b.SetOnClick(accion(&TfPEDIPEDI::pbAccederA_DisponibilidadComponentesClick));
                               });
     }
-    Table2->SetAfterScroll([this](TDataSet *) { MostrarStocksLinea(); });
+    // Not for every line a re-post passes: the grid goes back to its line after it.
+    Table2->SetAfterScroll([this](TDataSet *) {
+        if (!regrabando_)
+            MostrarStocksLinea();
+    });
     DataSource2->SetOnDataChange([this](TDataSource *, TField *Field) { DataSource2DataChange(Field); });
 
     ItemLineas("VerDetalledeCantidadPedidaaProveedor1", "Ver Detalle de Cantidad Pedida a Proveedor",
