@@ -30,9 +30,12 @@ bool CargarCopiaConsulta(TDataSet &Consulta, TClientDataSet &Copia, int Limite)
 
 void TOrdenacionConsulta::OrdenarPorOpcion(TClientDataSet &Copia, const QString &NombreIndice, const QString &Campos)
 {
-    Copia.SetIndexName({});
-    Copia.AddIndex(NombreIndice, Campos);
-    Copia.SetIndexName(NombreIndice);
+    // Current already (given before the copy was loaded): its rows are in that order.
+    if (Copia.IndexName().compare(NombreIndice, Qt::CaseInsensitive) != 0) {
+        Copia.SetIndexName({});
+        Copia.AddIndex(NombreIndice, Campos);
+        Copia.SetIndexName(NombreIndice);
+    }
     Copia.First();
     proxima_ = QStringLiteral("Descendente");
 }

@@ -24,7 +24,8 @@ bool CargarCopiaConsulta(TDataSet &Consulta, TClientDataSet &Copia, int Limite =
 class TOrdenacionConsulta
 {
 public:
-    // The option's ascending index becomes current, on the first row.
+    // The option's ascending index becomes current, on the first row. An
+    // index of that name already current is the option's, and is kept.
     void OrdenarPorOpcion(TClientDataSet &Copia, const QString &NombreIndice, const QString &Campos);
     // Nothing (false) while the copy has no current index; else the column's
     // field followed by Resto, descending or ascending by turns.

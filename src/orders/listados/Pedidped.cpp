@@ -257,7 +257,11 @@ void TfPEDIDPED::AplicarRango()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     DataSource1->SetDataSet(nullptr);
     ClientDataSet1->Close();
-    ClientDataSet1->SetIndexName({});
+    // The chosen order is given before loading, so the copy sorts its rows once as it opens.
+    const TOpcionOrdenacion orden = OpcionOrdenacion();
+    if (!orden.Nombre.isEmpty())
+        ClientDataSet1->AddIndex(orden.Nombre, orden.Campos);
+    ClientDataSet1->SetIndexName(orden.Nombre);
     LPedido->Close();
     // Whatever happens on the way, the grid comes back and the cursor with it.
     const auto fin = OnScopeExit([this] {
@@ -307,22 +311,28 @@ void TfPEDIDPED::OrdenacionClick(TComponent *)
         AplicarRango();
         return;
     }
-    struct TOpcion
+    if (const TOpcionOrdenacion orden = OpcionOrdenacion(); !orden.Nombre.isEmpty())
+        Ordenacion.OrdenarPorOpcion(*ClientDataSet1, orden.Nombre, orden.Campos);
+    CalcularTotales();
+}
+
+TfPEDIDPED::TOpcionOrdenacion TfPEDIDPED::OpcionOrdenacion() const
+{
+    const struct
     {
         TRadioButton *Boton;
         const char *Nombre;
         const char *Campos;
-    };
-    const TOpcion opciones[] = {
+    } opciones[] = {
         {PorCliente, "PorCliente", "CodigoCliente;Fecha;NumeroRegistro;Linea"},
         {PorFechaEntrega, "PorFechaEntrega", "FechaEntrega;NumeroRegistro;Linea"},
         {PorOF, "PorOF", "NumeroOrden;NumeroRegistro;Linea"},
         {PorArticulo, "PorArticulo", "CodigoArticulo;NumeroRegistro;Linea"},
     };
-    for (const TOpcion &o : opciones)
+    for (const auto &o : opciones)
         if (o.Boton->Checked())
-            Ordenacion.OrdenarPorOpcion(*ClientDataSet1, QString::fromLatin1(o.Nombre), QString::fromLatin1(o.Campos));
-    CalcularTotales();
+            return {QString::fromLatin1(o.Nombre), QString::fromLatin1(o.Campos)};
+    return {};
 }
 
 void TfPEDIDPED::SituacionClick(TComponent *)

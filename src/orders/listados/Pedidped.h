@@ -81,6 +81,12 @@ public:
     TQVNDataSource *DataSource1;
 
 private:
+    // The checked "Ordenación" option: its index's name and fields; empty when none is checked.
+    struct TOpcionOrdenacion
+    {
+        QString Nombre, Campos;
+    };
+    TOpcionOrdenacion OpcionOrdenacion() const;
     void AplicarRango();
     void CalcularTotales();
     TRangosDetallePedidos RangosTecleados() const override;

@@ -375,15 +375,28 @@ TEST_F(DetallePedidos, EachSortShowsTheLinesInItsOrder)
         {f->PorOF, {"1/2", "2/1", "1/1", "2/2"}},
         {f->PorArticulo, {"2/1", "1/2", "2/2", "1/1"}},
     };
-    for (const auto &c : casos) {
-        c.Opcion->SetChecked(true);
-        f->pbAplicarClick(nullptr);
+    const auto lineas = [this, f] {
         QStringList lineas;
         const QStringList numeros = Filas(*f, "NumeroRegistro");
         const QStringList numerosLinea = Filas(*f, "Linea");
         for (qsizetype i = 0; i < numeros.size(); ++i)
             lineas << numeros[i] + u'/' + numerosLinea[i];
-        EXPECT_EQ(lineas, c.Lineas) << c.Opcion->Name().toStdString();
+        return lineas;
+    };
+    TColumn *orden = nullptr;
+    for (int i = 0; i < f->DBGrid1->Columns().Count(); ++i)
+        if (f->DBGrid1->Columns().Items(i)->FieldName() == u"NumeroOrden")
+            orden = f->DBGrid1->Columns().Items(i);
+    ASSERT_TRUE(orden);
+    for (const auto &c : casos) {
+        c.Opcion->SetChecked(true);
+        f->pbAplicarClick(nullptr);
+        EXPECT_EQ(lineas(), c.Lineas) << c.Opcion->Name().toStdString();
+        // Applying again after a title's sort goes back to the option's order.
+        f->DBGrid1TitleClick(orden);
+        EXPECT_EQ(lineas(), QStringList({"2/2", "1/1", "2/1", "1/2"})) << c.Opcion->Name().toStdString();
+        f->pbAplicarClick(nullptr);
+        EXPECT_EQ(lineas(), c.Lineas) << c.Opcion->Name().toStdString() << " again";
     }
 }
 
