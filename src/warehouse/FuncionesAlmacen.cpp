@@ -343,7 +343,10 @@ const QString &ColumnaCantidadEnviadaLinea()
 
 QString ExpresionCantidadEnviadaLinea(const QString &Enviada)
 {
-    return QStringLiteral("dbo.fnZembro_CantidadEnviadaFila(") + Enviada + u')';
+    // Nothing shipped is 0, as the line's function answers, without a call per row. The delivered quantities
+    // are floats and their sum's type is not known through the function: the 0 says which, else ISNULL would
+    // answer in the 0's type and cut 0.5 to 0.
+    return QStringLiteral("ISNULL(") + Enviada + QStringLiteral(", CAST(0 AS FLOAT))");
 }
 
 QString ExpresionCantidadPteEnviarLinea(const QString &Enviada)
@@ -537,8 +540,6 @@ void RegistrarFuncionesAlmacen()
         Registry::RegisterScalarFunction(QStringLiteral("fnZembro_NivelEstructura"), 2, NivelEstructura);
         // A customer order line's figures from the columns its statement reads with it, without reading again,
         // each typed as the function of the line answers it.
-        Registry::RegisterScalarFunction(QStringLiteral("fnZembro_CantidadEnviadaFila"), 1,
-                                         [](const QVariantList &A) { return Cifra(A.value(0)).ToVariant(); });
         Registry::RegisterScalarFunction(
             QStringLiteral("fnZembro_CantidadPteEnviarFila"), 3, [](const QVariantList &A) {
                 return CantidadPteEnviarLinea(A.value(0), A.value(1), A.value(2)).ToVariant();

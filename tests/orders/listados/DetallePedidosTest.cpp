@@ -194,6 +194,12 @@ TEST_F(DetallePedidos, EachLinesFiguresAreWhatTheOrderFunctionsAnswer)
     for (const auto &figura : figuras)
         EXPECT_EQ(f->ClientDataSet1->FieldByName(QLatin1String(figura[0]))->DataType(), TFieldType::ftFloat)
             << figura[0];
+    TClientDataSet &copia = *f->ClientDataSet1;
+    for (copia.First(); !copia.Eof(); copia.Next())
+        for (const auto &figura : figuras)
+            EXPECT_FALSE(copia.FieldByName(QLatin1String(figura[0]))->IsNull())
+                << figura[0] << ' ' << copia.FieldByName(QStringLiteral("NumeroRegistro"))->AsInteger() << '/'
+                << copia.FieldByName(QStringLiteral("Linea"))->AsInteger();
 }
 
 // The follow-up reads the lines of the situations checked, in its order, each
