@@ -42,6 +42,8 @@ namespace {
 constexpr int kPedidosDetalle = 2000;
 constexpr int kPedidosConfirmacion = 1000;
 constexpr int kLineas = 5;
+// The detail's plain side takes a tenth of a second: more turns steady its median.
+constexpr int kRondasDetalle = 7;
 
 struct TFiguras
 {
@@ -342,7 +344,7 @@ void Detalle(benchmark::State &state)
     entorno.CrearPedidos(1, kPedidosDetalle);
     TFiguras motor, directo;
     CompararLados(
-        state, "detalle/directo", 3, [] {},
+        state, "detalle/directo", kRondasDetalle, [] {},
         [&] {
             motor = entorno.CargarDetalle();
             return motor.Filas == kPedidosDetalle * kLineas;
