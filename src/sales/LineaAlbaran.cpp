@@ -649,6 +649,9 @@ QString TReglasAlbaran::AntesDeGrabarLinea()
     if (!insertada && (Lineas->State() != TDataSetState::dsEdit ||
                        !(HayQueModificarLinea || EsDuplicacionAlbaran || MovimientoCambiado())))
         return {};
+    // The numbers the line is left with, each set once: none after its old movements went, the new ones
+    // after they are posted; a new line whose movement fails keeps its own.
+    std::optional<TNumerosMovimiento> numeros;
     if (!insertada) {
         const int salida = L("NumeroMovimiento")->AsInteger();
         const int entrada = L("NumeroMovimientoEntrada")->AsInteger();
@@ -660,18 +663,19 @@ QString TReglasAlbaran::AntesDeGrabarLinea()
         if (!MDAlmacen->EliminarMovimiento(entrada))
             return QStringLiteral("¡No ha sido posible eliminar el Movimiento de Entrada Número: ") +
                    QString::number(entrada) + QStringLiteral("!");
-        L("NumeroMovimiento")->SetAsInteger(0);
-        L("NumeroMovimientoEntrada")->SetAsInteger(0);
+        numeros.emplace();
     }
     // The new movement goes in before the line's own write, which carries its numbers; a failure is told
     // after the write, in its place among the posting's effects, and undoes the line's unit of work.
     if (L("Linea")->AsInteger() < PrimeraLineaGenerada) {
-        TNumerosMovimiento numeros;
-        motivoMovimiento_ = RegistrarMovimientoAlbaran(MovimientoLinea(*Cabecera, *Lineas), {}, numeros, false);
-        if (motivoMovimiento_.isEmpty()) {
-            L("NumeroMovimiento")->SetAsInteger(numeros.Salida);
-            L("NumeroMovimientoEntrada")->SetAsInteger(numeros.Entrada);
-        }
+        TNumerosMovimiento nuevos;
+        motivoMovimiento_ = RegistrarMovimientoAlbaran(MovimientoLinea(*Cabecera, *Lineas), {}, nuevos, false);
+        if (motivoMovimiento_.isEmpty())
+            numeros = nuevos;
+    }
+    if (numeros) {
+        L("NumeroMovimiento")->SetAsInteger(numeros->Salida);
+        L("NumeroMovimientoEntrada")->SetAsInteger(numeros->Entrada);
     }
     return {};
 }
