@@ -385,8 +385,6 @@ void VaciarColumnasConfirmacion(TQVNTable &Tabla, const QStringList &Columnas, c
     // listed must print empty, not as 0.
     EjecutarGeneral(QStringLiteral("UPDATE ") + Tabla.TableName() + QStringLiteral(" SET ") +
                     Columnas.join(QStringLiteral(" = NULL, ")) + QStringLiteral(" = NULL") + Condicion);
-    Tabla.Close();
-    Tabla.Open();
 }
 
 bool ValidarRangosConfirmacion(const QString &Formato, const TRangosConfirmacion &Rangos)

@@ -106,7 +106,8 @@ private:
     std::unique_ptr<TInsercionTabla> cabecera_, lineas_;
 };
 // NULL into the columns of the rows meeting Condicion (" WHERE ..." or
-// empty): a figure not listed prints empty, not as 0.
+// empty): a figure not listed prints empty, not as 0. Within a run's
+// TEscrituraConfirmacion, which reads the tables again at its end.
 void VaciarColumnasConfirmacion(TQVNTable &Tabla, const QStringList &Columnas, const QString &Condicion);
 
 // NumeroCopias of a customer's CopiasPedido: the number, 1 when it is none or below 1.

@@ -182,6 +182,10 @@ TEST_F(ConfirmacionPedido, ValuedColumnsAndTotalsFollowTheBoxes)
         EXPECT_EQ(lineas.last().value(QStringLiteral("Linea")).toInt(), c.Lineas);
         EXPECT_EQ(lineas.last().value(QStringLiteral("LineaRegistro")).toInt(), 3);
         EXPECT_TRUE(lineas.last().value(QStringLiteral("PrecioNeto")).isNull());
+        // So the lines table shows them when the run ends, as the engine reads it.
+        LTemporal->Last();
+        EXPECT_TRUE(LTemporal->FieldByName(QStringLiteral("PrecioNeto"))->IsNull());
+        EXPECT_EQ(LTemporal->RecordCount(), c.Lineas);
     }
 }
 
