@@ -190,8 +190,9 @@ public:
     };
 
     // While one is open, a customer's lines priced one after another (MirarEspecificacionRangoCliente,
-    // ComisionVenta, CalculaImporteLinea) read once what they all share: the customer's analysis group,
-    // whether the articles' category has any group, the agent's commission, the currency's decimals;
+    // ComisionVenta, CalculaImporteLinea, PorcentajesVenta) read once what they all share: the customer's
+    // analysis group and VAT modality, whether the articles' category has any group, the agent's
+    // commission, the currency's decimals;
     // and each line's rows through one statement prepared once. For one document's re-post, never
     // longer: what it read goes with it. Inside another one it does nothing.
     class TPreciosDocumento : public TAlcanceEstado<TPreciosAbiertos>
@@ -272,6 +273,9 @@ public:
     // Both (VAT first) from one reading of the article's types and the customer's modality.
     std::pair<Decimal, Decimal> PorcentajesVenta(int CodigoCliente, const QString &CodigoArticulo,
                                                  const QString &ModalidadIVASerie);
+    // The same from the article's types its caller read (TipoIVA, TipoIVAAlternativo; empty: no article).
+    std::pair<Decimal, Decimal> PorcentajesVenta(int CodigoCliente, const QVariantMap &TiposArticulo,
+                                                 const QString &ModalidadIVASerie);
     Decimal PorcentajeIVAPortes(int CodigoCliente, const QString &ModalidadIVASerie);
     Decimal PorcentajeRgoPortes(int CodigoCliente, const QString &ModalidadIVASerie);
     // A purchase line's rates by the series' or the supplier's modality; a
@@ -284,6 +288,8 @@ public:
     QString CodigoAlmacenSalida(int CodigoCliente, const QString &CodigoArticulo);
     // The article's commission type, else the general one, else "Porcentaje".
     QString TipoComisionVenta(const QString &CodigoArticulo);
+    // The same from the article's own type (ARTICULO.TipoComision) as its caller read it.
+    QString TipoComisionVentaArticulo(const QVariant &TipoArticulo);
     // The agent's commission for the customer's rate, unless the article's
     // customer terms for the date and quantity give one other than 0.
     Decimal ComisionVenta(int CodigoCliente, int CodigoAgente, const QString &CodigoArticulo, const Decimal &Cantidad,
@@ -514,12 +520,13 @@ private:
     // The article's behaviour, read once while a document is open.
     QString ComportamientoContabilizado(const QString &CodigoArticulo);
 
-    // What a TPreciosDocumento keeps: each customer's analysis group by category and code, whether a
-    // category has any group, the agent's commission by agent and customer, a currency's decimals, the
-    // statements by text.
+    // What a TPreciosDocumento keeps: each customer's analysis group by category and code and VAT modality
+    // by code, whether a category has any group, the agent's commission by agent and customer, a
+    // currency's decimals, the statements by text.
     struct TPreciosAbiertos
     {
         QHash<QString, QString> GruposCliente;
+        QHash<int, QString> ModalidadesCliente;
         QHash<QString, bool> CategoriasConGrupos;
         QHash<QPair<int, int>, Decimal> ComisionesAgente;
         QHash<int, int> DecimalesMoneda;

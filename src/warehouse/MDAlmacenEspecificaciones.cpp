@@ -318,26 +318,36 @@ QVariant Especificacion(const TLector &L, int CodigoCliente, const QString &Codi
                      {CodigoArticulo, Columna(cliente, QStringLiteral("Idioma")).toString()})
             : QVariantMap();
 
-    const auto descuentos = [](const QVariantMap &Fila) {
-        std::array<Decimal, 3> d;
-        for (int i = 0; i < 3; ++i)
-            d[size_t(i)] = Numero(Columna(Fila, QStringLiteral("DtoLinea") + QString::number(i + 1)));
-        return d;
+    // The article's or the customer's discounts, by the general priority; worked out only when one is asked for.
+    std::optional<std::array<Decimal, 3>> dtosLinea;
+    const auto dtos = [&]() -> const std::array<Decimal, 3> & {
+        if (dtosLinea)
+            return *dtosLinea;
+        static const QString nombres[] = {QStringLiteral("DtoLinea1"), QStringLiteral("DtoLinea2"),
+                                          QStringLiteral("DtoLinea3")};
+        const auto descuentos = [](const QVariantMap &Fila) {
+            std::array<Decimal, 3> d;
+            for (size_t i = 0; i < d.size(); ++i)
+                d[i] = Numero(Columna(Fila, nombres[i]));
+            return d;
+        };
+        const auto nulos = [](const std::array<Decimal, 3> &d) {
+            return d[0].IsZero() && d[1].IsZero() && d[2].IsZero();
+        };
+        const bool prioridadCliente =
+            ModuloDatos && ModuloDatos->CampoParamGenerales(QStringLiteral("PrioridadDtosLineaVenta")) == u"Cliente";
+        if (prioridadCliente) {
+            if (hayCliente)
+                dtosLinea = descuentos(cliente);
+            if (!hayCliente || nulos(*dtosLinea))
+                dtosLinea = descuentos(articulo);
+        } else {
+            dtosLinea = descuentos(articulo);
+            if (nulos(*dtosLinea) && hayCliente)
+                dtosLinea = descuentos(cliente);
+        }
+        return *dtosLinea;
     };
-    const auto nulos = [](const std::array<Decimal, 3> &d) { return d[0].IsZero() && d[1].IsZero() && d[2].IsZero(); };
-    std::array<Decimal, 3> dtos;
-    const bool prioridadCliente =
-        ModuloDatos && ModuloDatos->CampoParamGenerales(QStringLiteral("PrioridadDtosLineaVenta")) == u"Cliente";
-    if (prioridadCliente) {
-        if (hayCliente)
-            dtos = descuentos(cliente);
-        if (!hayCliente || nulos(dtos))
-            dtos = descuentos(articulo);
-    } else {
-        dtos = descuentos(articulo);
-        if (nulos(dtos) && hayCliente)
-            dtos = descuentos(cliente);
-    }
 
     const int tarifa = hayCliente ? Columna(cliente, QStringLiteral("Tarifa")).toInt() : 0;
     QVariantList r;
@@ -353,7 +363,7 @@ QVariant Especificacion(const TLector &L, int CodigoCliente, const QString &Codi
             r << tarifa;
         else if (n.Campo.startsWith(u"DtoLinea", Qt::CaseInsensitive) && n.Campo.size() == 9 &&
                  n.Campo.back() >= u'1' && n.Campo.back() <= u'3')
-            r << dtos[size_t(n.Campo.back().unicode() - u'1')].ToVariant();
+            r << dtos()[size_t(n.Campo.back().unicode() - u'1')].ToVariant();
         else if ((n.Campo.compare(u"Descripcion", Qt::CaseInsensitive) == 0 ||
                   n.Campo.compare(u"DescripcionAmpliada", Qt::CaseInsensitive) == 0) &&
                  !idioma.isEmpty())

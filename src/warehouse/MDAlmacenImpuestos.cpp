@@ -130,6 +130,23 @@ std::pair<Decimal, Decimal> TMDAlmacen::PorcentajesVenta(int CodigoCliente, cons
     return {TasaLinea(articulo, modalidad, true), TasaLinea(articulo, modalidad, false)};
 }
 
+std::pair<Decimal, Decimal> TMDAlmacen::PorcentajesVenta(int CodigoCliente, const QVariantMap &TiposArticulo,
+                                                         const QString &ModalidadIVASerie)
+{
+    // The customer's modality, when the series gives none, is the same for every line of a document.
+    const QString serie = ModalidadIVASerie.trimmed();
+    QString modalidad;
+    if (precios_ && (serie.isEmpty() || serie == u"S/Cuenta")) {
+        auto it = precios_->ModalidadesCliente.find(CodigoCliente);
+        if (it == precios_->ModalidadesCliente.end())
+            it = precios_->ModalidadesCliente.insert(
+                CodigoCliente, ModalidadEfectiva(QStringLiteral("CLIENTE"), CodigoCliente, ModalidadIVASerie));
+        modalidad = *it;
+    } else
+        modalidad = ModalidadEfectiva(QStringLiteral("CLIENTE"), CodigoCliente, ModalidadIVASerie);
+    return {TasaLinea(TiposArticulo, modalidad, true), TasaLinea(TiposArticulo, modalidad, false)};
+}
+
 Decimal TMDAlmacen::PorcentajeIVAPortes(int CodigoCliente, const QString &ModalidadIVASerie)
 {
     if (!ModuloDatos)
@@ -195,10 +212,14 @@ QString TMDAlmacen::CodigoAlmacenSalida(int, const QString &CodigoArticulo)
 
 QString TMDAlmacen::TipoComisionVenta(const QString &CodigoArticulo)
 {
-    QString tipo = Fila(QStringLiteral("SELECT TipoComision FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo})
-                       .value(QStringLiteral("TipoComision"))
-                       .toString()
-                       .trimmed();
+    return TipoComisionVentaArticulo(
+        Fila(QStringLiteral("SELECT TipoComision FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo})
+            .value(QStringLiteral("TipoComision")));
+}
+
+QString TMDAlmacen::TipoComisionVentaArticulo(const QVariant &TipoArticulo)
+{
+    QString tipo = TipoArticulo.toString().trimmed();
     if (tipo.isEmpty() && ModuloDatos)
         tipo = ModuloDatos->CampoParamGenerales(QStringLiteral("TipoComision")).trimmed();
     return tipo.isEmpty() ? QStringLiteral("Porcentaje") : tipo;

@@ -60,16 +60,41 @@ TEST_F(PreciosVentaTest, RatesFollowTheEffectiveModality)
         {1, "O'NEIL", "Normal", "0", "0"},       {1, "X", "Alternativo", "10", "0"},  {2, "A", "", "0", "0"},
         {1, "A", "Alternativo+Rgo", "4", "0.5"},
     };
+    const auto texto = [](const std::pair<Decimal, Decimal> &Tasas) {
+        return Tasas.first.Normalized().ToString() + u'|' + Tasas.second.Normalized().ToString();
+    };
+    // The article's types as a caller that read its row gives them.
+    const auto tipos = [](const QString &Articulo) {
+        auto consulta =
+            Conexion(QStringLiteral("Database"))
+                ->Prepare(QStringLiteral("SELECT TipoIVA, TipoIVAAlternativo FROM ARTICULO WHERE Codigo = ?"));
+        consulta->Bind(0, Articulo);
+        consulta->Execute();
+        QVariantMap fila;
+        if (consulta->Next())
+            fila = {{QStringLiteral("TipoIVA"), consulta->Value(0)},
+                    {QStringLiteral("TipoIVAAlternativo"), consulta->Value(1)}};
+        return fila;
+    };
     for (const auto &c : casos) {
         const QString articulo = QString::fromUtf8(c.articulo), serie = QString::fromUtf8(c.serie);
+        const QString esperado = QString::fromUtf8(c.iva) + u'|' + QString::fromUtf8(c.rgo);
         EXPECT_EQ(almacen->PorcentajeIVAVenta(c.cliente, articulo, serie).Normalized().ToString(), c.iva)
             << c.articulo << c.serie;
         EXPECT_EQ(almacen->PorcentajeRgoVenta(c.cliente, articulo, serie).Normalized().ToString(), c.rgo)
             << c.articulo << c.serie;
-        const auto [iva, rgo] = almacen->PorcentajesVenta(c.cliente, articulo, serie);
-        EXPECT_EQ(iva.Normalized().ToString() + u'|' + rgo.Normalized().ToString(),
-                  QString::fromUtf8(c.iva) + u'|' + QString::fromUtf8(c.rgo))
+        EXPECT_EQ(texto(almacen->PorcentajesVenta(c.cliente, articulo, serie)), esperado) << c.articulo << c.serie;
+        EXPECT_EQ(texto(almacen->PorcentajesVenta(c.cliente, tipos(articulo), serie)), esperado)
             << c.articulo << c.serie;
+    }
+    // A document's lines, one after another: each customer's own modality, and the series' where it gives one.
+    {
+        TMDAlmacen::TPreciosDocumento precios(*almacen);
+        for (const auto &c : casos)
+            EXPECT_EQ(texto(almacen->PorcentajesVenta(c.cliente, tipos(QString::fromUtf8(c.articulo)),
+                                                      QString::fromUtf8(c.serie))),
+                      QString::fromUtf8(c.iva) + u'|' + QString::fromUtf8(c.rgo))
+                << c.cliente << c.articulo << c.serie;
     }
     // Freight takes the general freight type, never the alternative one.
     EXPECT_EQ(almacen->PorcentajeIVAPortes(1, QStringLiteral("Alternativo+Rgo")).Normalized().ToString(), "21");
@@ -77,6 +102,12 @@ TEST_F(PreciosVentaTest, RatesFollowTheEffectiveModality)
     EXPECT_EQ(almacen->PorcentajeIVAPortes(2, QStringLiteral("S/Cuenta")).Normalized().ToString(), "0");
     EXPECT_EQ(almacen->TipoComisionVenta(QStringLiteral("A")), QStringLiteral("Porcentaje"));
     EXPECT_EQ(almacen->TipoComisionVenta(QStringLiteral("O'NEIL")), QStringLiteral("Importe Fijo"));
+    EXPECT_EQ(almacen->TipoComisionVentaArticulo(QStringLiteral(" Importe Fijo ")), QStringLiteral("Importe Fijo"));
+    EXPECT_EQ(almacen->TipoComisionVentaArticulo({}), QStringLiteral("Porcentaje"));
+    // The next document reads the customer's modality again.
+    Empresa("UPDATE CLIENTE SET ModalidadIVA = 'Normal' WHERE Codigo = 1");
+    TMDAlmacen::TPreciosDocumento precios(*almacen);
+    EXPECT_EQ(texto(almacen->PorcentajesVenta(1, tipos(QStringLiteral("A")), {})), QStringLiteral("10|0"));
 }
 
 TEST_F(PreciosVentaTest, ThePriceComesFromTheCustomersRateInItsCurrency)

@@ -11,6 +11,8 @@
 #include <platform/sql/SqlEngine.h>
 #include <warehouse/MDAlmacen.h>
 
+#include <functional>
+
 namespace qvn {
 
 namespace {
@@ -22,25 +24,49 @@ QVariant Valor(const QVariantMap &Fila, const char *Columna)
 
 } // namespace
 
-QVariantMap FilaEmpresa(const QString &Sentencia, const QVariantList &Valores)
+namespace {
+
+// Runs a bound statement on the company database and hands over its first row; nothing when there is none
+// or the table is missing.
+void PrimeraFilaEmpresa(const QString &Sentencia, const QVariantList &Valores,
+                        const std::function<void(const sql::Statement &)> &Fila)
 {
-    QVariantMap fila;
     TQVNDatabase *conexion = ConexionServicio(ConexionDatabase);
     if (!conexion)
-        return fila;
+        return;
     try {
         std::unique_ptr<sql::Statement> consulta = conexion->Conexion()->Prepare(Sentencia, {.oneStatement = true});
         for (int i = 0; i < Valores.size(); ++i)
             consulta->Bind(i, Valores[i]);
         consulta->Execute();
         if (consulta->Next())
-            for (int i = 0; i < consulta->ColumnCount(); ++i)
-                fila.insert(consulta->Column(i).name.toLower(), consulta->Value(i));
+            Fila(*consulta);
     } catch (const sql::SqlError &e) {
         if (e.kind() != sql::SqlError::Kind::MissingObject)
             throw;
     }
+}
+
+} // namespace
+
+QVariantMap FilaEmpresa(const QString &Sentencia, const QVariantList &Valores)
+{
+    QVariantMap fila;
+    PrimeraFilaEmpresa(Sentencia, Valores, [&fila](const sql::Statement &Consulta) {
+        for (int i = 0; i < Consulta.ColumnCount(); ++i)
+            fila.insert(Consulta.Column(i).name.toLower(), Consulta.Value(i));
+    });
     return fila;
+}
+
+QVariantList ValoresEmpresa(const QString &Sentencia, const QVariantList &Valores)
+{
+    QVariantList valores;
+    PrimeraFilaEmpresa(Sentencia, Valores, [&valores](const sql::Statement &Consulta) {
+        for (int i = 0; i < Consulta.ColumnCount(); ++i)
+            valores << Consulta.Value(i);
+    });
+    return valores;
 }
 
 bool AsignarDefectosCliente(TDataSet *Cabecera, int CodigoCliente, int FormaPagoSerie, const QString &ModalidadIVASerie,

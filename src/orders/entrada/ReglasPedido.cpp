@@ -51,12 +51,6 @@ QDateTime Dia(const QDateTime &Fecha)
 
 const QString Pendiente = QStringLiteral("Pendiente");
 
-Decimal LoteOptimo(const QString &Articulo)
-{
-    return Numero(Valor(FilaEmpresa(QStringLiteral("SELECT LoteOptimo FROM ARTICULO WHERE Codigo = ?"), {Articulo}),
-                        "LoteOptimo"));
-}
-
 // No date: null, or the empty date (30/12/1899) a new row's field may hold.
 bool FechaVacia(const QDateTime &Fecha)
 {
@@ -64,6 +58,51 @@ bool FechaVacia(const QDateTime &Fecha)
 }
 
 } // namespace
+
+// The columns of the line's article that the steps of one check read, read once for that check: the next
+// check, or another article on the line, reads them again.
+class TReglasPedido::TArticuloLinea
+{
+public:
+    enum TColumna
+    {
+        Version,
+        TextoAviso,
+        CantidadMinimaEnvio,
+        TipoIVA,
+        TipoIVAAlternativo,
+        TipoComision,
+        LoteOptimo
+    };
+
+    // The column of the article's row; invalid without the article.
+    QVariant Valor(const QString &Codigo, TColumna Columna)
+    {
+        if (!leida_ || codigo_ != Codigo) {
+            fila_ = ValoresEmpresa(QStringLiteral("SELECT Version, TextoAviso, CantidadMinimaEnvio, TipoIVA, "
+                                                  "TipoIVAAlternativo, TipoComision, LoteOptimo FROM ARTICULO WHERE "
+                                                  "Codigo = ?"),
+                                   {Codigo});
+            codigo_ = Codigo;
+            leida_ = true;
+        }
+        return fila_.value(Columna);
+    }
+    // Its VAT types as the warehouse's rates take them; none without the article.
+    QVariantMap TiposIVA(const QString &Codigo)
+    {
+        const QVariant normal = Valor(Codigo, TipoIVA);
+        if (fila_.isEmpty())
+            return {};
+        return {{QStringLiteral("TipoIVA"), normal},
+                {QStringLiteral("TipoIVAAlternativo"), Valor(Codigo, TipoIVAAlternativo)}};
+    }
+
+private:
+    QString codigo_;
+    QVariantList fila_;
+    bool leida_ = false;
+};
 
 int TReglasPedido::NumeroPedido() const
 {
@@ -207,11 +246,9 @@ bool TReglasPedido::ValidacionLinea(const QString &CampoSeleccionado)
         return *leida;
     };
 
-    // 2. The article. Its row, read once, gives its version, its notice and the minimum of step 7.
-    const QString columnasArticulo =
-        QStringLiteral("SELECT Version, TextoAviso, CantidadMinimaEnvio FROM ARTICULO WHERE Codigo = ?");
-    QString articuloLeido;
-    QVariantMap datosArticulo;
+    // 2. The article. Its row, read once, gives its version, its notice, the minimum of step 7 and the
+    // types and batch of the pricing.
+    TArticuloLinea filaArticulo;
     bool valido = true;
     if (es("CodigoArticulo")) {
         if (cambioArticulo() && enviada() > Decimal())
@@ -222,14 +259,15 @@ bool TReglasPedido::ValidacionLinea(const QString &CampoSeleccionado)
             if (MDAlmacen->ExisteCodigoClienteArticulo(Cliente(), tecleado, articulo)) {
                 if (L("CodigoArticulo")->AsString() != articulo)
                     L("CodigoArticulo")->SetAsString(articulo);
-                articuloLeido = articulo;
-                datosArticulo = FilaEmpresa(columnasArticulo, {articulo});
                 if (!todo && CamposModificados.contains(QStringLiteral("CodigoArticulo")) &&
                     MDAlmacen->ControlVersion())
-                    L("Version")->SetAsString(Valor(datosArticulo, "Version").toString().trimmed());
+                    L("Version")->SetAsString(
+                        filaArticulo.Valor(articulo, TArticuloLinea::Version).toString().trimmed());
                 // A "·" of the notice is a line break, as in the memo's text form.
-                const QString aviso =
-                    Valor(datosArticulo, "TextoAviso").toString().trimmed().replace(u'·', QStringLiteral("\r\n"));
+                const QString aviso = filaArticulo.Valor(articulo, TArticuloLinea::TextoAviso)
+                                          .toString()
+                                          .trimmed()
+                                          .replace(u'·', QStringLiteral("\r\n"));
                 MostrarAviso(QStringLiteral("Aviso de Pedido de Cliente:"), aviso);
                 if (!todo && estado == TDataSetState::dsInsert && CampoSeleccionado == u"CodigoArticulo" &&
                     CodigoArticuloAnterior != articulo &&
@@ -302,9 +340,8 @@ bool TReglasPedido::ValidacionLinea(const QString &CampoSeleccionado)
 
     // 7. The article's minimum shipping quantity.
     if (es("Cantidad") && !Numero(L("Cantidad")).IsZero()) {
-        if (articuloLeido != L("CodigoArticulo")->AsString())
-            datosArticulo = FilaEmpresa(columnasArticulo, {L("CodigoArticulo")->AsString()});
-        const Decimal minimo = Numero(Valor(datosArticulo, "CantidadMinimaEnvio"));
+        const Decimal minimo =
+            Numero(filaArticulo.Valor(L("CodigoArticulo")->AsString(), TArticuloLinea::CantidadMinimaEnvio));
         if (!minimo.IsZero() && Numero(L("Cantidad")) < minimo)
             MensajeAviso(QStringLiteral("La Cantidad introducida es inferior a la Cantidad Mínima de Envio del "
                                         "Artículo ") +
@@ -323,7 +360,7 @@ bool TReglasPedido::ValidacionLinea(const QString &CampoSeleccionado)
     }
 
     // 10, 11.
-    CalculoLineaPedido(CampoSeleccionado);
+    CalculoLineaPedido(CampoSeleccionado, filaArticulo);
     if (es("Importe") && !Numero(L("Importe")).IsZero())
         ComprobarRiesgo();
     return true;
@@ -402,6 +439,12 @@ void TReglasPedido::Importe()
 
 void TReglasPedido::CalculoLineaPedido(const QString &CampoSeleccionado)
 {
+    TArticuloLinea filaArticulo;
+    CalculoLineaPedido(CampoSeleccionado, filaArticulo);
+}
+
+void TReglasPedido::CalculoLineaPedido(const QString &CampoSeleccionado, TArticuloLinea &Articulo)
+{
     if (EsImportacionDatos || EsImportacionOfertas || !LineasEnEdicion() || !MDAlmacen)
         return;
     const QString campo = CampoSeleccionado.left(30);
@@ -440,14 +483,16 @@ void TReglasPedido::CalculoLineaPedido(const QString &CampoSeleccionado)
 
     if (precio) {
         ModalidadIVASerie = ModalidadSerie();
-        const auto [iva, recargo] = MDAlmacen->PorcentajesVenta(Cliente(), articulo, ModalidadIVASerie);
+        const auto [iva, recargo] =
+            MDAlmacen->PorcentajesVenta(Cliente(), Articulo.TiposIVA(articulo), ModalidadIVASerie);
         L("PorcentajeIVA")->SetAsBCD(iva);
         L("PorcentajeRgo")->SetAsBCD(recargo);
-        L("TipoComision")->SetAsString(MDAlmacen->TipoComisionVenta(articulo));
+        L("TipoComision")
+            ->SetAsString(MDAlmacen->TipoComisionVentaArticulo(Articulo.Valor(articulo, TArticuloLinea::TipoComision)));
         L("Comision")->SetAsBCD(MDAlmacen->ComisionVenta(Cliente(), C("CodigoAgente")->AsInteger(), rangoCantidad));
         Decimal rango = cantidad;
         if (terminos.toList().value(3).toString() == u"SI") {
-            const Decimal lote = LoteOptimo(articulo);
+            const Decimal lote = Numero(Articulo.Valor(articulo, TArticuloLinea::LoteOptimo));
             const qint64 entero = lote.Rescaled(0, Rounding::TowardZero).ToInt64();
             // A batch whose whole part is 0 is no batch.
             if (entero > 0 && cantidad.Rescaled(0, Rounding::TowardZero).ToInt64() % entero == 0)
@@ -470,7 +515,7 @@ bool TReglasPedido::GenerarLineaRangosLoteOptimo(const QString &CodigoArticulo, 
 {
     MotivoGrabacion = QStringLiteral("GenerarLineaRangosLoteOptimo");
     const auto fin = OnScopeExit([this] { MotivoGrabacion.clear(); });
-    const Decimal lote = LoteOptimo(CodigoArticulo);
+    const Decimal lote = Numero(TArticuloLinea().Valor(CodigoArticulo, TArticuloLinea::LoteOptimo));
     const qint64 loteEntero = lote.Rescaled(0, Rounding::TowardZero).ToInt64();
     Decimal primera = Total, resto;
     // A batch whose whole part is 0 is no batch: the whole total on one line.

@@ -78,6 +78,8 @@ public:
     static constexpr int PrimeraLineaGenerada = 9000;
 
 private:
+    class TArticuloLinea;
+    void CalculoLineaPedido(const QString &CampoSeleccionado, TArticuloLinea &Articulo);
     int NumeroPedido() const;
     int Cliente() const;
     // The line's price, discounts and amount for a range quantity.

@@ -231,6 +231,42 @@ TEST_F(ReglasPedidoTest, ALineIsPricedFromTheCustomersCodeRatesAndBands)
     lineas->Cancel();
 }
 
+// A re-post prices each line from its own article's row as it is when the line is checked: a customer's code
+// gives its article's types, the next line's article its own, a change of the article between two lines
+// reaches the second.
+TEST_F(ReglasPedidoTest, ARepostedLineTakesItsOwnArticlesTypesAsTheyAreWhenChecked)
+{
+    Empresa("UPDATE ARTICULO SET TipoComision = 'Importe Fijo' WHERE Codigo = 'A-001'");
+    Empresa("INSERT INTO CLIEARTI (CodigoCliente, CodigoArticulo, CodigoAlternativo) VALUES (1, 'A-001', 'C-77')");
+    Abrir();
+    Empresa("INSERT INTO LPEDIDO (NumeroRegistro, Linea, CodigoArticulo, Cantidad, Estado) VALUES (1, 1, 'C-77', 1, "
+            "'Pendiente'), (1, 2, 'B-002', 1, 'Pendiente'), (1, 3, 'A-001', 1, 'Pendiente'), (1, 4, 'A-001', 1, "
+            "'Pendiente')");
+    lineas->Refresh();
+    reglas->ForzadoRecalculoLineasPedido = QStringLiteral("SI");
+    const struct
+    {
+        int linea;
+        const char *antes, *esperado;
+    } casos[] = {
+        {1, "", "A-001|21|Importe Fijo"},
+        {2, "", "B-002|10|Porcentaje"},
+        {3, "", "A-001|21|Importe Fijo"},
+        {4, "UPDATE ARTICULO SET TipoIVA = 2, TipoComision = 'Neto' WHERE Codigo = 'A-001'", "A-001|10|Neto"},
+    };
+    TMDAlmacen::TPreciosDocumento precios(*almacen);
+    for (const auto &c : casos) {
+        if (*c.antes)
+            Empresa(QString::fromUtf8(c.antes));
+        ASSERT_TRUE(lineas->FindKey({1, c.linea}));
+        reglas->DatosAnteriores2 = Modulo().GuardaValoresAnterioresRegistro(lineas);
+        lineas->Edit();
+        ASSERT_TRUE(reglas->ValidacionLinea({}));
+        EXPECT_EQ(Valores("CodigoArticulo,PorcentajeIVA,TipoComision"), QString::fromUtf8(c.esperado)) << c.linea;
+        lineas->Post();
+    }
+}
+
 // The commission is the customer's band's for the line's quantity, else the agent's, even where the
 // optimal batch's band gives the price.
 TEST_F(ReglasPedidoTest, ALinesCommissionIsItsQuantitysBandsElseTheAgents)
