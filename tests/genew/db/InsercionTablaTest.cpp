@@ -34,16 +34,14 @@ protected:
         return t;
     }
 
-    // A row as stored: each column's type and value.
+    // A row as stored: each column's type and value (texts join with "+" in the engine's dialect).
     QString Fila(const QString &Tabla, int Id)
     {
-        return EscalarEmpresa(QStringLiteral("SELECT typeof(Texto) || ':' || IFNULL(Texto, '-') || '|' || "
-                                             "typeof(Nota) || ':' || IFNULL(Nota, '-') || '|' || typeof(Entero) || "
-                                             "':' || IFNULL(Entero, '-') || '|' || typeof(Cifra) || ':' || "
-                                             "IFNULL(Cifra, '-') || '|' || typeof(Fecha) || ':' || IFNULL(Fecha, '-') "
-                                             "FROM %1 WHERE Id = %2")
-                                  .arg(Tabla)
-                                  .arg(Id))
+        QStringList columnas;
+        for (const char *columna : {"Texto", "Nota", "Entero", "Cifra", "Fecha"})
+            columnas << QStringLiteral("typeof(%1) + ':' + IFNULL(CAST(%1 AS TEXT), '-')").arg(QLatin1String(columna));
+        return EscalarEmpresa(QStringLiteral("SELECT ") + columnas.join(QStringLiteral(" + '|' + ")) +
+                              QStringLiteral(" FROM %1 WHERE Id = %2").arg(Tabla).arg(Id))
             .toString();
     }
 
