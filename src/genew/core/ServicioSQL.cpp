@@ -737,9 +737,10 @@ bool ExisteTabla(const TNombreTabla &Nombre, const QString &NombreDatabase)
     QString conexion = NombreDatabase;
     if (conexion.isEmpty())
         conexion = Nombre.General ? ConexionDatabaseGeneral : ConexionDatabase;
-    const QString resultado = EjecutarSentenciaSQL(QStringLiteral("SELECT name FROM sysobjects WHERE name = ") +
-                                                       Entrecomillar(Nombre.Tabla) + QStringLiteral(" AND xtype = 'U'"),
-                                                   conexion, QStringLiteral("Silenciosa,No Crear Tabla"));
+    // The tables' own view: the general objects' view also lists every registered function and constraint.
+    const QString resultado =
+        EjecutarSentenciaSQL(QStringLiteral("SELECT name FROM sys_tables WHERE name = ") + Entrecomillar(Nombre.Tabla),
+                             conexion, QStringLiteral("Silenciosa,No Crear Tabla"));
     return !resultado.isEmpty() && !resultado.startsWith(QLatin1String("Error."));
 }
 

@@ -127,17 +127,32 @@ TEST_F(ServicioSQL, AMissingTableOfTheStructureFileIsCreatedAndTheStatementRunAg
 }
 
 // A name carries its database to the existence check: a table named with the
-// general database's alias is looked for there, whatever its own name.
+// general database's alias is looked for there, whatever its own name. Only a
+// table answers: not a view, a key, nor a procedure the program registers.
 TEST_F(ServicioSQL, ATableIsLookedForInTheDatabaseItsNameGives)
 {
     datos.Filas(QStringLiteral("QVNGENERAL"), QStringLiteral("CREATE TABLE EXTRA (Codigo INTEGER)"));
+    for (const char *sentencia : {"CREATE TABLE CON_CLAVE (Codigo INTEGER, CONSTRAINT PK_CON_CLAVE PRIMARY KEY "
+                                  "(Codigo))",
+                                  "CREATE VIEW VISTA_T AS SELECT Codigo FROM T"})
+        ASSERT_EQ(EjecutarSentenciaSQL(QString::fromUtf8(sentencia)), QString()) << sentencia;
+    sql::Registry::RegisterProcedure(QStringLiteral("spExisteTabla"), [](sql::Connection &, const QVariantList &) {});
     const struct
     {
         const char *Nombre;
         bool Existe;
     } casos[] = {
-        {"QVNGENERAL.dbo.EXTRA", true}, {"qvngeneral..EXTRA", true}, {"EXTRA", false}, {"dbo.T", true},
+        {"QVNGENERAL.dbo.EXTRA", true},
+        {"qvngeneral..EXTRA", true},
+        {"EXTRA", false},
+        {"dbo.T", true},
         {"QVNGENERAL.dbo.T", false},
+        {"t", true},
+        {"CON_CLAVE", true},
+        {"PK_CON_CLAVE", false},
+        {"VISTA_T", false},
+        {"spExisteTabla", false},
+        {"sqlite_schema", false},
     };
     for (const auto &caso : casos)
         EXPECT_EQ(ExisteTabla(QString::fromUtf8(caso.Nombre)), caso.Existe) << caso.Nombre;
