@@ -1,5 +1,6 @@
 #include "Factalba.h"
 
+#include "DocumentoVentas.h"
 #include "MDFacturacion.h"
 
 #include <genew/core/ServicioSQL.h>
@@ -407,10 +408,14 @@ void TfFACTALBA::ReleerTablas()
     Table2->Refresh();
 }
 
-void TfFACTALBA::RefrescarNota()
+void TfFACTALBA::RefrescarNota(bool LineasAlDia)
 {
-    // Closing and opening the header would read the lines again at each step (opening, formats, time).
-    Table1->Refresh();
+    // Closing and opening the header would read the lines again at each step (opening, formats, time). The
+    // eco-tax lines each posted line rebuilds are written behind the grid.
+    if (LineasAlDia && documento::ParametroFacturacion(QStringLiteral("TieneImpuestoEcologico")).trimmed() != u"SI")
+        Table1->RefrescarSinDetalles();
+    else
+        Table1->Refresh();
 }
 
 void TfFACTALBA::ComprobarRegistro()
@@ -461,7 +466,7 @@ void TfFACTALBA::Table1AfterPostAlbaran(TDataSet *DataSet)
         totales.reset();
         ReleerTablas();
     } else
-        RefrescarNota();
+        RefrescarNota(true);
     Table1AfterPost(DataSet);
     // The totals the freight was decided from, when the note as written still gives them.
     MostrarTotales(totales);

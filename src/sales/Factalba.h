@@ -214,8 +214,9 @@ private:
     // The totals on screen: those given, else read.
     void MostrarTotales(std::optional<TTotalesAlbaran> Leidos);
     void ReleerTablas();
-    // After a post: the note's row read again in place, its lines once with it (back on their row).
-    void RefrescarNota();
+    // After a post: the note's row read again in place, its lines once with it (back on their row) unless
+    // LineasAlDia: every line the post wrote went through the grid, which shows them as written.
+    void RefrescarNota(bool LineasAlDia);
     // A new note's number (asking the series when notes are numbered by series, the last one typed or
     // the first as the default); false when there is none.
     bool NumeroNuevoAlbaran(int &Numero, bool SerieAnteriorPorDefecto = true);

@@ -194,7 +194,7 @@ void TfFACTALBA::Table2AfterPost(TDataSet *DataSet)
     if (!hecho)
         ReleerTablas();
     else
-        RefrescarNota();
+        RefrescarNota(false);
     DataSetAfterPostStandard(DataSet);
     MostrarTotales();
 }

@@ -446,6 +446,49 @@ TEST_F(FactalbaTest, AHeaderChangeShowsTheTotalsOfTheFreightItLeaves)
     }
 }
 
+// A header change shows the note's row as its re-post left it, and its lines as stored: those the re-post read and
+// wrote through the grid, and the eco-tax lines each re-posted line rebuilt behind the grid, read again.
+TEST_F(FactalbaTest, AHeaderChangeShowsTheNoteAndTheEcoTaxLinesItsRepostRebuilt)
+{
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("ECOARTIC")}));
+    Empresa("INSERT INTO ARTICULO (Codigo, Descripcion, TipoIVA) VALUES ('ECO-1', 'Ecotasa', 1)");
+    Empresa("INSERT INTO TARIFA (CodigoArticulo, NumeroTarifa, Precio) VALUES ('ECO-1', 1, 0.5)");
+    Empresa("INSERT INTO ECOARTIC (CodigoArticulo, CodigoArticuloEco) VALUES ('A-001', 'ECO-1')");
+    Empresa("UPDATE CLIENTE SET PortesPagadosDesde = 50");
+    NuevaNota();
+    NuevaLinea(QStringLiteral("A-001"), "4");
+    const struct
+    {
+        const char *eco;
+        QStringList enPantalla; // line, article and quantity
+    } casos[] = {
+        {"SI", {QStringLiteral("1|A-001|4"), QStringLiteral("9000|ECO-1|4")}},
+        {"NO", {QStringLiteral("1|A-001|4"), QStringLiteral("9000|ECO-1|6")}},
+    };
+    int dia = 10;
+    for (const auto &c : casos) {
+        Empresa(QStringLiteral("UPDATE PARAFACT SET TieneImpuestoEcologico = '%1'").arg(QLatin1String(c.eco)));
+        TModuloDatos::RefrescarTabla(MDFacturacion->Parametros);
+        Empresa("DELETE FROM LALBARAN WHERE Linea >= 9000");
+        Empresa("INSERT INTO LALBARAN (NumeroAlbaran, Linea, CodigoArticulo, Cantidad) VALUES (1, 9000, 'ECO-1', 6)");
+        Empresa("UPDATE ALBARAN SET TipoPortes = 'En Factura', ImportePortes = 12");
+        form->Table1->Refresh();
+        form->Table1->Edit();
+        C("Fecha")->SetAsDateTime(QDateTime(QDate(2025, 3, dia++), QTime(0, 0)));
+        mensajes.Respuestas = {QStringLiteral("NO")};
+        form->GrabarDatos(form->Table1);
+        ASSERT_EQ(form->Table1->State(), TDataSetState::dsBrowse) << c.eco;
+        EXPECT_EQ(C("TipoPortes")->AsString(), QStringLiteral("Pagados")) << c.eco;
+        QStringList enPantalla;
+        // Within the rows the grid holds: moving to the first would read them again.
+        for (form->Table2->TDataSet::First(); !form->Table2->TDataSet::Eof(); form->Table2->TDataSet::Next())
+            enPantalla << QStringList{L("Linea")->AsString(), L("CodigoArticulo")->AsString(),
+                                      L("Cantidad")->AsBCD().Normalized().ToString()}
+                              .join(u'|');
+        EXPECT_EQ(enPantalla, c.enPantalla) << c.eco;
+    }
+}
+
 TEST_F(FactalbaTest, InvoicedNotesAndLinesAreLockedAndADeletionIsWholeOrNothing)
 {
     NuevaNota();

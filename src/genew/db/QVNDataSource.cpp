@@ -99,9 +99,10 @@ void TQVNDataSource::ActualizarDetalles(TQVNTable *unico, TField *campo, bool In
                 QVariantList valores;
                 for (const QString &nombre : nombres)
                     valores.append(DataSet()->FieldByName(nombre)->AsString());
-                // Editing the master's row changes none of its detail's rows: a detail
-                // browsing the range of that row keeps what it read.
-                if (!InicioEdicion || detalle->State() != TDataSetState::dsBrowse ||
+                // Editing the master's row changes none of its detail's rows, nor does reading it
+                // again for a caller that knows them current: a detail browsing the range of that
+                // row keeps what it read.
+                if (!(InicioEdicion || DetallesAlDia) || detalle->State() != TDataSetState::dsBrowse ||
                     detalle->Rango() != detalle->CondicionRango(valores, valores))
                     detalle->SetRange(valores, valores);
             }

@@ -41,6 +41,8 @@ public:
     void actualizarTableDetail(TQVNTable *TableDetail);
 
     bool AplicandoSetRange = false;
+    // While set, a detail browsing the range of the master's row keeps what it read.
+    bool DetallesAlDia = false;
     bool AsignandoDisplayWidth = false;
 
 private:

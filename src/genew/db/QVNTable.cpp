@@ -1111,12 +1111,28 @@ void TQVNTable::PasoBloqueAnterior()
 
 void TQVNTable::Refresh()
 {
+    Releer(true);
+}
+
+void TQVNTable::RefrescarSinDetalles()
+{
+    if (!myDataSource_) {
+        Refresh();
+        return;
+    }
+    const QScopedValueRollback<bool> alDia(myDataSource_->DetallesAlDia, true);
+    Releer(false);
+}
+
+void TQVNTable::Releer(bool Detalles)
+{
     if (eliminando_ || !fActive)
         return;
     TControlesGrid controles(*this);
     try {
         const QVariantList clave = ValoresClaveActuales();
-        const TPosicionesDetalle detalles = GuardarPosicionesDetalle(*this, myDataSource_);
+        const TPosicionesDetalle detalles =
+            Detalles ? GuardarPosicionesDetalle(*this, myDataSource_) : TPosicionesDetalle();
         if (myDataSource_)
             DisableControls();
         {

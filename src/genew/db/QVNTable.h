@@ -101,6 +101,9 @@ public:
     void Next();
     void Prior();
     void Refresh();
+    // Refresh for a caller that knows its detail tables hold their rows as
+    // written: a detail browsing the range of the row keeps what it read.
+    void RefrescarSinDetalles();
 
     // Key search, ranges and filters
     bool FindKey(const QVariantList &valores);
@@ -206,6 +209,7 @@ private:
     void NuevoRegistro(TDataSet *DataSet);
     void DespuesDeEliminar(TDataSet *DataSet);
     void ReabrirSiFiltrada();
+    void Releer(bool Detalles);
     void TomarBloqueo();
     void LiberarBloqueo();
 

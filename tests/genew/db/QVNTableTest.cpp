@@ -62,6 +62,35 @@ protected:
         return t;
     }
 
+    // Branches 1 and 2 of bank 0049 (SUCURSAL), opened as the master of their accounts (CUENTA, none yet).
+    struct TMaestroDetalle
+    {
+        TQVNTable *maestro;
+        TQVNDataSource *ds;
+        TQVNTable *detalle;
+    };
+    TMaestroDetalle SucursalesConCuentas()
+    {
+        Empresa("CREATE TABLE SUCURSAL (CodigoEntidad VARCHAR(4) NOT NULL, CodigoSucursal INT NOT NULL, "
+                "Nombre VARCHAR(20) NULL, CONSTRAINT SUCURSAL_Clave1 PRIMARY KEY (CodigoEntidad, CodigoSucursal))");
+        Empresa("CREATE TABLE CUENTA (CodigoEntidad VARCHAR(4) NOT NULL, CodigoSucursal INT NOT NULL, Cuenta INT NOT "
+                "NULL, Saldo INT NULL, CONSTRAINT CUENTA_Clave1 PRIMARY KEY (CodigoEntidad, CodigoSucursal, Cuenta))");
+        for (int s = 1; s <= 2; ++s)
+            Empresa("INSERT INTO SUCURSAL VALUES ('0049', ?, 'S')", {s});
+        auto *maestro = new TQVNTable(&forma);
+        maestro->SetDatabaseName("QVNPDX");
+        maestro->SetTableName("SUCURSAL");
+        auto *ds = new TQVNDataSource(&forma);
+        ds->SetDataSet(maestro);
+        auto *detalle = new TQVNTable(&forma);
+        detalle->SetDatabaseName("QVNPDX");
+        detalle->SetTableName("CUENTA");
+        detalle->SetMasterFields("CodigoEntidad;CodigoSucursal");
+        detalle->SetMasterSource(ds);
+        maestro->Open();
+        return {maestro, ds, detalle};
+    }
+
     static QString Actual(TQVNTable *t) { return t->Fields(0)->AsString(); }
     static QString Fila(TQVNTable *t, int i) { return t->ViewRecord(i)->Values.value(0).toString(); }
 
@@ -684,26 +713,10 @@ TEST_F(TablaTest, MasterDetailRangesFollowTheMaster)
 // whose edit is looked at before it is cancelled.
 TEST_F(TablaTest, ADetailIsReadAgainWheneverItsMastersRowMayHaveChangedIt)
 {
-    Empresa("CREATE TABLE SUCURSAL (CodigoEntidad VARCHAR(4) NOT NULL, CodigoSucursal INT NOT NULL, "
-            "Nombre VARCHAR(20) NULL, CONSTRAINT SUCURSAL_Clave1 PRIMARY KEY (CodigoEntidad, CodigoSucursal))");
-    Empresa("CREATE TABLE CUENTA (CodigoEntidad VARCHAR(4) NOT NULL, CodigoSucursal INT NOT NULL, "
-            "Cuenta INT NOT NULL, CONSTRAINT CUENTA_Clave1 PRIMARY KEY (CodigoEntidad, CodigoSucursal, Cuenta))");
-    for (int s = 1; s <= 2; ++s)
-        Empresa("INSERT INTO SUCURSAL VALUES ('0049', ?, 'S')", {s});
-    auto *maestro = new TQVNTable(&forma);
-    maestro->SetDatabaseName("QVNPDX");
-    maestro->SetTableName("SUCURSAL");
-    auto *ds = new TQVNDataSource(&forma);
-    ds->SetDataSet(maestro);
-    auto *detalle = new TQVNTable(&forma);
-    detalle->SetDatabaseName("QVNPDX");
-    detalle->SetTableName("CUENTA");
-    detalle->SetMasterFields("CodigoEntidad;CodigoSucursal");
-    detalle->SetMasterSource(ds);
-    maestro->Open();
+    const auto [maestro, ds, detalle] = SucursalesConCuentas();
     int cuenta = 0;
     // A row of branch 1 written behind the detail's back.
-    const auto nuevaCuenta = [&] { Empresa("INSERT INTO CUENTA VALUES ('0049', 1, ?)", {++cuenta}); };
+    const auto nuevaCuenta = [&] { Empresa("INSERT INTO CUENTA VALUES ('0049', 1, ?, NULL)", {++cuenta}); };
     const std::vector<std::pair<const char *, std::function<void()>>> casos{
         {"posting the master's edit",
          [&] {
@@ -782,6 +795,41 @@ TEST_F(TablaTest, RefreshRereadsTheBlockAndStaysOnTheRow)
     EXPECT_EQ(t->FieldByName("Nombre")->AsString(), "Cambiado");
     t->Next();
     EXPECT_EQ(Actual(t), Codigo(1502));
+}
+
+// A header-only refresh shows the master's row as stored and leaves a detail on
+// that row's range as it read it; a full refresh reads both again.
+TEST_F(TablaTest, ARefreshWithoutDetailsReadsTheMasterAlone)
+{
+    const auto [maestro, ds, detalle] = SucursalesConCuentas();
+    for (int s = 1; s <= 2; ++s)
+        Empresa("INSERT INTO CUENTA VALUES ('0049', ?, 1, 10)", {s});
+    ASSERT_TRUE(maestro->FindKey({"0049", 1}));
+    detalle->Refresh();
+    ASSERT_EQ(detalle->RecordCount(), 1);
+
+    Empresa("UPDATE SUCURSAL SET Nombre = 'Cambiado' WHERE CodigoSucursal = 1");
+    Empresa("UPDATE CUENTA SET Saldo = 20 WHERE CodigoSucursal = 1");
+    Empresa("INSERT INTO CUENTA VALUES ('0049', 1, 2, 30)");
+    maestro->RefrescarSinDetalles();
+    EXPECT_EQ(maestro->FieldByName("Nombre")->AsString(), "Cambiado");
+    EXPECT_EQ(maestro->FieldByName("CodigoSucursal")->AsInteger(), 1);
+    EXPECT_EQ(detalle->RecordCount(), 1);
+    EXPECT_EQ(detalle->FieldByName("Saldo")->AsInteger(), 10);
+    EXPECT_FALSE(ds->DetallesAlDia);
+
+    // The master's next row still moves its detail.
+    maestro->Next();
+    EXPECT_EQ(detalle->FieldByName("CodigoSucursal")->AsInteger(), 2);
+    maestro->Prior();
+    EXPECT_EQ(detalle->RecordCount(), 2);
+
+    Empresa("UPDATE SUCURSAL SET Nombre = 'Otra vez' WHERE CodigoSucursal = 1");
+    Empresa("UPDATE CUENTA SET Saldo = 40 WHERE CodigoSucursal = 1 AND Cuenta = 1");
+    maestro->Refresh();
+    EXPECT_EQ(maestro->FieldByName("Nombre")->AsString(), "Otra vez");
+    detalle->First();
+    EXPECT_EQ(detalle->FieldByName("Saldo")->AsInteger(), 40);
 }
 
 TEST_F(TablaTest, OpeningAMissingTableRaisesTheDatabaseError)
