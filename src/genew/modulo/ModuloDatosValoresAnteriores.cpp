@@ -6,6 +6,8 @@
 #include <platform/data/DataSet.h>
 #include <platform/data/Field.h>
 
+#include <QStringBuilder>
+
 namespace qvn {
 
 namespace {
@@ -24,9 +26,14 @@ QVariant TModuloDatos::GuardaValoresAnterioresRegistro(TDataSet *Tabla)
 {
     if (!Tabla || Tabla->FieldCount() == 0)
         return {};
+    // Sized up front: a form takes this snapshot of every line it posts again.
+    const int cuantos = Tabla->FieldCount();
     QStringList datos;
-    for (int i = 0; i < Tabla->FieldCount(); ++i)
-        datos << Tabla->Fields(i)->FieldName() + QLatin1Char('=') + TextoCampoRegistro(Tabla->Fields(i));
+    datos.reserve(cuantos);
+    for (int i = 0; i < cuantos; ++i) {
+        const TField *campo = Tabla->Fields(i);
+        datos.append(campo->FieldName() % QLatin1Char('=') % TextoCampoRegistro(campo));
+    }
     return datos;
 }
 
