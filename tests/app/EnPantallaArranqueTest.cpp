@@ -74,10 +74,11 @@ protected:
             {QStringLiteral("U=ADMIN"), QStringLiteral("P=") + EncriptarTextoQVN(QStringLiteral("clave-prueba"))},
             codigo);
         QTest::qWait(500);
-        avisos.stop();
+        // Notices are still answered while the window waits to be active: on a loaded machine one comes late.
         if (ventana) {
             EXPECT_TRUE(QTest::qWaitForWindowActive(ventana, 20000)); // a loaded machine is slow to activate it
         }
+        avisos.stop();
         return ventana;
     }
 
