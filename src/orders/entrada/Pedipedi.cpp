@@ -13,12 +13,14 @@
 #include <genew/forms/DibujoEstandar.h>
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <orders/AccesoEmpresa.h>
 #include <orders/MDPedidos.h>
 #include <platform/base/Exception.h>
 #include <platform/data/DatabaseError.h>
 #include <platform/data/Field.h>
 #include <platform/os/Clock.h>
 #include <platform/rtl/ScopeGuard.h>
+#include <platform/sql/SqlEngine.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/Canvas.h>
 #include <platform/ui/DBCtrls.h>
@@ -27,6 +29,7 @@
 #include <platform/ui/StdCtrls.h>
 #include <platform/ui/VirtualKeys.h>
 #include <sales/MDFacturacion.h>
+#include <warehouse/FuncionesAlmacen.h>
 #include <warehouse/MDAlmacen.h>
 
 #include <QApplication>
@@ -398,8 +401,13 @@ void TfPEDIPEDI::Table1AfterPostPedido(TDataSet *DataSet)
         // left as it was; one that cannot be written undoes the header and the
         // lines. What follows from the whole order is worked out once, after the last.
         if (regrabar_) {
-            regrabando_ = true;
             {
+                regrabando_ = true;
+                enviadas_ = EnviadasPedido();
+                const auto fin = OnScopeExit([this] {
+                    regrabando_ = false;
+                    enviadas_.clear();
+                });
                 // What the lines' prices share is read once for this re-post, and read again at the next.
                 std::optional<TMDAlmacen::TPreciosDocumento> precios;
                 if (MDAlmacen)
@@ -413,8 +421,6 @@ void TfPEDIPEDI::Table1AfterPostPedido(TDataSet *DataSet)
                     }
                 });
             }
-            regrabando_ = false;
-            pendienteLeido_.reset();
             totales = DespuesDeCambiarLineas();
         }
         regrabar_ = false;
@@ -712,18 +718,25 @@ void TfPEDIPEDI::Table2CalcFields(TDataSet *)
         pendiente->SetAsBCD(cantidad);
         return;
     }
-    if (!regrabando_) {
-        pendiente->SetAsBCD(MDAlmacen->CantidadPteEnviarPedido(numero, linea));
-        return;
-    }
-    // The figure follows from the line's stored state and quantity and what was shipped of it, which no
-    // re-post changes: read as the line is reached, it serves its edit and its post while those two stay.
-    const QString estado = Table2->FieldByName(QStringLiteral("Estado"))->AsString();
-    if (!pendienteLeido_ || pendienteLeido_->Numero != numero || pendienteLeido_->Linea != linea ||
-        pendienteLeido_->Cantidad != cantidad || pendienteLeido_->Estado != estado)
-        pendienteLeido_ =
-            TPendienteLeido{numero, linea, cantidad, estado, MDAlmacen->CantidadPteEnviarPedido(numero, linea)};
-    pendiente->SetAsBCD(pendienteLeido_->Pendiente);
+    // While a re-post passes the lines, from what was shipped of each as it started and the line's state and
+    // quantity, as the warehouse's figure reads them.
+    const auto enviada = regrabando_ ? enviadas_.constFind(linea) : enviadas_.cend();
+    pendiente->SetAsBCD(enviada == enviadas_.cend()
+                            ? MDAlmacen->CantidadPteEnviarPedido(numero, linea)
+                            : CantidadPteEnviarLinea(Table2->FieldByName(QStringLiteral("Estado"))->Value(),
+                                                     cantidad.ToVariant(), *enviada));
+}
+
+QHash<int, QVariant> TfPEDIPEDI::EnviadasPedido() const
+{
+    QHash<int, QVariant> enviadas;
+    if (!RecorrerFilasEmpresa(QStringLiteral("SELECT L.Linea, ") + ColumnaCantidadEnviadaLinea() +
+                                  QStringLiteral(" FROM LPEDIDO L WHERE L.NumeroRegistro = ?"),
+                              {CampoClave()->AsInteger()}, [&enviadas](const sql::Statement &Fila) {
+                                  enviadas.insert(Fila.Value(0).toInt(), Fila.Value(1));
+                              }))
+        return {};
+    return enviadas;
 }
 
 } // namespace qvn

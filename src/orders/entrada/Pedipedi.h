@@ -15,6 +15,8 @@
 #include <warehouse/EspecificacionLinea.h>
 #include <warehouse/HojaStocks.h>
 
+#include <QHash>
+#include <QVariant>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -178,6 +180,9 @@ private:
     // closing and opening it: its controls would keep the fields it had.
     // The footer's totals wait for the caller, who shows them after.
     void LineasLeidasAlFinal(const std::function<void()> &Trabajo);
+    // What was shipped of each stored line of the order on screen, by line, in one reading; empty when it
+    // cannot be read, each line then asking for its own.
+    QHash<int, QVariant> EnviadasPedido() const;
     // A text of the order parameters (PARAPEDI), trimmed; empty when missing.
     QString ParametroPedidos(const QString &Campo) const;
 
@@ -189,15 +194,9 @@ private:
     bool regrabando_ = false;
     // Inside LineasLeidasAlFinal: the totals are shown once it ends.
     bool totalesAlFinal_ = false;
-    // The pending quantity of the line last reached while every line is posted again.
-    struct TPendienteLeido
-    {
-        int Numero = 0, Linea = 0;
-        Decimal Cantidad;
-        QString Estado;
-        Decimal Pendiente;
-    };
-    std::optional<TPendienteLeido> pendienteLeido_;
+    // While every line is posted again: what was shipped of each stored line of the order, by line, read
+    // once as the re-post starts (no re-post ships anything).
+    QHash<int, QVariant> enviadas_;
     std::unique_ptr<TTransaccion> unidadRegrabacion_;
     QVariantList claveAnterior2_;
 };

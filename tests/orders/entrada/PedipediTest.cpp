@@ -911,6 +911,48 @@ TEST_F(PedipediTest, ARateChangeStoresTheHeaderWithItsRepricedLinesOrNothing)
     EXPECT_EQ(pendientes, (QStringList{"2", "4", "5"}));
 }
 
+// A re-post asks before it changes a line anything was shipped of, as each re-post finds the shipments then:
+// a "NO" leaves that line as it was.
+TEST_F(PedipediTest, EachRepostAsksBeforeChangingTheLinesShippedAsItFindsThem)
+{
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("TARIFA"), QStringLiteral("CLIEARTI"), QStringLiteral("MONEDA")}));
+    Empresa("INSERT INTO ARTICULO (Codigo, Descripcion) VALUES ('A', 'Tornillo')");
+    Empresa("INSERT INTO TARIFA (CodigoArticulo, NumeroTarifa, Precio) VALUES ('A', 1, 10)");
+    Empresa("UPDATE CLIENTE SET Tarifa = 1");
+    Empresa("UPDATE LPEDIDO SET Cantidad = 2");
+    form->Table2->Refresh();
+    const QString pregunta = QStringLiteral("La línea se ha servido parcialmente. ¿Desea continuar en cualquier caso?");
+    const struct
+    {
+        const char *Cambio;
+        int Linea, Enviada; // shipped before the re-post (none: 0)
+        QStringList Respuestas;
+        int Preguntas;
+        QStringList Importes;
+    } casos[] = {
+        {"2", 0, 0, {QStringLiteral("SI")}, 0, {"1|10", "2|10", "3|10"}},
+        {"4", 2, 1, {QStringLiteral("SI"), QStringLiteral("NO")}, 1, {"1|5", "2|10", "3|5"}},
+        {"5", 3, 2, {QStringLiteral("SI"), QStringLiteral("NO"), QStringLiteral("NO")}, 2, {"1|4", "2|10", "3|5"}},
+    };
+    int albaran = 0;
+    for (const auto &c : casos) {
+        if (c.Linea)
+            Empresa("INSERT INTO LALBARAN (NumeroAlbaran, Linea, NumeroRegistro, LineaRegistro, CodigoArticulo, "
+                    "Cantidad) VALUES (?, 1, 1, ?, 'A', ?)",
+                    {++albaran, c.Linea, c.Enviada});
+        ASSERT_TRUE(form->Table1->FindKey({1}));
+        form->Table1->Edit();
+        form->Table1->FieldByName(QStringLiteral("Cambio"))->SetAsString(QString::fromLatin1(c.Cambio));
+        mensajes.Mostrados.clear();
+        mensajes.Respuestas = c.Respuestas;
+        form->GrabarDatos(form->Table1);
+        QApplication::processEvents();
+        EXPECT_EQ(mensajes.Textos(QStringLiteral("C")).count(pregunta), c.Preguntas) << c.Cambio;
+        EXPECT_EQ(Sqlite3("SELECT Linea, Importe FROM LPEDIDO WHERE NumeroRegistro = 1 ORDER BY Linea"), c.Importes)
+            << c.Cambio << mensajes.Textos().join(u'|').toStdString();
+    }
+}
+
 // What a re-post's lines share (the agent's commission, the currency's decimals) is read by each re-post as
 // it then stands.
 TEST_F(PedipediTest, EachRepostPricesTheLinesWithWhatTheyShareAsItStandsThen)
