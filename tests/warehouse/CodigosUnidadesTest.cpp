@@ -55,6 +55,8 @@ protected:
 
 TEST_F(CodigosUnidadesTest, EveryKnownCodeResolvesToTheLowestArticle)
 {
+    // A partner's code that is another article's own code: the partner's terms come first.
+    Empresa("INSERT INTO CLIEARTI (CodigoCliente, CodigoArticulo, CodigoAlternativo) VALUES (1, 'O''NEIL', 'A-1')");
     const struct
     {
         int socio; // -1 none, 1-2 a customer, 4 a supplier
@@ -71,6 +73,9 @@ TEST_F(CodigosUnidadesTest, EveryKnownCodeResolvesToTheLowestArticle)
         {1, "C-77", "B-2"},
         {1, "B-2", "B-2"},
         {1, "PL-9", "B-2"},
+        {1, "A-1", "O'NEIL"},
+        {2, "A-1", "A-1"},
+        {2, "ALT", "A-1"},
         {2, "C-77", ""},
         {4, "P-1", "O'NEIL"},
         {4, "C-77", ""},
