@@ -97,11 +97,11 @@ QString TextoTotalesPedido(sql::Connection &Conexion, int NumeroRegistro, const 
 }
 
 QMap<qint64, TTotalesPedido> TotalesPedidos(sql::Connection &Conexion, const QString &Condicion,
-                                            const QVariantList &Valores, const QString &Params)
+                                            const QVariantList &Valores, const QString &Params, bool ConPesoNeto)
 {
     QMap<qint64, TTotalesPedido> totales;
     QMap<qint64, TDocumentoTotales> pedidos =
-        LeerDocumentosTotales(Conexion, TablasPedido(), Condicion, Valores, EstadoExcluido(Params));
+        LeerDocumentosTotales(Conexion, TablasPedido(), Condicion, Valores, EstadoExcluido(Params), {}, ConPesoNeto);
     for (auto pedido = pedidos.begin(); pedido != pedidos.end(); ++pedido)
         totales.insert(pedido.key(), TotalesDePedido(Conexion, *pedido, pedido.key(), Params));
     return totales;

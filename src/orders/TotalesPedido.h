@@ -51,9 +51,11 @@ TTotalesPedido LeerTotalesPedido(const QString &Texto);
 // The totals the function answers with the options Params, as its figures
 // before they are written as text, for every order whose header (alias P)
 // meets Condicion, the program's condition with its values bound in order:
-// all read in one statement, by order.
+// all read in one statement, by order. Without ConPesoNeto the lines'
+// articles are not read and PesoNeto stays 0.
 QMap<qint64, TTotalesPedido> TotalesPedidos(sql::Connection &Conexion, const QString &Condicion,
-                                            const QVariantList &Valores, const QString &Params);
+                                            const QVariantList &Valores, const QString &Params,
+                                            bool ConPesoNeto = true);
 
 // The total in the base currency the function answers ("EnMonedaBase"), and
 // the sum of the lines with their taxes, of every order whose header (alias P)

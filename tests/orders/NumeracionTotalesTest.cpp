@@ -285,7 +285,8 @@ TEST_F(TotalesPedido_, ManyOrdersAtOnceAsEachOnItsOwn)
     Pedido(7);
     Pedido(9, QStringLiteral("DtoComercial = 5, DtoPPago = 2, TipoPortes = 'En Factura', ImportePortes = 12.35, "
                              "PorcentajeIVAPortes = 21"));
-    Linea(9, 1, "3", "123.45", "21", "5.2");
+    Empresa("INSERT INTO ARTICULO (Codigo, MasaNeta) VALUES ('A-001', 1.25)");
+    Linea(9, 1, "3", "123.45", "21", "5.2", QStringLiteral("Pendiente"), QStringLiteral("A-001"));
     Linea(9, 2, "7", "77.77", "10", "1.4");
     Pedido(8001);
     Linea(8001, 1, "4", "121.00", "21");
@@ -300,15 +301,23 @@ TEST_F(TotalesPedido_, ManyOrdersAtOnceAsEachOnItsOwn)
               << T.PorcentajeRgo[j].ToString() << T.ImporteRgo[j].ToString();
         return f.join(u' ');
     };
-    for (const QString &opciones :
-         {QString(), QStringLiteral("ExcluirAnulados"), QStringLiteral("EnMonedaBase;ExcluirAnulados")}) {
-        const QMap<qint64, TTotalesPedido> todos = TotalesPedidos(
-            *ConexionEmpresa(), QStringLiteral("P.NumeroRegistro IN (?, ?, ?, ?)"), {5, 7, 9, 8001}, opciones);
-        EXPECT_EQ(todos.keys(), (QList<qint64>{5, 7, 9, 8001})) << opciones.toStdString();
-        for (int numero : {5, 7, 9, 8001})
-            EXPECT_EQ(figuras(todos.value(numero)), figuras(Totales(numero, opciones)))
-                << numero << " " << opciones.toStdString();
-    }
+    // Without the weight, every other figure as with it.
+    for (const bool conPeso : {true, false})
+        for (const QString &opciones :
+             {QString(), QStringLiteral("ExcluirAnulados"), QStringLiteral("EnMonedaBase;ExcluirAnulados")}) {
+            const QMap<qint64, TTotalesPedido> todos =
+                TotalesPedidos(*ConexionEmpresa(), QStringLiteral("P.NumeroRegistro IN (?, ?, ?, ?)"), {5, 7, 9, 8001},
+                               opciones, conPeso);
+            EXPECT_EQ(todos.keys(), (QList<qint64>{5, 7, 9, 8001})) << opciones.toStdString();
+            EXPECT_EQ(todos.value(9).PesoNeto.ToString(), conPeso ? "3.75" : "0");
+            for (int numero : {5, 7, 9, 8001}) {
+                TTotalesPedido esperado = Totales(numero, opciones);
+                if (!conPeso)
+                    esperado.PesoNeto = Decimal();
+                EXPECT_EQ(figuras(todos.value(numero)), figuras(esperado))
+                    << numero << " " << opciones.toStdString() << " " << conPeso;
+            }
+        }
 }
 
 } // namespace
