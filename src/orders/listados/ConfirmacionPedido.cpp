@@ -257,48 +257,91 @@ QVariantMap DocumentoPedido(const QVariantList &Pedido)
 
 } // namespace
 
+namespace {
+
+bool SinValorConfirmacion(const QVariant &Valor)
+{
+    return Valor.isNull() || (Valor.typeId() == QMetaType::QString && Valor.toString().isEmpty());
+}
+
+// An amount column's value as it is put: the exact amount read, or what it reads as (0 for none).
+QVariant ImporteLeido(const QVariant &Valor)
+{
+    return Valor.metaType() == QMetaType::fromType<Decimal>() ? Valor : Importe(Valor).ToVariant();
+}
+
+// The position of a column a writer must have, raising as putting it by name would.
+int PosicionConfirmacion(const TInsercionTabla &Tabla, const QString &Campo)
+{
+    const int posicion = Tabla.Posicion(Campo);
+    if (posicion < 0)
+        DatabaseError(QStringLiteral("Field '%1' not found").arg(Campo));
+    return posicion;
+}
+
+} // namespace
+
 void PonerColumnaConfirmacion(TInsercionTabla &Fila, int Posicion, const QVariant &Valor)
 {
-    if (!Valor.isNull() && !(Valor.typeId() == QMetaType::QString && Valor.toString().isEmpty()))
+    if (!SinValorConfirmacion(Valor))
         Fila.Poner(Posicion, Valor);
 }
 
 void PonerColumnaConfirmacion(TInsercionTabla &Fila, const QString &Campo, const QVariant &Valor)
 {
-    if (!Valor.isNull() && !(Valor.typeId() == QMetaType::QString && Valor.toString().isEmpty()))
+    if (!SinValorConfirmacion(Valor))
         Fila.Poner(Campo, Valor);
+}
+
+void PonerOVaciarConfirmacion(TInsercionTabla &Fila, int Posicion, const QVariant &Valor)
+{
+    // A null value takes the column's empty value, as emptying the writer gives it.
+    Fila.Poner(Posicion, SinValorConfirmacion(Valor) ? QVariant() : Valor);
 }
 
 void PonerNombresConfirmacion(TInsercionTabla &Temporal, const QVariantMap &Documento, bool ConReexpedidor,
                               const TNombreConfirmacion &Nombre)
 {
-    const struct
+    // Made once: every header row names the same masters.
+    struct TNombreMaestro
     {
-        const char *Columna, *Tabla, *Nombre, *Codigo;
-    } nombres[] = {
-        {"NombreAgente", "AGENTE", "Nombre", "CodigoAgente"},
-        {"NombreResponsableCuenta", "RESPCTA", "Nombre", "CodigoResponsableCuenta"},
-        {"DescripcionFPago", "FPAGO", "Descripcion", "CodigoFPago"},
-        {"DescripcionMoneda", "MONEDA", "Descripcion", "CodigoMoneda"},
-        {"AbreviaturaMoneda", "MONEDA", "Abreviatura", "CodigoMoneda"},
-        {"NombreTransporte", "TRANSPRT", "Nombre", "CodigoTransporte"},
-        {"NombreReexpedidor", "TRANSPRT", "Nombre", "CodigoReexpedidor"},
+        QString Columna, Tabla, Nombre, Codigo;
     };
-    for (const auto &n : nombres)
-        if (ConReexpedidor || qstrcmp(n.Columna, "NombreReexpedidor") != 0)
-            PonerColumnaConfirmacion(
-                Temporal, QLatin1String(n.Columna),
-                Nombre(QLatin1String(n.Tabla), QLatin1String(n.Nombre), Documento.value(QLatin1String(n.Codigo))));
+    static const TNombreMaestro nombres[] = {
+        {QStringLiteral("NombreAgente"), QStringLiteral("AGENTE"), QStringLiteral("Nombre"),
+         QStringLiteral("CodigoAgente")},
+        {QStringLiteral("NombreResponsableCuenta"), QStringLiteral("RESPCTA"), QStringLiteral("Nombre"),
+         QStringLiteral("CodigoResponsableCuenta")},
+        {QStringLiteral("DescripcionFPago"), QStringLiteral("FPAGO"), QStringLiteral("Descripcion"),
+         QStringLiteral("CodigoFPago")},
+        {QStringLiteral("DescripcionMoneda"), QStringLiteral("MONEDA"), QStringLiteral("Descripcion"),
+         QStringLiteral("CodigoMoneda")},
+        {QStringLiteral("AbreviaturaMoneda"), QStringLiteral("MONEDA"), QStringLiteral("Abreviatura"),
+         QStringLiteral("CodigoMoneda")},
+        {QStringLiteral("NombreTransporte"), QStringLiteral("TRANSPRT"), QStringLiteral("Nombre"),
+         QStringLiteral("CodigoTransporte")},
+        {QStringLiteral("NombreReexpedidor"), QStringLiteral("TRANSPRT"), QStringLiteral("Nombre"),
+         QStringLiteral("CodigoReexpedidor")},
+    };
+    for (const TNombreMaestro &n : nombres)
+        if (ConReexpedidor || n.Columna != u"NombreReexpedidor")
+            PonerColumnaConfirmacion(Temporal, n.Columna, Nombre(n.Tabla, n.Nombre, Documento.value(n.Codigo)));
 }
 
 void TCodigosArticuloConfirmacion::Poner(TInsercionTabla &LTemporal, int Cliente, const QString &Articulo)
 {
-    if (Articulo.isEmpty())
-        return;
+    if (escritor_ != &LTemporal) {
+        escritor_ = &LTemporal;
+        posiciones_.clear();
+        for (const char *columna :
+             {"CodigoAlternativo", "CodigoAlternativo2", "VersionAlternativa", "CodigoEnvaseInterno"})
+            posiciones_.push_back(PosicionConfirmacion(LTemporal, QLatin1String(columna)));
+    }
     auto leido = leidos_.constFind({Cliente, Articulo});
     if (leido == leidos_.cend()) {
         TCodigos codigos;
-        codigos.Existe = !Fila(QStringLiteral("SELECT Codigo FROM ARTICULO WHERE Codigo = ?"), {Articulo}).isEmpty();
+        codigos.Existe = !Articulo.isEmpty() &&
+                         !Fila(QStringLiteral("SELECT Codigo FROM ARTICULO WHERE Codigo = ?"), {Articulo}).isEmpty();
         if (codigos.Existe) {
             QVariantList especificacion;
             if (MDAlmacen)
@@ -320,27 +363,13 @@ void TCodigosArticuloConfirmacion::Poner(TInsercionTabla &LTemporal, int Cliente
         }
         leido = leidos_.insert({Cliente, Articulo}, codigos);
     }
-    if (!leido->Existe)
-        return;
-    PonerColumnaConfirmacion(LTemporal, QStringLiteral("CodigoAlternativo"), leido->Alternativo);
-    PonerColumnaConfirmacion(LTemporal, QStringLiteral("CodigoAlternativo2"),
-                             leido->Alternativo.isEmpty() ? Articulo : leido->Alternativo);
-    PonerColumnaConfirmacion(LTemporal, QStringLiteral("VersionAlternativa"), leido->Version.left(6));
-    PonerColumnaConfirmacion(LTemporal, QStringLiteral("CodigoEnvaseInterno"), leido->Envase);
+    const bool existe = leido->Existe;
+    PonerOVaciarConfirmacion(LTemporal, posiciones_[0], leido->Alternativo);
+    PonerOVaciarConfirmacion(LTemporal, posiciones_[1],
+                             !existe || !leido->Alternativo.isEmpty() ? leido->Alternativo : Articulo);
+    PonerOVaciarConfirmacion(LTemporal, posiciones_[2], leido->Version.left(6));
+    PonerOVaciarConfirmacion(LTemporal, posiciones_[3], leido->Envase);
 }
-
-namespace {
-
-// The position of a column a writer must have, raising as putting it by name would.
-int PosicionConfirmacion(const TInsercionTabla &Tabla, const QString &Campo)
-{
-    const int posicion = Tabla.Posicion(Campo);
-    if (posicion < 0)
-        DatabaseError(QStringLiteral("Field '%1' not found").arg(Campo));
-    return posicion;
-}
-
-} // namespace
 
 TEscrituraConfirmacion::TEscrituraConfirmacion(TQVNTable &Temporal, TQVNTable &LTemporal)
     : temporal_(Temporal), lTemporal_(LTemporal), cabecera_(std::make_unique<TInsercionTabla>(Temporal)),
@@ -543,10 +572,11 @@ const TConfirmacionPedido::TClienteConfirmacion &TConfirmacionPedido::DatosClien
 
 QString TConfirmacionPedido::Nombre(const QString &Tabla, const QString &Columna, const QVariant &Codigo)
 {
-    const QString clave = Tabla + u'|' + Columna + u'|' + Texto(Codigo);
-    auto leido = nombres_.constFind(clave);
-    if (leido == nombres_.cend())
-        leido = nombres_.insert(clave, documento::Nombre(Tabla, Columna, Codigo));
+    QHash<QString, QString> &porCodigo = nombres_[{Tabla, Columna}];
+    const QString codigo = Texto(Codigo);
+    auto leido = porCodigo.constFind(codigo);
+    if (leido == porCodigo.cend())
+        leido = porCodigo.insert(codigo, documento::Nombre(Tabla, Columna, Codigo));
     return *leido;
 }
 
@@ -608,7 +638,7 @@ void TConfirmacionPedido::RellenarCabecera(TInsercionTabla &Cabecera, const QVar
 
     if (Opc.Valoradas) {
         for (int c = pDtoPPago; c < pUltima; ++c)
-            Cabecera.Poner(*posicion++, Importe(Pedido[c]).ToVariant());
+            Cabecera.Poner(*posicion++, ImporteLeido(Pedido[c]));
         PonerTotalesConfirmacion(Cabecera, Totales);
         for (int i = 0; i < 3; ++i)
             for (const Decimal *figura : {&Totales.BaseImponibleIVA[i], &Totales.PorcentajeIVA[i],
@@ -620,13 +650,15 @@ void TConfirmacionPedido::RellenarCabecera(TInsercionTabla &Cabecera, const QVar
 
 QMap<qint64, TTotalesPedido> TConfirmacionPedido::TotalesPedidos(const QString &CondicionPedidos) const
 {
-    // Every order's totals in one statement, each as the order module computes one.
+    // Every order's totals in one statement, each as the order module computes one; the weight the header
+    // prints is the order's own, so the lines' articles are not read for it.
     try {
         if (const auto conexion = ConexionEmpresa(); conexion && MDPedidos)
             return qvn::TotalesPedidos(*conexion,
                                        QStringLiteral("P.NumeroRegistro IN (SELECT NumeroRegistro FROM PEDIDO WHERE ") +
                                            CondicionPedidos + u')',
-                                       {}, Opc.ExcluirLineasAnuladas ? QStringLiteral("ExcluirAnulados") : QString());
+                                       {}, Opc.ExcluirLineasAnuladas ? QStringLiteral("ExcluirAnulados") : QString(),
+                                       false);
     } catch (const std::exception &) {
         // Totals that cannot be read print as 0, as the order module answers them.
     }
@@ -704,34 +736,38 @@ void TConfirmacionPedido::RellenarLineas(TInsercionTabla &Detalle, int Numero, i
     const auto posicion = [&](int Columna) { return posicionesLinea_[size_t(Columna)]; };
     const auto poner = [&](int Columna, const QVariant &Valor) { Detalle.Poner(posicion(Columna), Valor); };
 
+    // Every line puts each column the run writes, a value or empty, so that
+    // none keeps the line before's without emptying the writer; the figures
+    // of an unvalued run are never put and stay empty.
     int contador = 0;
     for (const QVariantList &linea : Lineas) {
         const auto valor = [&](int Columna) -> const QVariant & {
             return linea[lDescripcionAmpliada + Columna - cCopiadas];
         };
+        const auto ponerOVaciar = [&](int Columna, const QVariant &Valor) {
+            PonerOVaciarConfirmacion(Detalle, posicion(Columna), Valor);
+        };
         const QString articulo = Texto(linea[lCodigoArticulo]);
-        Detalle.Vaciar();
         poner(cNumeroRegistro, Numero);
         poner(cLinea, ++contador);
         poner(cLineaMemo, 0);
-        PonerColumnaConfirmacion(Detalle, posicion(cCodigoArticulo), articulo);
-        PonerColumnaConfirmacion(
-            Detalle, posicion(cDescripcion),
-            DescripcionCompuesta(Composicion, Texto(linea[lDescripcion]), Texto(linea[lDescripcionAmpliada])));
+        ponerOVaciar(cCodigoArticulo, articulo);
+        ponerOVaciar(cDescripcion,
+                     DescripcionCompuesta(Composicion, Texto(linea[lDescripcion]), Texto(linea[lDescripcionAmpliada])));
         for (int c = cCopiadas; c < cValoradas; ++c)
-            PonerColumnaConfirmacion(Detalle, posicion(c), valor(c));
-        const Decimal cantidad = Importe(linea[lCantidad]);
-        poner(cCantidad, cantidad.ToVariant());
-        PonerColumnaConfirmacion(Detalle, posicion(cLineaRegistro), linea[lLinea].toInt());
-        poner(cCantidadPendienteEnviar, Importe(linea[lPendiente]).ToVariant());
+            ponerOVaciar(c, valor(c));
+        poner(cCantidad, ImporteLeido(linea[lCantidad]));
+        poner(cLineaRegistro, linea[lLinea].toInt());
+        poner(cCantidadPendienteEnviar, ImporteLeido(linea[lPendiente]));
 
         Codigos.Poner(Detalle, Cliente, articulo);
 
         if (Opc.Valoradas) {
             for (int c = cValoradas; c < int(std::size(nombres)); ++c)
-                poner(c, Importe(valor(c)).ToVariant());
-            if (!cantidad.IsZero())
-                poner(cPrecioNeto, Importe(linea[lImporte]).Divided(cantidad, 6).ToVariant());
+                poner(c, ImporteLeido(valor(c)));
+            const Decimal cantidad = Importe(linea[lCantidad]);
+            poner(cPrecioNeto,
+                  cantidad.IsZero() ? QVariant() : Importe(linea[lImporte]).Divided(cantidad, 6).ToVariant());
         }
         Detalle.Grabar();
     }

@@ -60,6 +60,9 @@ QString ComposicionDescripcionPedido();
 // empty (figures are put as exact amounts, names as documento::Nombre gives them).
 void PonerColumnaConfirmacion(TInsercionTabla &Fila, int Posicion, const QVariant &Valor);
 void PonerColumnaConfirmacion(TInsercionTabla &Fila, const QString &Campo, const QVariant &Valor);
+// The same, emptying the column for such a value: a row that puts every column
+// so need not empty the writer first.
+void PonerOVaciarConfirmacion(TInsercionTabla &Fila, int Posicion, const QVariant &Valor);
 // The names of a header row's codes (agent, account manager, payment method,
 // currency and its abbreviation, carrier and, with ConReexpedidor, the
 // forwarder), each looked up through Nombre.
@@ -71,13 +74,17 @@ void PonerNombresConfirmacion(TInsercionTabla &Temporal, const QVariantMap &Docu
 // amounts, subtotal, base, taxes, total).
 void PonerTotalesConfirmacion(TInsercionTabla &Temporal, const TTotalesPedido &Totales);
 // The customer's code and version of an article of the master, and its
-// inner pack, put into a line row; each pair is read once per run.
+// inner pack, put into a line row (all four emptied for an article not in the
+// master); each pair is read once per run.
 class TCodigosArticuloConfirmacion
 {
 public:
     void Poner(TInsercionTabla &LTemporal, int Cliente, const QString &Articulo);
 
 private:
+    const TInsercionTabla *escritor_ = nullptr;
+    std::vector<int> posiciones_; // of the four columns in escritor_'s table
+
     struct TCodigos
     {
         bool Existe = false;
@@ -152,8 +159,8 @@ private:
     QString Composicion; // PARAPEDI.CfgDescripcionPedido or the default
     TCodigosArticuloConfirmacion Codigos;
     QHash<QString, TClienteConfirmacion> clientes_;
-    QHash<QString, QString> nombres_;
-    std::vector<int> posicionesLinea_;    // the line table's columns a run writes
+    QHash<QPair<QString, QString>, QHash<QString, QString>> nombres_; // by master and column, then by code
+    std::vector<int> posicionesLinea_;                                // the line table's columns a run writes
     std::vector<int> posicionesCabecera_; // the header table's columns a run puts by position
 };
 

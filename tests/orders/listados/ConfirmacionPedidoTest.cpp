@@ -93,6 +93,39 @@ TEST_F(ConfirmacionPedido, TheHeaderNamesTheCarrierAndTheForwarder)
     EXPECT_EQ(cabeceras.at(1).value(QStringLiteral("NombreReexpedidor")).toString(), QString());
 }
 
+// One code in every master names each column from its own master and
+// column, in every order of the run.
+TEST_F(ConfirmacionPedido, EachNameComesFromItsOwnMasterAndColumn)
+{
+    Empresa("INSERT INTO AGENTE (Codigo, Nombre) VALUES (4, 'Agente Cuatro')");
+    Empresa("INSERT INTO FPAGO (Codigo, Descripcion) VALUES (4, 'Giro a 30 días')");
+    Empresa("INSERT INTO MONEDA (Codigo, Descripcion, Abreviatura, Cambio, Decimales) VALUES (4, 'Libra', 'GBP', 1, "
+            "2)");
+    Empresa("INSERT INTO TRANSPRT (Codigo, Nombre) VALUES (4, 'Rápidos'), (5, 'Lentos')");
+    PedidoCompleto(1);
+    PedidoCompleto(2);
+    Empresa("UPDATE PEDIDO SET CodigoAgente = 4, CodigoFPago = 4, CodigoMoneda = 4, CodigoTransporte = 4, "
+            "CodigoReexpedidor = NumeroRegistro + 3");
+    ASSERT_EQ(Rellenar({}), 2);
+    const QList<QVariantMap> cabeceras = Cabeceras();
+    ASSERT_EQ(cabeceras.size(), 2);
+    const struct
+    {
+        const char *Columna, *Nombre[2];
+    } casos[] = {
+        {"NombreAgente", {"Agente Cuatro", "Agente Cuatro"}},
+        {"DescripcionFPago", {"Giro a 30 días", "Giro a 30 días"}},
+        {"DescripcionMoneda", {"Libra", "Libra"}},
+        {"AbreviaturaMoneda", {"GBP", "GBP"}},
+        {"NombreTransporte", {"Rápidos", "Rápidos"}},
+        {"NombreReexpedidor", {"Rápidos", "Lentos"}},
+    };
+    for (int i = 0; i < 2; ++i)
+        for (const auto &c : casos)
+            EXPECT_EQ(cabeceras.at(i).value(QLatin1String(c.Columna)).toString(), QString::fromUtf8(c.Nombre[i]))
+                << c.Columna << " " << i;
+}
+
 TEST_F(ConfirmacionPedido, TheCustomersFormatAndCopiesFollowTheOutput)
 {
     struct Caso
@@ -224,6 +257,38 @@ TEST_F(ConfirmacionPedido, EachCopiedColumnTakesTheOrderLinesOwnValue)
     EXPECT_EQ(linea.value(QStringLiteral("FechaEntrega")).toDateTime().date(), QDate(2026, 5, 4));
 }
 
+// A line's row is the same after a line with every column filled as on its
+// own: nothing of the line before is left in it, valued or not.
+TEST_F(ConfirmacionPedido, ALineKeepsNothingOfTheLineBefore)
+{
+    PedidoCompleto(1);
+    Empresa("UPDATE ARTICULO SET Version = 'V9', CodigoEnvaseInterno = 'CAJA' WHERE Codigo = 'D''OR'");
+    // The row of a bare line 2 of order 1, after line 1 of every column filled or alone.
+    const auto ultima = [&](bool ConPrimera, const TOpcionesConfirmacion &Opciones) {
+        Empresa("DELETE FROM LPEDIDO");
+        if (ConPrimera)
+            Empresa("INSERT INTO LPEDIDO (NumeroRegistro, Linea, CodigoArticulo, Descripcion, DescripcionAmpliada, "
+                    "Cantidad, Precio, Dto1, Dto2, Dto3, Importe, PorcentajeIVA, PorcentajeRgo, SuLineaPedido, "
+                    "FechaEntrega, NumeroOrden, Version, Estado) VALUES (1, 1, 'D''OR', 'Tornillo dorado', 'Rosca "
+                    "fina', 10, 10, 1, 2, 3, 94.11, 21, 1.4, 'SL-7', '2026-05-04', 31, 'V2', 'Pendiente')");
+        Empresa("INSERT INTO LPEDIDO (NumeroRegistro, Linea, Cantidad, Estado) VALUES (1, 2, 0, 'Pendiente')");
+        EXPECT_EQ(Rellenar(Opciones), 1);
+        const QList<QVariantMap> lineas = Lineas();
+        EXPECT_EQ(lineas.size(), ConPrimera ? 2 : 1);
+        if (ConPrimera) {
+            EXPECT_EQ(lineas.first().value(QStringLiteral("CodigoEnvaseInterno")).toString(), QStringLiteral("CAJA"));
+        }
+        QVariantMap fila = lineas.value(lineas.size() - 1);
+        fila.remove(QStringLiteral("Linea"));
+        return fila;
+    };
+    for (const bool valoradas : {true, false}) {
+        TOpcionesConfirmacion opciones;
+        opciones.Valoradas = valoradas;
+        EXPECT_EQ(ultima(true, opciones), ultima(false, opciones)) << valoradas;
+    }
+}
+
 // Every header column the order fills takes that order's own value, under
 // its own name or the header's; each value distinct, so that one taken for
 // another shows.
@@ -281,8 +346,7 @@ TEST_F(ConfirmacionPedido, EachHeaderColumnTakesTheOrdersOwnValue)
     EXPECT_EQ(cabecera.value(QStringLiteral("CodigoCliente")).toInt(), 1);
     EXPECT_EQ(cabecera.value(QStringLiteral("FechaPedido")).toDateTime().date(), QDate::currentDate());
     EXPECT_EQ(cabecera.value(QStringLiteral("Membrete")).toString(), QStringLiteral("N\r\nR\r\nD\r\n48002 P\r\nV E"));
-    EXPECT_EQ(cabecera.value(QStringLiteral("ObservacionesPedido")).toString(),
-              QStringLiteral("Por la tarde"));
+    EXPECT_EQ(cabecera.value(QStringLiteral("ObservacionesPedido")).toString(), QStringLiteral("Por la tarde"));
 }
 
 TEST_F(ConfirmacionPedido, TheDescriptionFollowsTheConfiguredLayout)
