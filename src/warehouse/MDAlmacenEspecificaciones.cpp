@@ -81,10 +81,15 @@ struct TLecturas
 };
 
 // The first analysis group of a row in a category (empty without one), as GrupoAnalisisDelDato gives it;
-// parameters: table, key, category.
-const QString GrupoDelDato = QStringLiteral(
-    "ISNULL((SELECT TOP 1 RT.GrupoAnalisis FROM GRANTAB RT JOIN GRANALIS RG ON RT.GrupoAnalisis = RG.Codigo WHERE "
-    "RT.NombreTabla = ? AND RT.ClaveTabla = ? AND RG.CategoriaGrupo = ? ORDER BY RT.GrupoAnalisis), '')");
+// parameters :TablaX, :ClaveX and :CategoriaX, X the row's table as Parte names it.
+QString GrupoDelDato(const QString &Parte)
+{
+    return QStringLiteral("ISNULL((SELECT TOP 1 RT.GrupoAnalisis FROM GRANTAB RT JOIN GRANALIS RG ON RT.GrupoAnalisis "
+                          "= RG.Codigo WHERE RT.NombreTabla = :Tabla") +
+           Parte + QStringLiteral(" AND RT.ClaveTabla = :Clave") + Parte +
+           QStringLiteral(" AND RG.CategoriaGrupo = :Categoria") + Parte +
+           QStringLiteral(" ORDER BY RT.GrupoAnalisis), '')");
+}
 
 // How SentenciaConjunta finds each analysis group: by GrupoDelDato, or as a value read before
 // (TPreciosDocumento) and bound in its place.
@@ -103,66 +108,69 @@ struct TColumnasConjunta
 };
 
 // The rows of MirarEspecificacionRangoCliente in one statement, each as its own SELECT gives it: the article,
-// the customer, the customer's rate and dated rate (rate 1 without customer), the first analysis group of each
-// in its default category, the group terms and the customer-article terms, and the first band (highest Linea)
-// of each valid on the day for the quantity. A band is found by its key, its Linea the highest of those valid:
-// a subquery of its rows would be copied aside on every run. Each row's part begins with a QVN_ flag: 1 when
-// the row was found. Parameters (ValoresConjunta): the customer's group and the article's (table, key, category
-// each, or the group given), article, customer, article, article, day after, day, the two groups again, day
-// after, day, quantity, quantity, customer, article, customer, article, customer, article, day after, day,
-// quantity, quantity.
+// the customer, the customer's rate, its price when dated for the day (rate 1 without customer), the first
+// analysis group of each in its default category, the group terms and the customer-article terms, and the
+// first band (highest Linea) of each valid on the day for the quantity. A band is found by its key, its Linea
+// the highest of those valid: a subquery of its rows would be copied aside on every run. Each row's part
+// begins with a QVN_ column, its key: NULL when the row was not found. One row, read alone: the statement
+// ends there. Parameters (ValoresConjunta) by name, each value bound once: :Articulo, :Cliente, :Dia,
+// :DiaSiguiente, :Cantidad, and each group (:GrupoCliente, :GrupoArticulo) or what finds it (GrupoDelDato).
 QString SentenciaConjunta(const TColumnasConjunta &Columnas, const TGruposConjunta &Grupos)
 {
-    const QString grupoCliente = Grupos.ClienteDado ? QStringLiteral("?") : GrupoDelDato;
-    const QString grupoArticulo = Grupos.ArticuloDado ? QStringLiteral("?") : GrupoDelDato;
-    const QString enRango = QStringLiteral(" AND DesdeFecha < ? AND HastaFecha >= ? AND DesdeCantidad <= ? AND "
-                                           "HastaCantidad >= ? ORDER BY Linea DESC)");
-    return QStringLiteral("SELECT T.Precio AS QVN_Precio, TF.Precio AS QVN_Fechada, X.QVN_GC, X.QVN_GA, "
-                          "CASE WHEN A.Codigo IS NULL THEN 0 ELSE 1 END AS QVN_Articulo, ") +
-           Columnas.Articulo + QStringLiteral(", CASE WHEN C.Codigo IS NULL THEN 0 ELSE 1 END AS QVN_Cliente, ") +
-           Columnas.Cliente +
-           QStringLiteral(", CASE WHEN GA.GrupoAnalisisCliente IS NULL THEN 0 ELSE 1 END AS QVN_Grupo, ") +
-           Columnas.Grupo + QStringLiteral(", CASE WHEN E.CodigoCliente IS NULL THEN 0 ELSE 1 END AS QVN_Terminos, ") +
-           Columnas.Terminos +
-           QStringLiteral(", CASE WHEN GB.GrupoAnalisisCliente IS NULL THEN 0 ELSE 1 END AS QVN_BandaGrupo, ") +
-           Columnas.BandaGrupo +
-           QStringLiteral(", CASE WHEN EB.CodigoCliente IS NULL THEN 0 ELSE 1 END AS QVN_BandaCliente, ") +
-           Columnas.BandaCliente + QStringLiteral(" FROM (SELECT ") + grupoCliente + QStringLiteral(" AS QVN_GC, ") +
-           grupoArticulo +
+    const QString grupoCliente =
+        Grupos.ClienteDado ? QStringLiteral(":GrupoCliente") : GrupoDelDato(QStringLiteral("Cliente"));
+    const QString grupoArticulo =
+        Grupos.ArticuloDado ? QStringLiteral(":GrupoArticulo") : GrupoDelDato(QStringLiteral("Articulo"));
+    const QString enRango = QStringLiteral(" AND DesdeFecha < :DiaSiguiente AND HastaFecha >= :Dia AND DesdeCantidad "
+                                           "<= :Cantidad AND HastaCantidad >= :Cantidad ORDER BY Linea DESC)");
+    return QStringLiteral("SELECT TOP 1 T.Precio AS QVN_Precio, CASE WHEN T.DesdeFecha < :DiaSiguiente AND "
+                          "T.HastaFecha >= :Dia THEN T.Precio END AS QVN_Fechada, X.QVN_GC, X.QVN_GA, A.Codigo AS "
+                          "QVN_Articulo, ") +
+           Columnas.Articulo + QStringLiteral(", C.Codigo AS QVN_Cliente, ") + Columnas.Cliente +
+           QStringLiteral(", GA.GrupoAnalisisCliente AS QVN_Grupo, ") + Columnas.Grupo +
+           QStringLiteral(", E.CodigoCliente AS QVN_Terminos, ") + Columnas.Terminos +
+           QStringLiteral(", GB.GrupoAnalisisCliente AS QVN_BandaGrupo, ") + Columnas.BandaGrupo +
+           QStringLiteral(", EB.CodigoCliente AS QVN_BandaCliente, ") + Columnas.BandaCliente +
+           QStringLiteral(" FROM (SELECT ") + grupoCliente + QStringLiteral(" AS QVN_GC, ") + grupoArticulo +
            QStringLiteral(" AS QVN_GA) X "
-                          "LEFT JOIN ARTICULO A ON A.Codigo = ? "
-                          "LEFT JOIN CLIENTE C ON C.Codigo = ? "
-                          "LEFT JOIN TARIFA T ON T.CodigoArticulo = ? AND T.NumeroTarifa = CASE WHEN C.Codigo IS NULL "
-                          "THEN 1 ELSE ISNULL(C.Tarifa, 0) END "
-                          "LEFT JOIN TARIFA TF ON TF.CodigoArticulo = ? AND TF.NumeroTarifa = CASE WHEN C.Codigo IS "
-                          "NULL THEN 1 ELSE ISNULL(C.Tarifa, 0) END AND TF.DesdeFecha < ? AND TF.HastaFecha >= ? "
+                          "LEFT JOIN ARTICULO A ON A.Codigo = :Articulo "
+                          "LEFT JOIN CLIENTE C ON C.Codigo = :Cliente "
+                          "LEFT JOIN TARIFA T ON T.CodigoArticulo = :Articulo AND T.NumeroTarifa = CASE WHEN C.Codigo "
+                          "IS NULL THEN 1 ELSE ISNULL(C.Tarifa, 0) END "
                           "LEFT JOIN GACLIART GA ON GA.GrupoAnalisisCliente = X.QVN_GC AND GA.GrupoAnalisisArticulo "
                           "= X.QVN_GA "
                           "LEFT JOIN GACLIARR GB ON GB.GrupoAnalisisCliente = X.QVN_GC AND GB.GrupoAnalisisArticulo = "
                           "X.QVN_GA AND GB.Linea = (SELECT TOP 1 Linea FROM GACLIARR WHERE GrupoAnalisisCliente = ") +
            grupoCliente + QStringLiteral(" AND GrupoAnalisisArticulo = ") + grupoArticulo + enRango +
-           QStringLiteral(" LEFT JOIN CLIEARTI E ON E.CodigoCliente = ? AND E.CodigoArticulo = ? "
-                          "LEFT JOIN CLIEARTR EB ON EB.CodigoCliente = ? AND EB.CodigoArticulo = ? AND EB.Linea = "
-                          "(SELECT TOP 1 Linea FROM CLIEARTR WHERE CodigoCliente = ? AND CodigoArticulo = ?") +
+           QStringLiteral(" LEFT JOIN CLIEARTI E ON E.CodigoCliente = :Cliente AND E.CodigoArticulo = :Articulo "
+                          "LEFT JOIN CLIEARTR EB ON EB.CodigoCliente = :Cliente AND EB.CodigoArticulo = :Articulo AND "
+                          "EB.Linea = (SELECT TOP 1 Linea FROM CLIEARTR WHERE CodigoCliente = :Cliente AND "
+                          "CodigoArticulo = :Articulo") +
            enRango;
 }
 
-// The values that find a group in its category, or the group given.
-QVariantList ValoresGrupo(const QString &Tabla, const QString &Clave, const QString &Categoria,
-                          const std::optional<QString> &Dado)
+// The values of a group that GrupoDelDato finds (:TablaX, :ClaveX, :CategoriaX), or the group given (:GrupoX).
+using TValoresNombrados = QList<QPair<QString, QVariant>>;
+TValoresNombrados ValoresGrupo(const QString &Parte, const QString &Tabla, const QString &Clave,
+                               const QString &Categoria, const std::optional<QString> &Dado)
 {
-    return Dado ? QVariantList{*Dado} : QVariantList{NombreTablaOriginal(Tabla), Clave, Categoria};
+    if (Dado)
+        return {{QStringLiteral("Grupo") + Parte, *Dado}};
+    return {{QStringLiteral("Tabla") + Parte, NombreTablaOriginal(Tabla)},
+            {QStringLiteral("Clave") + Parte, Clave},
+            {QStringLiteral("Categoria") + Parte, Categoria}};
 }
 
-QVariantList ValoresConjunta(int CodigoCliente, const QString &CodigoArticulo, const QVariantList &GrupoCliente,
-                             const QVariantList &GrupoArticulo, const QDateTime &Dia, const QVariant &Cantidad)
+TValoresNombrados ValoresConjunta(int CodigoCliente, const QString &CodigoArticulo,
+                                  const TValoresNombrados &GrupoCliente, const TValoresNombrados &GrupoArticulo,
+                                  const QDateTime &Dia, const QVariant &Cantidad)
 {
-    const QVariantList grupos = GrupoCliente + GrupoArticulo;
-    const QDateTime siguiente = Dia.addDays(1);
-    return grupos + QVariantList{CodigoArticulo, CodigoCliente, CodigoArticulo, CodigoArticulo, siguiente, Dia} +
-           grupos + QVariantList{siguiente,      Dia,           Cantidad,       Cantidad,      CodigoCliente,
-                                 CodigoArticulo, CodigoCliente, CodigoArticulo, CodigoCliente, CodigoArticulo,
-                                 siguiente,      Dia,           Cantidad,       Cantidad};
+    return GrupoCliente + GrupoArticulo +
+           TValoresNombrados{{QStringLiteral("Articulo"), CodigoArticulo},
+                             {QStringLiteral("Cliente"), CodigoCliente},
+                             {QStringLiteral("Dia"), Dia},
+                             {QStringLiteral("DiaSiguiente"), Dia.addDays(1)},
+                             {QStringLiteral("Cantidad"), Cantidad}};
 }
 
 // The text of SentenciaConjunta that reads of each row only what LecturaConjunta keeps, learnt from a run of
@@ -181,7 +189,7 @@ TTextosEsquema &ConjuntasReducidas()
 // as parsed); the others are never asked for. The first run on a database reads every column and learns from their
 // names the statement that reads only those, with the column that tells a band found.
 std::optional<TLecturas> LecturaConjunta(sql::Connection &Enlace, const TGruposConjunta &Grupos,
-                                         const QVariantList &Valores, const QString &Campos,
+                                         const TValoresNombrados &Valores, const QString &Campos,
                                          const QList<TNombre> &Lista,
                                          QHash<QString, std::shared_ptr<sql::Statement>> *Sentencias)
 {
@@ -209,8 +217,14 @@ std::optional<TLecturas> LecturaConjunta(sql::Connection &Enlace, const TGruposC
             if (Sentencias)
                 Sentencias->insert(texto, s);
         }
-        for (int i = 0; i < Valores.size(); ++i)
-            s->Bind(i, Valores[i]);
+        // Bound by place: the statement's names are those of Valores, as written.
+        const QStringList parametros = s->ParameterNames();
+        for (int i = 0; i < parametros.size(); ++i)
+            for (const auto &[nombre, valor] : Valores)
+                if (nombre == parametros[i]) {
+                    s->Bind(i, valor);
+                    break;
+                }
         s->Execute();
         // A kept statement lets go of its read once its row is taken.
         const auto terminar = OnScopeExit([&s, Sentencias] {
@@ -247,7 +261,7 @@ std::optional<TLecturas> LecturaConjunta(sql::Connection &Enlace, const TGruposC
             const QVariant valor = s->Value(i);
             const auto fila = [&](std::optional<QVariantMap> &Fila) {
                 Fila.emplace();
-                parte = valor.toInt() == 1 ? &*Fila : nullptr;
+                parte = valor.isNull() ? nullptr : &*Fila;
                 ++numeroFila;
             };
             if (nombre == u"QVN_Precio")
@@ -467,12 +481,12 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
             const TGruposConjunta grupos{grupoCliente.has_value(), grupoArticulo.has_value()};
             if (std::optional<TLecturas> conjunta = LecturaConjunta(
                     *Enlace(), grupos,
-                    ValoresConjunta(
-                        CodigoCliente, CodigoArticulo,
-                        ValoresGrupo(QStringLiteral("CLIENTE"), QString::number(CodigoCliente), categoriaCliente,
-                                     grupoCliente),
-                        ValoresGrupo(QStringLiteral("ARTICULO"), CodigoArticulo, categoriaArticulo, grupoArticulo), dia,
-                        cantidad),
+                    ValoresConjunta(CodigoCliente, CodigoArticulo,
+                                    ValoresGrupo(QStringLiteral("Cliente"), QStringLiteral("CLIENTE"),
+                                                 QString::number(CodigoCliente), categoriaCliente, grupoCliente),
+                                    ValoresGrupo(QStringLiteral("Articulo"), QStringLiteral("ARTICULO"), CodigoArticulo,
+                                                 categoriaArticulo, grupoArticulo),
+                                    dia, cantidad),
                     Campos, nombres, precios_ ? &precios_->Sentencias : nullptr))
                 lecturas = std::move(*conjunta);
         }
@@ -573,8 +587,8 @@ std::optional<QString> TMDAlmacen::GrupoClienteAbierto(int CodigoCliente, const 
     // Read as the joint statement reads it; one that cannot be read is left to that statement.
     try {
         const QString grupo =
-            Escalar(QStringLiteral("SELECT ") + GrupoDelDato,
-                    ValoresGrupo(QStringLiteral("CLIENTE"), QString::number(CodigoCliente), Categoria, std::nullopt))
+            Escalar(QStringLiteral("SELECT ") + GrupoDelDato(QStringLiteral("Cliente")),
+                    {NombreTablaOriginal(QStringLiteral("CLIENTE")), QString::number(CodigoCliente), Categoria})
                 .toString();
         precios_->GruposCliente.insert(clave, grupo);
         return grupo;

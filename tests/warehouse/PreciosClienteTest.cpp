@@ -166,6 +166,7 @@ TEST_F(PreciosClienteTest, PriceOfAQuantityOnADay)
         // A band from 100 to 10 never matches.
         {1, "V", "50", "1", Momento(2024, 3, 31, 10, 30), "10|5|0|0|0"},
         // The dated rate: the customer's own one only.
+        {1, "D2", "1", "1", Momento(2024, 3, 1, 10, 30), "15|0|0|0|0"},
         {1, "D2", "1", "1", Momento(2024, 3, 31, 10, 30), "15|0|0|0|0"},
         {1, "D2", "1", "1", Momento(2024, 4, 1, 10, 30), "11|0|0|0|0"},
         {2, "D2", "1", "1", Momento(2024, 3, 31, 10, 30), "11|0|0|0|0"},
