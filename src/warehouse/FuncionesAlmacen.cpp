@@ -187,14 +187,19 @@ const QString &DecimalesMonedaPedido()
     return columna;
 }
 
+// The two columns of a line's amount that are the same for every line: whether rates are written inverted
+// and the base currency's decimals.
+constexpr QLatin1StringView TipoCambioInvertido("(SELECT TOP 1 G.TipoCambioInvertido FROM PARAGENE G)");
+constexpr QLatin1StringView DecimalesMonedaBase(
+    "(SELECT B.Decimales FROM MONEDA B WHERE B.Codigo = (SELECT TOP 1 G.CodigoMonedaBase FROM PARAGENE G))");
+
 // The columns from which ImportePendienteValores computes a line's pending amount, what was shipped or received
 // of the line L being Servida and the decimals of its order P's currency DecimalesMoneda.
 QString ColumnasImporteServida(const QString &Servida, const QString &DecimalesMoneda)
 {
     return QStringLiteral("L.Estado, L.Cantidad, ") + Servida +
-           QStringLiteral(", L.Precio, L.Dto1, L.Dto2, L.Dto3, P.Cambio, ") + DecimalesMoneda +
-           QStringLiteral(", (SELECT TOP 1 G.TipoCambioInvertido FROM PARAGENE G), (SELECT B.Decimales FROM MONEDA B "
-                          "WHERE B.Codigo = (SELECT TOP 1 G.CodigoMonedaBase FROM PARAGENE G))");
+           QStringLiteral(", L.Precio, L.Dto1, L.Dto2, L.Dto3, P.Cambio, ") + DecimalesMoneda + QStringLiteral(", ") +
+           TipoCambioInvertido + QStringLiteral(", ") + DecimalesMonedaBase;
 }
 
 // Customer and purchase order lines, read alike.
@@ -336,6 +341,19 @@ Decimal ImportePteEnviarLinea(const sql::Statement &Fila, int Primera)
     return ImportePendienteFila(PedidoCliente(), Fila, Primera, false);
 }
 
+Decimal ImportePteEnviarLinea(const std::function<QVariant(int)> &Valor)
+{
+    return ImportePendienteValores(PedidoCliente(), Valor, false);
+}
+
+const QString &SentenciaMonedaBase()
+{
+    static const QString sentencia = QStringLiteral("SELECT ") + TipoCambioInvertido +
+                                     QStringLiteral(" AS TipoCambioInvertido, ") + DecimalesMonedaBase +
+                                     QStringLiteral(" AS DecimalesMonedaBase");
+    return sentencia;
+}
+
 const QString &ColumnaCantidadEnviadaLinea()
 {
     return PedidoCliente().ServidaLinea;
@@ -370,8 +388,10 @@ Decimal ImporteDescontado(const Decimal &Cantidad, const Decimal &Precio, const 
                           const Decimal &Dto3, int Decimales)
 {
     Decimal importe = (Cantidad * Precio).Rescaled(Decimales);
+    // A discount of 0 leaves the amount as it is: most lines have one or two.
     for (const Decimal *dto : {&Dto1, &Dto2, &Dto3})
-        importe = (importe * (Decimal(1) - dto->Divided(Decimal(100), 10))).Rescaled(Decimales);
+        if (!dto->IsZero())
+            importe = (importe * (Decimal(1) - dto->Divided(Decimal(100), 10))).Rescaled(Decimales);
     return importe;
 }
 

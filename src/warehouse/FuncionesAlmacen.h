@@ -36,6 +36,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace qvn {
@@ -61,6 +62,10 @@ Decimal ImporteDescontado(const Decimal &Cantidad, const Decimal &Precio, const 
 // fnZembro_ImportePteEnviarPedido answers it, from the row's column Primera on.
 const QString &ColumnasImportePteEnviarLinea();
 Decimal ImportePteEnviarLinea(const sql::Statement &Fila, int Primera);
+// The same from the values of those columns, Valor(i) the i-th; the last two,
+// the same for every line, as SentenciaMonedaBase reads them once.
+Decimal ImportePteEnviarLinea(const std::function<QVariant(int)> &Valor);
+const QString &SentenciaMonedaBase();
 
 // For a statement that reads many customer order lines (alias L) at once: the
 // column of what the delivery notes shipped of each line, from which, with the

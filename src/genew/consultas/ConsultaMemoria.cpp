@@ -8,6 +8,16 @@
 
 namespace qvn {
 
+void TCopiaConsulta::InternalOpen()
+{
+    TClientDataSet::InternalOpen();
+    if (!completar_)
+        return;
+    if (const auto completar = completar_(FieldDefs()))
+        for (TRecord *fila : LoadedRecords())
+            completar(fila->Values);
+}
+
 bool CargarCopiaConsulta(TDataSet &Consulta, TClientDataSet &Copia, int Limite)
 {
     Copia.Close();

@@ -5,12 +5,30 @@
 // column title (alternately descending and ascending after the option).
 #pragma once
 
+#include <platform/data/ClientDataSet.h>
+
 #include <QString>
+#include <functional>
 
 namespace qvn {
 
-class TClientDataSet;
-class TDataSet;
+// A copy whose rows, once read, a routine completes before the copy filters
+// and sorts them: figures worked out from each row's own columns instead of
+// by a call per row inside the statement. Given the columns read, Completar
+// answers what completes a row (nothing: the rows stay as read).
+class TCopiaConsulta : public TClientDataSet
+{
+public:
+    using TClientDataSet::TClientDataSet;
+    using TCompletar = std::function<std::function<void(QVariantList &Fila)>(const std::vector<TFieldDef> &Columnas)>;
+    void SetCompletar(TCompletar Value) { completar_ = std::move(Value); }
+
+protected:
+    void InternalOpen() override;
+
+private:
+    TCompletar completar_;
+};
 
 inline const QString PreguntaDemasiadosRegistros =
     QStringLiteral("¡El número de registros es demasiado grande!. Debería ajustar la selección a un rango menor. "

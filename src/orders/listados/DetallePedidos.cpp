@@ -7,9 +7,12 @@
 #include <orders/MDCommonComercial.h>
 #include <orders/MDPedidos.h>
 #include <platform/data/DataSet.h>
+#include <platform/data/DatabaseError.h>
 #include <platform/data/Field.h>
 #include <sales/SentenciasVentas.h>
 #include <warehouse/FuncionesAlmacen.h>
+
+#include <algorithm>
 
 namespace qvn {
 
@@ -50,7 +53,8 @@ QString CondicionFechaEntrega(const QString &Desde, const QString &Hasta)
            FechaLiteral(Hasta) + QStringLiteral(") ");
 }
 
-QString SentenciaDetallePedidos(const TRangosDetallePedidos &R, const QString &CondicionLineas)
+QString SentenciaDetallePedidos(const TRangosDetallePedidos &R, const QString &CondicionLineas,
+                                TCifrasPendientes Cifras)
 {
     // Every typed value is written again from what it means (the shared range routine, the literal routine).
     const QString orden = R.PorOrden ? QStringLiteral("L.NumeroOrden >= ") + QString::number(R.DesdeOrden) +
@@ -78,11 +82,13 @@ QString SentenciaDetallePedidos(const TRangosDetallePedidos &R, const QString &C
     // and the CROSS JOIN keep SQLite from merging it in, which would read it again for each figure); the three
     // figures of the line are computed from it.
     static const QString enviada = QStringLiteral("S.CantidadEnviada");
+    static const QString cero = QStringLiteral("CAST(0 AS FLOAT)");
+    const bool enSentencia = Cifras == TCifrasPendientes::EnSentencia;
     return QStringLiteral("SELECT L.*, C.Nombre as NombreCliente, P.SuPedido, P.Cambio, P.Nombre,        "
                           "P.CodigoMoneda, M.Decimales, ") +
-           ExpresionCantidadPteEnviarLinea(enviada) + QStringLiteral(" as CantidadPendiente, ") +
+           (enSentencia ? ExpresionCantidadPteEnviarLinea(enviada) : cero) + QStringLiteral(" as CantidadPendiente, ") +
            ExpresionCantidadEnviadaLinea(enviada) + QStringLiteral(" as CantidadEnviada, ") +
-           ExpresionImportePteEnviarLinea(enviada) + QStringLiteral(" as ImportePendiente, ") +
+           (enSentencia ? ExpresionImportePteEnviarLinea(enviada) : cero) + QStringLiteral(" as ImportePendiente, ") +
            ExpresionEstadoExtendido() +
            QStringLiteral(" as EstadoExtendido FROM (SELECT TOP 2147483647 "
                           "L.NumeroRegistro, L.Linea, ") +
@@ -91,6 +97,34 @@ QString SentenciaDetallePedidos(const TRangosDetallePedidos &R, const QString &C
                           "JOIN PEDIDO P ON L.NumeroRegistro=P.NumeroRegistro      JOIN MONEDA M ON "
                           "P.CodigoMoneda=M.Codigo ") +
            R.JoinGruposAnalisis + donde;
+}
+
+std::function<void(QVariantList &Fila)> CompletarCifrasPendientes(const std::vector<TFieldDef> &Columnas)
+{
+    // A column the statement always reads: missing, the figures cannot be told.
+    const auto columna = [&](const char *Nombre) {
+        const auto c = std::find_if(Columnas.begin(), Columnas.end(), [&](const TFieldDef &D) {
+            return D.Name.compare(QLatin1String(Nombre), Qt::CaseInsensitive) == 0;
+        });
+        if (c == Columnas.end())
+            DatabaseError(QStringLiteral("Field '%1' not found").arg(QLatin1String(Nombre)));
+        return int(c - Columnas.begin());
+    };
+    const int pendiente = columna("CantidadPendiente"), importe = columna("ImportePendiente");
+    // The line's columns in the order of ColumnasImportePteEnviarLinea, then the base currency's two.
+    std::vector<int> lineas;
+    for (const char *nombre :
+         {"Estado", "Cantidad", "CantidadEnviada", "Precio", "Dto1", "Dto2", "Dto3", "Cambio", "Decimales"})
+        lineas.push_back(columna(nombre));
+    const QVariantMap moneda = ventas::Fila(SentenciaMonedaBase());
+    const QVariant base[] = {moneda.value(QStringLiteral("TipoCambioInvertido")),
+                             moneda.value(QStringLiteral("DecimalesMonedaBase"))};
+    return [=](QVariantList &Fila) {
+        const auto valor = [&](int i) { return i < int(lineas.size()) ? Fila.at(lineas[i]) : base[i - lineas.size()]; };
+        // As the statement hands a figure over: a float.
+        Fila[pendiente] = CantidadPteEnviarLinea(valor(0), valor(1), valor(2)).ToDouble();
+        Fila[importe] = ImportePteEnviarLinea(valor).ToDouble();
+    };
 }
 
 bool TSituaciones::Muestra(const QString &Estado) const

@@ -5,14 +5,15 @@
 // finishing of chosen lines with their orders' states in one unit of work.
 #pragma once
 
+#include <platform/data/DataSet.h>
 #include <platform/rtl/Decimal.h>
 
 #include <QList>
 #include <QString>
+#include <functional>
+#include <vector>
 
 namespace qvn {
-
-class TDataSet;
 
 // The ranges as typed, already checked by the form; an empty delivery date
 // is a side left open.
@@ -34,9 +35,22 @@ struct TRangosDetallePedidos
 // The delivery-date condition: both empty, only lines without a date; one
 // side, that side or no date; both, the range and never a line without one.
 QString CondicionFechaEntrega(const QString &Desde, const QString &Hasta);
+// Where each line's pending quantity and amount are worked out: by the
+// statement, or as its rows are loaded (CompletarCifrasPendientes), from
+// columns the row holds anyway, the statement giving 0 in their place.
+enum class TCifrasPendientes
+{
+    EnSentencia,
+    AlCargar
+};
 // The lines the ranges select, and CondicionLineas (on alias L) when given, with
 // their order's and customer's columns and the three figures; ends in its WHERE.
-QString SentenciaDetallePedidos(const TRangosDetallePedidos &Rangos, const QString &CondicionLineas = {});
+QString SentenciaDetallePedidos(const TRangosDetallePedidos &Rangos, const QString &CondicionLineas = {},
+                                TCifrasPendientes Cifras = TCifrasPendientes::EnSentencia);
+// For the rows of such a statement read with TCifrasPendientes::AlCargar, of
+// those columns: what puts in each row the two figures the statement would
+// have computed. Reads the base currency's side once.
+std::function<void(QVariantList &Fila)> CompletarCifrasPendientes(const std::vector<TFieldDef> &Columnas);
 
 // The situations checked under "Situación".
 struct TSituaciones

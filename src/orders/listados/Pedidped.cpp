@@ -141,7 +141,10 @@ TfPEDIDPED::TfPEDIDPED(TComponent *AOwner) : TFormLineasPedido(AOwner, QStringLi
 
     LPedido = Add<TQVNQuery>(QStringLiteral("LPedido"));
     LPedido->SetDatabaseName(AliasDatabase);
-    ClientDataSet1 = Add<TClientDataSet>(QStringLiteral("ClientDataSet1"));
+    // The pending quantity and amount are worked out as the copy loads, from the columns each line reads anyway.
+    auto *copia = Add<TCopiaConsulta>(QStringLiteral("ClientDataSet1"));
+    copia->SetCompletar(CompletarCifrasPendientes);
+    ClientDataSet1 = copia;
     ClientDataSet1->SetOnFilterRecord([this](TDataSet *DataSet, bool &Accept) {
         Accept = Situaciones().Muestra(DataSet->FieldByName(QStringLiteral("Estado"))->AsString());
     });
@@ -271,7 +274,7 @@ void TfPEDIDPED::AplicarRango()
         QApplication::restoreOverrideCursor();
     });
     ControlVersion = ventas::Sql(QStringLiteral("SELECT ControlVersion FROM PARAALMA")).trimmed() == u"SI";
-    LPedido->SetSQL(SentenciaDetallePedidos(Rangos()));
+    LPedido->SetSQL(SentenciaDetallePedidos(Rangos(), {}, TCifrasPendientes::AlCargar));
     if (!EjecutarQuery(*LPedido, QStringLiteral("Open")))
         return;
     try {

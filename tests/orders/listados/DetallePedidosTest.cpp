@@ -169,6 +169,14 @@ TEST_F(DetallePedidos, EachLinesFiguresAreWhatTheOrderFunctionsAnswer)
         {"CantidadPendiente", "dbo.fnZembro_CantidadPteEnviarPedido(?, ?)"},
         {"ImportePendiente", "dbo.fnZembro_ImportePteEnviarPedido(?, ?, '')"},
     };
+    // The form works the pending figures out as it loads the lines: the same as the functions, every
+    // situation shown.
+    TfPEDIDPED *f = Abrir();
+    ASSERT_TRUE(f);
+    f->EditHastaFEntrega->SetText({});
+    for (TCheckBox *situacion : {f->Previstos, f->Pendientes, f->Terminados, f->Anulados})
+        situacion->SetChecked(true);
+    TClientDataSet &copia = *f->ClientDataSet1;
     for (const char *paraAlternativa : {"NO", "SI"})
         for (const char *invertido : {"NO", "SI"}) {
             Empresa(QStringLiteral("UPDATE PARAGENE SET CantidadUdAltVenta = '%1', UdAltVentaEnPedido = 'NO', "
@@ -185,16 +193,22 @@ TEST_F(DetallePedidos, EachLinesFiguresAreWhatTheOrderFunctionsAnswer)
                         << figura[0] << ' ' << linea[0].toInt() << '/' << linea[1].toInt() << ' ' << paraAlternativa
                         << ' ' << invertido;
                 }
+            f->pbAplicarClick(nullptr);
+            ASSERT_EQ(copia.RecordCount(), 2 * int(std::size(lineas)));
+            for (copia.First(); !copia.Eof(); copia.Next())
+                for (const auto &figura : figuras) {
+                    const QVariantList linea{copia.FieldByName(QStringLiteral("NumeroRegistro"))->Value(),
+                                             copia.FieldByName(QStringLiteral("Linea"))->Value()};
+                    EXPECT_EQ(Cifra(copia.FieldByName(QLatin1String(figura[0]))->Value()),
+                              Cifra(EscalarEmpresa(QStringLiteral("SELECT ") + QLatin1String(figura[1]), linea)))
+                        << "form " << figura[0] << ' ' << linea[0].toInt() << '/' << linea[1].toInt() << ' '
+                        << paraAlternativa << ' ' << invertido;
+                }
         }
     // The form reads the figures as numbers, the first line's nothing shipped too.
-    TfPEDIDPED *f = Abrir();
-    ASSERT_TRUE(f);
-    f->EditHastaFEntrega->SetText({});
-    f->pbAplicarClick(nullptr);
     for (const auto &figura : figuras)
         EXPECT_EQ(f->ClientDataSet1->FieldByName(QLatin1String(figura[0]))->DataType(), TFieldType::ftFloat)
             << figura[0];
-    TClientDataSet &copia = *f->ClientDataSet1;
     for (copia.First(); !copia.Eof(); copia.Next())
         for (const auto &figura : figuras)
             EXPECT_FALSE(copia.FieldByName(QLatin1String(figura[0]))->IsNull())
