@@ -87,15 +87,13 @@ bool TMDAlmacen::ExisteCodigoSocioArticulo(const QString &Tabla, const QString &
         return !CodigoArticulo.isEmpty();
     }
     TCursorGuard reloj;
-    // The partner's terms first, then the article's own code, in one reading; any other code after.
-    CodigoArticulo = Fila(QStringLiteral("SELECT ISNULL((SELECT TOP 1 NULLIF(CodigoArticulo, '') FROM ") + Terminos +
-                              QStringLiteral(" WHERE ") + Columna +
-                              QStringLiteral(" = ? AND (CodigoArticulo = ? OR CodigoAlternativo = ?) ORDER BY "
-                                             "CodigoArticulo), (SELECT Codigo FROM ARTICULO WHERE Codigo = ?)) AS "
-                                             "CodigoArticulo"),
-                          {CodigoSocio, CualquierCodigo, CualquierCodigo, CualquierCodigo})
-                         .value(u"CodigoArticulo"_s)
-                         .toString();
+    CodigoArticulo =
+        Fila(QStringLiteral("SELECT TOP 1 CodigoArticulo FROM ") + Terminos + QStringLiteral(" WHERE ") + Columna +
+                 QStringLiteral(" = ? AND (CodigoArticulo = ? OR CodigoAlternativo = ?) "
+                                "ORDER BY CodigoArticulo"),
+             {CodigoSocio, CualquierCodigo, CualquierCodigo})
+            .value(u"CodigoArticulo"_s)
+            .toString();
     if (CodigoArticulo.isEmpty())
         ExisteCodigoArticulo(CualquierCodigo, CodigoArticulo);
     return !CodigoArticulo.isEmpty();
