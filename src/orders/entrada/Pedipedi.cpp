@@ -404,9 +404,11 @@ void TfPEDIPEDI::Table1AfterPostPedido(TDataSet *DataSet)
             {
                 regrabando_ = true;
                 enviadas_ = EnviadasPedido();
+                reglas_->RegrabacionLineas(true);
                 const auto fin = OnScopeExit([this] {
                     regrabando_ = false;
                     enviadas_.clear();
+                    reglas_->RegrabacionLineas(false);
                 });
                 // What the lines' prices share is read once for this re-post, and read again at the next.
                 std::optional<TMDAlmacen::TPreciosDocumento> precios;

@@ -114,15 +114,27 @@ int TReglasPedido::Cliente() const
     return C("CodigoCliente")->AsInteger();
 }
 
-QString TReglasPedido::ModalidadSerie() const
+QString TReglasPedido::ModalidadSerie()
 {
     if (!MDPedidos || !MDFacturacion)
         return {};
-    // The parameter as stored now, read alone: every re-posted line asks, and reopening the
-    // parameter table for each would cost more than pricing the line.
-    if (Valor(FilaEmpresa(QStringLiteral("SELECT Series FROM PARAPEDI"), {}), "Series").toString().trimmed() != u"SI")
-        return {};
-    return MDFacturacion->CalculaModalidadIVASerie(NumeroPedido());
+    if (regrabacion_ && modalidadRegrabacion_)
+        return *modalidadRegrabacion_;
+    // The parameter as stored now, read alone: reopening the parameter table would cost more than pricing
+    // the line.
+    const QString modalidad =
+        Valor(FilaEmpresa(QStringLiteral("SELECT Series FROM PARAPEDI"), {}), "Series").toString().trimmed() == u"SI"
+            ? MDFacturacion->CalculaModalidadIVASerie(NumeroPedido())
+            : QString();
+    if (regrabacion_)
+        modalidadRegrabacion_ = modalidad;
+    return modalidad;
+}
+
+void TReglasPedido::RegrabacionLineas(bool Inicio)
+{
+    regrabacion_ = Inicio;
+    modalidadRegrabacion_.reset();
 }
 
 // ---- header ----

@@ -59,6 +59,9 @@ public:
     bool GenerarLineaRangosLoteOptimo(const QString &CodigoArticulo, const Decimal &Total);
     // The quantity of the line already shipped.
     Decimal CantidadEnviada() const;
+    // Between true and false, every line of the order is posted again: the series' VAT modality of the
+    // order, which posting them does not change, is read by the first line priced for them all.
+    void RegrabacionLineas(bool Inicio);
 
     // ---- after a line changed ----
     // Rebuilds the generated lines (9000 up) of a "Nacional" customer's
@@ -89,7 +92,10 @@ private:
     void Importe();
     void Descripcion(const QVariant &Especificacion);
     void ComprobarRiesgo();
-    QString ModalidadSerie() const;
+    QString ModalidadSerie();
+
+    bool regrabacion_ = false;
+    std::optional<QString> modalidadRegrabacion_;
 };
 
 } // namespace qvn

@@ -120,6 +120,32 @@ protected:
 
 } // namespace
 
+// Each re-post of the lines prices them under the series' VAT modality as it stands when it starts.
+TEST_F(ReglasPedidoTest, EachRepostTakesTheSeriesModalityAsItStandsThen)
+{
+    Empresa("UPDATE PARAPEDI SET Series = 'SI'");
+    Empresa("INSERT INTO SERIE (Codigo, NumeroDigitos, FormaPago, ModalidadIVA) VALUES (7, 4, 3, 'Normal')");
+    Abrir(7001);
+    NuevaLinea(QStringLiteral("A-001"), "3");
+    lineas->Post();
+    reglas->ForzadoRecalculoLineasPedido = QStringLiteral("SI");
+    const struct
+    {
+        const char *Modalidad, *IVA;
+    } casos[] = {{"Normal", "21"}, {"Exento", "0"}, {"Normal", "21"}};
+    for (const auto &c : casos) {
+        Empresa("UPDATE SERIE SET ModalidadIVA = ?", {QString::fromLatin1(c.Modalidad)});
+        reglas->RegrabacionLineas(true);
+        lineas->Edit();
+        EXPECT_TRUE(reglas->ValidacionLinea({}));
+        EXPECT_EQ(Decimal(lineas->FieldByName(QStringLiteral("PorcentajeIVA"))->AsBCD()).Normalized().ToString(),
+                  QString::fromLatin1(c.IVA))
+            << c.Modalidad;
+        lineas->Cancel();
+        reglas->RegrabacionLineas(false);
+    }
+}
+
 TEST_F(ReglasPedidoTest, ASeriesNumbersTheOrderInsideItsBlock)
 {
     Empresa("UPDATE PARAPEDI SET Series = 'SI'");
