@@ -13,6 +13,9 @@ void TCopiaConsulta::InternalOpen()
     TClientDataSet::InternalOpen();
     if (!completar_)
         return;
+    // The rows are the copy's alone once the query lets go of them: completed, they are not copied again.
+    if (Provider() && Provider()->DataSet())
+        Provider()->DataSet()->Close();
     if (const auto completar = completar_(FieldDefs()))
         for (TRecord *fila : LoadedRecords())
             completar(fila->Values);

@@ -15,7 +15,8 @@ namespace qvn {
 // A copy whose rows, once read, a routine completes before the copy filters
 // and sorts them: figures worked out from each row's own columns instead of
 // by a call per row inside the statement. Given the columns read, Completar
-// answers what completes a row (nothing: the rows stay as read).
+// answers what completes a row (nothing: the rows stay as read); the query
+// read is closed first, as CargarCopiaConsulta closes it.
 class TCopiaConsulta : public TClientDataSet
 {
 public:
