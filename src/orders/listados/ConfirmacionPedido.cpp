@@ -299,6 +299,11 @@ void PonerOVaciarConfirmacion(TInsercionTabla &Fila, int Posicion, const QVarian
     Fila.Poner(Posicion, SinValorConfirmacion(Valor) ? QVariant() : Valor);
 }
 
+void PonerOVaciarConfirmacion(TInsercionTabla &Fila, const QString &Campo, const QVariant &Valor)
+{
+    Fila.Poner(Campo, SinValorConfirmacion(Valor) ? QVariant() : Valor);
+}
+
 void PonerNombresConfirmacion(TInsercionTabla &Temporal, const QVariantMap &Documento, bool ConReexpedidor,
                               const TNombreConfirmacion &Nombre)
 {
@@ -325,7 +330,7 @@ void PonerNombresConfirmacion(TInsercionTabla &Temporal, const QVariantMap &Docu
     };
     for (const TNombreMaestro &n : nombres)
         if (ConReexpedidor || n.Columna != u"NombreReexpedidor")
-            PonerColumnaConfirmacion(Temporal, n.Columna, Nombre(n.Tabla, n.Nombre, Documento.value(n.Codigo)));
+            PonerOVaciarConfirmacion(Temporal, n.Columna, Nombre(n.Tabla, n.Nombre, Documento.value(n.Codigo)));
 }
 
 void TCodigosArticuloConfirmacion::Poner(TInsercionTabla &LTemporal, int Cliente, const QString &Articulo)
@@ -390,22 +395,24 @@ TEscrituraConfirmacion::~TEscrituraConfirmacion()
 
 void PonerTotalesConfirmacion(TInsercionTabla &Temporal, const TTotalesPedido &Totales)
 {
-    const struct
+    // Made once: every valued header row puts them.
+    struct TColumnaTotal
     {
-        const char *Columna;
+        QString Columna;
         const Decimal TTotalesPedido::*Figura;
-    } columnas[] = {
-        {"ImporteDtoPPago", &TTotalesPedido::ImporteDtoPPago},
-        {"ImporteRgoFinanciacion", &TTotalesPedido::ImporteRgoFinanciacion},
-        {"ImporteDtoComercial", &TTotalesPedido::ImporteDtoComercial},
-        {"ImporteDtoEspecial", &TTotalesPedido::ImporteDtoEspecial},
-        {"Subtotal", &TTotalesPedido::Subtotal},
-        {"BaseImponible", &TTotalesPedido::BaseImponible},
-        {"Impuestos", &TTotalesPedido::Impuestos},
-        {"TotalPedido", &TTotalesPedido::TotalPedido},
     };
-    for (const auto &c : columnas)
-        Temporal.Poner(QLatin1String(c.Columna), (Totales.*c.Figura).ToVariant());
+    static const TColumnaTotal columnas[] = {
+        {QStringLiteral("ImporteDtoPPago"), &TTotalesPedido::ImporteDtoPPago},
+        {QStringLiteral("ImporteRgoFinanciacion"), &TTotalesPedido::ImporteRgoFinanciacion},
+        {QStringLiteral("ImporteDtoComercial"), &TTotalesPedido::ImporteDtoComercial},
+        {QStringLiteral("ImporteDtoEspecial"), &TTotalesPedido::ImporteDtoEspecial},
+        {QStringLiteral("Subtotal"), &TTotalesPedido::Subtotal},
+        {QStringLiteral("BaseImponible"), &TTotalesPedido::BaseImponible},
+        {QStringLiteral("Impuestos"), &TTotalesPedido::Impuestos},
+        {QStringLiteral("TotalPedido"), &TTotalesPedido::TotalPedido},
+    };
+    for (const TColumnaTotal &c : columnas)
+        Temporal.Poner(c.Columna, (Totales.*c.Figura).ToVariant());
 }
 
 void VaciarColumnasConfirmacion(TQVNTable &Tabla, const QStringList &Columnas, const QString &Condicion)
@@ -587,12 +594,14 @@ void TConfirmacionPedido::RellenarCabecera(TInsercionTabla &Cabecera, const QVar
     const TClienteConfirmacion &datos = DatosCliente(Pedido[pCodigoCliente]);
     const QVariantMap &datosCliente = datos.Fila;
 
-    Cabecera.Vaciar();
-    PonerColumnaConfirmacion(Cabecera, QStringLiteral("NumeroRegistro"), numero);
-    PonerColumnaConfirmacion(
+    // Every row puts each column the run writes, a value or empty, so that none
+    // keeps the order before's without emptying the writer; the figures of an
+    // unvalued run are never put and stay empty.
+    PonerOVaciarConfirmacion(Cabecera, QStringLiteral("NumeroRegistro"), numero);
+    PonerOVaciarConfirmacion(
         Cabecera, QStringLiteral("NumeroCopias"),
         datosCliente.isEmpty() ? 1 : CopiasConfirmacion(datosCliente.value(QStringLiteral("CopiasPedido"))));
-    PonerColumnaConfirmacion(Cabecera, QStringLiteral("FechaPedido"), Pedido[pFecha]);
+    PonerOVaciarConfirmacion(Cabecera, QStringLiteral("FechaPedido"), Pedido[pFecha]);
     // The header table's columns a run puts by the order's own value (the first columns read), then of a valued
     // order per tax type base, rates and amounts; found once a run.
     static const char *const porTipo[] = {"BaseImponible", "PorcentajeIVA", "ImporteIVA", "PorcentajeRgo",
@@ -609,32 +618,37 @@ void TConfirmacionPedido::RellenarCabecera(TInsercionTabla &Cabecera, const QVar
     }
     const int *posicion = posicionesCabecera_.data();
     for (int c = 0; c < pNumeroRegistro; ++c)
-        PonerColumnaConfirmacion(Cabecera, *posicion++, Pedido[c]);
-    PonerColumnaConfirmacion(Cabecera, QStringLiteral("EstadoGlobal"), Pedido[pEstado]);
+        PonerOVaciarConfirmacion(Cabecera, *posicion++, Pedido[c]);
+    PonerOVaciarConfirmacion(Cabecera, QStringLiteral("EstadoGlobal"), Pedido[pEstado]);
     const QVariantMap documento = DocumentoPedido(Pedido);
-    PonerColumnaConfirmacion(Cabecera, QStringLiteral("Membrete"), MembreteDocumento(documento));
+    PonerOVaciarConfirmacion(Cabecera, QStringLiteral("Membrete"), MembreteDocumento(documento));
     QString cif = Texto(Pedido[pCIF]);
     if (cif.isEmpty())
         cif = Texto(datosCliente.value(QStringLiteral("CIF")));
-    PonerColumnaConfirmacion(Cabecera, QStringLiteral("CIF"), cif);
+    PonerOVaciarConfirmacion(Cabecera, QStringLiteral("CIF"), cif);
     PonerNombresConfirmacion(Cabecera, documento, true,
                              [this](const QString &Tabla, const QString &Columna, const QVariant &Codigo) {
                                  return Nombre(Tabla, Columna, Codigo);
                              });
-    PonerColumnaConfirmacion(Cabecera, QStringLiteral("ObservacionesPedido"),
+    PonerOVaciarConfirmacion(Cabecera, QStringLiteral("ObservacionesPedido"),
                              ValorParametro(QStringLiteral("Observaciones de Pedido"), Texto(Pedido[pObservaciones])));
 
-    if (!datosCliente.isEmpty()) {
-        const QString instrucciones = Texto(datosCliente.value(QStringLiteral("Instrucciones")));
-        PonerColumnaConfirmacion(Cabecera, QStringLiteral("CodigoImpreso"),
-                                 ValorParametro(Opc.SalidaPDF ? QStringLiteral("ImpresoPedidoClienteEMail")
-                                                              : QStringLiteral("ImpresoPedidoCliente"),
-                                                instrucciones));
-    }
+    PonerOVaciarConfirmacion(Cabecera, QStringLiteral("CodigoImpreso"),
+                             datosCliente.isEmpty()
+                                 ? QString()
+                                 : ValorParametro(Opc.SalidaPDF ? QStringLiteral("ImpresoPedidoClienteEMail")
+                                                                : QStringLiteral("ImpresoPedidoCliente"),
+                                                  Texto(datosCliente.value(QStringLiteral("Instrucciones")))));
 
+    // A document without a record, or a value a column cannot take, leaves these empty.
+    static const QString responsabilidad[] = {
+        QStringLiteral("RealizadoPor"),    QStringLiteral("FechaRealizacion"),   QStringLiteral("AprobadoPor"),
+        QStringLiteral("FechaAprobacion"), QStringLiteral("NombreRealizadoPor"), QStringLiteral("NombreAprobadoPor")};
+    for (const QString &campo : responsabilidad)
+        Cabecera.Poner(campo, QVariant());
     documento::PonerResponsabilidad([&](const QString &Campo, const QVariant &Valor) { Cabecera.Poner(Campo, Valor); },
                                     QStringLiteral("PEDIDO"), QString::number(numero));
-    PonerColumnaConfirmacion(Cabecera, QStringLiteral("CodigoBanco"), datos.Banco);
+    PonerOVaciarConfirmacion(Cabecera, QStringLiteral("CodigoBanco"), datos.Banco);
 
     if (Opc.Valoradas) {
         for (int c = pDtoPPago; c < pUltima; ++c)

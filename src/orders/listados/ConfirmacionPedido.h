@@ -63,9 +63,10 @@ void PonerColumnaConfirmacion(TInsercionTabla &Fila, const QString &Campo, const
 // The same, emptying the column for such a value: a row that puts every column
 // so need not empty the writer first.
 void PonerOVaciarConfirmacion(TInsercionTabla &Fila, int Posicion, const QVariant &Valor);
+void PonerOVaciarConfirmacion(TInsercionTabla &Fila, const QString &Campo, const QVariant &Valor);
 // The names of a header row's codes (agent, account manager, payment method,
 // currency and its abbreviation, carrier and, with ConReexpedidor, the
-// forwarder), each looked up through Nombre.
+// forwarder), each looked up through Nombre; a name not found is put empty.
 using TNombreConfirmacion =
     std::function<QString(const QString &Tabla, const QString &Columna, const QVariant &Codigo)>;
 void PonerNombresConfirmacion(TInsercionTabla &Temporal, const QVariantMap &Documento, bool ConReexpedidor,

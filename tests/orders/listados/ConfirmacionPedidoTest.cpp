@@ -289,6 +289,36 @@ TEST_F(ConfirmacionPedido, ALineKeepsNothingOfTheLineBefore)
     }
 }
 
+// An order's header row is the same after an order of every column filled
+// as on its own: nothing of the order before is left in it, valued or not.
+TEST_F(ConfirmacionPedido, AHeaderKeepsNothingOfTheOrderBefore)
+{
+    Empresa("INSERT INTO AGENTE (Codigo, Nombre) VALUES (4, 'Agente Cuatro')");
+    Empresa("INSERT INTO TRANSPRT (Codigo, Nombre) VALUES (4, 'Rápidos')");
+    Empresa("INSERT INTO RESPDOC (NombreTabla, ClaveTabla, RealizadoPor, FechaRealizacion, AprobadoPor, "
+            "FechaAprobacion) VALUES ('PEDIDO', '1', 7, '2026-01-02', 8, '2026-01-03')");
+    Empresa("UPDATE CLIENTE SET Instrucciones = 'ImpresoPedidoCliente=PAPEL', CopiasPedido = '3', CIF = 'B1'");
+    PedidoCompleto(1);
+    Empresa("UPDATE PEDIDO SET CodigoAgente = 4, CodigoTransporte = 4, CodigoReexpedidor = 4, Reexpedidor = 'R', "
+            "Observaciones = 'Observaciones de Pedido=Tarde', Incoterms = 'FCA', DtoPPago = 2, Seguros = 3");
+    PedidoCompleto(2);
+    Empresa("UPDATE PEDIDO SET CodigoCliente = 99, Nombre = NULL, RazonSocial = NULL, Direccion = NULL, "
+            "CodigoPostal = NULL, Poblacion = NULL, Provincia = NULL, Pais = NULL WHERE NumeroRegistro = 2");
+    for (const bool valoradas : {true, false}) {
+        TOpcionesConfirmacion opciones;
+        opciones.Valoradas = valoradas;
+        ASSERT_EQ(Rellenar(opciones), 2);
+        const QList<QVariantMap> ambas = Cabeceras();
+        ASSERT_EQ(ambas.size(), 2);
+        EXPECT_EQ(ambas.first().value(QStringLiteral("CodigoImpreso")).toString(), QStringLiteral("PAPEL"));
+        EXPECT_EQ(ambas.first().value(QStringLiteral("RealizadoPor")).toInt(), 7);
+        TRangosConfirmacion segunda;
+        segunda.DesdeRegistro = QStringLiteral("2");
+        ASSERT_EQ(Rellenar(opciones, segunda), 1);
+        EXPECT_EQ(ambas.last(), Cabeceras().first()) << valoradas;
+    }
+}
+
 // Every header column the order fills takes that order's own value, under
 // its own name or the header's; each value distinct, so that one taken for
 // another shows.
