@@ -223,6 +223,14 @@ bool BindShapedDecimal(sqlite3_stmt *stmt, int index, const QVariant &value, int
         BindKeptText(stmt, index, text, kept->Write(text), held);
         bound = true;
     };
+    // A short Decimal is shaped as it stands: handed over as a double (up to 15 digits and decimals) it would
+    // come back the same, as its text otherwise.
+    if (value.metaType() == QMetaType::fromType<Decimal>())
+        if (const auto number = ShortDecimal::FromDecimal(*static_cast<const Decimal *>(value.constData()));
+            number && number->scale <= ShortDecimal::DoubleDigits) {
+            shaped(number);
+            return bound;
+        }
     HandValue(value, Handing{[&] {
                                  sqlite3_bind_null(stmt, index);
                                  bound = true;
