@@ -37,19 +37,31 @@ const QList<TNombre> &NombresRango()
     return nombres;
 }
 
+// The names of a list (Nombres), parsed once a thread: the callers ask for a few fixed lists.
+QList<TNombre> NombresCampos(const QString &Campos)
+{
+    thread_local QHash<QString, QList<TNombre>> leidas;
+    if (const auto it = leidas.constFind(Campos); it != leidas.cend())
+        return *it;
+    const QList<TNombre> nombres = Nombres(Campos);
+    if (leidas.size() < 64)
+        leidas.insert(Campos, nombres);
+    return nombres;
+}
+
 // The first band (highest Linea) valid on the day for the quantity.
 void AplicarBanda(QVariantList &r, const QVariantMap &Banda)
 {
     if (Banda.isEmpty())
         return;
-    if (const Decimal precio = Numero(Columna(Banda, QStringLiteral("PrecioVenta"))); !precio.IsZero()) {
+    const QList<TNombre> &columnas = NombresRango();
+    if (const Decimal precio = Numero(Columna(Banda, columnas[0].Campo)); !precio.IsZero()) {
         r[0] = precio.ToVariant();
         r[1] = r[2] = r[3] = Decimal().ToVariant();
     }
-    const char *columnas[] = {"DtoLinea1", "DtoLinea2", "DtoLinea3", "Comision"};
-    for (int i = 0; i < 4; ++i)
-        if (const Decimal v = Numero(Columna(Banda, QString::fromUtf8(columnas[i]))); !v.IsZero())
-            r[i + 1] = v.ToVariant();
+    for (int i = 1; i < columnas.size(); ++i)
+        if (const Decimal v = Numero(Columna(Banda, columnas[i].Campo)); !v.IsZero())
+            r[i] = v.ToVariant();
 }
 
 // The analysis groups of the customer and of the article in their default
@@ -76,9 +88,18 @@ struct TLecturas
 {
     std::optional<QVariantMap> Cliente, Especificacion;
     std::optional<QPair<QString, QString>> Grupos;
-    std::optional<QVariantMap> Articulo, Grupo, BandaGrupo, BandaCliente;
+    std::optional<QVariantMap> Articulo, Grupo, BandaGrupo, BandaCliente, Textos;
     std::optional<QVariant> Precio, Fechada;
 };
+
+// Whether a text the customer's language gives is asked for.
+bool PideTextos(const QList<TNombre> &Lista)
+{
+    return std::any_of(Lista.begin(), Lista.end(), [](const TNombre &n) {
+        return n.Campo.compare(u"Descripcion", Qt::CaseInsensitive) == 0 ||
+               n.Campo.compare(u"DescripcionAmpliada", Qt::CaseInsensitive) == 0;
+    });
+}
 
 // The first analysis group of a row in a category (empty without one), as GrupoAnalisisDelDato gives it;
 // parameters :TablaX, :ClaveX and :CategoriaX, X the row's table as Parte names it.
@@ -110,12 +131,13 @@ struct TColumnasConjunta
 // The rows of MirarEspecificacionRangoCliente in one statement, each as its own SELECT gives it: the article,
 // the customer, the customer's rate, its price when dated for the day (rate 1 without customer), the first
 // analysis group of each in its default category, the group terms and the customer-article terms, and the
-// first band (highest Linea) of each valid on the day for the quantity. A band is found by its key, its Linea
+// first band (highest Linea) of each valid on the day for the quantity; with Textos, the article's texts in
+// the customer's language (none without customer: the layers read none then). A band is found by its key, its Linea
 // the highest of those valid: a subquery of its rows would be copied aside on every run. Each row's part
 // begins with a QVN_ column, its key: NULL when the row was not found. One row, read alone: the statement
 // ends there. Parameters (ValoresConjunta) by name, each value bound once: :Articulo, :Cliente, :Dia,
 // :DiaSiguiente, :Cantidad, and each group (:GrupoCliente, :GrupoArticulo) or what finds it (GrupoDelDato).
-QString SentenciaConjunta(const TColumnasConjunta &Columnas, const TGruposConjunta &Grupos)
+QString SentenciaConjunta(const TColumnasConjunta &Columnas, const TGruposConjunta &Grupos, bool Textos)
 {
     const QString grupoCliente =
         Grupos.ClienteDado ? QStringLiteral(":GrupoCliente") : GrupoDelDato(QStringLiteral("Cliente"));
@@ -131,6 +153,8 @@ QString SentenciaConjunta(const TColumnasConjunta &Columnas, const TGruposConjun
            QStringLiteral(", E.CodigoCliente AS QVN_Terminos, ") + Columnas.Terminos +
            QStringLiteral(", GB.GrupoAnalisisCliente AS QVN_BandaGrupo, ") + Columnas.BandaGrupo +
            QStringLiteral(", EB.CodigoCliente AS QVN_BandaCliente, ") + Columnas.BandaCliente +
+           (Textos ? QStringLiteral(", D.CodigoArticulo AS QVN_Textos, D.Descripcion, D.DescripcionAmpliada")
+                   : QString()) +
            QStringLiteral(" FROM (SELECT ") + grupoCliente + QStringLiteral(" AS QVN_GC, ") + grupoArticulo +
            QStringLiteral(" AS QVN_GA) X "
                           "LEFT JOIN ARTICULO A ON A.Codigo = :Articulo "
@@ -146,7 +170,10 @@ QString SentenciaConjunta(const TColumnasConjunta &Columnas, const TGruposConjun
                           "LEFT JOIN CLIEARTR EB ON EB.CodigoCliente = :Cliente AND EB.CodigoArticulo = :Articulo AND "
                           "EB.Linea = (SELECT TOP 1 Linea FROM CLIEARTR WHERE CodigoCliente = :Cliente AND "
                           "CodigoArticulo = :Articulo") +
-           enRango;
+           enRango +
+           (Textos ? QStringLiteral(" LEFT JOIN DESARTIC D ON D.CodigoArticulo = :Articulo AND D.Idioma = "
+                                    "ISNULL(C.Idioma, '')")
+                   : QString());
 }
 
 // The values of a group that GrupoDelDato finds (:TablaX, :ClaveX, :CategoriaX), or the group given (:GrupoX).
@@ -210,7 +237,8 @@ std::optional<TLecturas> LecturaConjunta(sql::Connection &Enlace, const TGruposC
     const QString reducida = ConjuntasReducidas().Texto(esquema, clave).value_or(QString());
     TLecturas l;
     try {
-        const QString texto = reducida.isEmpty() ? SentenciaConjunta({}, Grupos) : reducida;
+        const bool textos = PideTextos(Lista);
+        const QString texto = reducida.isEmpty() ? SentenciaConjunta({}, Grupos, textos) : reducida;
         std::shared_ptr<sql::Statement> s = Sentencias ? Sentencias->value(texto) : nullptr;
         if (!s) {
             s = Enlace.Prepare(texto, {.oneStatement = true});
@@ -237,11 +265,13 @@ std::optional<TLecturas> LecturaConjunta(sql::Connection &Enlace, const TGruposC
         if (!s->Next())
             return std::nullopt;
         // The columns kept of each row, in the order of the rows, while the whole statement runs.
+        // The texts' columns are named in every text.
         const QString alias[] = {QStringLiteral("A."), QStringLiteral("C."),  QStringLiteral("GA."),
-                                 QStringLiteral("E."), QStringLiteral("GB."), QStringLiteral("EB.")};
+                                 QStringLiteral("E."), QStringLiteral("GB."), QStringLiteral("EB."),
+                                 QStringLiteral("D.")};
         const QString encontrada[] = {
-            {}, {}, {}, {}, QStringLiteral("GrupoAnalisisCliente"), QStringLiteral("CodigoCliente")};
-        QStringList columnas[6];
+            {}, {}, {}, {}, QStringLiteral("GrupoAnalisisCliente"), QStringLiteral("CodigoCliente"), {}};
+        QStringList columnas[7];
         int numeroFila = -1;
         QVariantMap *parte = nullptr;
         QString grupoCliente, grupoArticulo;
@@ -284,15 +314,18 @@ std::optional<TLecturas> LecturaConjunta(sql::Connection &Enlace, const TGruposC
                 fila(l.BandaGrupo);
             else if (nombre == u"QVN_BandaCliente")
                 fila(l.BandaCliente);
+            else if (nombre == u"QVN_Textos")
+                fila(l.Textos);
         }
         l.Grupos = {grupoCliente, grupoArticulo};
-        if (reducida.isEmpty() && numeroFila == 5 &&
-            std::none_of(std::begin(columnas), std::end(columnas), [](const QStringList &c) { return c.isEmpty(); }))
+        if (reducida.isEmpty() && numeroFila == (textos ? 6 : 5) &&
+            std::none_of(std::begin(columnas), std::begin(columnas) + 6,
+                         [](const QStringList &c) { return c.isEmpty(); }))
             ConjuntasReducidas().Guardar(
                 esquema, clave,
                 SentenciaConjunta({columnas[0].join(u", "), columnas[1].join(u", "), columnas[2].join(u", "),
                                    columnas[3].join(u", "), columnas[4].join(u", "), columnas[5].join(u", ")},
-                                  Grupos));
+                                  Grupos, textos));
     } catch (const std::exception &) {
         return std::nullopt;
     }
@@ -321,16 +354,13 @@ QVariant Especificacion(const TLector &L, int CodigoCliente, const QString &Codi
     const QVariantMap &cliente = *Lecturas.Cliente;
     const bool hayCliente = !cliente.isEmpty();
     // The customer's language gives the texts, when a text is asked for.
-    const bool textos = std::any_of(Lista.begin(), Lista.end(), [](const TNombre &n) {
-        return n.Campo.compare(u"Descripcion", Qt::CaseInsensitive) == 0 ||
-               n.Campo.compare(u"DescripcionAmpliada", Qt::CaseInsensitive) == 0;
-    });
     const QVariantMap idioma =
-        hayCliente && textos
-            ? L.Fila(QStringLiteral("SELECT Descripcion, DescripcionAmpliada FROM DESARTIC WHERE CodigoArticulo "
+        !hayCliente || !PideTextos(Lista) ? QVariantMap()
+        : Lecturas.Textos
+            ? *Lecturas.Textos
+            : L.Fila(QStringLiteral("SELECT Descripcion, DescripcionAmpliada FROM DESARTIC WHERE CodigoArticulo "
                                     "= ? AND Idioma = ?"),
-                     {CodigoArticulo, Columna(cliente, QStringLiteral("Idioma")).toString()})
-            : QVariantMap();
+                     {CodigoArticulo, Columna(cliente, QStringLiteral("Idioma")).toString()});
 
     // The article's or the customer's discounts, by the general priority; worked out only when one is asked for.
     std::optional<std::array<Decimal, 3>> dtosLinea;
@@ -416,8 +446,9 @@ QVariant Especificacion(const TLector &L, int CodigoCliente, const QString &Codi
                        {CodigoCliente, CodigoArticulo});
         const QVariantMap &especificacion = *Lecturas.Especificacion;
         bool algunValor = false;
-        for (const char *c : {"DtoLinea1", "DtoLinea2", "DtoLinea3", "PrecioVenta"})
-            algunValor = algunValor || !EsCero(Numero(Columna(especificacion, QString::fromUtf8(c))));
+        // The price and the three discounts, the first names of ListaRango.
+        for (int i = 0; i < 4; ++i)
+            algunValor = algunValor || !EsCero(Numero(Columna(especificacion, NombresRango()[i].Campo)));
         const bool neto = Columna(especificacion, QStringLiteral("EsPrecioNeto")).toString().trimmed() == u"SI";
         Superponer(r, Lista, especificacion,
                    {.Omitido = QStringLiteral("CodigoEAN"), .Descuentos = [&](const QString &Campo) {
@@ -439,7 +470,7 @@ QVariant TMDAlmacen::MirarEspecificacionCliente(int CodigoCliente, const QString
     TLecturas lecturas;
     return Especificacion({[this](const QString &S, const QVariantList &V) { return Fila(S, V); },
                            [this](const QString &S, const QVariantList &V) { return Escalar(S, V); }},
-                          CodigoCliente, CodigoArticulo, Campos, Nombres(Campos), lecturas);
+                          CodigoCliente, CodigoArticulo, Campos, NombresCampos(Campos), lecturas);
 }
 
 QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QString &CodigoArticulo,
@@ -467,7 +498,7 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
     // The customer's row, its terms and the groups the layers read serve here too, unless another
     // implementation gave the layers; with the module's own layers every row is read in one statement.
     const bool capasExternas = MetodoExtImplementado(QStringLiteral("MirarEspecificacionCliente")) && MDAlmacenExt;
-    const QList<TNombre> nombres = capasExternas ? QList<TNombre>() : Nombres(Campos);
+    const QList<TNombre> nombres = capasExternas ? QList<TNombre>() : NombresCampos(Campos);
     TLecturas lecturas;
     if (!capasExternas && ModuloDatos) {
         const QString categoriaCliente = ModuloDatos->CategoriaGrupoPorDefecto(QStringLiteral("Cliente"));

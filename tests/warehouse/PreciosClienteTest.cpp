@@ -195,8 +195,9 @@ TEST_F(PreciosClienteTest, PriceOfAQuantityOnADay)
 // A line priced again reads the terms and the price of its quantity together: each as it is read alone.
 TEST_F(PreciosClienteTest, TheTermsReadWithThePriceAreThoseReadAlone)
 {
+    // Customers 1 and 3 have the empty language.
     Empresa("INSERT INTO DESARTIC (CodigoArticulo, Idioma, Descripcion, DescripcionAmpliada) VALUES ('A', 'EN', "
-            "'Screw', 'Long screw')");
+            "'Screw', 'Long screw'), ('B', '', 'Propia', 'Sin idioma')");
     const struct
     {
         int cliente;
