@@ -1128,31 +1128,36 @@ void TQVNTable::Releer(bool Detalles)
 {
     if (eliminando_ || !fActive)
         return;
-    TControlesGrid controles(*this);
     try {
-        const QVariantList clave = ValoresClaveActuales();
-        const TPosicionesDetalle detalles =
-            Detalles ? GuardarPosicionesDetalle(*this, myDataSource_) : TPosicionesDetalle();
-        if (myDataSource_)
-            DisableControls();
-        {
-            auto habilitar = OnScopeExit([&] {
-                if (myDataSource_)
-                    EnableControls();
-            });
-            AbrirAux(sqlBloque_.isEmpty() ? SQL() : sqlBloque_);
-            CopiarBloque(*aux_);
-            aux_->Close();
-            if (RecordCount() > 1) {
-                try {
-                    FindKey(clave);
-                } catch (const std::exception &) {
-                }
-            }
-        }
-        RestaurarPosicionesDetalle(detalles);
+        ReleerBloque(Detalles);
     } catch (const std::exception &) {
     }
+}
+
+void TQVNTable::ReleerBloque(bool Detalles)
+{
+    TControlesGrid controles(*this);
+    const QVariantList clave = ValoresClaveActuales();
+    const TPosicionesDetalle detalles =
+        Detalles ? GuardarPosicionesDetalle(*this, myDataSource_) : TPosicionesDetalle();
+    if (myDataSource_)
+        DisableControls();
+    {
+        auto habilitar = OnScopeExit([&] {
+            if (myDataSource_)
+                EnableControls();
+        });
+        AbrirAux(sqlBloque_.isEmpty() ? SQL() : sqlBloque_);
+        CopiarBloque(*aux_);
+        aux_->Close();
+        if (RecordCount() > 1) {
+            try {
+                FindKey(clave);
+            } catch (const std::exception &) {
+            }
+        }
+    }
+    RestaurarPosicionesDetalle(detalles);
 }
 
 // ---- key search, ranges and filters ------------------------------------------------------
@@ -1641,8 +1646,9 @@ void TQVNTable::ReintentarPost(const std::exception_ptr &primerError, const QVar
     {
         auto restaurar = OnScopeExit([&] { SetAutoCalcFields(calculados); });
         Cancel();
-        Close();
-        Open();
+        // Read again in place: closing would free the table's own fields under
+        // controls that, while disabled, are not told to let them go.
+        ReleerBloque(true);
         if (!FindKey(clave))
             std::rethrow_exception(primerError);
         QStringList conflictos;

@@ -210,6 +210,8 @@ private:
     void DespuesDeEliminar(TDataSet *DataSet);
     void ReabrirSiFiltrada();
     void Releer(bool Detalles);
+    // Releer's reading, its errors raised.
+    void ReleerBloque(bool Detalles);
     void TomarBloqueo();
     void LiberarBloqueo();
 

@@ -648,6 +648,38 @@ TEST_F(TablaTest, PostRetryKeepsTheEditWhenAnotherUserFilledAnEmptyFieldLeftUnto
     EXPECT_EQ(EscalarEmpresa("SELECT Valor FROM NUMEROS WHERE Codigo = 'R0020'").toInt(), 0); // typed empties
 }
 
+// Controls bound to a table's fields keep them across a post that had to be
+// retried, even while the table's controls are off and hear nothing of it.
+TEST_F(TablaTest, PostRetryKeepsTheFieldsTheControlsHold)
+{
+    struct TVigia : TComponent
+    {
+        bool liberado = false;
+        void Notification(TComponent *, TOperation Operation) override
+        {
+            liberado |= Operation == TOperation::opRemove;
+        }
+    };
+    // The empty note, posted as an empty text, makes the first write miss the other user's note.
+    Empresa("UPDATE NUMEROS SET Nota = NULL WHERE Codigo = 'R0030'");
+    TQVNTable *t = Tabla("NUMEROS", true);
+    ASSERT_TRUE(t->FindKey({Codigo(30)}));
+    TField *nombre = t->FieldByName("Nombre");
+    TVigia vigia;
+    nombre->FreeNotification(&vigia);
+    t->DisableControls();
+    t->Edit();
+    nombre->SetAsString("Mio");
+    Empresa("UPDATE NUMEROS SET Nota = 'Otro' WHERE Codigo = 'R0030'");
+    EXPECT_NO_THROW(t->Post());
+    t->EnableControls();
+    ASSERT_FALSE(vigia.liberado);
+    EXPECT_EQ(t->FieldByName("Nombre"), nombre);
+    EXPECT_EQ(nombre->AsString(), "Mio");
+    EXPECT_EQ(t->FieldByName("Nota")->AsString(), "Otro");
+    EXPECT_EQ(EscalarEmpresa("SELECT Nombre + Nota FROM NUMEROS WHERE Codigo = 'R0030'").toString(), "MioOtro");
+}
+
 TEST_F(TablaTest, MasterDetailRangesFollowTheMaster)
 {
     Empresa("CREATE TABLE SUCURSAL (CodigoEntidad VARCHAR(4) NOT NULL, CodigoSucursal INT NOT NULL, "
