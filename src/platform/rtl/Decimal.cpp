@@ -226,9 +226,10 @@ std::optional<Decimal> Decimal::FromVariant(const QVariant &value)
 
 qint64 Decimal::Units() const
 {
-    if (units_ > std::numeric_limits<qint64>::max() || units_ < std::numeric_limits<qint64>::min())
+    const Int units = Units128();
+    if (units > std::numeric_limits<qint64>::max() || units < std::numeric_limits<qint64>::min())
         Overflow();
-    return qint64(units_);
+    return qint64(units);
 }
 
 Decimal Decimal::Rescaled(int decimals, Rounding rounding) const
@@ -236,34 +237,35 @@ Decimal Decimal::Rescaled(int decimals, Rounding rounding) const
     if (decimals < 0 || decimals > MaxScale)
         Overflow();
     if (decimals >= scale_)
-        return Checked(Multiply(units_, Pow10(decimals - scale_)), decimals);
-    return Decimal(DivideRounded(units_, Pow10(scale_ - decimals), rounding), decimals);
+        return Checked(Multiply(Units128(), Pow10(decimals - scale_)), decimals);
+    return Decimal(DivideRounded(Units128(), Pow10(scale_ - decimals), rounding), decimals);
 }
 
 Decimal Decimal::Normalized() const
 {
-    Decimal result = *this;
-    while (result.scale_ > 0 && result.units_ % 10 == 0) {
-        result.units_ /= 10;
-        --result.scale_;
+    Int units = Units128();
+    int scale = scale_;
+    while (scale > 0 && units % 10 == 0) {
+        units /= 10;
+        --scale;
     }
-    return result;
+    return Decimal(units, scale);
 }
 
 Decimal Decimal::Abs() const
 {
-    return units_ < 0 ? -*this : *this;
+    return Sign() < 0 ? -*this : *this;
 }
 
 Decimal Decimal::Divided(const Decimal &divisor, int scale, Rounding rounding) const
 {
-    if (divisor.units_ == 0)
+    if (divisor.IsZero())
         throw EBcdOverflowException(QStringLiteral("Division by zero"));
     if (scale < 0 || scale > MaxScale)
         Overflow();
     // this / divisor * 10^scale = units * 10^(scale + divisor.scale - scale_) / divisor.units
     const int exponent = scale + divisor.scale_ - scale_;
-    Int numerator = units_, denominator = divisor.units_;
+    Int numerator = Units128(), denominator = divisor.Units128();
     if (exponent > MaxDigits)
         Overflow();
     if (exponent >= 0)
@@ -279,13 +281,13 @@ Decimal Decimal::Divided(const Decimal &divisor, int scale, Rounding rounding) c
 
 Decimal Decimal::operator-() const
 {
-    return Decimal(-units_, scale_);
+    return Decimal(-Units128(), scale_);
 }
 
 Decimal Decimal::operator+(const Decimal &other) const
 {
     const int scale = std::max(scale_, other.scale_);
-    return Checked(Rescaled(scale).units_ + other.Rescaled(scale).units_, scale);
+    return Checked(Rescaled(scale).Units128() + other.Rescaled(scale).Units128(), scale);
 }
 
 Decimal Decimal::operator-(const Decimal &other) const
@@ -295,7 +297,7 @@ Decimal Decimal::operator-(const Decimal &other) const
 
 Decimal Decimal::operator*(const Decimal &other) const
 {
-    const Int units = Multiply(units_, other.units_);
+    const Int units = Multiply(Units128(), other.Units128());
     const int scale = scale_ + other.scale_;
     if (scale <= MaxScale)
         return Decimal(units, scale);
@@ -307,12 +309,12 @@ int Decimal::Compare(const Decimal &other) const
     if (Sign() != other.Sign())
         return Sign() < other.Sign() ? -1 : 1;
     // Aligning scales could pass 38 digits: compare integer parts first, then the decimals.
-    const Int a = units_ / Pow10(scale_), b = other.units_ / Pow10(other.scale_);
+    const Int a = Units128() / Pow10(scale_), b = other.Units128() / Pow10(other.scale_);
     if (a != b)
         return a < b ? -1 : 1;
     const int scale = std::max(scale_, other.scale_);
-    const Int fa = (units_ % Pow10(scale_)) * Pow10(scale - scale_);
-    const Int fb = (other.units_ % Pow10(other.scale_)) * Pow10(scale - other.scale_);
+    const Int fa = (Units128() % Pow10(scale_)) * Pow10(scale - scale_);
+    const Int fb = (other.Units128() % Pow10(other.scale_)) * Pow10(scale - other.scale_);
     return fa < fb ? -1 : fa > fb ? 1 : 0;
 }
 
@@ -325,7 +327,7 @@ double Decimal::ToDouble() const
     constexpr Int kExacto = Int(1) << 53;
     // A product carries the decimals of both factors (12.1 as 12.100000000000000000): its trailing zeros
     // hold no digit, and without them most such values are exact in a double too.
-    Int units = units_;
+    Int units = Units128();
     int scale = scale_;
     while (scale > 0 && (units <= -kExacto || units >= kExacto) && units % 10 == 0) {
         units /= 10;
@@ -338,7 +340,7 @@ double Decimal::ToDouble() const
 
 qint64 Decimal::ToInt64() const
 {
-    const Int integer = units_ / Pow10(scale_);
+    const Int integer = Units128() / Pow10(scale_);
     if (integer > std::numeric_limits<qint64>::max() || integer < std::numeric_limits<qint64>::min())
         Overflow();
     return qint64(integer);
@@ -346,7 +348,8 @@ qint64 Decimal::ToInt64() const
 
 QString Decimal::ToString() const
 {
-    Int magnitude = units_ < 0 ? -units_ : units_;
+    const Int units = Units128();
+    Int magnitude = units < 0 ? -units : units;
     QString digits;
     do {
         digits.prepend(QChar(u'0' + int(magnitude % 10)));
@@ -356,8 +359,11 @@ QString Decimal::ToString() const
         digits.prepend(QString(scale_ - digits.size() + 1, u'0'));
     if (scale_ > 0)
         digits.insert(digits.size() - scale_, u'.');
-    return units_ < 0 ? u'-' + digits : digits;
+    return units < 0 ? u'-' + digits : digits;
 }
+
+// Every DECIMAL value read is put into a variant: it must fit there without an allocation of its own.
+static_assert(QVariant::Private::CanUseInternalSpace<Decimal>);
 
 QVariant Decimal::ToVariant() const
 {

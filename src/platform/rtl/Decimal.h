@@ -43,8 +43,8 @@ public:
 
     constexpr Decimal() = default;
     // Integers are exact; a double must go through FromDouble with its scale.
-    Decimal(int value) : units_(value) {}
-    Decimal(qint64 value) : units_(value) {}
+    Decimal(int value) : Decimal(Int(value), 0) {}
+    Decimal(qint64 value) : Decimal(Int(value), 0) {}
     Decimal(double) = delete;
 
     // Units of 10^-scale; raises when scale is outside 0..38 or the value has more than 38 digits.
@@ -63,8 +63,8 @@ public:
     int Scale() const { return scale_; }
     // The digits as an integer of 10^-Scale; raises when they do not fit 64 bits.
     qint64 Units() const;
-    int Sign() const { return units_ < 0 ? -1 : units_ > 0 ? 1 : 0; }
-    bool IsZero() const { return units_ == 0; }
+    int Sign() const { return high_ < 0 ? -1 : IsZero() ? 0 : 1; }
+    bool IsZero() const { return (low_ | quint64(high_)) == 0; }
 
     // The value at exactly decimals decimals: rounded when fewer, padded with zeros when more.
     Decimal Rescaled(int decimals, Rounding rounding = Rounding::HalfAwayFromZero) const;
@@ -93,11 +93,15 @@ public:
 
 private:
     using Int = __int128;
-    Decimal(Int units, int scale) : units_(units), scale_(scale) {}
+    Decimal(Int units, int scale) : low_(quint64(units)), high_(qint64(units >> 64)), scale_(scale) {}
     static Decimal Checked(Int units, int scale);
     int Compare(const Decimal &other) const;
+    Int Units128() const { return Int(high_) << 64 | low_; }
 
-    Int units_ = 0;
+    // The units in two halves aligned as a double: a QVariant then holds a Decimal in place, without
+    // allocating (every DECIMAL value read is one).
+    quint64 low_ = 0;
+    qint64 high_ = 0;
     int scale_ = 0;
 };
 
