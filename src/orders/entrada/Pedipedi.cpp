@@ -33,6 +33,7 @@
 #include <warehouse/MDAlmacen.h>
 
 #include <QApplication>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <exception>
 #include <utility>
@@ -325,8 +326,20 @@ void TfPEDIPEDI::ComprobarRegistro()
     // that fails in any way undoes it by the end of the event that posted.
     if (regrabar_ && !unidadRegrabacion_) {
         unidadRegrabacion_ = std::make_unique<TTransaccion>();
-        QTimer::singleShot(0, this, [this] { unidadRegrabacion_.reset(); });
+        // The lines are read once, after the re-post: posting the header does not read them first.
+        Table1->DisableControls();
+        lineasAplazadas_ = true;
+        QTimer::singleShot(0, this, [this] {
+            unidadRegrabacion_.reset();
+            MostrarLineasAplazadas();
+        });
     }
+}
+
+void TfPEDIPEDI::MostrarLineasAplazadas()
+{
+    if (std::exchange(lineasAplazadas_, false))
+        Table1->EnableControls();
 }
 
 void TfPEDIPEDI::EliminarDocumentoClick(TComponent *)
@@ -395,7 +408,10 @@ void TfPEDIPEDI::Table1AfterPostPedido(TDataSet *DataSet)
 {
     bool deshecha = false;
     std::optional<TTotalesPedido> totales;
-    LineasLeidasAlFinal([this, &deshecha, &totales] {
+    // Without a re-post the lines were read as the header was posted, and nothing writes them after.
+    LineasLeidasAlFinal(regrabar_, [this, &deshecha, &totales] {
+        // Left to the end of this.
+        MostrarLineasAplazadas();
         // Every user line is posted again: its checks and pricing run under the
         // answer given to the header's question. A line its checks refuse is
         // left as it was; one that cannot be written undoes the header and the
@@ -429,8 +445,9 @@ void TfPEDIPEDI::Table1AfterPostPedido(TDataSet *DataSet)
         if (auto unidad = std::exchange(unidadRegrabacion_, nullptr); unidad && !unidad->Finalizar())
             deshecha = true;
         else
-            // Read again in place: closing and opening the header would read its lines again at each step.
-            Table1->Refresh();
+            // Read again in place: closing and opening the header would read its lines again at each step,
+            // and they are read once at the end.
+            Table1->RefrescarSinDetalles();
     });
     if (deshecha) {
         // Undone, header and lines: the window shows what is stored. The tables are opened again, which
@@ -447,12 +464,12 @@ void TfPEDIPEDI::Table1AfterPostPedido(TDataSet *DataSet)
     MostrarPie(totales);
 }
 
-void TfPEDIPEDI::LineasLeidasAlFinal(const std::function<void()> &Trabajo)
+void TfPEDIPEDI::LineasLeidasAlFinal(bool Releer, const std::function<void()> &Trabajo)
 {
     Table1->DisableControls();
     const bool aplazados = std::exchange(totalesAlFinal_, true);
     const int excepciones = std::uncaught_exceptions();
-    const auto fin = OnScopeExit([this, aplazados, excepciones] {
+    const auto fin = OnScopeExit([this, aplazados, excepciones, Releer] {
         totalesAlFinal_ = aplazados;
         // Left by an error: the caller will not show them.
         if (!aplazados && std::uncaught_exceptions() > excepciones)
@@ -460,6 +477,11 @@ void TfPEDIPEDI::LineasLeidasAlFinal(const std::function<void()> &Trabajo)
                 MostrarTotales();
             } catch (const std::exception &) {
             }
+        if (!Releer) {
+            const QScopedValueRollback<bool> alDia(DataSource1->DetallesAlDia, true);
+            Table1->EnableControls();
+            return;
+        }
         const QByteArray linea = Table2->Active() ? Table2->GetBookmark() : QByteArray();
         Table1->EnableControls();
         if (linea.isEmpty())
@@ -577,7 +599,7 @@ void TfPEDIPEDI::Table2AfterPost(TDataSet *DataSet)
     if (regrabando_)
         return;
     std::optional<TTotalesPedido> totales;
-    LineasLeidasAlFinal([this, &totales] {
+    LineasLeidasAlFinal(true, [this, &totales] {
         totales = DespuesDeCambiarLineas();
         Table1->Refresh();
     });

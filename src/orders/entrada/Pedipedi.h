@@ -174,12 +174,15 @@ private:
     // The order's state and totals; Leidos: the totals as just read, else read here.
     void MostrarPie(const std::optional<TTotalesPedido> &Leidos);
     // Trabajo with the header's controls disabled: what it changes of the
-    // header leaves the lines as they are, and they are read again once at
-    // the end (a reading is every line with its pending quantity), the grid
-    // back on its line. Trabajo reads the header again in place, never
-    // closing and opening it: its controls would keep the fields it had.
-    // The footer's totals wait for the caller, who shows them after.
-    void LineasLeidasAlFinal(const std::function<void()> &Trabajo);
+    // header leaves the lines as they are, and (Releer) they are read again
+    // once at the end (a reading is every line with its pending quantity),
+    // the grid back on its line; without Releer they keep what they hold.
+    // Trabajo reads the header again in place, never closing and opening it:
+    // its controls would keep the fields it had. The footer's totals wait
+    // for the caller, who shows them after.
+    void LineasLeidasAlFinal(bool Releer, const std::function<void()> &Trabajo);
+    // Enables the header's controls that a post re-posting the lines disabled at its checks.
+    void MostrarLineasAplazadas();
     // What was shipped of each stored line of the order on screen, by line, in one reading; empty when it
     // cannot be read, each line then asking for its own.
     QHash<int, QVariant> EnviadasPedido() const;
@@ -198,6 +201,9 @@ private:
     // once as the re-post starts (no re-post ships anything).
     QHash<int, QVariant> enviadas_;
     std::unique_ptr<TTransaccion> unidadRegrabacion_;
+    // From the checks of a header post that re-posts the lines to its after-post (or, failed, the end of the
+    // event that posted): the header's controls are disabled.
+    bool lineasAplazadas_ = false;
     QVariantList claveAnterior2_;
 };
 

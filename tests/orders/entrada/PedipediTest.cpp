@@ -1050,6 +1050,73 @@ TEST_F(PedipediTest, AfterARepostTheWindowShowsTheStoredOrderAndFollowsTheOrders
     }
 }
 
+// After a header post the grid shows each line as stored: what another user wrote before the post, what the
+// database wrote while the lines were re-posted, and, the re-post undone, the lines as they were.
+TEST_F(PedipediTest, AfterAHeaderPostTheGridShowsEveryLineAsStored)
+{
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("TARIFA"), QStringLiteral("CLIEARTI"), QStringLiteral("MONEDA")}));
+    Empresa("INSERT INTO ARTICULO (Codigo, Descripcion) VALUES ('A', 'Tornillo')");
+    Empresa("INSERT INTO TARIFA (CodigoArticulo, NumeroTarifa, Precio) VALUES ('A', 1, 10)");
+    Empresa("UPDATE CLIENTE SET Tarifa = 1");
+    form->Table2->Refresh();
+    const auto enPantalla = [&] {
+        QStringList filas;
+        for (form->Table2->First(); !form->Table2->Eof(); form->Table2->Next())
+            filas << form->Table2->FieldByName(QStringLiteral("Linea"))->AsString() + u'|' +
+                         form->Table2->FieldByName(QStringLiteral("Observaciones"))->AsString() + u'|' +
+                         form->Table2->FieldByName(QStringLiteral("Importe"))->AsBCD().Normalized().ToString();
+        return filas;
+    };
+    const struct
+    {
+        const char *Caso;
+        const char *Campo, *Valor;
+        const char *Antes;   // another user's write once the order is on screen
+        const char *Trigger; // the database's own writes while the header is posted
+        QStringList Lineas;
+    } casos[] = {
+        {"a header change that re-posts nothing",
+         "SuPedido",
+         "X-1",
+         "UPDATE LPEDIDO SET Observaciones = 'Otro' WHERE NumeroRegistro = 1 AND Linea = 2",
+         nullptr,
+         {"1||0", "2|Otro|0", "3||0"}},
+        {"a re-post",
+         "Cambio",
+         "2",
+         "UPDATE LPEDIDO SET Observaciones = 'Otro' WHERE NumeroRegistro = 1 AND Linea = 1",
+         "CREATE TRIGGER ESCRITURA AFTER UPDATE OF Precio ON LPEDIDO WHEN NEW.Linea = 3 BEGIN UPDATE LPEDIDO SET "
+         "Observaciones = 'Base' WHERE NumeroRegistro = NEW.NumeroRegistro AND Linea = NEW.Linea; END",
+         {"1|Otro|5", "2|Otro|5", "3|Base|5"}},
+        {"a re-post undone",
+         "Cambio",
+         "4",
+         "UPDATE LPEDIDO SET Observaciones = 'Nuevo' WHERE NumeroRegistro = 1 AND Linea = 2",
+         "CREATE TRIGGER ESCRITURA BEFORE UPDATE OF Precio ON LPEDIDO WHEN NEW.Linea = 3 BEGIN SELECT RAISE(ABORT, "
+         "'no'); END",
+         {"1|Otro|5", "2|Nuevo|5", "3|Base|5"}},
+    };
+    for (const auto &c : casos) {
+        ASSERT_TRUE(form->Table1->FindKey({1}));
+        Empresa(QString::fromLatin1(c.Antes));
+        if (c.Trigger)
+            Sqlite3(c.Trigger);
+        form->Table1->Edit();
+        form->Table1->FieldByName(QString::fromLatin1(c.Campo))->SetAsString(QString::fromLatin1(c.Valor));
+        mensajes.Respuestas = {QStringLiteral("SI")};
+        form->GrabarDatos(form->Table1);
+        if (TFormDocumento::Editando(form->Table1))
+            form->Table1->Cancel();
+        QApplication::processEvents();
+        if (c.Trigger)
+            Sqlite3("DROP TRIGGER ESCRITURA");
+        EXPECT_EQ(enPantalla(), c.Lineas) << c.Caso;
+        EXPECT_EQ(enPantalla(), Sqlite3("SELECT Linea, IFNULL(Observaciones, ''), Importe FROM LPEDIDO WHERE "
+                                        "NumeroRegistro = 1 ORDER BY Linea"))
+            << c.Caso;
+    }
+}
+
 // Pictures for a person to look at, into the folder QVN_CAPTURAS names: an
 // order in dollars with a line of each state, a partly shipped one, one with
 // a promotion and an eco-tax line; each footer page; the quotation-line
