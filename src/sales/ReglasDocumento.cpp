@@ -4,19 +4,37 @@
 #include <genew/db/QVNTable.h>
 #include <platform/data/Field.h>
 
+#include <algorithm>
+
 namespace qvn {
 
 TReglasDocumento::TReglasDocumento(TQVNTable *Cabecera_, TQVNTable *Lineas_) : Cabecera(Cabecera_), Lineas(Lineas_)
 {}
 
+TField *TReglasDocumento::Campo(const TQVNTable &Tabla, TCamposHallados &Hallados, const char *Nombre)
+{
+    // The rules name the fields many times for each line: the field a name found serves again while the
+    // table holds it at the same place under that name (an opening may make its fields anew).
+    if (const auto hallado = Hallados.constFind(Nombre); hallado != Hallados.cend()) {
+        const TCampoHallado &c = *hallado;
+        if (c.Posicion < Tabla.FieldCount() && Tabla.Fields(c.Posicion) == c.Campo &&
+            c.Campo->FieldName().compare(QLatin1String(Nombre), Qt::CaseInsensitive) == 0)
+            return c.Campo;
+    }
+    TField *campo = Tabla.FieldByName(QString::fromUtf8(Nombre));
+    const std::vector<TField *> &campos = Tabla.FieldList();
+    Hallados.insert(Nombre, {campo, int(std::find(campos.begin(), campos.end(), campo) - campos.begin())});
+    return campo;
+}
+
 TField *TReglasDocumento::C(const char *Nombre) const
 {
-    return Cabecera->FieldByName(QString::fromUtf8(Nombre));
+    return Campo(*Cabecera, camposCabecera_, Nombre);
 }
 
 TField *TReglasDocumento::L(const char *Nombre) const
 {
-    return Lineas->FieldByName(QString::fromUtf8(Nombre));
+    return Campo(*Lineas, camposLinea_, Nombre);
 }
 
 bool TReglasDocumento::LineasEnEdicion() const

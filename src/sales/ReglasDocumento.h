@@ -5,6 +5,7 @@
 // modality) and the check of a column's pick list.
 #pragma once
 
+#include <QHash>
 #include <QMap>
 #include <QPair>
 #include <QStringList>
@@ -38,6 +39,18 @@ protected:
     bool LineasEnEdicion() const;
     // The selected column's text is one of its pick list's, or is told not to be.
     bool ValorEnListaColumna(const QString &CampoSeleccionado) const;
+
+private:
+    // A field a name of C or L found and its place in its table.
+    struct TCampoHallado
+    {
+        TField *Campo;
+        int Posicion;
+    };
+    using TCamposHallados = QHash<const char *, TCampoHallado>;
+    static TField *Campo(const TQVNTable &Tabla, TCamposHallados &Hallados, const char *Nombre);
+
+    mutable TCamposHallados camposCabecera_, camposLinea_;
 };
 
 } // namespace qvn

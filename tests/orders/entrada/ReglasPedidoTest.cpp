@@ -519,3 +519,37 @@ TEST_F(ReglasPedidoTest, TheCardPaymentIndicatorFollowsRequestLinkAndPayment)
     for (const auto &c : casos)
         EXPECT_EQ(TReglasPedido::SemaforoTPVVirtual(c.solicitud, c.pago, c.caducidad, hoy), c.color) << c.color;
 }
+
+// A field named by the rules is the one its table holds now: a table opened again on other columns gives its own.
+TEST_F(ReglasPedidoTest, AFieldNamedByTheRulesIsTheOneItsTableHoldsNow)
+{
+    struct TCampos : TReglasDocumento
+    {
+        using TReglasDocumento::C;
+        using TReglasDocumento::L;
+        using TReglasDocumento::TReglasDocumento;
+    } campos(cabecera, lineas);
+    Pedido(1, QStringLiteral("CodigoMoneda = 3"));
+    Empresa("UPDATE CLIENTE SET CodigoMoneda = 5");
+    Empresa(
+        "INSERT INTO LPEDIDO (NumeroRegistro, Linea, CodigoArticulo, Cantidad, Precio) VALUES (1, 1, 'A-001', 1, 7)");
+    const struct
+    {
+        TQVNTable *Tabla;
+        const char *Nombre, *Campo, *Valor;
+    } casos[] = {
+        {lineas, "LPEDIDO", "Precio", "7"},         {lineas, "TARIFA", "Precio", "10"},
+        {lineas, "LPEDIDO", "Precio", "7"},         {cabecera, "PEDIDO", "CodigoMoneda", "3"},
+        {cabecera, "CLIENTE", "CodigoMoneda", "5"}, {cabecera, "PEDIDO", "CodigoMoneda", "3"},
+    };
+    for (const auto &c : casos) {
+        c.Tabla->Close();
+        c.Tabla->SetTableName(QString::fromLatin1(c.Nombre));
+        c.Tabla->Open();
+        c.Tabla->First();
+        TField *campo = c.Tabla == lineas ? campos.L(c.Campo) : campos.C(c.Campo);
+        EXPECT_EQ(campo, c.Tabla->FieldByName(QString::fromLatin1(c.Campo))) << c.Nombre;
+        EXPECT_EQ(campo->AsBCD().Normalized().ToString(), QString::fromLatin1(c.Valor)) << c.Nombre;
+    }
+}
+
