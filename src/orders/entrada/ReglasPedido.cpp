@@ -626,6 +626,12 @@ std::optional<TTotalesPedido> TReglasPedido::CalculoPesoNeto()
         return std::nullopt;
     TTotalesPedido totales;
     MDPedidos->CalculaTotalesPedido(NumeroPedido(), QStringLiteral("ExcluirAnulados"), totales);
+    // Only a weight that differs from the stored one is written: writing reads the header again, which each
+    // caller does after anyway.
+    const QVariantList guardado =
+        ValoresEmpresa(QStringLiteral("SELECT PesoNeto FROM PEDIDO WHERE NumeroRegistro = ?"), {NumeroPedido()});
+    if (!guardado.isEmpty() && Decimal::FromVariant(guardado.constFirst()) == totales.PesoNeto)
+        return totales;
     if (!ModuloDatos->EditarRegistro(Cabecera, QString::number(NumeroPedido()), QStringLiteral("PesoNeto"),
                                      totales.PesoNeto.Normalized().ToString()))
         MensajeAviso(QStringLiteral("¡El peso neto no ha sido calculado!"));

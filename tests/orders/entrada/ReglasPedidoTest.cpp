@@ -553,3 +553,25 @@ TEST_F(ReglasPedidoTest, AFieldNamedByTheRulesIsTheOneItsTableHoldsNow)
     }
 }
 
+// The order's net weight is stored as its lines give it, whatever the header held and the file stored before.
+TEST_F(ReglasPedidoTest, TheNetWeightIsStoredAsTheLinesGiveIt)
+{
+    Empresa("UPDATE ARTICULO SET MasaNeta = 2 WHERE Codigo = 'A-001'");
+    Abrir();
+    Empresa("INSERT INTO LPEDIDO (NumeroRegistro, Linea, CodigoArticulo, Cantidad, Estado) VALUES (1, 1, 'A-001', 3, "
+            "'Pendiente')");
+    const struct
+    {
+        const char *EnCabecera, *Guardado;
+    } casos[] = {{"NULL", "NULL"}, {"6", "6"}, {"6", "5"}, {"5", "6"}, {"5", "NULL"}};
+    for (const auto &c : casos) {
+        Empresa(QStringLiteral("UPDATE PEDIDO SET PesoNeto = %1").arg(QLatin1String(c.EnCabecera)));
+        cabecera->Refresh();
+        Empresa(QStringLiteral("UPDATE PEDIDO SET PesoNeto = %1").arg(QLatin1String(c.Guardado)));
+        const std::optional<TTotalesPedido> totales = reglas->CalculoPesoNeto();
+        ASSERT_TRUE(totales.has_value());
+        EXPECT_EQ(totales->PesoNeto, Decimal(6)) << c.EnCabecera << '/' << c.Guardado;
+        EXPECT_EQ(Filas(QStringLiteral("SELECT PesoNeto FROM PEDIDO WHERE NumeroRegistro = 1")), QStringList{"6"})
+            << c.EnCabecera << '/' << c.Guardado;
+    }
+}
