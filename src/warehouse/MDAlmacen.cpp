@@ -72,7 +72,9 @@ void TMDAlmacen::ModuloDatosCreate(TComponent *Sender)
 
 bool TMDAlmacen::MetodoExtImplementado(const QString &NombreMetodo) const
 {
-    return MetodosExtImplementados().contains(u':' + NombreMetodo + u':');
+    // Asked on every line a document prices: no list (the usual case) is answered without building the name.
+    const QString &lista = MetodosExtImplementados();
+    return !lista.isEmpty() && lista.contains(u':' + NombreMetodo + u':');
 }
 
 QString TMDAlmacen::Parametro(const QString &Campo) const

@@ -92,13 +92,22 @@ struct TLecturas
     std::optional<QVariant> Precio, Fechada;
 };
 
+// Whether two names are the same but for case; one of another length is passed over by its length
+// (every line compares a few dozen).
+bool MismoNombre(QStringView A, QStringView B)
+{
+    return A.size() == B.size() && A.compare(B, Qt::CaseInsensitive) == 0;
+}
+
+bool EsTextoIdioma(const QString &Campo)
+{
+    return MismoNombre(Campo, u"Descripcion") || MismoNombre(Campo, u"DescripcionAmpliada");
+}
+
 // Whether a text the customer's language gives is asked for.
 bool PideTextos(const QList<TNombre> &Lista)
 {
-    return std::any_of(Lista.begin(), Lista.end(), [](const TNombre &n) {
-        return n.Campo.compare(u"Descripcion", Qt::CaseInsensitive) == 0 ||
-               n.Campo.compare(u"DescripcionAmpliada", Qt::CaseInsensitive) == 0;
-    });
+    return std::any_of(Lista.begin(), Lista.end(), [](const TNombre &n) { return EsTextoIdioma(n.Campo); });
 }
 
 // The first analysis group of a row in a category (empty without one), as GrupoAnalisisDelDato gives it;
@@ -190,13 +199,13 @@ TValoresNombrados ValoresGrupo(const QString &Parte, const QString &Tabla, const
 
 TValoresNombrados ValoresConjunta(int CodigoCliente, const QString &CodigoArticulo,
                                   const TValoresNombrados &GrupoCliente, const TValoresNombrados &GrupoArticulo,
-                                  const QDateTime &Dia, const QVariant &Cantidad)
+                                  const QDateTime &Dia, const QDateTime &DiaSiguiente, const QVariant &Cantidad)
 {
     return GrupoCliente + GrupoArticulo +
            TValoresNombrados{{QStringLiteral("Articulo"), CodigoArticulo},
                              {QStringLiteral("Cliente"), CodigoCliente},
                              {QStringLiteral("Dia"), Dia},
-                             {QStringLiteral("DiaSiguiente"), Dia.addDays(1)},
+                             {QStringLiteral("DiaSiguiente"), DiaSiguiente},
                              {QStringLiteral("Cantidad"), Cantidad}};
 }
 
@@ -220,16 +229,15 @@ std::optional<TLecturas> LecturaConjunta(sql::Connection &Enlace, const TGruposC
                                          const QList<TNombre> &Lista,
                                          QHash<QString, std::shared_ptr<sql::Statement>> *Sentencias)
 {
-    QStringList leidas{QStringLiteral("PrecioVenta"), QStringLiteral("DtoLinea1"), QStringLiteral("DtoLinea2"),
-                       QStringLiteral("DtoLinea3"),   QStringLiteral("Comision"),  QStringLiteral("EsPrecioNeto"),
-                       QStringLiteral("Tarifa"),      QStringLiteral("Idioma")};
-    for (const TNombre &n : Lista)
-        leidas << n.Campo;
-    const auto leida = [&leidas](const QString &Nombre) {
-        // A name of another length is passed over by its length.
-        return std::any_of(leidas.cbegin(), leidas.cend(), [&](const QString &l) {
-            return l.size() == Nombre.size() && l.compare(Nombre, Qt::CaseInsensitive) == 0;
-        });
+    static const QString siempre[] = {QStringLiteral("PrecioVenta"), QStringLiteral("DtoLinea1"),
+                                      QStringLiteral("DtoLinea2"),   QStringLiteral("DtoLinea3"),
+                                      QStringLiteral("Comision"),    QStringLiteral("EsPrecioNeto"),
+                                      QStringLiteral("Tarifa"),      QStringLiteral("Idioma")};
+    const auto leida = [&Lista](const QString &Nombre) {
+        return std::any_of(std::begin(siempre), std::end(siempre),
+                           [&](const QString &l) { return MismoNombre(l, Nombre); }) ||
+               std::any_of(Lista.cbegin(), Lista.cend(),
+                           [&](const TNombre &n) { return MismoNombre(n.Campo, Nombre); });
     };
     const sql::SchemaVersion esquema = sql::SchemaVersionOf(Enlace);
     // Each way of finding the groups has its own text.
@@ -397,20 +405,18 @@ QVariant Especificacion(const TLector &L, int CodigoCliente, const QString &Codi
     QVariantList r;
     r.reserve(Lista.size());
     for (const TNombre &n : Lista) {
-        if (n.Campo.compare(u"PrecioVenta", Qt::CaseInsensitive) == 0)
+        if (MismoNombre(n.Campo, u"PrecioVenta"))
             r << Numero(Lecturas.Precio ? *Lecturas.Precio
                                         : L.Escalar(QStringLiteral("SELECT Precio FROM TARIFA WHERE CodigoArticulo = "
                                                                    "? AND NumeroTarifa = ?"),
                                                     {CodigoArticulo, hayCliente ? tarifa : 1}))
                      .ToVariant();
-        else if (n.Campo.compare(u"Tarifa", Qt::CaseInsensitive) == 0)
+        else if (MismoNombre(n.Campo, u"Tarifa"))
             r << tarifa;
         else if (n.Campo.startsWith(u"DtoLinea", Qt::CaseInsensitive) && n.Campo.size() == 9 &&
                  n.Campo.back() >= u'1' && n.Campo.back() <= u'3')
             r << dtos()[size_t(n.Campo.back().unicode() - u'1')].ToVariant();
-        else if ((n.Campo.compare(u"Descripcion", Qt::CaseInsensitive) == 0 ||
-                  n.Campo.compare(u"DescripcionAmpliada", Qt::CaseInsensitive) == 0) &&
-                 !idioma.isEmpty())
+        else if (EsTextoIdioma(n.Campo) && !idioma.isEmpty())
             r << ValorConClave(Columna(idioma, n.Campo).toString(), n.Clave);
         else {
             bool existe = false;
@@ -517,7 +523,7 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
                                                  QString::number(CodigoCliente), categoriaCliente, grupoCliente),
                                     ValoresGrupo(QStringLiteral("Articulo"), QStringLiteral("ARTICULO"), CodigoArticulo,
                                                  categoriaArticulo, grupoArticulo),
-                                    dia, cantidad),
+                                    dia, diaSiguiente, cantidad),
                     Campos, nombres, precios_ ? &precios_->Sentencias : nullptr))
                 lecturas = std::move(*conjunta);
         }
