@@ -17,13 +17,13 @@ TField *TReglasDocumento::Campo(const TQVNTable &Tabla, TCamposHallados &Hallado
     // table holds it at the same place under that name (an opening may make its fields anew).
     if (const auto hallado = Hallados.constFind(Nombre); hallado != Hallados.cend()) {
         const TCampoHallado &c = *hallado;
-        if (c.Posicion < Tabla.FieldCount() && Tabla.Fields(c.Posicion) == c.Campo &&
-            c.Campo->FieldName().compare(QLatin1String(Nombre), Qt::CaseInsensitive) == 0)
+        if (c.Posicion < Tabla.FieldCount() && Tabla.Fields(c.Posicion) == c.Campo && c.Campo->FieldName() == c.Nombre)
             return c.Campo;
     }
     TField *campo = Tabla.FieldByName(QString::fromUtf8(Nombre));
     const std::vector<TField *> &campos = Tabla.FieldList();
-    Hallados.insert(Nombre, {campo, int(std::find(campos.begin(), campos.end(), campo) - campos.begin())});
+    Hallados.insert(Nombre,
+                    {campo, int(std::find(campos.begin(), campos.end(), campo) - campos.begin()), campo->FieldName()});
     return campo;
 }
 

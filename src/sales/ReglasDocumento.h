@@ -41,11 +41,12 @@ protected:
     bool ValorEnListaColumna(const QString &CampoSeleccionado) const;
 
 private:
-    // A field a name of C or L found and its place in its table.
+    // A field a name of C or L found, its place in its table and its own name then.
     struct TCampoHallado
     {
         TField *Campo;
         int Posicion;
+        QString Nombre;
     };
     using TCamposHallados = QHash<const char *, TCampoHallado>;
     static TField *Campo(const TQVNTable &Tabla, TCamposHallados &Hallados, const char *Nombre);
