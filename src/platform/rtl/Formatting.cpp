@@ -304,9 +304,29 @@ QString FormatFloat(const QString &format, const Decimal &value, const TFormatSe
 
 namespace {
 
-QString Pad(int value, int width)
+// The number's digits after zeros up to width, written in place (a negative one as QString::number writes it).
+void AppendPadded(QString &out, int value, int width)
 {
-    return QString::number(value).rightJustified(width, QLatin1Char('0'));
+    if (value < 0) {
+        out += QString::number(value).rightJustified(width, QLatin1Char('0'));
+        return;
+    }
+    char digits[10];
+    int count = 0;
+    do {
+        digits[count++] = char('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    for (int i = count; i < width; ++i)
+        out += QLatin1Char('0');
+    while (count > 0)
+        out += QLatin1Char(digits[--count]);
+}
+
+void AppendRepeated(QString &out, QChar c, int n)
+{
+    for (int i = 0; i < n; ++i)
+        out += c;
 }
 
 int RunLength(const QString &format, int i, QChar letter)
@@ -319,9 +339,9 @@ int RunLength(const QString &format, int i, QChar letter)
 
 bool HasAmPm(const QString &format)
 {
-    const QString lower = format.toLower();
-    return lower.contains(QLatin1String("am/pm")) || lower.contains(QLatin1String("a/p")) ||
-           lower.contains(QLatin1String("ampm"));
+    return format.contains(QLatin1String("am/pm"), Qt::CaseInsensitive) ||
+           format.contains(QLatin1String("a/p"), Qt::CaseInsensitive) ||
+           format.contains(QLatin1String("ampm"), Qt::CaseInsensitive);
 }
 
 void AppendFormatted(QString &out, const QString &format, TDateTime value, const TFormatSettings &settings, int depth)
@@ -362,7 +382,7 @@ void AppendFormatted(QString &out, const QString &format, TDateTime value, const
         const int n = RunLength(format, i, lower);
         if (lower == QLatin1Char('d')) {
             if (n == 1 || n == 2)
-                out += Pad(date.day(), n);
+                AppendPadded(out, date.day(), n);
             else if (n == 3)
                 out += settings.ShortDayNames.value(date.dayOfWeek() % 7);
             else if (n == 4)
@@ -373,14 +393,14 @@ void AppendFormatted(QString &out, const QString &format, TDateTime value, const
             afterHour = false;
         } else if (lower == QLatin1Char('m')) {
             if (afterHour && n <= 2)
-                out += Pad(time.minute(), n);
+                AppendPadded(out, time.minute(), n);
             else if (n <= 2)
-                out += Pad(date.month(), n);
+                AppendPadded(out, date.month(), n);
             else
                 out += (n == 3 ? settings.ShortMonthNames : settings.LongMonthNames).value(date.month() - 1);
             afterHour = false;
         } else if (lower == QLatin1Char('y')) {
-            out += n <= 2 ? Pad(date.year() % 100, 2) : Pad(date.year(), 4);
+            AppendPadded(out, n <= 2 ? date.year() % 100 : date.year(), n <= 2 ? 2 : 4);
             afterHour = false;
         } else if (lower == QLatin1Char('h')) {
             int hour = time.hour();
@@ -389,16 +409,16 @@ void AppendFormatted(QString &out, const QString &format, TDateTime value, const
                 if (hour == 0)
                     hour = 12;
             }
-            out += Pad(hour, std::min(n, 2));
+            AppendPadded(out, hour, std::min(n, 2));
             afterHour = true;
         } else if (lower == QLatin1Char('n')) {
-            out += Pad(time.minute(), std::min(n, 2));
+            AppendPadded(out, time.minute(), std::min(n, 2));
             afterHour = false;
         } else if (lower == QLatin1Char('s')) {
-            out += Pad(time.second(), std::min(n, 2));
+            AppendPadded(out, time.second(), std::min(n, 2));
             afterHour = false;
         } else if (lower == QLatin1Char('z')) {
-            out += Pad(time.msec(), n >= 3 ? 3 : 1);
+            AppendPadded(out, time.msec(), n >= 3 ? 3 : 1);
             afterHour = false;
         } else if (lower == QLatin1Char('t') && depth < 2) {
             AppendFormatted(out, n == 1 ? settings.ShortTimeFormat : settings.LongTimeFormat, value, settings,
@@ -410,11 +430,11 @@ void AppendFormatted(QString &out, const QString &format, TDateTime value, const
                 AppendFormatted(out, settings.LongTimeFormat, value, settings, depth + 1);
             }
         } else if (c == QLatin1Char('/')) {
-            out += QString(n, settings.DateSeparator);
+            AppendRepeated(out, settings.DateSeparator, n);
         } else if (c == QLatin1Char(':')) {
-            out += QString(n, settings.TimeSeparator);
+            AppendRepeated(out, settings.TimeSeparator, n);
         } else {
-            out += QString(n, c);
+            AppendRepeated(out, c, n);
         }
         i += n;
     }
@@ -425,6 +445,7 @@ void AppendFormatted(QString &out, const QString &format, TDateTime value, const
 QString FormatDateTime(const QString &format, TDateTime value, const TFormatSettings &settings)
 {
     QString out;
+    out.reserve(32);
     AppendFormatted(out, format.isEmpty() ? QStringLiteral("c") : format, value, settings, 0);
     return out;
 }

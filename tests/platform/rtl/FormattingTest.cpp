@@ -127,6 +127,34 @@ TEST(FormatDateTime, MaskLetters)
     EXPECT_EQ(DateTimeToStr(EncodeDate(2026, 3, 5)), "05/03/2026");
 }
 
+TEST(FormatDateTime, NumbersTakeZerosUpToTheirWidth)
+{
+    const TDateTime early = EncodeDate(5, 1, 2), midnight = EncodeDate(2026, 1, 2) + EncodeTime(0, 0, 0, 7);
+    const struct
+    {
+        const char *mask;
+        TDateTime value;
+        const char *expected;
+    } cases[] = {
+        {"yyyy", early, "0005"},
+        {"yy", early, "05"},
+        {"y", early, "05"},
+        {"d/m", early, "2/1"},
+        {"dd/mm", early, "02/01"},
+        {"dd--mm", early, "02--01"},
+        {"xx", early, "xx"},
+        {"hh:nn:ss", midnight, "00:00:00"},
+        {"h:n:s", midnight, "0:0:0"},
+        {"z", midnight, "7"},
+        {"zzz", midnight, "007"},
+        {"h AM/PM", midnight, "12 AM"},
+        {"yyyy", EncodeDate(9999, 12, 31), "9999"},
+        {"hh:nn:ss.zzz", EncodeTime(23, 59, 59, 999), "23:59:59.999"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FormatDateTime(c.mask, c.value), QString::fromUtf8(c.expected)) << c.mask;
+}
+
 TEST(FormatDateTime, SeparatorsComeFromTheSettings)
 {
     TFormatSettings settings;
