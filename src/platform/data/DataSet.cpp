@@ -22,6 +22,16 @@ bool IsNullValue(const QVariant &v)
     return !v.isValid() || v.isNull();
 }
 
+template <typename T> const T &Held(const QVariant &v)
+{
+    return *static_cast<const T *>(v.constData());
+}
+
+template <typename T> int Ordered(const T &a, const T &b)
+{
+    return a < b ? -1 : b < a ? 1 : 0;
+}
+
 bool IsNumberType(const QVariant &v)
 {
     switch (v.typeId()) {
@@ -627,15 +637,30 @@ int TDataSet::CompareValues(const QVariant &A, const QVariant &B, bool CaseInsen
     const bool aNull = IsNullValue(A), bNull = IsNullValue(B);
     if (aNull || bNull)
         return aNull == bNull ? 0 : aNull ? -1 : 1;
+    // Values of one kind, as a row's and its original's mostly are, compare in place, in the order the
+    // conversions below give them.
+    if (A.metaType() == B.metaType()) {
+        switch (A.typeId()) {
+        case QMetaType::QString:
+            return Held<QString>(A).compare(Held<QString>(B),
+                                            CaseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        case QMetaType::Int:
+            return Ordered(Held<int>(A), Held<int>(B));
+        case QMetaType::Double:
+            return Ordered(Held<double>(A), Held<double>(B));
+        default:
+            if (A.metaType() == QMetaType::fromType<Decimal>())
+                return Ordered(Held<Decimal>(A), Held<Decimal>(B));
+        }
+    }
     if (A.metaType() == QMetaType::fromType<Decimal>() || B.metaType() == QMetaType::fromType<Decimal>()) {
         // exact amounts compare exactly with each other and with plain numbers
         const std::optional<Decimal> a = Decimal::FromVariant(A), b = Decimal::FromVariant(B);
         if (a && b)
-            return *a < *b ? -1 : *a == *b ? 0 : 1;
+            return Ordered(*a, *b);
     }
     if (IsNumberType(A) && IsNumberType(B)) {
-        const double a = A.toDouble(), b = B.toDouble();
-        return a < b ? -1 : a > b ? 1 : 0;
+        return Ordered(A.toDouble(), B.toDouble());
     }
     if (A.typeId() == QMetaType::QDateTime && B.typeId() == QMetaType::QDateTime) {
         // By calendar fields: comparing instants would consult the time zone on every call.

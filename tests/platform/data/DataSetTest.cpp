@@ -361,6 +361,47 @@ TEST(DataSet, CalculatedAndLookupFields)
     EXPECT_TRUE(family->IsNull());
 }
 
+// Values of one kind and of mixed kinds order alike: by number, by date, or by text (case aside when asked).
+TEST(DataSet, CompareValuesOrdersByKind)
+{
+    const Decimal cheap = Decimal::FromString(u"1.50"), dear = Decimal::FromString(u"10.25");
+    const QDateTime early(QDate(2026, 3, 5), QTime(7, 0)), late(QDate(2026, 3, 5), QTime(8, 0));
+    const struct
+    {
+        QVariant a, b;
+        bool caseInsensitive;
+        int sign;
+    } cases[] = {
+        {2, 10, false, -1},
+        {10, 2, false, 1},
+        {7, 7, false, 0},
+        {2.5, 10.0, false, -1},
+        {10.0, 2.5, false, 1},
+        {0.1, 0.1, false, 0},
+        {qQNaN(), 1.0, false, 0},
+        {QVariant::fromValue(cheap), QVariant::fromValue(dear), false, -1},
+        {QVariant::fromValue(dear), QVariant::fromValue(cheap), false, 1},
+        {QVariant::fromValue(cheap), QVariant::fromValue(Decimal::FromString(u"1.5000")), false, 0},
+        {QVariant::fromValue(dear), 10, false, 1},
+        {2, 10.5, false, -1},
+        {QString("abc"), QString("abd"), false, -1},
+        {QString("b"), QString("a"), false, 1},
+        {QString("ABC"), QString("abc"), false, -1},
+        {QString("ABC"), QString("abc"), true, 0},
+        {QString("10"), QString("9"), false, -1},
+        {early, late, false, -1},
+        {late, early, false, 1},
+        {QVariant(), 1, false, -1},
+        {QString("a"), QVariant(), false, 1},
+        {QVariant(), QVariant(), false, 0},
+    };
+    for (const auto &c : cases) {
+        const int result = TDataSet::CompareValues(c.a, c.b, c.caseInsensitive);
+        EXPECT_EQ((result > 0) - (result < 0), c.sign)
+            << c.a.toString().toStdString() << " / " << c.b.toString().toStdString();
+    }
+}
+
 TEST(DataSet, LocateWithPartialAndCaseInsensitiveOptions)
 {
     Articles a;
