@@ -19,13 +19,31 @@ bool EsCampoHoraRegistro(const TField *Campo)
             (EsCampoFechaHora(Campo) && Campo->FieldName().contains(QLatin1String("hora"), Qt::CaseInsensitive)));
 }
 
-QString TextoCampoRegistro(const TField *Campo)
+TValorCampoRegistro ValorCampoRegistro(const TField *Campo)
 {
     if (!Campo)
         return {};
-    if (EsCampoHoraRegistro(Campo))
-        return Campo->IsNull() ? QString() : TimeToStr(TDateTime::FromQDateTime(Campo->AsDateTime()));
-    return Campo->AsString();
+    TValorCampoRegistro valor;
+    // The same routine a field's own text goes through, but a time field's as a time.
+    valor.Formato = EsCampoHoraRegistro(Campo)                    ? TimeToStr
+                    : Campo->DataType() == TFieldType::ftDate     ? DateToStr
+                    : Campo->DataType() == TFieldType::ftDateTime ? DateTimeToStr
+                                                                  : nullptr;
+    if (!valor.Formato) {
+        valor.TextoFijo = Campo->AsString();
+        return valor;
+    }
+    const QVariant fecha = Campo->Value();
+    if (!fecha.isValid() || fecha.isNull())
+        valor.Formato = nullptr;
+    else
+        valor.Fecha = TDateTime::FromQDateTime(fecha.toDateTime());
+    return valor;
+}
+
+QString TextoCampoRegistro(const TField *Campo)
+{
+    return ValorCampoRegistro(Campo).Texto();
 }
 
 void AsignarTextoCampoRegistro(TField *Campo, const QString &Texto)

@@ -6,19 +6,19 @@
 #include <platform/data/DataSet.h>
 #include <platform/data/Field.h>
 
-#include <QStringBuilder>
-
 namespace qvn {
 
 namespace {
 
-// The value of a snapshot element: everything after the first "=", so a
-// value holding "=" still compares whole.
-QString ValorElemento(const QString &Elemento)
+// A snapshot: each field's name and value, in the row's field order. A form
+// takes one of every line it posts again and asks few of them back, so a
+// date's text waits until it is asked for.
+struct TValorAnterior
 {
-    const qsizetype igual = Elemento.indexOf(QLatin1Char('='));
-    return igual < 0 ? QString() : Elemento.mid(igual + 1);
-}
+    QString Nombre;
+    TValorCampoRegistro Valor;
+};
+using TValoresAnteriores = QList<TValorAnterior>;
 
 } // namespace
 
@@ -26,24 +26,23 @@ QVariant TModuloDatos::GuardaValoresAnterioresRegistro(TDataSet *Tabla)
 {
     if (!Tabla || Tabla->FieldCount() == 0)
         return {};
-    // Sized up front: a form takes this snapshot of every line it posts again.
     const int cuantos = Tabla->FieldCount();
-    QStringList datos;
+    TValoresAnteriores datos;
     datos.reserve(cuantos);
     for (int i = 0; i < cuantos; ++i) {
         const TField *campo = Tabla->Fields(i);
-        datos.append(campo->FieldName() % QLatin1Char('=') % TextoCampoRegistro(campo));
+        datos.append({campo->FieldName(), ValorCampoRegistro(campo)});
     }
-    return datos;
+    return QVariant::fromValue(datos);
 }
 
 bool TModuloDatos::HaCambiadoValorCampo(TDataSet *Tabla, const QString &Campos, const QVariant &DatosAnteriores)
 {
     if (!DatosAnteriores.isValid() || DatosAnteriores.isNull() || !Tabla || Tabla->State() == TDataSetState::dsInsert)
         return true;
-    if (DatosAnteriores.typeId() != QMetaType::QStringList && DatosAnteriores.typeId() != QMetaType::QVariantList)
+    if (DatosAnteriores.metaType() != QMetaType::fromType<TValoresAnteriores>())
         return false;
-    const QStringList anteriores = DatosAnteriores.toStringList();
+    const TValoresAnteriores anteriores = DatosAnteriores.value<TValoresAnteriores>();
     QStringList campos;
     for (const QString &campo : Campos.split(QLatin1Char(';'))) {
         if (campo.isEmpty())
@@ -53,7 +52,7 @@ bool TModuloDatos::HaCambiadoValorCampo(TDataSet *Tabla, const QString &Campos, 
     for (int p = 0; p < Tabla->FieldCount(); ++p) {
         const TField *campo = Tabla->Fields(p);
         if (campos.contains(campo->FieldName(), Qt::CaseInsensitive) &&
-            TextoCampoRegistro(campo) != ValorElemento(anteriores.value(p)))
+            TextoCampoRegistro(campo) != (p < anteriores.size() ? anteriores[p].Valor.Texto() : QString()))
             return true;
     }
     return false;
@@ -61,15 +60,9 @@ bool TModuloDatos::HaCambiadoValorCampo(TDataSet *Tabla, const QString &Campos, 
 
 QString TModuloDatos::ValorAnteriorCampo(const QString &NombreCampo, const QVariant &DatosAnteriores)
 {
-    if (DatosAnteriores.isNull())
-        return {};
-    // Each element's name is compared where it stands, not cut out of it first.
-    for (const QString &elemento : DatosAnteriores.toStringList()) {
-        const qsizetype igual = elemento.indexOf(QLatin1Char('='));
-        const QStringView nombre = QStringView(elemento).left(igual < 0 ? elemento.size() : igual);
-        if (nombre.compare(NombreCampo, Qt::CaseInsensitive) == 0)
-            return igual < 0 ? QString() : elemento.mid(igual + 1);
-    }
+    for (const TValorAnterior &anterior : DatosAnteriores.value<TValoresAnteriores>())
+        if (anterior.Nombre.compare(NombreCampo, Qt::CaseInsensitive) == 0)
+            return anterior.Valor.Texto();
     return {};
 }
 
