@@ -8,6 +8,8 @@
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesValores.h>
 #include <platform/data/DatabaseError.h>
+#include <platform/data/Field.h>
+#include <platform/rtl/Exceptions.h>
 
 #include <platform/rtl/ScopeGuard.h>
 #include <platform/rtl/Textos.h>
@@ -213,6 +215,21 @@ int EnteroDef(const QString &texto, int defecto)
     bool ok = false;
     const int valor = texto.trimmed().toInt(&ok);
     return ok ? valor : defecto;
+}
+
+// A key value given as text in its field's type, as the search of the loaded
+// rows would turn it at every row it compares; given as it came when it does not
+// turn or turns Null, so it matches exactly what it matched before.
+QVariant ClaveTipada(const TField *Campo, const QVariant &Valor)
+{
+    if (!Campo || Campo->IsText() || Valor.typeId() != QMetaType::QString)
+        return Valor;
+    try {
+        const QVariant tipada = Campo->Coerce(Valor);
+        return tipada.isValid() && !tipada.isNull() ? tipada : Valor;
+    } catch (const Exception &) {
+        return Valor;
+    }
 }
 
 // The open detail tables of a table's data source, each with its key text.
@@ -1193,7 +1210,10 @@ bool TQVNTable::FindKey(const QVariantList &valores)
     const int usados = std::min(k, nk);
     if (usados > 0) {
         const QString campos = NombresCamposIndice.mid(0, usados).join(u';');
-        const QVariant buscados = usados == 1 ? valores[0] : QVariant(valores.mid(0, usados));
+        QVariantList tipados;
+        for (int i = 0; i < usados; ++i)
+            tipados.append(ClaveTipada(FindField(NombresCamposIndice[i]), valores[i]));
+        const QVariant buscados = usados == 1 ? tipados[0] : QVariant(tipados);
         if (TDataSet::Locate(campos, buscados))
             return true;
     }
@@ -1619,11 +1639,14 @@ void TQVNTable::Post()
     // nothing to retry against, nothing kept.
     const bool reintentable = State() != TDataSetState::dsInsert;
     QVariantList anteriores, nuevos;
-    if (reintentable)
+    if (reintentable) {
+        anteriores.reserve(qsizetype(FieldList().size()));
+        nuevos.reserve(qsizetype(FieldList().size()));
         for (TField *campo : FieldList()) {
             nuevos.append(campo->Value());
             anteriores.append(State() == TDataSetState::dsEdit ? campo->OldValue() : QVariant());
         }
+    }
     AsignarVaciosTipados();
     const QVariantList clave = ValoresClaveActuales();
     try {

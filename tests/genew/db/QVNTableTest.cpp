@@ -408,6 +408,35 @@ TEST_F(TablaTest, FindKeyOnAKeyOfOneIntegerColumn)
     EXPECT_FALSE(t->FindKey({3}));
 }
 
+// Keys given as text, as bookmarks give them, find the row of their value in
+// each column's type; an empty or unreadable text finds none, an empty text not
+// even a Null one.
+TEST_F(TablaTest, FindKeyReadsTextKeysInTheirColumnsType)
+{
+    Empresa("CREATE TABLE TIPADA (Numero INT NOT NULL, Dia DATE NULL, Importe DECIMAL(12, 2) NULL, "
+            "Activo BIT NULL, CONSTRAINT TIPADA_Clave1 PRIMARY KEY (Numero))");
+    Empresa("INSERT INTO TIPADA VALUES (1, NULL, NULL, NULL), (2, '2025-03-01', 10.5, 1), (3, '2025-03-02', 0, 0)");
+    TQVNTable *t = Tabla("TIPADA", false);
+    const struct
+    {
+        const char *indice, *buscado;
+        int encontrado; // its Numero, 0 for none
+    } casos[] = {
+        {"Numero", "2", 2}, {"Numero", " 3", 3},      {"Numero", "x", 0},
+        {"Numero", "", 0},  {"Dia", "01/03/2025", 2}, {"Dia", "02/03/2025 10:00", 3},
+        {"Dia", "", 0},     {"Importe", "10,5", 2},   {"Importe", "0", 3},
+        {"Importe", "", 0}, {"Activo", "True", 2},    {"Activo", "False", 3},
+    };
+    for (const auto &caso : casos) {
+        t->SetIndexFieldNames(QString::fromUtf8(caso.indice));
+        t->First(); // the row of Numero 1, whose Nulls come first
+        EXPECT_EQ(t->FindKey({QString::fromUtf8(caso.buscado)}), caso.encontrado != 0)
+            << caso.indice << " " << caso.buscado;
+        if (caso.encontrado)
+            EXPECT_EQ(t->FieldByName("Numero")->AsInteger(), caso.encontrado) << caso.indice << " " << caso.buscado;
+    }
+}
+
 TEST_F(TablaTest, SearchesUnderAGridShowFullBlocks)
 {
     TQVNTable *t = Tabla("NUMEROS", true);
