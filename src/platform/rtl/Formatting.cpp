@@ -337,11 +337,17 @@ int RunLength(const QString &format, int i, QChar letter)
     return n;
 }
 
+// Looked for at each "a" only: a search of the whole format, case aside, costs more than the date written.
 bool HasAmPm(const QString &format)
 {
-    return format.contains(QLatin1String("am/pm"), Qt::CaseInsensitive) ||
-           format.contains(QLatin1String("a/p"), Qt::CaseInsensitive) ||
-           format.contains(QLatin1String("ampm"), Qt::CaseInsensitive);
+    for (qsizetype i = format.indexOf(u'a', 0, Qt::CaseInsensitive); i >= 0;
+         i = format.indexOf(u'a', i + 1, Qt::CaseInsensitive)) {
+        const QStringView rest = QStringView(format).sliced(i);
+        if (rest.startsWith(u"am/pm", Qt::CaseInsensitive) || rest.startsWith(u"a/p", Qt::CaseInsensitive) ||
+            rest.startsWith(u"ampm", Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
 }
 
 void AppendFormatted(QString &out, const QString &format, TDateTime value, const TFormatSettings &settings, int depth)

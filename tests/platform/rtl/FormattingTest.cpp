@@ -148,6 +148,9 @@ TEST(FormatDateTime, NumbersTakeZerosUpToTheirWidth)
         {"z", midnight, "7"},
         {"zzz", midnight, "007"},
         {"h AM/PM", midnight, "12 AM"},
+        {"h a/p", midnight, "12 a"},
+        {"h AmPm", midnight, "12 AM"},
+        {"h 'a'", midnight, "0 a"},
         {"yyyy", EncodeDate(9999, 12, 31), "9999"},
         {"hh:nn:ss.zzz", EncodeTime(23, 59, 59, 999), "23:59:59.999"},
     };
