@@ -1117,6 +1117,9 @@ void Interrupt(Connection &connection)
 
 Engine &Engine::Instance()
 {
+    // Nothing reads SQLite's counts of its memory: without them its allocations take no process-wide lock.
+    // Set before the library's first use (later it is refused, and nothing changes).
+    [[maybe_unused]] static const int memoryCounts = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     static EngineImpl engine;
     return engine;
 }
