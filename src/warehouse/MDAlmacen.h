@@ -520,12 +520,14 @@ private:
     // The article's behaviour, read once while a document is open.
     QString ComportamientoContabilizado(const QString &CodigoArticulo);
 
-    // What a TPreciosDocumento keeps: each customer's analysis group by category and code and VAT modality
-    // by code, whether a category has any group, the agent's commission by agent and customer, a
-    // currency's decimals, the statements by text.
+    // What a TPreciosDocumento keeps: each customer's analysis group by category and code, row and VAT
+    // modality by code, the default category of a profile, whether a category has any group, the agent's
+    // commission by agent and customer, a currency's decimals, the statements by text.
     struct TPreciosAbiertos
     {
         QHash<QString, QString> GruposCliente;
+        QHash<int, QVariantMap> Clientes;
+        QHash<QString, QString> CategoriasPorDefecto;
         QHash<int, QString> ModalidadesCliente;
         QHash<QString, bool> CategoriasConGrupos;
         QHash<QPair<int, int>, Decimal> ComisionesAgente;
@@ -536,6 +538,11 @@ private:
     // The customer's analysis group in the category, read once while a TPreciosDocumento is open; nothing
     // without one or when it cannot be read.
     std::optional<QString> GrupoClienteAbierto(int CodigoCliente, const QString &Categoria);
+    // The customer's row (empty without one), read once while a TPreciosDocumento is open; nothing without
+    // one or when it cannot be read.
+    std::optional<QVariantMap> ClienteAbierto(int CodigoCliente);
+    // The profile's default analysis-group category, asked once while a TPreciosDocumento is open.
+    QString CategoriaPorDefecto(const QString &Perfil);
     // Whether any analysis group is of the category (true when that cannot be read), read once while a
     // TPreciosDocumento is open: only then asked.
     bool CategoriaConGrupos(const QString &Categoria);

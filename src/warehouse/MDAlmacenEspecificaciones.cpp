@@ -122,10 +122,11 @@ QString GrupoDelDato(const QString &Parte)
 }
 
 // How SentenciaConjunta finds each analysis group: by GrupoDelDato, or as a value read before
-// (TPreciosDocumento) and bound in its place.
+// (TPreciosDocumento) and bound in its place; and the customer's row: joined, or read before and its rate
+// and language bound (:Tarifa, :Idioma).
 struct TGruposConjunta
 {
-    bool ClienteDado = false, ArticuloDado = false;
+    bool ClienteDado = false, ArticuloDado = false, FilaClienteDada = false;
 };
 
 // The columns SentenciaConjunta reads of each row ("*": all of them): the article, the customer, the
@@ -154,10 +155,12 @@ QString SentenciaConjunta(const TColumnasConjunta &Columnas, const TGruposConjun
         Grupos.ArticuloDado ? QStringLiteral(":GrupoArticulo") : GrupoDelDato(QStringLiteral("Articulo"));
     const QString enRango = QStringLiteral(" AND DesdeFecha < :DiaSiguiente AND HastaFecha >= :Dia AND DesdeCantidad "
                                            "<= :Cantidad AND HastaCantidad >= :Cantidad ORDER BY Linea DESC)");
+    const bool unirCliente = !Grupos.FilaClienteDada;
     return QStringLiteral("SELECT TOP 1 T.Precio AS QVN_Precio, CASE WHEN T.DesdeFecha < :DiaSiguiente AND "
                           "T.HastaFecha >= :Dia THEN T.Precio END AS QVN_Fechada, X.QVN_GC, X.QVN_GA, A.Codigo AS "
                           "QVN_Articulo, ") +
-           Columnas.Articulo + QStringLiteral(", C.Codigo AS QVN_Cliente, ") + Columnas.Cliente +
+           Columnas.Articulo +
+           (unirCliente ? QStringLiteral(", C.Codigo AS QVN_Cliente, ") + Columnas.Cliente : QString()) +
            QStringLiteral(", GA.GrupoAnalisisCliente AS QVN_Grupo, ") + Columnas.Grupo +
            QStringLiteral(", E.CodigoCliente AS QVN_Terminos, ") + Columnas.Terminos +
            QStringLiteral(", GB.GrupoAnalisisCliente AS QVN_BandaGrupo, ") + Columnas.BandaGrupo +
@@ -166,11 +169,12 @@ QString SentenciaConjunta(const TColumnasConjunta &Columnas, const TGruposConjun
                    : QString()) +
            QStringLiteral(" FROM (SELECT ") + grupoCliente + QStringLiteral(" AS QVN_GC, ") + grupoArticulo +
            QStringLiteral(" AS QVN_GA) X "
-                          "LEFT JOIN ARTICULO A ON A.Codigo = :Articulo "
-                          "LEFT JOIN CLIENTE C ON C.Codigo = :Cliente "
-                          "LEFT JOIN TARIFA T ON T.CodigoArticulo = :Articulo AND T.NumeroTarifa = CASE WHEN C.Codigo "
-                          "IS NULL THEN 1 ELSE ISNULL(C.Tarifa, 0) END "
-                          "LEFT JOIN GACLIART GA ON GA.GrupoAnalisisCliente = X.QVN_GC AND GA.GrupoAnalisisArticulo "
+                          "LEFT JOIN ARTICULO A ON A.Codigo = :Articulo ") +
+           (unirCliente ? QStringLiteral("LEFT JOIN CLIENTE C ON C.Codigo = :Cliente ") : QString()) +
+           QStringLiteral("LEFT JOIN TARIFA T ON T.CodigoArticulo = :Articulo AND T.NumeroTarifa = ") +
+           (unirCliente ? QStringLiteral("CASE WHEN C.Codigo IS NULL THEN 1 ELSE ISNULL(C.Tarifa, 0) END")
+                        : QStringLiteral(":Tarifa")) +
+           QStringLiteral(" LEFT JOIN GACLIART GA ON GA.GrupoAnalisisCliente = X.QVN_GC AND GA.GrupoAnalisisArticulo "
                           "= X.QVN_GA "
                           "LEFT JOIN GACLIARR GB ON GB.GrupoAnalisisCliente = X.QVN_GC AND GB.GrupoAnalisisArticulo = "
                           "X.QVN_GA AND GB.Linea = (SELECT TOP 1 Linea FROM GACLIARR WHERE GrupoAnalisisCliente = ") +
@@ -180,8 +184,8 @@ QString SentenciaConjunta(const TColumnasConjunta &Columnas, const TGruposConjun
                           "EB.Linea = (SELECT TOP 1 Linea FROM CLIEARTR WHERE CodigoCliente = :Cliente AND "
                           "CodigoArticulo = :Articulo") +
            enRango +
-           (Textos ? QStringLiteral(" LEFT JOIN DESARTIC D ON D.CodigoArticulo = :Articulo AND D.Idioma = "
-                                    "ISNULL(C.Idioma, '')")
+           (Textos ? QStringLiteral(" LEFT JOIN DESARTIC D ON D.CodigoArticulo = :Articulo AND D.Idioma = ") +
+                         (unirCliente ? QStringLiteral("ISNULL(C.Idioma, '')") : QStringLiteral(":Idioma"))
                    : QString());
 }
 
@@ -209,6 +213,17 @@ TValoresNombrados ValoresConjunta(int CodigoCliente, const QString &CodigoArticu
                              {QStringLiteral("Cantidad"), Cantidad}};
 }
 
+// The customer's rate and language as the joined row gives them (:Tarifa, :Idioma): rate 1 without customer.
+TValoresNombrados ValoresFilaCliente(const QVariantMap &Cliente)
+{
+    const QVariant tarifa = Columna(Cliente, QStringLiteral("Tarifa")),
+                   idioma = Columna(Cliente, QStringLiteral("Idioma"));
+    return {{QStringLiteral("Tarifa"), Cliente.isEmpty() ? QVariant(1)
+                                       : tarifa.isNull() ? QVariant(0)
+                                                         : tarifa},
+            {QStringLiteral("Idioma"), idioma.isNull() ? QVariant(QString()) : idioma}};
+}
+
 // The text of SentenciaConjunta that reads of each row only what LecturaConjunta keeps, learnt from a run of
 // the whole statement: a database's rows hold a few hundred columns and reading them was most of the time a
 // line's price took. Kept per database and names read (Campos) while the database's schema version stays.
@@ -226,7 +241,7 @@ TTextosEsquema &ConjuntasReducidas()
 // names the statement that reads only those, with the column that tells a band found.
 std::optional<TLecturas> LecturaConjunta(sql::Connection &Enlace, const TGruposConjunta &Grupos,
                                          const TValoresNombrados &Valores, const QString &Campos,
-                                         const QList<TNombre> &Lista,
+                                         const QList<TNombre> &Lista, const std::optional<QVariantMap> &FilaCliente,
                                          QHash<QString, std::shared_ptr<sql::Statement>> *Sentencias)
 {
     static const QString siempre[] = {QStringLiteral("PrecioVenta"), QStringLiteral("DtoLinea1"),
@@ -241,7 +256,8 @@ std::optional<TLecturas> LecturaConjunta(sql::Connection &Enlace, const TGruposC
     };
     const sql::SchemaVersion esquema = sql::SchemaVersionOf(Enlace);
     // Each way of finding the groups has its own text.
-    const QString clave = Campos + u'|' + QChar(u'0' + Grupos.ClienteDado) + QChar(u'0' + Grupos.ArticuloDado);
+    const QString clave = Campos + u'|' + QChar(u'0' + Grupos.ClienteDado) + QChar(u'0' + Grupos.ArticuloDado) +
+                          QChar(u'0' + Grupos.FilaClienteDada);
     const QString reducida = ConjuntasReducidas().Texto(esquema, clave).value_or(QString());
     TLecturas l;
     try {
@@ -280,7 +296,7 @@ std::optional<TLecturas> LecturaConjunta(sql::Connection &Enlace, const TGruposC
         const QString encontrada[] = {
             {}, {}, {}, {}, QStringLiteral("GrupoAnalisisCliente"), QStringLiteral("CodigoCliente"), {}};
         QStringList columnas[7];
-        int numeroFila = -1;
+        int numeroFila = -1, filas = 0;
         QVariantMap *parte = nullptr;
         QString grupoCliente, grupoArticulo;
         for (int i = 0; i < s->ColumnCount(); ++i) {
@@ -297,10 +313,11 @@ std::optional<TLecturas> LecturaConjunta(sql::Connection &Enlace, const TGruposC
                 continue;
             }
             const QVariant valor = s->Value(i);
-            const auto fila = [&](std::optional<QVariantMap> &Fila) {
+            const auto fila = [&](std::optional<QVariantMap> &Fila, int Numero) {
                 Fila.emplace();
                 parte = valor.isNull() ? nullptr : &*Fila;
-                ++numeroFila;
+                numeroFila = Numero;
+                ++filas;
             };
             if (nombre == u"QVN_Precio")
                 l.Precio = valor;
@@ -311,24 +328,28 @@ std::optional<TLecturas> LecturaConjunta(sql::Connection &Enlace, const TGruposC
             else if (nombre == u"QVN_GA")
                 grupoArticulo = valor.toString();
             else if (nombre == u"QVN_Articulo")
-                fila(l.Articulo);
+                fila(l.Articulo, 0);
             else if (nombre == u"QVN_Cliente")
-                fila(l.Cliente);
+                fila(l.Cliente, 1);
             else if (nombre == u"QVN_Grupo")
-                fila(l.Grupo);
+                fila(l.Grupo, 2);
             else if (nombre == u"QVN_Terminos")
-                fila(l.Especificacion);
+                fila(l.Especificacion, 3);
             else if (nombre == u"QVN_BandaGrupo")
-                fila(l.BandaGrupo);
+                fila(l.BandaGrupo, 4);
             else if (nombre == u"QVN_BandaCliente")
-                fila(l.BandaCliente);
+                fila(l.BandaCliente, 5);
             else if (nombre == u"QVN_Textos")
-                fila(l.Textos);
+                fila(l.Textos, 6);
         }
         l.Grupos = {grupoCliente, grupoArticulo};
-        if (reducida.isEmpty() && numeroFila == (textos ? 6 : 5) &&
+        if (FilaCliente)
+            l.Cliente = *FilaCliente;
+        // Every row's part met, each with its columns (the customer's when joined).
+        if (reducida.isEmpty() && filas == 6 + textos - Grupos.FilaClienteDada &&
             std::none_of(std::begin(columnas), std::begin(columnas) + 6,
-                         [](const QStringList &c) { return c.isEmpty(); }))
+                         [&](const QStringList &c) { return c.isEmpty() && &c != &columnas[1]; }) &&
+            (Grupos.FilaClienteDada || !columnas[1].isEmpty()))
             ConjuntasReducidas().Guardar(
                 esquema, clave,
                 SentenciaConjunta({columnas[0].join(u", "), columnas[1].join(u", "), columnas[2].join(u", "),
@@ -507,15 +528,16 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
     const QList<TNombre> nombres = capasExternas ? QList<TNombre>() : NombresCampos(Campos);
     TLecturas lecturas;
     if (!capasExternas && ModuloDatos) {
-        const QString categoriaCliente = ModuloDatos->CategoriaGrupoPorDefecto(QStringLiteral("Cliente"));
-        const QString categoriaArticulo = ModuloDatos->CategoriaGrupoPorDefecto(QStringLiteral("Articulo"));
+        const QString categoriaCliente = CategoriaPorDefecto(QStringLiteral("Cliente"));
+        const QString categoriaArticulo = CategoriaPorDefecto(QStringLiteral("Articulo"));
         // "Todas" asks GrupoAnalisisDelDato for every group of the row: that reading stays its own.
         if (categoriaCliente != u"Todas" && categoriaArticulo != u"Todas") {
             const std::optional<QString> grupoCliente = GrupoClienteAbierto(CodigoCliente, categoriaCliente);
             // No group in the articles' category: every article's is empty.
             const std::optional<QString> grupoArticulo =
                 precios_ && !CategoriaConGrupos(categoriaArticulo) ? std::optional(QString()) : std::nullopt;
-            const TGruposConjunta grupos{grupoCliente.has_value(), grupoArticulo.has_value()};
+            const std::optional<QVariantMap> filaCliente = ClienteAbierto(CodigoCliente);
+            const TGruposConjunta grupos{grupoCliente.has_value(), grupoArticulo.has_value(), filaCliente.has_value()};
             if (std::optional<TLecturas> conjunta = LecturaConjunta(
                     *Enlace(), grupos,
                     ValoresConjunta(CodigoCliente, CodigoArticulo,
@@ -523,8 +545,9 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
                                                  QString::number(CodigoCliente), categoriaCliente, grupoCliente),
                                     ValoresGrupo(QStringLiteral("Articulo"), QStringLiteral("ARTICULO"), CodigoArticulo,
                                                  categoriaArticulo, grupoArticulo),
-                                    dia, diaSiguiente, cantidad),
-                    Campos, nombres, precios_ ? &precios_->Sentencias : nullptr))
+                                    dia, diaSiguiente, cantidad) +
+                        (filaCliente ? ValoresFilaCliente(*filaCliente) : TValoresNombrados()),
+                    Campos, nombres, filaCliente, precios_ ? &precios_->Sentencias : nullptr))
                 lecturas = std::move(*conjunta);
         }
     }
@@ -629,6 +652,31 @@ std::optional<QString> TMDAlmacen::GrupoClienteAbierto(int CodigoCliente, const 
                 .toString();
         precios_->GruposCliente.insert(clave, grupo);
         return grupo;
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+QString TMDAlmacen::CategoriaPorDefecto(const QString &Perfil)
+{
+    if (!precios_)
+        return ModuloDatos->CategoriaGrupoPorDefecto(Perfil);
+    auto it = precios_->CategoriasPorDefecto.constFind(Perfil);
+    if (it == precios_->CategoriasPorDefecto.cend())
+        it = precios_->CategoriasPorDefecto.insert(Perfil, ModuloDatos->CategoriaGrupoPorDefecto(Perfil));
+    return *it;
+}
+
+std::optional<QVariantMap> TMDAlmacen::ClienteAbierto(int CodigoCliente)
+{
+    if (!precios_)
+        return std::nullopt;
+    if (const auto it = precios_->Clientes.constFind(CodigoCliente); it != precios_->Clientes.cend())
+        return *it;
+    // One that cannot be read is left to the joint statement.
+    try {
+        return *precios_->Clientes.insert(
+            CodigoCliente, Fila(QStringLiteral("SELECT * FROM CLIENTE WHERE Codigo = ?"), {CodigoCliente}));
     } catch (const std::exception &) {
         return std::nullopt;
     }

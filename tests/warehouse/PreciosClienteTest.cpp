@@ -285,6 +285,30 @@ TEST_F(PreciosClienteTest, ADocumentsLinesFollowTheirRowsAndTheNextDocumentWhatT
     EXPECT_EQ(almacen->CalculaImporteLinea(D("1"), D("1.237"), {}, {}, {}, 1).ToString(), QStringLiteral("1.2"));
 }
 
+// The customer's row (its rate, discounts and language) and the default categories are read once a document:
+// the next document reads them as they are then.
+TEST_F(PreciosClienteTest, TheNextDocumentReadsTheCustomerAndTheCategoriesAgain)
+{
+    Empresa("INSERT INTO DESARTIC (CodigoArticulo, Idioma, Descripcion) VALUES ('A', 'EN', 'Screw')");
+    // A line of G1 (in a group of the default categories) and one of A with its text.
+    const auto documento = [&] {
+        TMDAlmacen::TPreciosDocumento precios(*almacen);
+        QStringList lineas;
+        for (const QString &articulo : {QStringLiteral("G1"), QStringLiteral("A")}) {
+            QVariant terminos;
+            lineas << TextoValores(almacen->MirarEspecificacionRangoCliente(
+                1, articulo, Momento(2024, 3, 31, 10, 30), D("1"), D("1"), QStringLiteral("Descripcion"), terminos));
+            lineas << TextoValores(terminos);
+        }
+        return lineas.join(u' ');
+    };
+    EXPECT_EQ(documento(), QStringLiteral("77|0|0|0|0 G1 10|5|0|0|0 A"));
+    Empresa("UPDATE CLIENTE SET Tarifa = 2, DtoLinea1 = 6, Idioma = 'EN' WHERE Codigo = 1");
+    Empresa("UPDATE PARAGENE SET PerfilesCategoriasGA = 'Cliente=ZONA·Articulo=SIN'");
+    TModuloDatos::RefrescarTabla(modulo->ParamGenerales);
+    EXPECT_EQ(documento(), QStringLiteral("16|0|2|0|0 G1 16|6|0|0|0 Screw"));
+}
+
 TEST_F(PreciosClienteTest, TheNumberOfDiscountsInUseAndTheOriginalCurrency)
 {
     Empresa("INSERT INTO CLIEARTI (CodigoCliente, CodigoArticulo, DtoLinea1, DtoLinea2, DtoLinea3) VALUES (1, 'T', 1, "
