@@ -132,9 +132,14 @@ void TMDPedidos::CalculaTotalesPedido(int NumeroRegistro, const QString &Params,
     TotalesPedido = TTotalesPedido();
     if (NumeroRegistro == 0)
         return;
-    TotalesPedido = LeerTotalesPedido(ValorEmpresa(QStringLiteral("SELECT dbo.fnZembro_CalculaTotalesPedido(?, ?)"),
-                                                   {QString::number(NumeroRegistro), Params})
-                                          .toString());
+    // The function's own calculation, without its answer written as text and
+    // read back; a failed read gives 0, as the function's call did.
+    try {
+        if (const auto Conexion = ConexionEmpresa())
+            TotalesPedido = CalcularTotalesPedido(*Conexion, NumeroRegistro, Params);
+    } catch (const std::exception &) {
+        TotalesPedido = TTotalesPedido();
+    }
 }
 
 bool TMDPedidos::AsignaEstadoPedido(int NumeroRegistro)

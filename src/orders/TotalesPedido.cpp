@@ -96,6 +96,12 @@ QString TextoTotalesPedido(sql::Connection &Conexion, int NumeroRegistro, const 
     return D.Existe ? TextoPedido(Conexion, D, NumeroRegistro, Params) : QString();
 }
 
+TTotalesPedido CalcularTotalesPedido(sql::Connection &Conexion, int NumeroRegistro, const QString &Params)
+{
+    TDocumentoTotales D = LeerDocumentoTotales(Conexion, TablasPedido(), NumeroRegistro, EstadoExcluido(Params));
+    return D.Existe ? TotalesDePedido(Conexion, D, NumeroRegistro, Params) : TTotalesPedido();
+}
+
 QMap<qint64, TTotalesPedido> TotalesPedidos(sql::Connection &Conexion, const QString &Condicion,
                                             const QVariantList &Valores, const QString &Params, bool ConPesoNeto)
 {

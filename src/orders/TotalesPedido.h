@@ -47,6 +47,9 @@ struct TTotalesPedido
 QString TextoTotalesPedido(sql::Connection &Conexion, int NumeroRegistro, const QString &Params);
 // The answer read back; a missing key (or an error text) gives 0.
 TTotalesPedido LeerTotalesPedido(const QString &Texto);
+// The figures of that answer, as they are, for an order read on the
+// connection; all 0 when there is no such order.
+TTotalesPedido CalcularTotalesPedido(sql::Connection &Conexion, int NumeroRegistro, const QString &Params);
 
 // The totals the function answers with the options Params, as its figures
 // before they are written as text, for every order whose header (alias P)

@@ -312,6 +312,12 @@ TEST_F(TotalesPedido_, ManyOrdersAtOnceAsEachOnItsOwn)
             EXPECT_EQ(todos.value(9).PesoNeto.ToString(), conPeso ? "3.75" : "0");
             for (int numero : {5, 7, 9, 8001}) {
                 TTotalesPedido esperado = Totales(numero, opciones);
+                // The data module's figures are the function's answer, as SQL reads it.
+                EXPECT_EQ(figuras(esperado), figuras(LeerTotalesPedido(Texto(
+                                                 QStringLiteral("SELECT dbo.fnZembro_CalculaTotalesPedido('%1', '%2')")
+                                                     .arg(numero)
+                                                     .arg(opciones)))))
+                    << numero << " " << opciones.toStdString();
                 if (!conPeso)
                     esperado.PesoNeto = Decimal();
                 EXPECT_EQ(figuras(todos.value(numero)), figuras(esperado))

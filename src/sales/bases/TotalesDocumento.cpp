@@ -62,8 +62,10 @@ QMap<qint64, TDocumentoTotales> LeerTotales(sql::Connection &Conexion, const TTa
         for (int i = 0; i < NumeroConmutadores; ++i)
             leidos << (hay ? lectura->Value(i) : QVariant());
     }
-    // The currency is joined on its key, so that the lines come in the order
-    // of the header's key and of theirs without a sort.
+    // The lines are joined before the currency, so that they come in the
+    // order of the header's key and of theirs without a sort: a small currency
+    // table is scanned, and between the header and its lines that scan would
+    // leave the lines to be sorted.
     auto consulta = Conexion.Prepare(
         QStringLiteral("SELECT P.DtoComercial, P.DtoEspecial, P.DtoPPago, P.RgoFinanciacion, ") +
         (Tablas.ConRetencionIRPF ? QStringLiteral("P.PorcentajeRetencionIRPF") : QStringLiteral("0")) +
@@ -74,12 +76,11 @@ QMap<qint64, TDocumentoTotales> LeerTotales(sql::Connection &Conexion, const TTa
         (ExcluirEstado.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("L.Estado")) +
         (ConPesoNeto ? QStringLiteral(", L.Cantidad * ISNULL(A.MasaNeta, 0), P.") : QStringLiteral(", NULL, P.")) +
         Tablas.Clave + (Propias.Columnas.isEmpty() ? QString() : QStringLiteral(", ") + Propias.Columnas) +
-        QStringLiteral(" FROM ") + Tablas.Cabecera +
-        QStringLiteral(" P LEFT JOIN MONEDA M ON M.Codigo = P.CodigoMoneda LEFT JOIN ") + Tablas.Lineas +
+        QStringLiteral(" FROM ") + Tablas.Cabecera + QStringLiteral(" P LEFT JOIN ") + Tablas.Lineas +
         QStringLiteral(" L ON L.") + Tablas.Clave + QStringLiteral(" = P.") + Tablas.Clave +
         (ConPesoNeto ? QStringLiteral(" LEFT JOIN ARTICULO A ON A.Codigo = L.CodigoArticulo") : QString()) +
-        QStringLiteral(" WHERE ") + Condicion + QStringLiteral(" ORDER BY P.") + Tablas.Clave +
-        QStringLiteral(", L.Linea"));
+        QStringLiteral(" LEFT JOIN MONEDA M ON M.Codigo = P.CodigoMoneda WHERE ") + Condicion +
+        QStringLiteral(" ORDER BY P.") + Tablas.Clave + QStringLiteral(", L.Linea"));
     for (int i = 0; i < Valores.size(); ++i)
         consulta->Bind(i, Valores[i]);
     consulta->Execute();
@@ -113,10 +114,10 @@ QMap<qint64, TDocumentoTotales> LeerTotales(sql::Connection &Conexion, const TTa
             t->Parametros.TieneImpuestoEcologico = c[19].toString();
             t->Series = c[20].toString();
         }
-        if (consulta->Value(21).isNull() ||
-            (!ExcluirEstado.isEmpty() && consulta->Value(25).toString() == ExcluirEstado))
+        const QVariant linea = consulta->Value(21);
+        if (linea.isNull() || (!ExcluirEstado.isEmpty() && consulta->Value(25).toString() == ExcluirEstado))
             continue;
-        const int n = consulta->Value(21).toInt();
+        const int n = linea.toInt();
         t->Documento.Lineas.append(
             {n, Exacto(consulta->Value(22)), Exacto(consulta->Value(23)), Exacto(consulta->Value(24))});
         if (ConPesoNeto && n < LineaPrimeraEcologica)
