@@ -432,8 +432,9 @@ TEST_F(TablaTest, FindKeyReadsTextKeysInTheirColumnsType)
         t->First(); // the row of Numero 1, whose Nulls come first
         EXPECT_EQ(t->FindKey({QString::fromUtf8(caso.buscado)}), caso.encontrado != 0)
             << caso.indice << " " << caso.buscado;
-        if (caso.encontrado)
+        if (caso.encontrado) {
             EXPECT_EQ(t->FieldByName("Numero")->AsInteger(), caso.encontrado) << caso.indice << " " << caso.buscado;
+        }
     }
 }
 
