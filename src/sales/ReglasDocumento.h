@@ -34,6 +34,8 @@ public:
     QMap<QString, QPair<QString, QStringList>> ListasColumnas;
 
 protected:
+    // The header's and the line's field of that name. Nombre is a literal: the field found is kept by the
+    // literal's address, so a name made at run time would find the field another name left there.
     TField *C(const char *Nombre) const;
     TField *L(const char *Nombre) const;
     bool LineasEnEdicion() const;
