@@ -522,7 +522,8 @@ private:
 
     // What a TPreciosDocumento keeps: each customer's analysis group by category and code, row and VAT
     // modality by code, the default category of a profile, whether a category has any group, the agent's
-    // commission by agent and customer, a currency's decimals, the statements by text.
+    // commission by agent and customer, a currency's decimals, the joint pricing statements by the names
+    // and the way of the groups they read.
     struct TPreciosAbiertos
     {
         QHash<QString, QString> GruposCliente;

@@ -76,6 +76,20 @@ QPair<QString, QString> GruposAnalisis(int CodigoCliente, const QString &CodigoA
                                               CodigoArticulo)};
 }
 
+// Midnight of a day and of the next, in local time: the lines of a document are of one day, and a local
+// time is dear to make.
+std::pair<QDateTime, QDateTime> DiaYSiguiente(const QDate &Fecha)
+{
+    thread_local QDate leida;
+    thread_local std::pair<QDateTime, QDateTime> dias;
+    if (!leida.isValid() || Fecha != leida) {
+        const QDateTime dia(Fecha, QTime(0, 0));
+        dias = {dia, dia.addDays(1)};
+        leida = Fecha;
+    }
+    return dias;
+}
+
 Decimal AlCambio(const Decimal &Precio, const Decimal &Cambio)
 {
     return Cambio.IsZero() ? Decimal() : Precio.Divided(Cambio, 10);
@@ -96,7 +110,7 @@ struct TLecturas
 // (every line compares a few dozen).
 bool MismoNombre(QStringView A, QStringView B)
 {
-    return A.size() == B.size() && A.compare(B, Qt::CaseInsensitive) == 0;
+    return A.size() == B.size() && (A == B || A.compare(B, Qt::CaseInsensitive) == 0);
 }
 
 bool EsTextoIdioma(const QString &Campo)
@@ -262,12 +276,15 @@ std::optional<TLecturas> LecturaConjunta(sql::Connection &Enlace, const TGruposC
     TLecturas l;
     try {
         const bool textos = PideTextos(Lista);
-        const QString texto = reducida.isEmpty() ? SentenciaConjunta({}, Grupos, textos) : reducida;
-        std::shared_ptr<sql::Statement> s = Sentencias ? Sentencias->value(texto) : nullptr;
+        // The whole text follows from the key, the reduced one from the key and the schema's version: a
+        // statement kept is found by them, not by its text of a few thousand characters.
+        const QString claveSentencia = reducida.isEmpty() ? clave : clave + u'|' + QString::number(esquema.version);
+        std::shared_ptr<sql::Statement> s = Sentencias ? Sentencias->value(claveSentencia) : nullptr;
         if (!s) {
-            s = Enlace.Prepare(texto, {.oneStatement = true});
+            s = Enlace.Prepare(reducida.isEmpty() ? SentenciaConjunta({}, Grupos, textos) : reducida,
+                               {.oneStatement = true});
             if (Sentencias)
-                Sentencias->insert(texto, s);
+                Sentencias->insert(claveSentencia, s);
         }
         // Bound by place: the statement's names are those of Valores, as written.
         const QStringList parametros = s->ParameterNames();
@@ -301,7 +318,8 @@ std::optional<TLecturas> LecturaConjunta(sql::Connection &Enlace, const TGruposC
         QString grupoCliente, grupoArticulo;
         for (int i = 0; i < s->ColumnCount(); ++i) {
             const QString &nombre = s->Column(i).name;
-            if (!nombre.startsWith(u"QVN_")) {
+            // A row's key column: the fourth character tells most other columns at once.
+            if (nombre.size() < 4 || nombre[3] != u'_' || !nombre.startsWith(u"QVN_")) {
                 const bool primera = parte && parte->isEmpty();
                 if (reducida.isEmpty() && numeroFila >= 0 &&
                     (columnas[numeroFila].isEmpty() || leida(nombre) ||
@@ -434,10 +452,10 @@ QVariant Especificacion(const TLector &L, int CodigoCliente, const QString &Codi
                      .ToVariant();
         else if (MismoNombre(n.Campo, u"Tarifa"))
             r << tarifa;
-        else if (n.Campo.startsWith(u"DtoLinea", Qt::CaseInsensitive) && n.Campo.size() == 9 &&
-                 n.Campo.back() >= u'1' && n.Campo.back() <= u'3')
+        else if (n.Campo.size() == 9 && n.Campo.back() >= u'1' && n.Campo.back() <= u'3' &&
+                 n.Campo.startsWith(u"DtoLinea", Qt::CaseInsensitive))
             r << dtos()[size_t(n.Campo.back().unicode() - u'1')].ToVariant();
-        else if (EsTextoIdioma(n.Campo) && !idioma.isEmpty())
+        else if (!idioma.isEmpty() && EsTextoIdioma(n.Campo))
             r << ValorConClave(Columna(idioma, n.Campo).toString(), n.Clave);
         else {
             bool existe = false;
@@ -447,7 +465,6 @@ QVariant Especificacion(const TLector &L, int CodigoCliente, const QString &Codi
     }
 
     // A layer that cannot be read keeps what the earlier ones gave.
-    const bool conPrecio = Campos.contains(u"PrecioVenta", Qt::CaseInsensitive);
     try {
         if (ModuloDatos) {
             if (!Lecturas.Grupos)
@@ -461,7 +478,9 @@ QVariant Especificacion(const TLector &L, int CodigoCliente, const QString &Codi
             const bool precioGrupo = !EsCero(Numero(Columna(grupo, QStringLiteral("PrecioVenta"))));
             Superponer(r, Lista, grupo,
                        {.Omitido = QStringLiteral("CodigoEAN"), .Descuentos = [&](const QString &Campo) {
-                            return conPrecio && precioGrupo ? std::optional(Columna(grupo, Campo)) : std::nullopt;
+                            return precioGrupo && Campos.contains(u"PrecioVenta", Qt::CaseInsensitive)
+                                       ? std::optional(Columna(grupo, Campo))
+                                       : std::nullopt;
                         }});
         }
     } catch (const std::exception &) {
@@ -520,7 +539,7 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
     // Bands and dated rates are kept by day, both ends included: a line of
     // 31/03 at 10:30 is inside a band ending 31/03. The customer's own rate
     // (rate 1 without customer) gives the dated price, never another rate's.
-    const QDateTime dia(Fecha.date(), QTime(0, 0)), diaSiguiente = dia.addDays(1);
+    const auto [dia, diaSiguiente] = DiaYSiguiente(Fecha.date());
     const QVariant cantidad = Cantidad.ToVariant();
     // The customer's row, its terms and the groups the layers read serve here too, unless another
     // implementation gave the layers; with the module's own layers every row is read in one statement.
