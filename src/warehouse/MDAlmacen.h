@@ -191,8 +191,8 @@ public:
 
     // While one is open, a customer's lines priced one after another (MirarEspecificacionRangoCliente,
     // ComisionVenta, CalculaImporteLinea, PorcentajesVenta) read once what they all share: the customer's
-    // analysis group and VAT modality, whether the articles' category has any group, the agent's
-    // commission, the currency's decimals;
+    // analysis group and VAT modality, whether the articles' category has any group, the terms of a pair
+    // of groups and whether it has any band, the agent's commission, the currency's decimals;
     // and each line's rows through one statement prepared once. For one document's re-post, never
     // longer: what it read goes with it. Inside another one it does nothing.
     class TPreciosDocumento : public TAlcanceEstado<TPreciosAbiertos>
@@ -520,10 +520,17 @@ private:
     // The article's behaviour, read once while a document is open.
     QString ComportamientoContabilizado(const QString &CodigoArticulo);
 
+    // The terms of a pair of analysis groups (GACLIART, empty without them) and whether the pair has any
+    // band (GACLIARR).
+    struct TTerminosGrupo
+    {
+        QVariantMap Terminos;
+        bool ConBandas = true;
+    };
     // What a TPreciosDocumento keeps: each customer's analysis group by category and code, row and VAT
-    // modality by code, the default category of a profile, whether a category has any group, the agent's
-    // commission by agent and customer, a currency's decimals, the joint pricing statements by the names
-    // and the way of the groups they read.
+    // modality by code, the default category of a profile, whether a category has any group, the terms
+    // of a pair of groups (customer's, article's), the agent's commission by agent and customer, a
+    // currency's decimals, the joint pricing statements by the names and the way of the groups they read.
     struct TPreciosAbiertos
     {
         QHash<QString, QString> GruposCliente;
@@ -531,6 +538,7 @@ private:
         QHash<QString, QString> CategoriasPorDefecto;
         QHash<int, QString> ModalidadesCliente;
         QHash<QString, bool> CategoriasConGrupos;
+        QHash<QPair<QString, QString>, TTerminosGrupo> TerminosGrupos;
         QHash<QPair<int, int>, Decimal> ComisionesAgente;
         QHash<int, int> DecimalesMoneda;
         QHash<QString, std::shared_ptr<sql::Statement>> Sentencias;
@@ -542,6 +550,9 @@ private:
     // The customer's row (empty without one), read once while a TPreciosDocumento is open; nothing without
     // one or when it cannot be read.
     std::optional<QVariantMap> ClienteAbierto(int CodigoCliente);
+    // The terms of the pair of groups, read once while a TPreciosDocumento is open; nothing without one or
+    // when they cannot be read.
+    std::optional<TTerminosGrupo> TerminosGrupoAbiertos(const QString &GrupoCliente, const QString &GrupoArticulo);
     // The profile's default analysis-group category, asked once while a TPreciosDocumento is open.
     QString CategoriaPorDefecto(const QString &Perfil);
     // Whether any analysis group is of the category (true when that cannot be read), read once while a

@@ -136,11 +136,13 @@ QString GrupoDelDato(const QString &Parte)
 }
 
 // How SentenciaConjunta finds each analysis group: by GrupoDelDato, or as a value read before
-// (TPreciosDocumento) and bound in its place; and the customer's row: joined, or read before and its rate
-// and language bound (:Tarifa, :Idioma).
+// (TPreciosDocumento) and bound in its place; the customer's row: joined, or read before and its rate
+// and language bound (:Tarifa, :Idioma); the group terms: joined, or read before (TerminosGrupoDados);
+// the group band: joined, or known to be none (SinBandasGrupo).
 struct TGruposConjunta
 {
-    bool ClienteDado = false, ArticuloDado = false, FilaClienteDada = false;
+    bool ClienteDado = false, ArticuloDado = false, FilaClienteDada = false, TerminosGrupoDados = false,
+         SinBandasGrupo = false;
 };
 
 // The columns SentenciaConjunta reads of each row ("*": all of them): the article, the customer, the
@@ -175,9 +177,12 @@ QString SentenciaConjunta(const TColumnasConjunta &Columnas, const TGruposConjun
                           "QVN_Articulo, ") +
            Columnas.Articulo +
            (unirCliente ? QStringLiteral(", C.Codigo AS QVN_Cliente, ") + Columnas.Cliente : QString()) +
-           QStringLiteral(", GA.GrupoAnalisisCliente AS QVN_Grupo, ") + Columnas.Grupo +
+           (Grupos.TerminosGrupoDados ? QString()
+                                      : QStringLiteral(", GA.GrupoAnalisisCliente AS QVN_Grupo, ") + Columnas.Grupo) +
            QStringLiteral(", E.CodigoCliente AS QVN_Terminos, ") + Columnas.Terminos +
-           QStringLiteral(", GB.GrupoAnalisisCliente AS QVN_BandaGrupo, ") + Columnas.BandaGrupo +
+           (Grupos.SinBandasGrupo
+                ? QString()
+                : QStringLiteral(", GB.GrupoAnalisisCliente AS QVN_BandaGrupo, ") + Columnas.BandaGrupo) +
            QStringLiteral(", EB.CodigoCliente AS QVN_BandaCliente, ") + Columnas.BandaCliente +
            (Textos ? QStringLiteral(", D.CodigoArticulo AS QVN_Textos, D.Descripcion, D.DescripcionAmpliada")
                    : QString()) +
@@ -188,11 +193,16 @@ QString SentenciaConjunta(const TColumnasConjunta &Columnas, const TGruposConjun
            QStringLiteral("LEFT JOIN TARIFA T ON T.CodigoArticulo = :Articulo AND T.NumeroTarifa = ") +
            (unirCliente ? QStringLiteral("CASE WHEN C.Codigo IS NULL THEN 1 ELSE ISNULL(C.Tarifa, 0) END")
                         : QStringLiteral(":Tarifa")) +
-           QStringLiteral(" LEFT JOIN GACLIART GA ON GA.GrupoAnalisisCliente = X.QVN_GC AND GA.GrupoAnalisisArticulo "
-                          "= X.QVN_GA "
-                          "LEFT JOIN GACLIARR GB ON GB.GrupoAnalisisCliente = X.QVN_GC AND GB.GrupoAnalisisArticulo = "
-                          "X.QVN_GA AND GB.Linea = (SELECT TOP 1 Linea FROM GACLIARR WHERE GrupoAnalisisCliente = ") +
-           grupoCliente + QStringLiteral(" AND GrupoAnalisisArticulo = ") + grupoArticulo + enRango +
+           (Grupos.TerminosGrupoDados
+                ? QString()
+                : QStringLiteral(" LEFT JOIN GACLIART GA ON GA.GrupoAnalisisCliente = X.QVN_GC AND "
+                                 "GA.GrupoAnalisisArticulo = X.QVN_GA")) +
+           (Grupos.SinBandasGrupo
+                ? QString()
+                : QStringLiteral(" LEFT JOIN GACLIARR GB ON GB.GrupoAnalisisCliente = X.QVN_GC AND "
+                                 "GB.GrupoAnalisisArticulo = X.QVN_GA AND GB.Linea = (SELECT TOP 1 Linea FROM GACLIARR "
+                                 "WHERE GrupoAnalisisCliente = ") +
+                      grupoCliente + QStringLiteral(" AND GrupoAnalisisArticulo = ") + grupoArticulo + enRango) +
            QStringLiteral(" LEFT JOIN CLIEARTI E ON E.CodigoCliente = :Cliente AND E.CodigoArticulo = :Articulo "
                           "LEFT JOIN CLIEARTR EB ON EB.CodigoCliente = :Cliente AND EB.CodigoArticulo = :Articulo AND "
                           "EB.Linea = (SELECT TOP 1 Linea FROM CLIEARTR WHERE CodigoCliente = :Cliente AND "
@@ -271,7 +281,8 @@ std::optional<TLecturas> LecturaConjunta(sql::Connection &Enlace, const TGruposC
     const sql::SchemaVersion esquema = sql::SchemaVersionOf(Enlace);
     // Each way of finding the groups has its own text.
     const QString clave = Campos + u'|' + QChar(u'0' + Grupos.ClienteDado) + QChar(u'0' + Grupos.ArticuloDado) +
-                          QChar(u'0' + Grupos.FilaClienteDada);
+                          QChar(u'0' + Grupos.FilaClienteDada) + QChar(u'0' + Grupos.TerminosGrupoDados) +
+                          QChar(u'0' + Grupos.SinBandasGrupo);
     const QString reducida = ConjuntasReducidas().Texto(esquema, clave).value_or(QString());
     TLecturas l;
     try {
@@ -363,11 +374,14 @@ std::optional<TLecturas> LecturaConjunta(sql::Connection &Enlace, const TGruposC
         l.Grupos = {grupoCliente, grupoArticulo};
         if (FilaCliente)
             l.Cliente = *FilaCliente;
-        // Every row's part met, each with its columns (the customer's when joined).
-        if (reducida.isEmpty() && filas == 6 + textos - Grupos.FilaClienteDada &&
-            std::none_of(std::begin(columnas), std::begin(columnas) + 6,
-                         [&](const QStringList &c) { return c.isEmpty() && &c != &columnas[1]; }) &&
-            (Grupos.FilaClienteDada || !columnas[1].isEmpty()))
+        // Every row's part met, each with its columns (those joined).
+        const bool unida[] = {true, !Grupos.FilaClienteDada, !Grupos.TerminosGrupoDados,
+                              true, !Grupos.SinBandasGrupo,  true};
+        bool completa =
+            reducida.isEmpty() && filas == textos + int(std::count(std::begin(unida), std::end(unida), true));
+        for (size_t i = 0; i < std::size(unida); ++i)
+            completa = completa && (!unida[i] || !columnas[i].isEmpty());
+        if (completa)
             ConjuntasReducidas().Guardar(
                 esquema, clave,
                 SentenciaConjunta({columnas[0].join(u", "), columnas[1].join(u", "), columnas[2].join(u", "),
@@ -556,7 +570,11 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
             const std::optional<QString> grupoArticulo =
                 precios_ && !CategoriaConGrupos(categoriaArticulo) ? std::optional(QString()) : std::nullopt;
             const std::optional<QVariantMap> filaCliente = ClienteAbierto(CodigoCliente);
-            const TGruposConjunta grupos{grupoCliente.has_value(), grupoArticulo.has_value(), filaCliente.has_value()};
+            // Both groups known: their terms and whether they have a band are the document's too.
+            const std::optional<TTerminosGrupo> terminosGrupo =
+                grupoCliente && grupoArticulo ? TerminosGrupoAbiertos(*grupoCliente, *grupoArticulo) : std::nullopt;
+            const TGruposConjunta grupos{grupoCliente.has_value(), grupoArticulo.has_value(), filaCliente.has_value(),
+                                         terminosGrupo.has_value(), terminosGrupo && !terminosGrupo->ConBandas};
             if (std::optional<TLecturas> conjunta = LecturaConjunta(
                     *Enlace(), grupos,
                     ValoresConjunta(CodigoCliente, CodigoArticulo,
@@ -566,8 +584,14 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
                                                  categoriaArticulo, grupoArticulo),
                                     dia, diaSiguiente, cantidad) +
                         (filaCliente ? ValoresFilaCliente(*filaCliente) : TValoresNombrados()),
-                    Campos, nombres, filaCliente, precios_ ? &precios_->Sentencias : nullptr))
+                    Campos, nombres, filaCliente, precios_ ? &precios_->Sentencias : nullptr)) {
                 lecturas = std::move(*conjunta);
+                if (terminosGrupo) {
+                    lecturas.Grupo = terminosGrupo->Terminos;
+                    if (!terminosGrupo->ConBandas)
+                        lecturas.BandaGrupo.emplace();
+                }
+            }
         }
     }
     const TLector lector{[this](const QString &S, const QVariantList &V) { return Fila(S, V); },
@@ -671,6 +695,30 @@ std::optional<QString> TMDAlmacen::GrupoClienteAbierto(int CodigoCliente, const 
                 .toString();
         precios_->GruposCliente.insert(clave, grupo);
         return grupo;
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+std::optional<TMDAlmacen::TTerminosGrupo> TMDAlmacen::TerminosGrupoAbiertos(const QString &GrupoCliente,
+                                                                            const QString &GrupoArticulo)
+{
+    if (!precios_)
+        return std::nullopt;
+    const QPair<QString, QString> clave{GrupoCliente, GrupoArticulo};
+    if (const auto it = precios_->TerminosGrupos.constFind(clave); it != precios_->TerminosGrupos.cend())
+        return *it;
+    // Read as the layers read them; ones that cannot be read are left to the joint statement.
+    try {
+        TTerminosGrupo terminos;
+        terminos.Terminos = Fila(QStringLiteral("SELECT * FROM GACLIART WHERE GrupoAnalisisCliente = ? AND "
+                                                "GrupoAnalisisArticulo = ?"),
+                                 {GrupoCliente, GrupoArticulo});
+        terminos.ConBandas = Escalar(QStringLiteral("SELECT TOP 1 1 FROM GACLIARR WHERE GrupoAnalisisCliente = ? AND "
+                                                    "GrupoAnalisisArticulo = ?"),
+                                     {GrupoCliente, GrupoArticulo})
+                                 .isValid();
+        return *precios_->TerminosGrupos.insert(clave, terminos);
     } catch (const std::exception &) {
         return std::nullopt;
     }

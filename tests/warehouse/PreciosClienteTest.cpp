@@ -322,3 +322,70 @@ TEST_F(PreciosClienteTest, TheNumberOfDiscountsInUseAndTheOriginalCurrency)
     TModuloDatos::RefrescarTabla(modulo->ParamGenerales);
     EXPECT_EQ(Rango(1, "T"), QStringLiteral("10|1|2|0|0"));
 }
+
+// Without groups in the articles' category, a document reads the terms of each pair of groups and whether it
+// has a band once: the lines of each customer take their own group's terms, and a band still by the line's
+// quantity, as a line priced alone does.
+TEST_F(PreciosClienteTest, WithoutArticleGroupsEachCustomersGroupGivesItsTermsAndBands)
+{
+    Empresa("UPDATE PARAGENE SET PerfilesCategoriasGA = 'Cliente=ZONA·Articulo=SIN'");
+    TModuloDatos::RefrescarTabla(modulo->ParamGenerales);
+    Empresa("INSERT INTO GACLIART (GrupoAnalisisCliente, GrupoAnalisisArticulo, PrecioVenta, DtoLinea1, DtoLinea2, "
+            "DtoLinea3) VALUES ('Z1', '', 0, 7, 0, 0)");
+    Empresa(QStringLiteral("INSERT INTO GACLIARR (GrupoAnalisisCliente, GrupoAnalisisArticulo, Linea, DesdeFecha, "
+                           "HastaFecha, DesdeCantidad, HastaCantidad, PrecioVenta) VALUES ('Z1', '', 1, ?, ?, 5, 10, "
+                           "8)"),
+            {Momento(1900, 1, 1), Momento(9940, 12, 31)});
+    const struct
+    {
+        int cliente;
+        const char *articulo, *cantidad, *esperado;
+    } casos[] = {
+        // Customer 1's group: its discount, and its band from 5 to 10.
+        {1, "A", "1", "10|7|0|0|0 A"},
+        {1, "A", "5", "8|0|0|0|0 A"},
+        // Customers without a group: the empty groups' third discount, never group Z1's band.
+        {2, "A", "5", "8|0|0|4|0 A"},
+        {3, "E", "5", "10|0|0|4|0 E"},
+        {1, "E", "11", "10|7|0|0|0 E"},
+        {1, "B", "11", "12|0|0|0|0 B"},
+    };
+    const auto linea = [&](const auto &c) {
+        QVariant terminos;
+        const QVariant rango = almacen->MirarEspecificacionRangoCliente(
+            c.cliente, QString::fromUtf8(c.articulo), Momento(2024, 3, 31, 10, 30), D(c.cantidad), D("0"),
+            QStringLiteral("Descripcion;DtoLinea1"), terminos);
+        return TextoValores(rango) + u' ' + TextoValores(terminos).section(u'|', 0, 0);
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(linea(c), QString::fromUtf8(c.esperado)) << c.cliente << " " << c.articulo << " " << c.cantidad;
+    TMDAlmacen::TPreciosDocumento precios(*almacen);
+    for (const auto &c : casos)
+        EXPECT_EQ(linea(c), QString::fromUtf8(c.esperado)) << c.cliente << " " << c.articulo << " " << c.cantidad;
+}
+
+// The terms of a pair of groups and its bands are those of when the document's pricing began: the next
+// document reads them again.
+TEST_F(PreciosClienteTest, TheNextDocumentReadsTheGroupTermsAndBandsAgain)
+{
+    Empresa("UPDATE PARAGENE SET PerfilesCategoriasGA = 'Cliente=ZONA·Articulo=SIN'");
+    TModuloDatos::RefrescarTabla(modulo->ParamGenerales);
+    Empresa("INSERT INTO GACLIART (GrupoAnalisisCliente, GrupoAnalisisArticulo, PrecioVenta, DtoLinea1, DtoLinea2, "
+            "DtoLinea3) VALUES ('Z1', '', 0, 7, 0, 0)");
+    const auto linea = [&](const char *Articulo) {
+        return TextoValores(almacen->MirarEspecificacionRangoCliente(1, QString::fromUtf8(Articulo),
+                                                                     Momento(2024, 3, 31, 10, 30), D("5"), D("1")));
+    };
+    {
+        TMDAlmacen::TPreciosDocumento precios(*almacen);
+        EXPECT_EQ(linea("A"), QStringLiteral("10|7|0|0|0"));
+        Empresa("UPDATE GACLIART SET DtoLinea1 = 9 WHERE GrupoAnalisisCliente = 'Z1' AND GrupoAnalisisArticulo = ''");
+        Empresa(QStringLiteral("INSERT INTO GACLIARR (GrupoAnalisisCliente, GrupoAnalisisArticulo, Linea, DesdeFecha, "
+                               "HastaFecha, DesdeCantidad, HastaCantidad, PrecioVenta, DtoLinea2) VALUES ('Z1', '', 1, "
+                               "?, ?, 0, 10, 0, 3)"),
+                {Momento(1900, 1, 1), Momento(9940, 12, 31)});
+        EXPECT_EQ(linea("E"), QStringLiteral("10|7|0|0|0"));
+    }
+    TMDAlmacen::TPreciosDocumento precios(*almacen);
+    EXPECT_EQ(linea("E"), QStringLiteral("10|9|3|0|0"));
+}
