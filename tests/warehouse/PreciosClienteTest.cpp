@@ -389,3 +389,21 @@ TEST_F(PreciosClienteTest, TheNextDocumentReadsTheGroupTermsAndBandsAgain)
     TMDAlmacen::TPreciosDocumento precios(*almacen);
     EXPECT_EQ(linea("E"), QStringLiteral("10|9|3|0|0"));
 }
+
+// Each list of names asked for keeps its own statement while a document's prices are open: a list priced
+// after another reads the columns it names, whichever was read before.
+TEST_F(PreciosClienteTest, EachListOfNamesReadsItsOwnColumnsInADocument)
+{
+    Empresa("UPDATE ARTICULO SET DescripcionAmpliada = 'Larga', Version = 'V2' WHERE Codigo = 'A'");
+    const char *listas[] = {
+        "Descripcion", "Descripcion", "DescripcionAmpliada;Descripcion", "DescripcionAmpliada;Descripcion", "Version",
+        "Version",     "Descripcion"};
+    const char *esperados[] = {"A", "A", "Larga|A", "Larga|A", "V2", "V2", "A"};
+    TMDAlmacen::TPreciosDocumento precios(*almacen);
+    for (size_t i = 0; i < std::size(listas); ++i) {
+        QVariant terminos;
+        almacen->MirarEspecificacionRangoCliente(1, QStringLiteral("A"), Momento(2024, 3, 31, 10, 30), D("1"), D("1"),
+                                                 QString::fromUtf8(listas[i]), terminos);
+        EXPECT_EQ(TextoValores(terminos), QString::fromUtf8(esperados[i])) << i << " " << listas[i];
+    }
+}
