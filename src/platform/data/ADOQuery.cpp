@@ -7,6 +7,8 @@
 
 #include <QScopedValueRollback>
 
+#include <cstring>
+
 namespace qvn {
 
 namespace {
@@ -30,6 +32,10 @@ QString Marker(QVariantList &params, const QVariant &value, bool text = true)
 
 bool SameValue(const QVariant &a, const QVariant &b)
 {
+    // A value the edit left alone is a copy of the original, stored alike to the byte (a text sharing its
+    // characters): equal without comparing what it holds, as most of a row's columns are at every post.
+    if (std::memcmp(&a.data_ptr(), &b.data_ptr(), sizeof(QVariant::Private)) == 0)
+        return true;
     return TDataSet::CompareValues(a, b, false) == 0 && IsNullValue(a) == IsNullValue(b);
 }
 
@@ -430,6 +436,7 @@ void TADOQuery::UpdateRow(const std::vector<TFieldDef> &Defs, const std::vector<
     if (changed.empty())
         return;
     QVariantList params;
+    params.reserve(qsizetype(Defs.size() + changed.size()));
     std::shared_ptr<sql::Statement> &statement = updateStatements_[shape];
     const bool build = !statement;
     QStringList sets;

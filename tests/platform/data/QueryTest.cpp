@@ -284,6 +284,53 @@ TEST_F(QueryTest, ConflictWhenAnotherHandleChangedOrDeletedTheRow)
     EXPECT_EQ(q->FieldByName("Codigo")->AsString(), "B2"); // a failed delete keeps the row
 }
 
+// A field given again the value it holds (a value of its own, equal to the one read) is no change: the post
+// neither writes nor checks it, so another user's change of that column stands. A field given another value
+// is written, however little it differs.
+TEST_F(QueryTest, OnlyFieldsGivenAnotherValueAreWrittenAndChecked)
+{
+    const QDateTime alta(QDate(2024, 2, 1), QTime(0, 0));
+    const struct
+    {
+        const char *column;
+        QVariant same;    // the value it holds, made anew
+        QVariant theirs;  // what another user writes meanwhile
+        QVariant changed; // another value of ours
+    } cases[] = {
+        {"Descripcion", QString("Tuer") + QString("ca"), QString("Tuerca larga"), QString("Tuercb")},
+        {"Familia", 1, 7, 2},
+        {"Precio", Decimal::FromString(u"0.2500").ToVariant(), 0.75, Decimal::FromString(u"0.2501").ToVariant()},
+        {"Alta", QDateTime(alta.date(), alta.time()), alta.addDays(300), alta.addMSecs(1)},
+    };
+    const QString restore = "UPDATE ARTICULO SET Descripcion = 'Tuerca', Familia = 1, Precio = 0.25, Alta = ? "
+                            "WHERE Codigo = 'B2'";
+    auto other = sql::Engine::Instance().Open("Emp1");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.column);
+        const QString holds =
+            QStringLiteral("SELECT COUNT(*) FROM ARTICULO WHERE Codigo = 'B2' AND %1 = ?").arg(c.column);
+        db->Execute(restore, {alta});
+        TADOQuery *q =
+            Query("SELECT Codigo, Descripcion, Familia, Precio, Alta, Notas FROM ARTICULO WHERE Codigo = 'B2'");
+        q->Open();
+        other->Execute(QStringLiteral("UPDATE ARTICULO SET %1 = ? WHERE Codigo = 'B2'").arg(c.column), {c.theirs});
+        q->Edit();
+        q->FieldByName(c.column)->SetValue(c.same);
+        q->FieldByName("Notas")->SetAsString("revisado");
+        q->Post();
+        EXPECT_EQ(Scalar(holds, {c.theirs}).toInt(), 1);
+        EXPECT_EQ(Scalar("SELECT Notas FROM ARTICULO WHERE Codigo = 'B2'").toString(), "revisado");
+
+        db->Execute(restore, {alta});
+        q->Close();
+        q->Open();
+        q->Edit();
+        q->FieldByName(c.column)->SetValue(c.changed);
+        q->Post();
+        EXPECT_EQ(Scalar(holds, {c.changed}).toInt(), 1);
+    }
+}
+
 TEST_F(QueryTest, NullOriginalValuesTakePartInTheCriteria)
 {
     TADOQuery *q = Query("SELECT Codigo, Descripcion FROM ARTICULO WHERE Codigo = 'D4'");
