@@ -1,6 +1,9 @@
 #include "Collation.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace qvn::sql {
 
@@ -81,6 +84,23 @@ int CompareCiAi(const char *a, int lengthA, const char *b, int lengthB)
     auto pb = reinterpret_cast<const unsigned char *>(b);
     const auto endA = pa + lengthA;
     const auto endB = pb + lengthB;
+    // The ASCII bytes both texts start with fold alike: passed over eight at a time, as an index's seeks
+    // compare keys that mostly share their start. The loop goes on from the first other byte.
+    const auto common = pa + std::min(lengthA, lengthB);
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    while (common - pa >= 8) {
+        std::uint64_t wa, wb;
+        std::memcpy(&wa, pa, 8);
+        std::memcpy(&wb, pb, 8);
+        if (wa != wb || (wa & kHighBits) != 0)
+            break;
+        pa += 8;
+        pb += 8;
+    }
+    while (pa < common && *pa == *pb && *pa < 0x80) {
+        ++pa;
+        ++pb;
+    }
     const auto &table = FoldTable();
     while (pa < endA && pb < endB) {
         if (*pa < 0x80 && *pb < 0x80) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace qvn::sql;
 
 namespace {
@@ -84,6 +86,43 @@ TEST(Collation, LikeAnswersAsTheFoldedComparison)
         const QString text = QString::fromUtf8(c.text);
         const QChar escape = c.escape ? QChar(QLatin1Char(c.escape)) : QChar();
         EXPECT_EQ(LikeCiAi(pattern, text, escape), c.matches) << c.pattern << " on " << c.text;
+    }
+}
+
+// Texts that share their start: what they share decides nothing, what follows is folded as ever, however long
+// the shared part and whether it ends inside a character of two bytes.
+TEST(Collation, TextsSharingTheirStartCompareByWhatFollows)
+{
+    const struct
+    {
+        const char *a;
+        const char *b;
+        int order; // -1, 0 or 1
+    } cases[] = {
+        {"A-0001", "A-0002", -1},
+        {"ARTICULO-000123", "ARTICULO-000123", 0},
+        {"ARTICULO-000123", "articulo-000123", 0},
+        {"ARTICULO-000124", "ARTICULO-000123", 1},
+        {"ARTICULO-0001", "ARTICULO-00012", -1},
+        {"ARTICULO-00012  ", "ARTICULO-00012", 0},
+        {"ARTICULO-00012 x", "ARTICULO-00012", 1},
+        {"Tornillá", "Tornillà", 0},
+        {"Tornillo cabeza plana á", "Tornillo cabeza plana à", 0},
+        {"Camión", "Camiòn", 0},
+        {"Camión", "CAMIONES", -1},
+        {"Tornillo cabeza plana é", "Tornillo cabeza plana á", 1},
+        {"Tornillo cabeza plana ñ", "Tornillo cabeza plana N", 0},
+        {"12345678ABCDEFGHb", "12345678ABCDEFGHA", 1},
+        {"", "", 0},
+        {"", "  ", 0},
+        {"a", "", 1},
+    };
+    for (const auto &c : cases) {
+        const auto sign = [](int v) { return (v > 0) - (v < 0); };
+        EXPECT_EQ(sign(CompareCiAi(c.a, int(std::strlen(c.a)), c.b, int(std::strlen(c.b)))), c.order)
+            << c.a << " / " << c.b;
+        EXPECT_EQ(sign(CompareCiAi(c.b, int(std::strlen(c.b)), c.a, int(std::strlen(c.a)))), -c.order)
+            << c.b << " / " << c.a;
     }
 }
 
