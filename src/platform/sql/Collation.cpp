@@ -54,6 +54,12 @@ char32_t CharAt(const QString &s, qsizetype &i)
     return s[i].unicode();
 }
 
+// The folded form of an ASCII character, as the table holds it: its lower case.
+constexpr char32_t FoldAscii(unsigned char c)
+{
+    return static_cast<unsigned>(c - 'A') < 26u ? c + ('a' - 'A') : c;
+}
+
 int TrimmedLength(const char *s, int length)
 {
     while (length > 0 && s[length - 1] == ' ')
@@ -101,11 +107,10 @@ int CompareCiAi(const char *a, int lengthA, const char *b, int lengthB)
         ++pa;
         ++pb;
     }
-    const auto &table = FoldTable();
     while (pa < endA && pb < endB) {
         if (*pa < 0x80 && *pb < 0x80) {
-            const char32_t ca = table[*pa++];
-            const char32_t cb = table[*pb++];
+            const char32_t ca = FoldAscii(*pa++);
+            const char32_t cb = FoldAscii(*pb++);
             if (ca != cb)
                 return ca < cb ? -1 : 1;
             continue;
