@@ -244,19 +244,25 @@ TRecord *TDataSet::ActiveRecord() const
     }
 }
 
-QVariant TDataSet::GetFieldValue(const TField *Field) const
+const QVariant *TDataSet::HeldValue(const TField *Field) const
 {
     TRecord *record = ActiveRecord();
     if (!record)
-        return {};
+        return nullptr;
     // Read through at(): a row copied from another dataset shares its values, and a read must not copy them.
     if (Field->fieldNo_ > 0)
-        return Field->fieldNo_ <= record->Values.size() ? record->Values.at(Field->fieldNo_ - 1) : QVariant();
+        return Field->fieldNo_ <= record->Values.size() ? &record->Values.at(Field->fieldNo_ - 1) : nullptr;
     if (Field->calcSlot_ < 0)
-        return {};
+        return nullptr;
     if (state_ != TDataSetState::dsCalcFields)
         EnsureCalc(*record);
-    return Field->calcSlot_ < record->Calc.size() ? record->Calc.at(Field->calcSlot_) : QVariant();
+    return Field->calcSlot_ < record->Calc.size() ? &record->Calc.at(Field->calcSlot_) : nullptr;
+}
+
+QVariant TDataSet::GetFieldValue(const TField *Field) const
+{
+    const QVariant *value = HeldValue(Field);
+    return value ? *value : QVariant();
 }
 
 QVariant TDataSet::GetOldValue(const TField *Field) const

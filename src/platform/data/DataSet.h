@@ -288,6 +288,8 @@ private:
     int IndexOfId(qint64 id) const;
     void RunWithErrorEvent(const std::function<void()> &operation, const TDataSetErrorEvent &handler);
     TRecord *ActiveRecord() const;
+    // The value the current record holds for Field, read in place; null when it holds none.
+    const QVariant *HeldValue(const TField *Field) const;
     bool FieldMatches(const TField *field, const QVariant &value, const QVariant &key, TLocateOptions options) const;
 
     TDataSetState state_ = TDataSetState::dsInactive;

@@ -141,6 +141,12 @@ QDateTime TextToDateTime(const QString &text)
     return QDateTime::fromString(text.trimmed(), Qt::ISODate);
 }
 
+// A value as a whole number: an integer, as most values of whole-number fields are, needs no conversion.
+qint64 IntegerOf(const QVariant &value)
+{
+    return value.typeId() == QMetaType::Int ? *static_cast<const int *>(value.constData()) : VarToInt64(value);
+}
+
 bool IsDateType(TFieldType type)
 {
     return type == TFieldType::ftDate || type == TFieldType::ftTime || type == TFieldType::ftDateTime;
@@ -317,7 +323,7 @@ QVariant TField::CoerceTo(TFieldType dataType_, int size_, const QString &name, 
     case TFieldType::ftLargeint: {
         if (fromText && text.trimmed().isEmpty())
             return {};
-        const qint64 n = VarToInt64(Value);
+        const qint64 n = IntegerOf(Value);
         qint64 low = std::numeric_limits<int>::min(), high = std::numeric_limits<int>::max();
         if (dataType_ == TFieldType::ftSmallint)
             low = -32768, high = 32767;
@@ -407,19 +413,27 @@ QVariant TField::CoerceTo(TFieldType dataType_, int size_, const QString &name, 
 
 QVariant TField::Value() const
 {
-    const QVariant v = StoredValue();
+    const QVariant *v = Held();
+    if (!v)
+        return {};
     // A float field shows its value as a double, as it always has; AsBCD and AsCurrency read the exact
     // amount a DECIMAL column handed over.
-    if (dataType_ == TFieldType::ftFloat && v.metaType() == QMetaType::fromType<Decimal>())
-        return v.value<Decimal>().ToDouble();
-    return v;
+    if (dataType_ == TFieldType::ftFloat && v->metaType() == QMetaType::fromType<Decimal>())
+        return v->value<Decimal>().ToDouble();
+    return *v;
 }
 
 QVariant TField::StoredValue() const
 {
+    const QVariant *v = Held();
+    return v ? *v : QVariant();
+}
+
+const QVariant *TField::Held() const
+{
     if (!dataSet_)
         DatabaseError(QStringLiteral("Field '%1' has no dataset").arg(DisplayName()));
-    return dataSet_->GetFieldValue(this);
+    return dataSet_->HeldValue(this);
 }
 
 void TField::SetValue(const QVariant &Value)
@@ -431,8 +445,8 @@ void TField::SetValue(const QVariant &Value)
 
 bool TField::IsNull() const
 {
-    const QVariant v = StoredValue();
-    return !v.isValid() || v.isNull();
+    const QVariant *v = Held();
+    return !v || !v->isValid() || v->isNull();
 }
 
 QVariant TField::OldValue() const
@@ -442,11 +456,15 @@ QVariant TField::OldValue() const
 
 QString TField::AsString() const
 {
-    const QVariant v = Value();
-    if (!v.isValid() || v.isNull())
+    if (IsFloatType(dataType_)) {
+        const QVariant v = Value();
+        return !v.isValid() || v.isNull() ? QString() : FloatToStr(v.toDouble());
+    }
+    // Other fields show their value as they hold it: it is read in place.
+    const QVariant *held = Held();
+    if (!held || !held->isValid() || held->isNull())
         return {};
-    if (IsFloatType(dataType_))
-        return FloatToStr(v.toDouble());
+    const QVariant &v = *held;
     if (dataType_ == TFieldType::ftBoolean)
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     if (dataType_ == TFieldType::ftDate)
@@ -467,12 +485,14 @@ void TField::SetAsString(const QString &Value)
 
 qint64 TField::AsLargeInt() const
 {
-    const QVariant v = Value();
-    if (!v.isValid() || v.isNull())
+    if (IsFloatType(dataType_)) {
+        const QVariant v = Value();
+        return !v.isValid() || v.isNull() ? 0 : qint64(std::llround(v.toDouble()));
+    }
+    const QVariant *v = Held();
+    if (!v || !v->isValid() || v->isNull())
         return 0;
-    if (IsFloatType(dataType_))
-        return qint64(std::llround(v.toDouble()));
-    return VarToInt64(v);
+    return IntegerOf(*v);
 }
 
 double TField::AsFloat() const
@@ -492,9 +512,10 @@ Decimal TField::AsCurrency() const
 
 Decimal TField::AsBCD() const
 {
-    const QVariant v = StoredValue();
-    if (!v.isValid() || v.isNull())
+    const QVariant *held = Held();
+    if (!held || !held->isValid() || held->isNull())
         return {};
+    const QVariant &v = *held;
     std::optional<Decimal> exacto = Decimal::FromVariant(v);
     if (!exacto && v.typeId() == QMetaType::QString)
         exacto = Decimal::FromVariant(VarToFloat(v)); // a text in the user's format

@@ -167,6 +167,8 @@ protected:
 
 private:
     friend class TDataSet;
+    // The value as the dataset holds it, read in place; null when the record holds none.
+    const QVariant *Held() const;
     QString GetText(bool displayText) const;
     QString FormatText(bool displayText) const;
     void Changed();

@@ -5,6 +5,7 @@
 #include <support/TempFolder.h>
 
 #include <gtest/gtest.h>
+#include <tuple>
 #include <vector>
 
 using namespace qvn;
@@ -201,6 +202,60 @@ TEST(DataSet, AFieldIsFoundByItsNameWhateverItsCase)
     for (const auto &c : casos) {
         const TField *campo = a.data->FindField(QString::fromLatin1(c.Nombre));
         EXPECT_EQ(campo ? campo->FieldName() : QString(), QString::fromLatin1(c.Campo)) << c.Nombre;
+    }
+}
+
+// Every read of a field reads the record in hand: the row, the row being edited, the row a grid draws.
+TEST(DataSet, FieldReadsSeeTheRecordInHand)
+{
+    TComponent form;
+    auto *lines = new TClientDataSet(&form);
+    auto *code = new TField(&form, lines, "Codigo", TFieldType::ftString, 10);
+    auto *qty = new TField(&form, lines, "Cantidad", TFieldType::ftInteger);
+    auto *price = new TField(&form, lines, "Precio", TFieldType::ftBCD, 2);
+    auto *total = new TField(&form, lines, "Total", TFieldType::ftBCD, 2, TFieldKind::fkCalculated);
+    lines->SetOnCalcFields([&](TDataSet *) { total->SetAsBCD(price->AsBCD() * Decimal(qty->AsInteger())); });
+    lines->CreateDataSet();
+    for (const auto &[c, q, p] : {std::tuple{"A", QVariant(-2), "1.50"}, std::tuple{"B", QVariant(), "3"}}) {
+        lines->Append();
+        code->SetAsString(c);
+        qty->SetValue(q);
+        price->SetAsBCD(Decimal::FromString(QString::fromLatin1(p)));
+        lines->Post();
+    }
+    const auto read = [&] {
+        return QStringList{code->AsString(),
+                           code->Value().toString(),
+                           QString::number(qty->AsInteger()),
+                           qty->AsString(),
+                           qty->IsNull() ? "null" : "set",
+                           price->AsBCD().ToString(),
+                           price->IsNull() ? "null" : "set",
+                           total->AsBCD().ToString(),
+                           total->AsString()}
+            .join(u'|');
+    };
+    const struct
+    {
+        const char *Caso;
+        std::function<void()> Paso;
+        bool Fila0;
+        const char *Leido;
+    } casos[] = {
+        {"first row", [&] { lines->First(); }, false, "A|A|-2|-2|set|1.50|set|-3.00|-3"},
+        {"row without quantity", [&] { lines->Next(); }, false, "B|B|0||null|3.00|set|0.00|0"},
+        {"row being edited", [&] { lines->Edit(), qty->SetAsInteger(4); }, false, "B|B|4|4|set|3.00|set|12.00|12"},
+        {"row a grid draws", [] {}, true, "A|A|-2|-2|set|1.50|set|-3.00|-3"},
+        {"edit cancelled", [&] { lines->Cancel(); }, false, "B|B|0||null|3.00|set|0.00|0"},
+    };
+    for (const auto &c : casos) {
+        c.Paso();
+        QString leido;
+        if (c.Fila0)
+            lines->ReadRecordAt(0, [&] { leido = read(); });
+        else
+            leido = read();
+        EXPECT_EQ(leido.toStdString(), c.Leido) << c.Caso;
     }
 }
 
