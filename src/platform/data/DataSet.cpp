@@ -107,16 +107,24 @@ void TDataSet::AddField(TField *Field)
     CheckInactive();
     fields_.push_back(Field);
     Field->dataSet_ = this;
+    ForgetFoundFields();
 }
 
 void TDataSet::RemoveField(TField *Field)
 {
     fields_.erase(std::remove(fields_.begin(), fields_.end(), Field), fields_.end());
     Field->dataSet_ = nullptr;
+    ForgetFoundFields();
 }
 
 TField *TDataSet::FindField(const QString &FieldName) const
 {
+    // Rows are read many times over by the same literal names: the field a text found serves again while it
+    // still bears that text as its name. The text at an address may have changed since, so the name is
+    // compared; a field that left or was renamed has cleared what was found.
+    TFoundField &found = found_[(quintptr(FieldName.constData()) >> 4) % found_.size()];
+    if (found.Text == FieldName.constData() && found.Field && found.Field->FieldName() == FieldName)
+        return found.Field;
     // Names that differ in length never match, whatever their case: most fields are passed over without comparing.
     // Most callers spell the name as the field does, which a plain comparison sees at once; the first letters
     // told apart, case aside, spare the slower comparison of the rest.
@@ -124,12 +132,16 @@ TField *TDataSet::FindField(const QString &FieldName) const
         const QString &nombre = field->FieldName();
         if (nombre.size() != FieldName.size())
             continue;
-        if (nombre == FieldName)
+        if (nombre == FieldName) {
+            found = {FieldName.constData(), field};
             return field;
+        }
         if (!nombre.isEmpty() && nombre.front().toCaseFolded() != FieldName.front().toCaseFolded())
             continue;
-        if (nombre.compare(FieldName, Qt::CaseInsensitive) == 0)
+        if (nombre.compare(FieldName, Qt::CaseInsensitive) == 0) {
+            found = {FieldName.constData(), field};
             return field;
+        }
     }
     return nullptr;
 }
@@ -186,6 +198,7 @@ void TDataSet::BindFields(bool createDefaults)
             field->SetReadOnly(def.ReadOnly);
             field->SetPrecision(def.Precision > 0 ? def.Precision : 15);
         }
+        ForgetFoundFields();
     }
     calcSlots_ = 0;
     auto named = [](const TFieldDef &d, const TField *field) {

@@ -11,6 +11,7 @@
 #include <QFlags>
 #include <QHash>
 #include <QVariant>
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -290,10 +291,18 @@ private:
     TRecord *ActiveRecord() const;
     // The value the current record holds for Field, read in place; null when it holds none.
     const QVariant *HeldValue(const TField *Field) const;
+    void ForgetFoundFields() const { found_.fill({}); }
     bool FieldMatches(const TField *field, const QVariant &value, const QVariant &key, TLocateOptions options) const;
 
     TDataSetState state_ = TDataSetState::dsInactive;
     std::vector<TField *> fields_;
+    // The field each name's text found last, by the text's address: a literal names one field at every call.
+    struct TFoundField
+    {
+        const QChar *Text = nullptr;
+        TField *Field = nullptr;
+    };
+    mutable std::array<TFoundField, 64> found_{};
     std::vector<TFieldDef> fieldDefs_;
     bool defaultFields_ = false;
     bool autoCalcFields_ = true;

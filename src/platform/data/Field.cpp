@@ -61,6 +61,8 @@ void TField::SetFieldName(const QString &Value)
     if (dataSet_)
         dataSet_->CheckInactive();
     fieldName_ = Value;
+    if (dataSet_)
+        dataSet_->ForgetFoundFields();
 }
 
 void TField::Notification(TComponent *AComponent, TOperation Operation)

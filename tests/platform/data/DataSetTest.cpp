@@ -205,6 +205,30 @@ TEST(DataSet, AFieldIsFoundByItsNameWhateverItsCase)
     }
 }
 
+// A name found once is found again only while the name and the field still agree: the text of a name may
+// change where it lies, a field may leave its dataset, another field may take the name.
+TEST(DataSet, AFieldFoundBeforeIsFoundAgainOnlyWhileItBearsTheName)
+{
+    TComponent form;
+    auto *data = new TClientDataSet(&form);
+    auto *codigo = new TField(&form, data, "Codigo", TFieldType::ftString, 10);
+    auto *precio = new TField(&form, data, "Precio", TFieldType::ftFloat);
+    auto *stock = new TField(&form, data, "Stock", TFieldType::ftInteger);
+    QString nombre = QString::fromLatin1("Codigo");
+    const QChar *texto = nombre.constData();
+    EXPECT_EQ(data->FindField(nombre), codigo);
+    std::copy_n(u"Precio", 6, nombre.data());
+    ASSERT_EQ(nombre.constData(), texto);
+    EXPECT_EQ(data->FindField(nombre), precio);
+    const QString existencias = QStringLiteral("Stock");
+    EXPECT_EQ(data->FindField(existencias), stock);
+    stock->SetDataSet(nullptr);
+    EXPECT_EQ(data->FindField(existencias), nullptr);
+    EXPECT_EQ(data->FindField(nombre), precio);
+    codigo->SetFieldName("Precio"); // the first field of a name is the one found
+    EXPECT_EQ(data->FindField(nombre), codigo);
+}
+
 // Every read of a field reads the record in hand: the row, the row being edited, the row a grid draws.
 TEST(DataSet, FieldReadsSeeTheRecordInHand)
 {
