@@ -342,9 +342,11 @@ qint64 Session::MainSchemaVersion() const
 
 void Session::DropStatements()
 {
-    sqlite3_finalize(last_.stmt);
-    last_ = Idle();
-    lastSql_.clear();
+    for (size_t i = 0; i < recentCount_; ++i) {
+        sqlite3_finalize(recent_[i].idle.stmt);
+        recent_[i] = RecentStatement();
+    }
+    recentCount_ = 0;
     sqlite3_finalize(schemaVersionStmt_);
     schemaVersionStmt_ = nullptr;
     for (auto &list : statements_)
@@ -954,6 +956,7 @@ void Session::SchemaChanged()
     columns_.clear();
     exact_.clear();
     exactBytes_ = 0;
+    recentTexts_.fill(RecentText());
     templates_.clear();
     templateBytes_ = 0;
     shapedVariant_ = Variant();
@@ -1036,6 +1039,8 @@ std::shared_ptr<const TableColumns> Session::Columns(const QString &database, co
 PreparedTextPtr Session::Prepare(const QString &tsql, const QString &dateFormat)
 {
     InstallRegistry();
+    if (PreparedTextPtr recent = PreparedLately(tsql, dateFormat))
+        return recent;
     // The cache of exact texts holds the texts translated here and those that came again soon after:
     // the table of recent sightings tells which are worth looking for there, so a batch of texts used
     // once neither looks in the cache nor churns it.
@@ -1046,7 +1051,7 @@ PreparedTextPtr Session::Prepare(const QString &tsql, const QString &dateFormat)
     if (seen) {
         auto exact = exact_.constFind(tsql);
         if (exact != exact_.constEnd() && (*exact)->dateFormat == dateFormat)
-            return *exact;
+            return Remember(tsql, *exact);
     }
 
     TextShape shape;
@@ -1121,6 +1126,25 @@ PreparedTextPtr Session::Prepare(const QString &tsql, const QString &dateFormat)
         exactBytes_ += held;
         exact_.insert(tsql, prepared);
     }
+    return Remember(tsql, std::move(prepared));
+}
+
+PreparedTextPtr Session::PreparedLately(const QString &tsql, const QString &dateFormat)
+{
+    for (auto it = recentTexts_.begin(); it != recentTexts_.end() && it->prepared; ++it) {
+        if (it->tsql.size() != tsql.size() || (it->tsql.constData() != tsql.constData() && it->tsql != tsql) ||
+            it->prepared->dateFormat != dateFormat)
+            continue;
+        std::rotate(recentTexts_.begin(), it, it + 1);
+        return recentTexts_.front().prepared;
+    }
+    return nullptr;
+}
+
+PreparedTextPtr Session::Remember(const QString &tsql, PreparedTextPtr prepared)
+{
+    std::move_backward(recentTexts_.begin(), recentTexts_.end() - 1, recentTexts_.end());
+    recentTexts_.front() = RecentText{tsql, prepared};
     return prepared;
 }
 
@@ -1199,11 +1223,9 @@ sqlite3_stmt *Session::Acquire(const QString &sql, quint64 binder, bool *kept)
 {
     if (kept)
         *kept = false;
-    Idle idle;
-    if (last_.stmt && !Guarded() && sql.size() == lastSql_.size() &&
-        (sql.constData() == lastSql_.constData() || sql == lastSql_))
-        idle = std::exchange(last_, Idle());
-    else if (auto it = Guarded() ? statements_.end() : statements_.find(sql); it != statements_.end() && !it->empty()) {
+    Idle idle = Guarded() ? Idle() : TakeRecent(sql);
+    if (auto it = idle.stmt || Guarded() ? statements_.end() : statements_.find(sql);
+        it != statements_.end() && !it->empty()) {
         idle = it->back();
         it->pop_back();
         statementBytes_ -= held_.value(idle.stmt);
@@ -1257,12 +1279,28 @@ void Session::Release(const QString &sql, sqlite3_stmt *stmt, quint64 binder)
     sqlite3_reset(stmt);
     if (!binder)
         sqlite3_clear_bindings(stmt);
-    if (last_.stmt)
-        Keep(std::exchange(lastSql_, sql), std::exchange(last_, Idle{stmt, binder}));
-    else {
-        lastSql_ = sql;
-        last_ = Idle{stmt, binder};
+    if (recentCount_ == kRecent) {
+        RecentStatement oldest = std::move(recent_[--recentCount_]);
+        recent_[recentCount_] = RecentStatement();
+        Keep(oldest.sql, oldest.idle); // may empty the caches, recent_ too
     }
+    std::move_backward(recent_.begin(), recent_.begin() + recentCount_, recent_.begin() + recentCount_ + 1);
+    recent_[0] = RecentStatement{sql, Idle{stmt, binder}};
+    ++recentCount_;
+}
+
+Session::Idle Session::TakeRecent(const QString &sql)
+{
+    for (size_t i = 0; i < recentCount_; ++i) {
+        const QString &kept = recent_[i].sql;
+        if (kept.size() != sql.size() || (kept.constData() != sql.constData() && kept != sql))
+            continue;
+        const Idle idle = recent_[i].idle;
+        std::move(recent_.begin() + i + 1, recent_.begin() + recentCount_, recent_.begin() + i);
+        recent_[--recentCount_] = RecentStatement();
+        return idle;
+    }
+    return Idle();
 }
 
 void Session::Finalize(sqlite3_stmt *stmt)

@@ -206,6 +206,16 @@ private:
     FunctionHost host_;
     QHash<QString, std::shared_ptr<const TableColumns>> columns_;
     QHash<QString, PreparedTextPtr> exact_;
+    // The texts prepared last, newest first: a text prepared again for each line of a document is found by
+    // comparing texts of the same length, before either cache hashes it.
+    struct RecentText
+    {
+        QString tsql;
+        PreparedTextPtr prepared;
+    };
+    std::array<RecentText, 8> recentTexts_;
+    PreparedTextPtr PreparedLately(const QString &tsql, const QString &dateFormat);
+    PreparedTextPtr Remember(const QString &tsql, PreparedTextPtr prepared);
     std::array<size_t, 1024> sightings_{}; // hashes of the texts lately prepared, by hash
     struct Description
     {
@@ -229,10 +239,18 @@ private:
     TextShape shaped_;
     Variant shapedVariant_;
     QHash<QString, std::vector<Idle>> statements_; // idle prepared statements by SQL text
-    // The statement let go last, outside statements_: a text run again at once (each row of a batch) finds
-    // it by its text's storage, without hashing the text twice a run.
-    QString lastSql_;
-    Idle last_;
+    // The statements let go last, newest first, outside statements_: the few texts a loop runs in turn (each
+    // row of a batch, each line of a document) find theirs by comparing texts of the same length, without
+    // hashing a text twice a run. The oldest goes into statements_ when another comes.
+    struct RecentStatement
+    {
+        QString sql;
+        Idle idle;
+    };
+    static constexpr size_t kRecent = 8;
+    std::array<RecentStatement, kRecent> recent_;
+    size_t recentCount_ = 0;
+    Idle TakeRecent(const QString &sql);
     // The schema version is asked per row by functions that keep what they read of the schema.
     mutable sqlite3_stmt *schemaVersionStmt_ = nullptr;
     qsizetype exactBytes_ = 0, templateBytes_ = 0, statementBytes_ = 0; // sizes of the caches' texts

@@ -996,6 +996,66 @@ TEST_F(EngineTest, TextsRunInTurnKeepTheirOwnLiterals)
     }
 }
 
+// More texts than the session keeps at hand, run in turn round after round as a document's lines run theirs:
+// texts of one length that differ only in a word or a literal, each from its own buffer or from one changed in
+// place, each give their own answer, the first round and every later one alike.
+TEST_F(EngineTest, TextsOfOneLengthRunInTurnGiveTheirOwnAnswers)
+{
+    a_->Execute(QStringLiteral("INSERT INTO T (K, V) VALUES (1, 'x'), (2, 'y'), (3, 'z')"));
+    const struct
+    {
+        const char *sql;
+        const char *value;
+    } cases[] = {
+        {"SELECT MAX(K) FROM T", "3"},          {"SELECT MIN(K) FROM T", "1"},
+        {"SELECT SUM(K) FROM T", "6"},          {"SELECT AVG(K) FROM T", "2"},
+        {"SELECT V FROM T WHERE K = 1", "x"},   {"SELECT V FROM T WHERE K = 2", "y"},
+        {"SELECT V FROM T WHERE K = 3", "z"},   {"SELECT K FROM T WHERE V = 'x'", "1"},
+        {"SELECT K FROM T WHERE V = 'y'", "2"}, {"SELECT K FROM T WHERE V = 'z'", "3"},
+        {"SELECT MAX(V) FROM T", "z"},          {"SELECT MIN(V) FROM T", "x"},
+    };
+    auto value = [&](const QString &sql) {
+        auto s = a_->Prepare(sql);
+        s->Execute();
+        return s->Next() ? s->Value(0).toString() : QStringLiteral("(no row)");
+    };
+    for (int round = 0; round < 3; ++round)
+        for (const auto &c : cases)
+            EXPECT_EQ(value(QString::fromUtf8(c.sql)), QString::fromUtf8(c.value)) << c.sql << " round " << round;
+    QString sql = QStringLiteral("SELECT V FROM T WHERE K = 0");
+    sql.detach();
+    for (const char k : {'1', '2', '3', '2', '1'}) {
+        sql[sql.size() - 1] = QLatin1Char(k);
+        EXPECT_EQ(value(sql), QString(QChar(u'x' + (k - '1')))) << sql.toStdString();
+    }
+}
+
+// A text whose translation follows its columns' types (strings joined, numbers added) is translated again
+// after the table changes, however lately it was run.
+TEST_F(EngineTest, ATextRunLatelyFollowsItsTablesNewColumns)
+{
+    const QString sum = QStringLiteral("SELECT A + B FROM S");
+    const struct
+    {
+        const char *create;
+        const char *insert;
+        const char *value;
+    } cases[] = {
+        {"CREATE TABLE S (A INT NULL, B INT NULL)", "INSERT INTO S VALUES (1, 2)", "3"},
+        {"CREATE TABLE S (A VARCHAR(5) NULL, B VARCHAR(5) NULL)", "INSERT INTO S VALUES ('1', '2')", "12"},
+        {"CREATE TABLE S (A INT NULL, B INT NULL)", "INSERT INTO S VALUES (4, 5)", "9"},
+    };
+    for (const auto &c : cases) {
+        a_->Execute(QStringLiteral("IF OBJECT_ID('S') IS NOT NULL DROP TABLE S"));
+        a_->Execute(QString::fromUtf8(c.create));
+        a_->Execute(QString::fromUtf8(c.insert));
+        auto s = a_->Prepare(sum);
+        s->Execute();
+        ASSERT_TRUE(s->Next()) << c.create;
+        EXPECT_EQ(s->Value(0).toString(), QString::fromUtf8(c.value)) << c.create;
+    }
+}
+
 // One prepared statement run row after row binds each row's own values: texts short and long, ASCII
 // and not, empty, and numbers at the edges of their types.
 TEST_F(EngineTest, BoundValuesTravelExactlyRowAfterRow)
