@@ -169,7 +169,7 @@ public:
     {
         if (child_)
             return child_->Column(index);
-        if (index < 0 || index >= ColumnCount())
+        if (!columns_ || index < 0 || index >= static_cast<int>(columns_->size()))
             throw SqlError(SqlError::Kind::General, QStringLiteral("Column %1 does not exist.").arg(index));
         return (*columns_)[index];
     }
@@ -178,13 +178,15 @@ public:
     {
         if (child_)
             return child_->Value(index);
-        if (!onRow_ || index < 0 || index >= ColumnCount())
+        // read for every column of every row: the count is looked at here rather than through ColumnCount
+        if (!onRow_ || !columns_ || index < 0 || index >= static_cast<int>(columns_->size()))
             return QVariant();
         if (parked_)
             return parkedRows_[parkedAt_][index];
         if (!stmt_)
             return QVariant();
-        return ReadValue(stmt_, index, (*columns_)[index].type, (*columns_)[index].scale);
+        const ColumnInfo &column = (*columns_)[index];
+        return ReadValue(stmt_, index, column.type, column.scale);
     }
 
     int RowsAffected() const override { return child_ ? child_->RowsAffected() : rowsAffected_; }
