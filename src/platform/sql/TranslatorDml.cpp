@@ -131,16 +131,21 @@ Step Parser::Insert()
     }
     Step step = SqlStep(sql);
     step.identityTable = identityTable;
-    for (const ShapedParameter &p : shapedByBinder) {
+    GiveShapesToBinder(step, shapedByBinder);
+    return step;
+}
+
+void Parser::GiveShapesToBinder(Step &S, const std::vector<ShapedParameter> &Shaped)
+{
+    for (const ShapedParameter &p : Shaped) {
         // a value used once: the statement reads it nowhere else, so it may take it in its column's shape
         const QString marker = QStringLiteral("?%1").arg(p.index);
         const QString call = DecimalCall(marker, p.precision, p.scale);
-        if (MarkerUses(step.sql, marker) != 1 || step.sql.count(call) != 1)
+        if (MarkerUses(S.sql, marker) != 1 || S.sql.count(call) != 1)
             continue;
-        step.sql.replace(call, marker);
-        step.shapedParameters.push_back(p);
+        S.sql.replace(call, marker);
+        S.shapedParameters.push_back(p);
     }
-    return step;
 }
 
 std::optional<ShapedParameter> Parser::ShapedByBinder(const Expr &e, const TypeInfo &column, const QString &shaped)
@@ -285,6 +290,7 @@ Step Parser::Update()
     p_ = setStart;
     QStringList sets;
     QHash<QString, QString> newValues; // lower-case column: its new value
+    std::vector<ShapedParameter> shapedByBinder;
     do {
         QStringList parts;
         parts << Name();
@@ -302,6 +308,8 @@ Step Parser::Update()
         const QString shaped = ShapedValueSql(value, column.type);
         sets << QuoteName(parts.last()) + QStringLiteral(" = ") + shaped;
         newValues.insert(parts.last().toLower(), shaped);
+        if (const auto binder = ShapedByBinder(value, column.type, shaped))
+            shapedByBinder.push_back(*binder);
     } while (AcceptPunct(','));
     p_ = end;
     const ObjectName real =
@@ -329,6 +337,9 @@ Step Parser::Update()
     Step step = SqlStep(sql);
     if (const auto columns = Columns(real.database, real.name))
         step.deferredKeys = DeferredKeys(real, alias, *columns, newValues, from, where);
+    // The statements that put back rows a changed key moves bind the values shaped alike, which their
+    // qvn_decimal leaves as they are.
+    GiveShapesToBinder(step, shapedByBinder);
     return step;
 }
 

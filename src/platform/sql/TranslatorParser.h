@@ -701,6 +701,10 @@ private:
 
     static QString DecimalCall(const QString &value, int precision, int scale);
 
+    // Of the values ShapedByBinder found, those the statement reads once, taken out of its text into
+    // Step::shapedParameters.
+    static void GiveShapesToBinder(Step &S, const std::vector<ShapedParameter> &Shaped);
+
     // The rows of an INSERT ... SELECT whose query compares or sorts its values (DISTINCT, UNION, ORDER BY) or
     // lists them by '*', shaped once the query has them: it keeps its rows and their order as its values make
     // them. The columns written are the query's, by position.

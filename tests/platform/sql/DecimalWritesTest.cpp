@@ -129,8 +129,9 @@ TEST_F(DecimalWritesTest, EveryFormOfAWrittenValueIsStoredInItsColumnsShapeInOne
         "SELECT A, B, M FROM D WHERE K = ?1");
 }
 
-// A value bound alone to a decimal column of a one-row INSERT is stored, or refused, exactly as an UPDATE (whose
-// statement shapes it) stores or refuses it; a value bound where the statement also reads it as it is stays so there.
+// A value bound alone to a decimal column of a one-row INSERT or of an UPDATE is stored, or refused, exactly as
+// an INSERT of two rows (whose statement shapes it) stores or refuses it; a value bound where the statement also
+// reads it as it is stays so there.
 TEST_F(DecimalWritesTest, BoundValuesAreStoredAsEveryStatementStoresThem)
 {
     const QVariant values[] = {
@@ -180,8 +181,14 @@ TEST_F(DecimalWritesTest, BoundValuesAreStoredAsEveryStatementStoresThem)
             c_->Execute(QStringLiteral("INSERT INTO D (K) VALUES (:K)"), {++k});
             const std::string updated =
                 outcome(QStringLiteral("UPDATE D SET %1 = :V WHERE K = :K").arg(column), {value, k}, k);
-            EXPECT_EQ(inserted, updated);
+            k += 2;
+            const std::string shapedByStatement =
+                outcome(QStringLiteral("INSERT INTO D (K, %1) VALUES (:K, :V), (:L, NULL)").arg(column),
+                        {k - 1, value, k}, k - 1);
+            EXPECT_EQ(inserted, shapedByStatement);
+            EXPECT_EQ(updated, shapedByStatement);
             if (inserted.starts_with("refused")) {
+                EXPECT_EQ(Stored(k - 3), "") << "a refused row was written";
                 EXPECT_EQ(Stored(k - 1), "") << "a refused row was written";
             }
         }
@@ -189,6 +196,8 @@ TEST_F(DecimalWritesTest, BoundValuesAreStoredAsEveryStatementStoresThem)
     c_->Execute(QStringLiteral("INSERT INTO D (K, B, F) VALUES (1, :V, :V)"), {0.5});
     c_->Execute(QStringLiteral("INSERT INTO D (K, B) VALUES (2, :V), (3, :W)"), {1.125, QStringLiteral("2.50")});
     EXPECT_EQ(Stored(1, "SELECT B, typeof(F) FROM D WHERE K = ?1"), "0.5 | real");
+    c_->Execute(QStringLiteral("UPDATE D SET B = :V, F = :V WHERE K = 1"), {0.25});
+    EXPECT_EQ(Stored(1, "SELECT B, typeof(F) FROM D WHERE K = ?1"), "0.25 | real");
     EXPECT_EQ(Stored(2, "SELECT B FROM D WHERE K = ?1"), "1.125");
     EXPECT_EQ(Stored(3, "SELECT B FROM D WHERE K = ?1"), "2.5");
 }
