@@ -107,15 +107,16 @@ struct TLecturas
 };
 
 // Whether two names are the same but for case; one of another length is passed over by its length
-// (every line compares a few dozen).
-bool MismoNombre(QStringView A, QStringView B)
+// (every line compares a few dozen); a name written here is given in Latin-1, whose length needs no scan.
+template <typename Nombre> bool MismoNombre(QStringView A, Nombre B)
 {
     return A.size() == B.size() && (A == B || A.compare(B, Qt::CaseInsensitive) == 0);
 }
 
 bool EsTextoIdioma(const QString &Campo)
 {
-    return MismoNombre(Campo, u"Descripcion") || MismoNombre(Campo, u"DescripcionAmpliada");
+    return MismoNombre(Campo, QLatin1StringView("Descripcion")) ||
+           MismoNombre(Campo, QLatin1StringView("DescripcionAmpliada"));
 }
 
 // Whether a text the customer's language gives is asked for.
@@ -348,27 +349,28 @@ std::optional<TLecturas> LecturaConjunta(sql::Connection &Enlace, const TGruposC
                 numeroFila = Numero;
                 ++filas;
             };
-            if (nombre == u"QVN_Precio")
+            // Latin-1 names: their length is known without a scan, and a name of another length is passed over.
+            if (nombre == QLatin1StringView("QVN_Precio"))
                 l.Precio = valor;
-            else if (nombre == u"QVN_Fechada")
+            else if (nombre == QLatin1StringView("QVN_Fechada"))
                 l.Fechada = valor;
-            else if (nombre == u"QVN_GC")
+            else if (nombre == QLatin1StringView("QVN_GC"))
                 grupoCliente = valor.toString();
-            else if (nombre == u"QVN_GA")
+            else if (nombre == QLatin1StringView("QVN_GA"))
                 grupoArticulo = valor.toString();
-            else if (nombre == u"QVN_Articulo")
+            else if (nombre == QLatin1StringView("QVN_Articulo"))
                 fila(l.Articulo, 0);
-            else if (nombre == u"QVN_Cliente")
+            else if (nombre == QLatin1StringView("QVN_Cliente"))
                 fila(l.Cliente, 1);
-            else if (nombre == u"QVN_Grupo")
+            else if (nombre == QLatin1StringView("QVN_Grupo"))
                 fila(l.Grupo, 2);
-            else if (nombre == u"QVN_Terminos")
+            else if (nombre == QLatin1StringView("QVN_Terminos"))
                 fila(l.Especificacion, 3);
-            else if (nombre == u"QVN_BandaGrupo")
+            else if (nombre == QLatin1StringView("QVN_BandaGrupo"))
                 fila(l.BandaGrupo, 4);
-            else if (nombre == u"QVN_BandaCliente")
+            else if (nombre == QLatin1StringView("QVN_BandaCliente"))
                 fila(l.BandaCliente, 5);
-            else if (nombre == u"QVN_Textos")
+            else if (nombre == QLatin1StringView("QVN_Textos"))
                 fila(l.Textos, 6);
         }
         l.Grupos = {grupoCliente, grupoArticulo};
@@ -458,13 +460,13 @@ QVariant Especificacion(const TLector &L, int CodigoCliente, const QString &Codi
     QVariantList r;
     r.reserve(Lista.size());
     for (const TNombre &n : Lista) {
-        if (MismoNombre(n.Campo, u"PrecioVenta"))
+        if (MismoNombre(n.Campo, QLatin1StringView("PrecioVenta")))
             r << Numero(Lecturas.Precio ? *Lecturas.Precio
                                         : L.Escalar(QStringLiteral("SELECT Precio FROM TARIFA WHERE CodigoArticulo = "
                                                                    "? AND NumeroTarifa = ?"),
                                                     {CodigoArticulo, hayCliente ? tarifa : 1}))
                      .ToVariant();
-        else if (MismoNombre(n.Campo, u"Tarifa"))
+        else if (MismoNombre(n.Campo, QLatin1StringView("Tarifa")))
             r << tarifa;
         else if (n.Campo.size() == 9 && n.Campo.back() >= u'1' && n.Campo.back() <= u'3' &&
                  n.Campo.startsWith(u"DtoLinea", Qt::CaseInsensitive))
