@@ -368,8 +368,11 @@ public:
     // The article behind the customer's (supplier's) code for it or its own
     // code in the partner's terms, else as ExisteCodigoArticulo. Partner 0
     // asks for the partner (cancelled: false); an empty code lets the user
-    // choose among the partner's terms (cancelled: false).
-    bool ExisteCodigoClienteArticulo(int CodigoCliente, const QString &CualquierCodigo, QString &CodigoArticulo);
+    // choose among the partner's terms (cancelled: false). With Articulo, when the text is the article's
+    // own code, the article's Columnas (names separated by commas) in their order, read by the statement that
+    // finds it; nothing otherwise.
+    bool ExisteCodigoClienteArticulo(int CodigoCliente, const QString &CualquierCodigo, QString &CodigoArticulo,
+                                     const QString &Columnas = {}, std::optional<QVariantList> *Articulo = nullptr);
     bool ExisteCodigoProveedorArticulo(int CodigoProveedor, const QString &CualquierCodigo, QString &CodigoArticulo);
     // The quantity in the other unit, Modo "MedidaACompra", "CompraAMedida",
     // "MedidaAVenta" or "VentaAMedida" (the article's factors, stock units
@@ -563,7 +566,8 @@ private:
 
     // Prices, rates, codes and units.
     bool ExisteCodigoSocioArticulo(const QString &Tabla, const QString &Terminos, const QString &Columna,
-                                   int CodigoSocio, const QString &CualquierCodigo, QString &CodigoArticulo);
+                                   int CodigoSocio, const QString &CualquierCodigo, QString &CodigoArticulo,
+                                   const QString &Columnas = {}, std::optional<QVariantList> *Articulo = nullptr);
     // The purchase factor (perhaps Null) of the operation an "OF:" code
     // names; nothing for any other code or a missing operation.
     std::optional<QVariant> FactorOperacionOF(const QString &CodigoArticulo) const;

@@ -11,6 +11,7 @@
 #include <genew/data/ReferenciasDocumento.h>
 #include <genew/modulo/BusquedaDatos.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <platform/sql/SqlEngine.h>
 #include <platform/ui/Application.h>
 
 #include <algorithm>
@@ -69,7 +70,8 @@ bool TMDAlmacen::ExisteCodigoArticulo(const QString &CualquierCodigo, QString &C
 }
 
 bool TMDAlmacen::ExisteCodigoSocioArticulo(const QString &Tabla, const QString &Terminos, const QString &Columna,
-                                           int CodigoSocio, const QString &CualquierCodigo, QString &CodigoArticulo)
+                                           int CodigoSocio, const QString &CualquierCodigo, QString &CodigoArticulo,
+                                           const QString &Columnas, std::optional<QVariantList> *Articulo)
 {
     CodigoArticulo.clear();
     IBusquedaDatos *busqueda = BusquedaDatos();
@@ -94,17 +96,43 @@ bool TMDAlmacen::ExisteCodigoSocioArticulo(const QString &Tabla, const QString &
              {CodigoSocio, CualquierCodigo, CualquierCodigo})
             .value(u"CodigoArticulo"_s)
             .toString();
-    if (CodigoArticulo.isEmpty())
-        ExisteCodigoArticulo(CualquierCodigo, CodigoArticulo);
+    if (!CodigoArticulo.isEmpty())
+        return true;
+    // The article's own code, read with the columns asked (by position: a row by name costs more than the
+    // statement); its row as it stands when found. A table not created yet is no row.
+    if (Articulo) {
+        try {
+            std::unique_ptr<sql::Statement> consulta = Enlace()->Prepare(
+                QStringLiteral("SELECT Codigo, ") + Columnas + QStringLiteral(" FROM ARTICULO WHERE Codigo = ?"),
+                {.oneStatement = true});
+            consulta->Bind(0, CualquierCodigo);
+            consulta->Execute();
+            if (consulta->Next()) {
+                QVariantList valores;
+                for (int i = 1; i < consulta->ColumnCount(); ++i)
+                    valores << consulta->Value(i);
+                *Articulo = valores;
+                CodigoArticulo = consulta->Value(0).toString();
+                return !CodigoArticulo.isEmpty();
+            }
+        } catch (const sql::SqlError &e) {
+            if (e.kind() != sql::SqlError::Kind::MissingObject)
+                throw;
+        }
+    }
+    ExisteCodigoArticulo(CualquierCodigo, CodigoArticulo);
     return !CodigoArticulo.isEmpty();
 }
 
-bool TMDAlmacen::ExisteCodigoClienteArticulo(int CodigoCliente, const QString &CualquierCodigo, QString &CodigoArticulo)
+bool TMDAlmacen::ExisteCodigoClienteArticulo(int CodigoCliente, const QString &CualquierCodigo, QString &CodigoArticulo,
+                                             const QString &Columnas, std::optional<QVariantList> *Articulo)
 {
+    if (Articulo)
+        Articulo->reset();
     if (MetodoExtImplementado(u"ExisteCodigoClienteArticulo"_s) && MDAlmacenExt)
         return MDAlmacenExt->ExisteCodigoClienteArticulo(CodigoCliente, CualquierCodigo, CodigoArticulo);
     return ExisteCodigoSocioArticulo(u"CLIENTE"_s, u"CLIEARTI"_s, u"CodigoCliente"_s, CodigoCliente, CualquierCodigo,
-                                     CodigoArticulo);
+                                     CodigoArticulo, Columnas, Articulo);
 }
 
 bool TMDAlmacen::ExisteCodigoProveedorArticulo(int CodigoProveedor, const QString &CualquierCodigo,

@@ -85,6 +85,45 @@ TEST_F(CodigosUnidadesTest, EveryKnownCodeResolvesToTheLowestArticle)
             << c.socio << " " << c.codigo;
 }
 
+// A customer's text that is an article's own code gives with it the article's columns as they stand when
+// asked; any other code gives none.
+TEST_F(CodigosUnidadesTest, AnArticlesOwnCodeReadsItsRowWithIt)
+{
+    const struct
+    {
+        const char *antes;
+        int cliente;
+        const char *codigo, *articulo, *fila;
+    } casos[] = {
+        {"", 2, "b-2", "B-2", "PQ|UD|12"},
+        {"", 2, "A-1", "A-1", "|KG|0"},
+        {"UPDATE ARTICULO SET UnidadMedida = 'M2' WHERE Codigo = 'A-1'", 2, "A-1", "A-1", "|M2|0"},
+        {"", 1, "C-77", "B-2", nullptr},
+        {"", 2, "ALT", "A-1", nullptr},
+        {"", 2, "C-77", "", nullptr},
+    };
+    for (const auto &c : casos) {
+        if (*c.antes)
+            Empresa(QString::fromUtf8(c.antes));
+        QString articulo;
+        std::optional<QVariantList> fila = QVariantList{QStringLiteral("previa")};
+        EXPECT_EQ(almacen->ExisteCodigoClienteArticulo(c.cliente, QString::fromUtf8(c.codigo), articulo,
+                                                       QStringLiteral("UnidadAlternativaVenta, UnidadMedida, "
+                                                                      "FactorConversionVenta"),
+                                                       &fila),
+                  *c.articulo != 0)
+            << c.codigo;
+        EXPECT_EQ(articulo, QString::fromUtf8(c.articulo)) << c.codigo;
+        QStringList valores;
+        for (const QVariant &v : fila.value_or(QVariantList()))
+            valores << (v.typeId() == QMetaType::QString
+                            ? v.toString()
+                            : Decimal::FromVariant(v).value_or(Decimal()).Normalized().ToString());
+        EXPECT_EQ(fila.has_value(), c.fila != nullptr) << c.codigo;
+        EXPECT_EQ(valores.join(u'|'), QString::fromUtf8(c.fila ? c.fila : "")) << c.codigo;
+    }
+}
+
 TEST_F(CodigosUnidadesTest, PartnerZeroOrNoCodeAsksTheUser)
 {
     BusquedaGrabada busqueda;

@@ -75,17 +75,27 @@ public:
         LoteOptimo
     };
 
+    // The columns, in the order of TColumna.
+    static const QString &Columnas()
+    {
+        static const QString columnas = QStringLiteral(
+            "Version, TextoAviso, CantidadMinimaEnvio, TipoIVA, TipoIVAAlternativo, TipoComision, LoteOptimo");
+        return columnas;
+    }
+    // The row the code's lookup read of the article it found, as the row of that check.
+    void Tomar(const QString &Codigo, const QVariantList &Fila)
+    {
+        fila_ = Fila;
+        codigo_ = Codigo;
+        leida_ = true;
+    }
     // The column of the article's row; invalid without the article.
     QVariant Valor(const QString &Codigo, TColumna Columna)
     {
-        if (!leida_ || codigo_ != Codigo) {
-            fila_ = ValoresEmpresa(QStringLiteral("SELECT Version, TextoAviso, CantidadMinimaEnvio, TipoIVA, "
-                                                  "TipoIVAAlternativo, TipoComision, LoteOptimo FROM ARTICULO WHERE "
-                                                  "Codigo = ?"),
-                                   {Codigo});
-            codigo_ = Codigo;
-            leida_ = true;
-        }
+        if (!leida_ || codigo_ != Codigo)
+            Tomar(Codigo, ValoresEmpresa(QStringLiteral("SELECT ") + Columnas() +
+                                             QStringLiteral(" FROM ARTICULO WHERE Codigo = ?"),
+                                         {Codigo}));
         return fila_.value(Columna);
     }
     // Its VAT types as the warehouse's rates take them; none without the article.
@@ -258,8 +268,8 @@ bool TReglasPedido::ValidacionLinea(const QString &CampoSeleccionado)
         return *leida;
     };
 
-    // 2. The article. Its row, read once, gives its version, its notice, the minimum of step 7 and the
-    // types and batch of the pricing.
+    // 2. The article. Its row, read once (with the code that finds it), gives its version, its notice, the
+    // minimum of step 7 and the types and batch of the pricing.
     TArticuloLinea filaArticulo;
     bool valido = true;
     if (es("CodigoArticulo")) {
@@ -268,7 +278,11 @@ bool TReglasPedido::ValidacionLinea(const QString &CampoSeleccionado)
         const QString tecleado = L("CodigoArticulo")->AsString().trimmed();
         if (!tecleado.isEmpty() && MDAlmacen) {
             QString articulo;
-            if (MDAlmacen->ExisteCodigoClienteArticulo(Cliente(), tecleado, articulo)) {
+            std::optional<QVariantList> fila;
+            if (MDAlmacen->ExisteCodigoClienteArticulo(Cliente(), tecleado, articulo, TArticuloLinea::Columnas(),
+                                                       &fila)) {
+                if (fila)
+                    filaArticulo.Tomar(articulo, *fila);
                 if (L("CodigoArticulo")->AsString() != articulo)
                     L("CodigoArticulo")->SetAsString(articulo);
                 if (!todo && CamposModificados.contains(QStringLiteral("CodigoArticulo")) &&

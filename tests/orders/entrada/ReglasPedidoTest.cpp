@@ -259,7 +259,7 @@ TEST_F(ReglasPedidoTest, ALineIsPricedFromTheCustomersCodeRatesAndBands)
 
 // A re-post prices each line from its own article's row as it is when the line is checked: a customer's code
 // gives its article's types, the next line's article its own, a change of the article between two lines
-// reaches the second.
+// reaches the second, whether the line names it by the customer's code or by its own.
 TEST_F(ReglasPedidoTest, ARepostedLineTakesItsOwnArticlesTypesAsTheyAreWhenChecked)
 {
     Empresa("UPDATE ARTICULO SET TipoComision = 'Importe Fijo' WHERE Codigo = 'A-001'");
@@ -267,7 +267,7 @@ TEST_F(ReglasPedidoTest, ARepostedLineTakesItsOwnArticlesTypesAsTheyAreWhenCheck
     Abrir();
     Empresa("INSERT INTO LPEDIDO (NumeroRegistro, Linea, CodigoArticulo, Cantidad, Estado) VALUES (1, 1, 'C-77', 1, "
             "'Pendiente'), (1, 2, 'B-002', 1, 'Pendiente'), (1, 3, 'A-001', 1, 'Pendiente'), (1, 4, 'A-001', 1, "
-            "'Pendiente')");
+            "'Pendiente'), (1, 5, 'B-002', 1, 'Pendiente')");
     lineas->Refresh();
     reglas->ForzadoRecalculoLineasPedido = QStringLiteral("SI");
     const struct
@@ -279,6 +279,7 @@ TEST_F(ReglasPedidoTest, ARepostedLineTakesItsOwnArticlesTypesAsTheyAreWhenCheck
         {2, "", "B-002|10|Porcentaje"},
         {3, "", "A-001|21|Importe Fijo"},
         {4, "UPDATE ARTICULO SET TipoIVA = 2, TipoComision = 'Neto' WHERE Codigo = 'A-001'", "A-001|10|Neto"},
+        {5, "UPDATE ARTICULO SET TipoIVA = 1, TipoComision = 'Neto' WHERE Codigo = 'B-002'", "B-002|21|Neto"},
     };
     TMDAlmacen::TPreciosDocumento precios(*almacen);
     for (const auto &c : casos) {
