@@ -12,33 +12,34 @@ bool EsCampoFechaHora(const TField *Campo)
                      Campo->DataType() == TFieldType::ftTime);
 }
 
+namespace {
+
+bool EsHoraRegistro(TFieldType Tipo, const QString &Nombre)
+{
+    return Tipo == TFieldType::ftTime || ((Tipo == TFieldType::ftDateTime || Tipo == TFieldType::ftDate) &&
+                                          Nombre.contains(QLatin1String("hora"), Qt::CaseInsensitive));
+}
+
+} // namespace
+
 bool EsCampoHoraRegistro(const TField *Campo)
 {
-    return Campo &&
-           (Campo->DataType() == TFieldType::ftTime ||
-            (EsCampoFechaHora(Campo) && Campo->FieldName().contains(QLatin1String("hora"), Qt::CaseInsensitive)));
+    return Campo && EsHoraRegistro(Campo->DataType(), Campo->FieldName());
 }
 
 TValorCampoRegistro ValorCampoRegistro(const TField *Campo)
 {
     if (!Campo)
         return {};
-    TValorCampoRegistro valor;
+    return {Campo->FieldName(), Campo->DataType(), Campo->StoredValue()};
+}
+
+QString TValorCampoRegistro::Texto() const
+{
     // The same routine a field's own text goes through, but a time field's as a time.
-    valor.Formato = EsCampoHoraRegistro(Campo)                    ? TimeToStr
-                    : Campo->DataType() == TFieldType::ftDate     ? DateToStr
-                    : Campo->DataType() == TFieldType::ftDateTime ? DateTimeToStr
-                                                                  : nullptr;
-    if (!valor.Formato) {
-        valor.TextoFijo = Campo->AsString();
-        return valor;
-    }
-    const QVariant fecha = Campo->Value();
-    if (!fecha.isValid() || fecha.isNull())
-        valor.Formato = nullptr;
-    else
-        valor.Fecha = TDateTime::FromQDateTime(fecha.toDateTime());
-    return valor;
+    if (EsHoraRegistro(Tipo, Nombre) && Valor.isValid() && !Valor.isNull())
+        return TimeToStr(TDateTime::FromQDateTime(Valor.toDateTime()));
+    return TField::StoredValueText(Tipo, Valor);
 }
 
 QString TextoCampoRegistro(const TField *Campo)

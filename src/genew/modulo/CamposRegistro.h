@@ -3,10 +3,10 @@
 // format, any other field as its text.
 #pragma once
 
-#include <platform/rtl/DateTime.h>
-#include <platform/rtl/FormatSettings.h>
+#include <platform/rtl/FieldTypes.h>
 
 #include <QString>
+#include <QVariant>
 
 namespace qvn {
 class TField;
@@ -17,16 +17,15 @@ namespace qvn {
 bool EsCampoFechaHora(const TField *Campo);
 bool EsCampoHoraRegistro(const TField *Campo);
 
-// A field's value as the record services write it: the text of most fields,
-// but the value and its format for a date or time field, whose text (the
-// dear part) is only made when asked for. A Null date has plain empty text.
+// A field's value as the record services write it, kept as the field stored
+// it: its text (the dear part) is only made when asked for.
 struct TValorCampoRegistro
 {
-    QString TextoFijo;
-    QString (*Formato)(TDateTime, const TFormatSettings &) = nullptr;
-    TDateTime Fecha;
+    QString Nombre;
+    TFieldType Tipo = TFieldType::ftUnknown;
+    QVariant Valor;
 
-    QString Texto() const { return Formato ? Formato(Fecha, FormatSettings()) : TextoFijo; }
+    QString Texto() const;
 };
 TValorCampoRegistro ValorCampoRegistro(const TField *Campo);
 QString TextoCampoRegistro(const TField *Campo);

@@ -12,13 +12,8 @@ namespace {
 
 // A snapshot: each field's name and value, in the row's field order. A form
 // takes one of every line it posts again and asks few of them back, so a
-// date's text waits until it is asked for.
-struct TValorAnterior
-{
-    QString Nombre;
-    TValorCampoRegistro Valor;
-};
-using TValoresAnteriores = QList<TValorAnterior>;
+// value's text waits until it is asked for.
+using TValoresAnteriores = QList<TValorCampoRegistro>;
 
 } // namespace
 
@@ -30,8 +25,7 @@ QVariant TModuloDatos::GuardaValoresAnterioresRegistro(TDataSet *Tabla)
     TValoresAnteriores datos;
     datos.reserve(cuantos);
     for (int i = 0; i < cuantos; ++i) {
-        const TField *campo = Tabla->Fields(i);
-        datos.append({campo->FieldName(), ValorCampoRegistro(campo)});
+        datos.append(ValorCampoRegistro(Tabla->Fields(i)));
     }
     return QVariant::fromValue(datos);
 }
@@ -52,7 +46,7 @@ bool TModuloDatos::HaCambiadoValorCampo(TDataSet *Tabla, const QString &Campos, 
     for (int p = 0; p < Tabla->FieldCount(); ++p) {
         const TField *campo = Tabla->Fields(p);
         if (campos.contains(campo->FieldName(), Qt::CaseInsensitive) &&
-            TextoCampoRegistro(campo) != (p < anteriores.size() ? anteriores[p].Valor.Texto() : QString()))
+            TextoCampoRegistro(campo) != (p < anteriores.size() ? anteriores[p].Texto() : QString()))
             return true;
     }
     return false;
@@ -60,9 +54,9 @@ bool TModuloDatos::HaCambiadoValorCampo(TDataSet *Tabla, const QString &Campos, 
 
 QString TModuloDatos::ValorAnteriorCampo(const QString &NombreCampo, const QVariant &DatosAnteriores)
 {
-    for (const TValorAnterior &anterior : DatosAnteriores.value<TValoresAnteriores>())
+    for (const TValorCampoRegistro &anterior : DatosAnteriores.value<TValoresAnteriores>())
         if (anterior.Nombre.compare(NombreCampo, Qt::CaseInsensitive) == 0)
-            return anterior.Valor.Texto();
+            return anterior.Texto();
     return {};
 }
 

@@ -413,16 +413,23 @@ QVariant TField::CoerceTo(TFieldType dataType_, int size_, const QString &name, 
     }
 }
 
+namespace {
+
+// A float field shows its value as a double, as it always has; AsBCD and AsCurrency read the exact
+// amount a DECIMAL column handed over.
+QVariant ValueOfStored(TFieldType DataType, const QVariant &Stored)
+{
+    if (DataType == TFieldType::ftFloat && Stored.metaType() == QMetaType::fromType<Decimal>())
+        return Stored.value<Decimal>().ToDouble();
+    return Stored;
+}
+
+} // namespace
+
 QVariant TField::Value() const
 {
     const QVariant *v = Held();
-    if (!v)
-        return {};
-    // A float field shows its value as a double, as it always has; AsBCD and AsCurrency read the exact
-    // amount a DECIMAL column handed over.
-    if (dataType_ == TFieldType::ftFloat && v->metaType() == QMetaType::fromType<Decimal>())
-        return v->value<Decimal>().ToDouble();
-    return *v;
+    return v ? ValueOfStored(dataType_, *v) : QVariant();
 }
 
 QVariant TField::StoredValue() const
@@ -458,22 +465,27 @@ QVariant TField::OldValue() const
 
 QString TField::AsString() const
 {
-    if (IsFloatType(dataType_)) {
-        const QVariant v = Value();
+    const QVariant *held = Held();
+    return held ? StoredValueText(dataType_, *held) : QString();
+}
+
+QString TField::StoredValueText(TFieldType DataType, const QVariant &Stored)
+{
+    if (IsFloatType(DataType)) {
+        const QVariant v = ValueOfStored(DataType, Stored);
         return !v.isValid() || v.isNull() ? QString() : FloatToStr(v.toDouble());
     }
-    // Other fields show their value as they hold it: it is read in place.
-    const QVariant *held = Held();
-    if (!held || !held->isValid() || held->isNull())
+    // Other fields show their value as they hold it, without a copy.
+    if (!Stored.isValid() || Stored.isNull())
         return {};
-    const QVariant &v = *held;
-    if (dataType_ == TFieldType::ftBoolean)
+    const QVariant &v = Stored;
+    if (DataType == TFieldType::ftBoolean)
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    if (dataType_ == TFieldType::ftDate)
+    if (DataType == TFieldType::ftDate)
         return DateToStr(TDateTime::FromQDateTime(v.toDateTime()));
-    if (dataType_ == TFieldType::ftTime)
+    if (DataType == TFieldType::ftTime)
         return TimeToStr(TDateTime::FromQDateTime(v.toDateTime()));
-    if (dataType_ == TFieldType::ftDateTime)
+    if (DataType == TFieldType::ftDateTime)
         return DateTimeToStr(TDateTime::FromQDateTime(v.toDateTime()));
     if (v.typeId() == QMetaType::QByteArray)
         return QString::fromLatin1(v.toByteArray());

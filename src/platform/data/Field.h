@@ -109,6 +109,9 @@ public:
     QVariant AsVariant() const { return Value(); }
     void SetAsVariant(const QVariant &Value) { SetValue(Value); }
     QString AsString() const;
+    // The text AsString gives of a value a field of that type stored, for a
+    // caller that keeps the value and makes its text only when it needs it.
+    static QString StoredValueText(TFieldType DataType, const QVariant &Stored);
     void SetAsString(const QString &Value);
     int AsInteger() const { return int(AsLargeInt()); }
     void SetAsInteger(int Value) { SetValue(Value); }

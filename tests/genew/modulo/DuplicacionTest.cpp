@@ -353,16 +353,16 @@ TEST_F(Duplicacion, ASnapshotGivesEveryTypeOfFieldAsItWasWritten)
     Empresa(QStringLiteral(
         "CREATE TABLE TIPOS (Id INT NOT NULL, Texto VARCHAR(10) NULL, Cantidad INT NULL, Importe DECIMAL(12, 2) NULL, "
         "Precio MONEY NULL, Activo BIT NULL, Dia DATE NULL, Momento DATETIME NULL, HoraEntrada DATETIME NULL, "
-        "Nota TEXT NULL, Baja DATETIME NULL, CONSTRAINT TIPOS_Clave1 PRIMARY KEY (Id))"));
+        "Nota TEXT NULL, Baja DATETIME NULL, Peso FLOAT NULL, CONSTRAINT TIPOS_Clave1 PRIMARY KEY (Id))"));
     Empresa(QStringLiteral("INSERT INTO TIPOS VALUES (7, 'a=b', 12, 10.5, 3.25, 1, '2025-03-01', "
-                           "'2025-03-01 10:20:30', '1899-12-30 08:15:00', 'nota', NULL)"));
+                           "'2025-03-01 10:20:30', '1899-12-30 08:15:00', 'nota', NULL, 2.5)"));
     TQVNTable *tabla = TablaEmpresa(QStringLiteral("TIPOS"));
     ASSERT_TRUE(tabla->FindKey({7}));
     const QVariant antes = modulo->GuardaValoresAnterioresRegistro(tabla);
     // The row changes after the snapshot: its answers stay those of before.
     tabla->Edit();
     for (const char *campo :
-         {"Texto", "Cantidad", "Importe", "Precio", "Activo", "Dia", "Momento", "HoraEntrada", "Nota"})
+         {"Texto", "Cantidad", "Importe", "Precio", "Activo", "Dia", "Momento", "HoraEntrada", "Nota", "Peso"})
         tabla->FieldByName(QString::fromUtf8(campo))->Clear();
     tabla->FieldByName(QStringLiteral("Baja"))->SetAsDateTime(QDateTime(QDate(2025, 4, 2), QTime(0, 0)));
     const struct
@@ -379,6 +379,7 @@ TEST_F(Duplicacion, ASnapshotGivesEveryTypeOfFieldAsItWasWritten)
         {"HoraEntrada", "08:15:00"}, // a date-time named as an hour is a time
         {"Nota", "nota"},
         {"Baja", ""},
+        {"Peso", "2,5"},
     };
     for (const auto &caso : casos) {
         const QString campo = QString::fromUtf8(caso.campo);
