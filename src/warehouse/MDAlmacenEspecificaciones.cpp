@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <type_traits>
 
 namespace qvn {
 
@@ -88,6 +89,21 @@ std::pair<QDateTime, QDateTime> DiaYSiguiente(const QDate &Fecha)
         leida = Fecha;
     }
     return dias;
+}
+
+// What a document's prices keep under Clave, read by Leer the first time it is asked for; nothing when it
+// cannot be read: the joint statement then reads it itself, and it is tried again at the next line.
+template <typename Clave, typename Valor, typename Lectura>
+std::optional<Valor> LeidoUnaVez(QHash<Clave, Valor> &Guardados, const std::type_identity_t<Clave> &K,
+                                 const Lectura &Leer)
+{
+    if (const auto it = Guardados.constFind(K); it != Guardados.cend())
+        return *it;
+    try {
+        return *Guardados.insert(K, Leer());
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
 }
 
 Decimal AlCambio(const Decimal &Precio, const Decimal &Cambio)
@@ -686,20 +702,12 @@ std::optional<QString> TMDAlmacen::GrupoClienteAbierto(int CodigoCliente, const 
 {
     if (!precios_)
         return std::nullopt;
-    const QString clave = Categoria + u'|' + QString::number(CodigoCliente);
-    if (const auto it = precios_->GruposCliente.constFind(clave); it != precios_->GruposCliente.cend())
-        return *it;
-    // Read as the joint statement reads it; one that cannot be read is left to that statement.
-    try {
-        const QString grupo =
-            Escalar(QStringLiteral("SELECT ") + GrupoDelDato(QStringLiteral("Cliente")),
-                    {NombreTablaOriginal(QStringLiteral("CLIENTE")), QString::number(CodigoCliente), Categoria})
-                .toString();
-        precios_->GruposCliente.insert(clave, grupo);
-        return grupo;
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
+    // Read as the joint statement reads it.
+    return LeidoUnaVez(precios_->GruposCliente, Categoria + u'|' + QString::number(CodigoCliente), [&] {
+        return Escalar(QStringLiteral("SELECT ") + GrupoDelDato(QStringLiteral("Cliente")),
+                       {NombreTablaOriginal(QStringLiteral("CLIENTE")), QString::number(CodigoCliente), Categoria})
+            .toString();
+    });
 }
 
 std::optional<TMDAlmacen::TTerminosGrupo> TMDAlmacen::TerminosGrupoAbiertos(const QString &GrupoCliente,
@@ -707,11 +715,8 @@ std::optional<TMDAlmacen::TTerminosGrupo> TMDAlmacen::TerminosGrupoAbiertos(cons
 {
     if (!precios_)
         return std::nullopt;
-    const QPair<QString, QString> clave{GrupoCliente, GrupoArticulo};
-    if (const auto it = precios_->TerminosGrupos.constFind(clave); it != precios_->TerminosGrupos.cend())
-        return *it;
-    // Read as the layers read them; ones that cannot be read are left to the joint statement.
-    try {
+    // Read as the layers read them.
+    return LeidoUnaVez(precios_->TerminosGrupos, {GrupoCliente, GrupoArticulo}, [&] {
         TTerminosGrupo terminos;
         terminos.Terminos = Fila(QStringLiteral("SELECT * FROM GACLIART WHERE GrupoAnalisisCliente = ? AND "
                                                 "GrupoAnalisisArticulo = ?"),
@@ -720,10 +725,8 @@ std::optional<TMDAlmacen::TTerminosGrupo> TMDAlmacen::TerminosGrupoAbiertos(cons
                                                     "GrupoAnalisisArticulo = ?"),
                                      {GrupoCliente, GrupoArticulo})
                                  .isValid();
-        return *precios_->TerminosGrupos.insert(clave, terminos);
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
+        return terminos;
+    });
 }
 
 QString TMDAlmacen::CategoriaPorDefecto(const QString &Perfil)
@@ -740,15 +743,8 @@ std::optional<QVariantMap> TMDAlmacen::ClienteAbierto(int CodigoCliente)
 {
     if (!precios_)
         return std::nullopt;
-    if (const auto it = precios_->Clientes.constFind(CodigoCliente); it != precios_->Clientes.cend())
-        return *it;
-    // One that cannot be read is left to the joint statement.
-    try {
-        return *precios_->Clientes.insert(
-            CodigoCliente, Fila(QStringLiteral("SELECT * FROM CLIENTE WHERE Codigo = ?"), {CodigoCliente}));
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
+    return LeidoUnaVez(precios_->Clientes, CodigoCliente,
+                       [&] { return Fila(QStringLiteral("SELECT * FROM CLIENTE WHERE Codigo = ?"), {CodigoCliente}); });
 }
 
 bool TMDAlmacen::CategoriaConGrupos(const QString &Categoria)
