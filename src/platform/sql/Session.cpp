@@ -277,6 +277,12 @@ QStringList Inlined(QStringView tsql, const TextShape &shape, const Translation 
     return inlined;
 }
 
+// Whether a text kept is the one run now: most often the same storage, else compared only at the same length.
+bool SameText(const QString &Kept, const QString &Now)
+{
+    return Kept.size() == Now.size() && (Kept.constData() == Now.constData() || Kept == Now);
+}
+
 } // namespace
 
 Session::Session(EngineImpl &engine, const QString &name, const QString &path)
@@ -1132,8 +1138,7 @@ PreparedTextPtr Session::Prepare(const QString &tsql, const QString &dateFormat)
 PreparedTextPtr Session::PreparedLately(const QString &tsql, const QString &dateFormat)
 {
     for (auto it = recentTexts_.begin(); it != recentTexts_.end() && it->prepared; ++it) {
-        if (it->tsql.size() != tsql.size() || (it->tsql.constData() != tsql.constData() && it->tsql != tsql) ||
-            it->prepared->dateFormat != dateFormat)
+        if (!SameText(it->tsql, tsql) || it->prepared->dateFormat != dateFormat)
             continue;
         std::rotate(recentTexts_.begin(), it, it + 1);
         return recentTexts_.front().prepared;
@@ -1292,8 +1297,7 @@ void Session::Release(const QString &sql, sqlite3_stmt *stmt, quint64 binder)
 Session::Idle Session::TakeRecent(const QString &sql)
 {
     for (size_t i = 0; i < recentCount_; ++i) {
-        const QString &kept = recent_[i].sql;
-        if (kept.size() != sql.size() || (kept.constData() != sql.constData() && kept != sql))
+        if (!SameText(recent_[i].sql, sql))
             continue;
         const Idle idle = recent_[i].idle;
         std::move(recent_.begin() + i + 1, recent_.begin() + recentCount_, recent_.begin() + i);
