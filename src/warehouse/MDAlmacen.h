@@ -368,9 +368,9 @@ public:
     // The article behind the customer's (supplier's) code for it or its own
     // code in the partner's terms, else as ExisteCodigoArticulo. Partner 0
     // asks for the partner (cancelled: false); an empty code lets the user
-    // choose among the partner's terms (cancelled: false). With Articulo, when the text is the article's
-    // own code, the article's Columnas (names separated by commas) in their order, read by the statement that
-    // finds it; nothing otherwise.
+    // choose among the partner's terms (cancelled: false). With Articulo, the Columnas (names separated by
+    // commas) of the article found by the partner's terms or by its own code, in their order, read by the
+    // statement that finds it; nothing when that article is not stored or another of its codes found it.
     bool ExisteCodigoClienteArticulo(int CodigoCliente, const QString &CualquierCodigo, QString &CodigoArticulo,
                                      const QString &Columnas = {}, std::optional<QVariantList> *Articulo = nullptr);
     bool ExisteCodigoProveedorArticulo(int CodigoProveedor, const QString &CualquierCodigo, QString &CodigoArticulo);

@@ -35,6 +35,25 @@ QString ClaveElegida(const QVariant &Elegido)
     return Elegido.isNull() || clave.isEmpty() ? QString() : clave.back().trimmed();
 }
 
+// The article a partner's code names: the lowest article of the partner's terms with that code as the
+// article's or the partner's own, else the article whose own code it is (QVN_Terminos null); then that
+// article's code and Columnas (none without the article). Kept for the next call: a document's lines ask
+// with the same tables and columns.
+const QString &SentenciaCodigoSocio(const QString &Terminos, const QString &Columna, const QString &Columnas)
+{
+    thread_local QString terminos, columna, columnas, texto;
+    if (texto.isEmpty() || terminos != Terminos || columna != Columna || columnas != Columnas) {
+        terminos = Terminos;
+        columna = Columna;
+        columnas = Columnas;
+        texto = u"SELECT T.QVN_Terminos, A.Codigo"_s + (Columnas.isEmpty() ? QString() : u", "_s + Columnas) +
+                u" FROM (SELECT (SELECT TOP 1 CodigoArticulo FROM "_s + Terminos + u" WHERE "_s + Columna +
+                u" = ? AND (CodigoArticulo = ? OR CodigoAlternativo = ?) ORDER BY CodigoArticulo) AS QVN_Terminos) "
+                u"T LEFT JOIN ARTICULO A ON A.Codigo = ISNULL(T.QVN_Terminos, ?)"_s;
+    }
+    return texto;
+}
+
 } // namespace
 
 bool TMDAlmacen::CodigoEAN(const QString &CodigoAntiguo, QString &CodigoNuevo)
@@ -89,36 +108,33 @@ bool TMDAlmacen::ExisteCodigoSocioArticulo(const QString &Tabla, const QString &
         return !CodigoArticulo.isEmpty();
     }
     TCursorGuard reloj;
-    CodigoArticulo =
-        Fila(QStringLiteral("SELECT TOP 1 CodigoArticulo FROM ") + Terminos + QStringLiteral(" WHERE ") + Columna +
-                 QStringLiteral(" = ? AND (CodigoArticulo = ? OR CodigoAlternativo = ?) "
-                                "ORDER BY CodigoArticulo"),
-             {CodigoSocio, CualquierCodigo, CualquierCodigo})
-            .value(u"CodigoArticulo"_s)
-            .toString();
-    if (!CodigoArticulo.isEmpty())
-        return true;
-    // The article's own code, read with the columns asked (by position: a row by name costs more than the
-    // statement); its row as it stands when found. A table not created yet is no row.
-    if (Articulo) {
-        try {
-            std::unique_ptr<sql::Statement> consulta = Enlace()->Prepare(
-                QStringLiteral("SELECT Codigo, ") + Columnas + QStringLiteral(" FROM ARTICULO WHERE Codigo = ?"),
-                {.oneStatement = true});
-            consulta->Bind(0, CualquierCodigo);
-            consulta->Execute();
-            if (consulta->Next()) {
-                QVariantList valores;
-                for (int i = 1; i < consulta->ColumnCount(); ++i)
-                    valores << consulta->Value(i);
-                *Articulo = valores;
-                CodigoArticulo = consulta->Value(0).toString();
-                return !CodigoArticulo.isEmpty();
+    // One statement reads both: the partner's terms, else the article's own code; with the article found
+    // its row as it stands, by position (a row by name costs more than the statement). A table not created
+    // yet is no row.
+    try {
+        std::unique_ptr<sql::Statement> consulta = Enlace()->Prepare(
+            SentenciaCodigoSocio(Terminos, Columna, Articulo ? Columnas : QString()), {.oneStatement = true});
+        consulta->Bind(0, CodigoSocio);
+        for (int i = 1; i <= 3; ++i)
+            consulta->Bind(i, CualquierCodigo);
+        consulta->Execute();
+        if (consulta->Next()) {
+            const QVariant terminos = consulta->Value(0), propio = consulta->Value(1);
+            CodigoArticulo = (terminos.isNull() ? propio : terminos).toString();
+            if (!CodigoArticulo.isEmpty()) {
+                if (Articulo && !propio.isNull()) {
+                    QVariantList valores;
+                    valores.reserve(consulta->ColumnCount() - 2);
+                    for (int i = 2; i < consulta->ColumnCount(); ++i)
+                        valores << consulta->Value(i);
+                    *Articulo = std::move(valores);
+                }
+                return true;
             }
-        } catch (const sql::SqlError &e) {
-            if (e.kind() != sql::SqlError::Kind::MissingObject)
-                throw;
         }
+    } catch (const sql::SqlError &e) {
+        if (e.kind() != sql::SqlError::Kind::MissingObject)
+            throw;
     }
     ExisteCodigoArticulo(CualquierCodigo, CodigoArticulo);
     return !CodigoArticulo.isEmpty();

@@ -85,33 +85,44 @@ TEST_F(CodigosUnidadesTest, EveryKnownCodeResolvesToTheLowestArticle)
             << c.socio << " " << c.codigo;
 }
 
-// A customer's text that is an article's own code gives with it the article's columns as they stand when
-// asked; any other code gives none.
-TEST_F(CodigosUnidadesTest, AnArticlesOwnCodeReadsItsRowWithIt)
+// A customer's text gives with the article it names (by the customer's terms or by its own code) the article's
+// columns as they stand when asked, those of the list asked each time; terms naming no stored article, or a
+// code found only among the alternative ones, give none.
+TEST_F(CodigosUnidadesTest, TheArticleACodeNamesReadsItsRowWithIt)
 {
+    Empresa("INSERT INTO CLIEARTI (CodigoCliente, CodigoArticulo, CodigoAlternativo) VALUES (1, 'O''NEIL', 'A-1'), "
+            "(2, 'Z-9', 'C-88')");
+    const QString unidades = QStringLiteral("UnidadAlternativaVenta, UnidadMedida, FactorConversionVenta");
+    const QString compra = QStringLiteral("UnidadAlternativaCompra, FactorConversionCompra");
     const struct
     {
         const char *antes;
         int cliente;
-        const char *codigo, *articulo, *fila;
+        const char *codigo;
+        const QString &columnas;
+        const char *articulo, *fila;
     } casos[] = {
-        {"", 2, "b-2", "B-2", "PQ|UD|12"},
-        {"", 2, "A-1", "A-1", "|KG|0"},
-        {"UPDATE ARTICULO SET UnidadMedida = 'M2' WHERE Codigo = 'A-1'", 2, "A-1", "A-1", "|M2|0"},
-        {"", 1, "C-77", "B-2", nullptr},
-        {"", 2, "ALT", "A-1", nullptr},
-        {"", 2, "C-77", "", nullptr},
+        {"", 2, "b-2", unidades, "B-2", "PQ|UD|12"},
+        {"", 2, "b-2", compra, "B-2", "CJ|24"},
+        {"", 2, "A-1", unidades, "A-1", "|KG|0"},
+        {"UPDATE ARTICULO SET UnidadMedida = 'M2' WHERE Codigo = 'A-1'", 2, "A-1", unidades, "A-1", "|M2|0"},
+        {"", 1, "C-77", unidades, "B-2", "PQ|UD|12"},
+        {"UPDATE ARTICULO SET UnidadMedida = 'M3' WHERE Codigo = 'B-2'", 1, "C-77", unidades, "B-2", "PQ|M3|12"},
+        {"", 1, "C-77", compra, "B-2", "CJ|24"},
+        // The customer's terms before the article whose own code it is.
+        {"", 1, "A-1", unidades, "O'NEIL", "||0"},
+        {"", 2, "C-88", unidades, "Z-9", nullptr},
+        {"", 2, "ALT", unidades, "A-1", nullptr},
+        {"", 2, "C-77", unidades, "", nullptr},
     };
     for (const auto &c : casos) {
         if (*c.antes)
             Empresa(QString::fromUtf8(c.antes));
         QString articulo;
         std::optional<QVariantList> fila = QVariantList{QStringLiteral("previa")};
-        EXPECT_EQ(almacen->ExisteCodigoClienteArticulo(c.cliente, QString::fromUtf8(c.codigo), articulo,
-                                                       QStringLiteral("UnidadAlternativaVenta, UnidadMedida, "
-                                                                      "FactorConversionVenta"),
-                                                       &fila),
-                  *c.articulo != 0)
+        EXPECT_EQ(
+            almacen->ExisteCodigoClienteArticulo(c.cliente, QString::fromUtf8(c.codigo), articulo, c.columnas, &fila),
+            *c.articulo != 0)
             << c.codigo;
         EXPECT_EQ(articulo, QString::fromUtf8(c.articulo)) << c.codigo;
         QStringList valores;

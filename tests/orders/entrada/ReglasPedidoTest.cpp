@@ -267,7 +267,7 @@ TEST_F(ReglasPedidoTest, ARepostedLineTakesItsOwnArticlesTypesAsTheyAreWhenCheck
     Abrir();
     Empresa("INSERT INTO LPEDIDO (NumeroRegistro, Linea, CodigoArticulo, Cantidad, Estado) VALUES (1, 1, 'C-77', 1, "
             "'Pendiente'), (1, 2, 'B-002', 1, 'Pendiente'), (1, 3, 'A-001', 1, 'Pendiente'), (1, 4, 'A-001', 1, "
-            "'Pendiente'), (1, 5, 'B-002', 1, 'Pendiente')");
+            "'Pendiente'), (1, 5, 'B-002', 1, 'Pendiente'), (1, 6, 'C-77', 1, 'Pendiente')");
     lineas->Refresh();
     reglas->ForzadoRecalculoLineasPedido = QStringLiteral("SI");
     const struct
@@ -280,6 +280,7 @@ TEST_F(ReglasPedidoTest, ARepostedLineTakesItsOwnArticlesTypesAsTheyAreWhenCheck
         {3, "", "A-001|21|Importe Fijo"},
         {4, "UPDATE ARTICULO SET TipoIVA = 2, TipoComision = 'Neto' WHERE Codigo = 'A-001'", "A-001|10|Neto"},
         {5, "UPDATE ARTICULO SET TipoIVA = 1, TipoComision = 'Neto' WHERE Codigo = 'B-002'", "B-002|21|Neto"},
+        {6, "UPDATE ARTICULO SET TipoIVA = 1 WHERE Codigo = 'A-001'", "A-001|21|Neto"},
     };
     TMDAlmacen::TPreciosDocumento precios(*almacen);
     for (const auto &c : casos) {
