@@ -36,7 +36,7 @@ Decimal Numero(const QVariant &Valor)
 
 Decimal Numero(const TField *Campo)
 {
-    return Campo && !Campo->IsNull() ? Campo->AsBCD() : Decimal();
+    return Campo ? Campo->AsBCD() : Decimal();
 }
 
 QVariant Valor(const QVariantMap &Fila, const char *Columna)
@@ -51,10 +51,12 @@ QDateTime Dia(const QDateTime &Fecha)
 
 const QString Pendiente = QStringLiteral("Pendiente");
 
+const QDate DiaVacio(1899, 12, 30);
+
 // No date: null, or the empty date (30/12/1899) a new row's field may hold.
 bool FechaVacia(const QDateTime &Fecha)
 {
-    return !Fecha.isValid() || Fecha.date() <= QDate(1899, 12, 30);
+    return !Fecha.isValid() || Fecha.date() <= DiaVacio;
 }
 
 } // namespace
@@ -476,7 +478,8 @@ void TReglasPedido::CalculoLineaPedido(const QString &CampoSeleccionado, TArticu
     const QString campo = CampoSeleccionado.left(30);
     if (L("Estado")->AsString().trimmed().isEmpty())
         L("Estado")->SetAsString(Pendiente);
-    L("CodigoCliente")->SetAsInteger(Cliente());
+    const int cliente = Cliente();
+    L("CodigoCliente")->SetAsInteger(cliente);
     L("Fecha")->SetValue(C("Fecha")->Value());
     const QString &forzado = ForzadoRecalculoLineasPedido;
     if (forzado == u"NO")
@@ -497,9 +500,9 @@ void TReglasPedido::CalculoLineaPedido(const QString &CampoSeleccionado, TArticu
     QVariant terminos, rangoCantidad;
     if (precio)
         rangoCantidad = MDAlmacen->MirarEspecificacionRangoCliente(
-            Cliente(), articulo, C("Fecha")->AsDateTime(), cantidad, Numero(C("Cambio")), camposTerminos, terminos);
+            cliente, articulo, C("Fecha")->AsDateTime(), cantidad, Numero(C("Cambio")), camposTerminos, terminos);
     else if (describir)
-        terminos = MDAlmacen->MirarEspecificacionCliente(Cliente(), articulo, camposTerminos);
+        terminos = MDAlmacen->MirarEspecificacionCliente(cliente, articulo, camposTerminos);
 
     if (describir) {
         Descripcion(terminos);
@@ -510,12 +513,12 @@ void TReglasPedido::CalculoLineaPedido(const QString &CampoSeleccionado, TArticu
     if (precio) {
         ModalidadIVASerie = ModalidadSerie();
         const auto [iva, recargo] =
-            MDAlmacen->PorcentajesVenta(Cliente(), Articulo.TiposIVA(articulo), ModalidadIVASerie);
+            MDAlmacen->PorcentajesVenta(cliente, Articulo.TiposIVA(articulo), ModalidadIVASerie);
         L("PorcentajeIVA")->SetAsBCD(iva);
         L("PorcentajeRgo")->SetAsBCD(recargo);
         L("TipoComision")
             ->SetAsString(MDAlmacen->TipoComisionVentaArticulo(Articulo.Valor(articulo, TArticuloLinea::TipoComision)));
-        L("Comision")->SetAsBCD(MDAlmacen->ComisionVenta(Cliente(), C("CodigoAgente")->AsInteger(), rangoCantidad));
+        L("Comision")->SetAsBCD(MDAlmacen->ComisionVenta(cliente, C("CodigoAgente")->AsInteger(), rangoCantidad));
         Decimal rango = cantidad;
         if (terminos.toList().value(3).toString() == u"SI") {
             const Decimal lote = Numero(Articulo.Valor(articulo, TArticuloLinea::LoteOptimo));
