@@ -306,16 +306,27 @@ Decimal Decimal::operator*(const Decimal &other) const
 
 int Decimal::Compare(const Decimal &other) const
 {
+    const auto order = [](Int x, Int y) { return x < y ? -1 : x > y ? 1 : 0; };
+    const Int units = Units128(), otherUnits = other.Units128();
+    // Values of one scale, or whose narrower one stays within 38 digits at the wider scale (the amounts a row
+    // holds against those computed for it), compare by their units without dividing.
+    if (scale_ == other.scale_)
+        return order(units, otherUnits);
+    const int shift = std::abs(scale_ - other.scale_);
+    const Int &narrow = scale_ < other.scale_ ? units : otherUnits;
+    if (const Int fits = Pow10(MaxDigits - shift); narrow < fits && narrow > -fits)
+        return scale_ < other.scale_ ? order(units * Pow10(shift), otherUnits)
+                                     : order(units, otherUnits * Pow10(shift));
     if (Sign() != other.Sign())
         return Sign() < other.Sign() ? -1 : 1;
-    // Aligning scales could pass 38 digits: compare integer parts first, then the decimals.
-    const Int a = Units128() / Pow10(scale_), b = other.Units128() / Pow10(other.scale_);
+    // Aligning scales would pass 38 digits: compare integer parts first, then the decimals.
+    const Int a = units / Pow10(scale_), b = otherUnits / Pow10(other.scale_);
     if (a != b)
         return a < b ? -1 : 1;
     const int scale = std::max(scale_, other.scale_);
-    const Int fa = (Units128() % Pow10(scale_)) * Pow10(scale - scale_);
-    const Int fb = (other.Units128() % Pow10(other.scale_)) * Pow10(scale - other.scale_);
-    return fa < fb ? -1 : fa > fb ? 1 : 0;
+    const Int fa = (units % Pow10(scale_)) * Pow10(scale - scale_);
+    const Int fb = (otherUnits % Pow10(other.scale_)) * Pow10(scale - other.scale_);
+    return order(fa, fb);
 }
 
 double Decimal::ToDouble() const

@@ -103,6 +103,35 @@ TEST(Decimal, RoundsValuesOfThirtyEightDecimals)
     }
 }
 
+// Values compare by what they are worth whatever their scales, up to 38 digits on either side.
+TEST(Decimal, ComparesAcrossScalesUpToThirtyEightDigits)
+{
+    const struct
+    {
+        const char *a, *b;
+        int order; // of a against b
+    } cases[] = {
+        {"1.50", "1.5", 0},
+        {"0", "0.00000000", 0},
+        {"-0.00", "0", 0},
+        {"12.34", "12.340000000001", -1},
+        {"-2.5", "-2.50000001", 1},
+        {"10", "9.99999999", 1},
+        {"-7", "3.25", -1},
+        {"999999999999999999999999999999999999.99", "999999999999999999999999999999999999.9", 1},
+        {"99999999999999999999999999999999999999", "0.5", 1},
+        {"-99999999999999999999999999999999999999", "-0.1", -1},
+        {"9999999999999999999999999999999999999", "9999999999999999999999999999999999999.0", 0},
+        {"1", "0.00000000000000000000000000000000000001", 1},
+        {"-1", "-0.99999999999999999999999999999999999999", -1},
+    };
+    const auto order = [](const Decimal &x, const Decimal &y) { return x < y ? -1 : x == y ? 0 : 1; };
+    for (const auto &c : cases) {
+        EXPECT_EQ(order(D(c.a), D(c.b)), c.order) << c.a << " " << c.b;
+        EXPECT_EQ(order(D(c.b), D(c.a)), -c.order) << c.b << " " << c.a;
+    }
+}
+
 TEST(Decimal, MoreThanThirtyEightDigitsIsAnOverflow)
 {
     const Decimal mayor = D("99999999999999999999999999999999999999");
