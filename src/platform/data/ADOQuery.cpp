@@ -23,20 +23,13 @@ bool IsNullValue(const QVariant &v)
     return !v.isValid() || v.isNull();
 }
 
-// Adds a value to bind and gives its numbered marker (none without text).
-QString Marker(QVariantList &params, const QVariant &value, bool text = true)
-{
-    params.append(value);
-    return text ? QStringLiteral(":P%1").arg(params.size()) : QString();
-}
-
 bool SameValue(const QVariant &a, const QVariant &b)
 {
     // A value the edit left alone is a copy of the original, stored alike to the byte (a text sharing its
     // characters): equal without comparing what it holds, as most of a row's columns are at every post.
     if (std::memcmp(&a.data_ptr(), &b.data_ptr(), sizeof(QVariant::Private)) == 0)
         return true;
-    return TDataSet::CompareValues(a, b, false) == 0 && IsNullValue(a) == IsNullValue(b);
+    return TDataSet::CompareValues(a, b, false) == 0;
 }
 
 bool Comparable(const TFieldDef &def)
@@ -75,29 +68,38 @@ QString Column(const TFieldDef &def)
     return Quoted(def.OriginColumn.isEmpty() ? def.Name : def.OriginColumn);
 }
 
-// "[K1] = :P1 AND ..." over the key columns, with their original values appended
-// to params; without text, only the values are appended.
-QString KeyCriteria(const std::vector<TFieldDef> &defs, const QVariantList &original, QVariantList &params,
-                    bool text = true)
+// "[Column] = :Pn" with the next numbered marker, or "[Column] IS NULL" without a value.
+QString Term(const TFieldDef &def, const QVariant *value, int &markers)
 {
-    QStringList terms;
+    return value ? Column(def) + QStringLiteral(" = :P%1").arg(++markers) : Column(def) + QStringLiteral(" IS NULL");
+}
+
+// Gives `term` each key column's position and original value in their order (nullptr for a Null, which
+// has no marker); raises when the columns hold no key.
+template <typename Visit> void KeyTerms(const std::vector<TFieldDef> &defs, const QVariantList &original, Visit term)
+{
     bool anyKey = false;
     for (size_t i = 0; i < defs.size(); ++i) {
         if (!defs[i].Key || defs[i].OriginTable.isEmpty())
             continue;
         anyKey = true;
         const QVariant &value = original.at(qsizetype(i));
-        if (IsNullValue(value)) {
-            if (text)
-                terms.append(Column(defs[i]) + QStringLiteral(" IS NULL"));
-        } else {
-            const QString marker = Marker(params, value, text);
-            if (text)
-                terms.append(Column(defs[i]) + QStringLiteral(" = ") + marker);
-        }
+        term(i, IsNullValue(value) ? nullptr : &value);
     }
     if (!anyKey)
         DatabaseError(QStringLiteral("Insufficient key column information for updating or refreshing."));
+}
+
+// "[K1] = :P1 AND ..." over the key columns, with their original values appended to params.
+QString KeyCriteria(const std::vector<TFieldDef> &defs, const QVariantList &original, QVariantList &params)
+{
+    QStringList terms;
+    int markers = int(params.size());
+    KeyTerms(defs, original, [&](size_t i, const QVariant *value) {
+        terms.append(Term(defs[i], value, markers));
+        if (value)
+            params.append(*value);
+    });
     return terms.join(QStringLiteral(" AND "));
 }
 
@@ -435,39 +437,36 @@ void TADOQuery::UpdateRow(const std::vector<TFieldDef> &Defs, const std::vector<
     }
     if (changed.empty())
         return;
-    QVariantList params;
-    params.reserve(qsizetype(Defs.size() + changed.size()));
+    // The statement's terms in the order of its markers: the changed columns' new values, the key's original
+    // values, then the original values of the other changed columns a WHERE can compare (nullptr for Null).
+    const auto terms = [&](const auto &set, const auto &where) {
+        for (size_t i : changed)
+            set(i, Values.at(qsizetype(i)));
+        KeyTerms(Defs, Original, where);
+        for (size_t i : changed)
+            if (!Defs[i].Key && Comparable(Defs[i])) {
+                const QVariant &old = Original.at(qsizetype(i));
+                where(i, IsNullValue(old) ? nullptr : &old);
+            }
+    };
     std::shared_ptr<sql::Statement> &statement = updateStatements_[shape];
-    const bool build = !statement;
-    QStringList sets;
-    for (size_t i : changed) {
-        const QString marker = Marker(params, Values.at(qsizetype(i)), build);
-        if (build)
-            sets.append(Column(Defs[i]) + QStringLiteral(" = ") + marker);
+    if (!statement) {
+        const QString table = Quoted(UpdateTable(Defs));
+        QStringList sets, criteria;
+        int markers = 0;
+        terms([&](size_t i, const QVariant &value) { sets.append(Term(Defs[i], &value, markers)); },
+              [&](size_t i, const QVariant *old) { criteria.append(Term(Defs[i], old, markers)); });
+        const QString text = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                 .arg(table, sets.join(QStringLiteral(", ")), criteria.join(QStringLiteral(" AND ")));
+        statement = EngineCall([&] { return connection.Prepare(text); });
     }
-    const QString table = build ? UpdateTable(Defs) : QString();
-    QString where = KeyCriteria(Defs, Original, params, build);
-    for (size_t i : changed) {
-        if (Defs[i].Key || !Comparable(Defs[i]))
-            continue;
-        const QVariant &old = Original.at(qsizetype(i));
-        if (IsNullValue(old)) {
-            if (build)
-                where += QStringLiteral(" AND ") + Column(Defs[i]) + QStringLiteral(" IS NULL");
-        } else {
-            const QString marker = Marker(params, old, build);
-            if (build)
-                where += QStringLiteral(" AND ") + Column(Defs[i]) + QStringLiteral(" = ") + marker;
-        }
-    }
-    if (build)
-        statement = EngineCall([&] {
-            return connection.Prepare(
-                QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(Quoted(table), sets.join(QStringLiteral(", ")), where));
-        });
     const int affected = EngineCall([&] {
-        for (int i = 0; i < params.size(); ++i)
-            statement->Bind(i, params[i]);
+        int parameter = 0;
+        terms([&](size_t, const QVariant &value) { statement->Bind(parameter++, value); },
+              [&](size_t, const QVariant *old) {
+                  if (old)
+                      statement->Bind(parameter++, *old);
+              });
         statement->Execute();
         return statement->RowsAffected();
     });

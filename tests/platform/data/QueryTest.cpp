@@ -342,6 +342,63 @@ TEST_F(QueryTest, NullOriginalValuesTakePartInTheCriteria)
     EXPECT_TRUE(MessageOf([&] { q->Post(); }).contains("Record locked by another user"));
 }
 
+// Rows given the same kind of change share one statement: each writes its own new values and is checked
+// against its own values as read (Null, negative and long amounts included), so only the row another user
+// changed meanwhile fails.
+TEST_F(QueryTest, RowsOfOneKindOfChangeWriteAndCheckTheirOwnValues)
+{
+    const struct
+    {
+        const char *codigo, *descripcion, *precio, *again; // again: the price of a second round
+    } rows[] = {{"A1", "Tornillo M4", "0.55", "0.6"},
+                {"B2", "Tuerca M4", "0.3", "0.35"},
+                {"C3", "Taladro 2", "12345678901234.5678", "-95.125"},
+                {"D4", "Nuevo", "-1.5", "1.75"}};
+    TADOQuery *q = Query("SELECT Codigo, Descripcion, Familia, Precio FROM ARTICULO ORDER BY Codigo");
+    const auto post = [&](const char *descripcion, const char *precio) {
+        q->Edit();
+        q->FieldByName("Descripcion")->SetAsString(descripcion);
+        q->FieldByName("Precio")->SetAsBCD(Decimal::FromString(QString::fromLatin1(precio)));
+        return MessageOf([&] { q->Post(); });
+    };
+    const auto stored = [&](const char *codigo) {
+        return Scalar("SELECT Descripcion FROM ARTICULO WHERE Codigo = ?", {codigo}).toString() + u'/' +
+               Scalar("SELECT CAST(Precio AS VARCHAR(40)) FROM ARTICULO WHERE Codigo = ?", {codigo}).toString();
+    };
+    q->Open();
+    for (const auto &r : rows) {
+        ASSERT_EQ(q->FieldByName("Codigo")->AsString(), r.codigo);
+        EXPECT_EQ(post(r.descripcion, r.precio), "no exception") << r.codigo;
+        q->Next();
+    }
+    for (const auto &r : rows)
+        EXPECT_EQ(stored(r.codigo),
+                  QStringLiteral("%1/%2").arg(
+                      r.descripcion, Decimal::FromString(QString::fromLatin1(r.precio)).Rescaled(4).ToString()))
+            << r.codigo;
+
+    q->Close();
+    q->Open();
+    sql::Engine::Instance().Open("Emp1")->Execute("UPDATE ARTICULO SET Precio = 0.31 WHERE Codigo = 'B2'");
+    for (const auto &r : rows) {
+        const QString seen = post(r.codigo, r.again);
+        if (QLatin1String(r.codigo) == QLatin1String("B2")) {
+            EXPECT_TRUE(seen.contains("Record locked by another user")) << seen.toStdString();
+            q->Cancel();
+        } else {
+            EXPECT_EQ(seen, "no exception") << r.codigo;
+        }
+        q->Next();
+    }
+    for (const auto &r : rows)
+        EXPECT_EQ(stored(r.codigo),
+                  QLatin1String(r.codigo) == QLatin1String("B2")
+                      ? QStringLiteral("Tuerca M4/0.3100")
+                      : QStringLiteral("%1/%2").arg(
+                            r.codigo, Decimal::FromString(QString::fromLatin1(r.again)).Rescaled(4).ToString()))
+            << r.codigo;
+}
+
 TEST_F(QueryTest, IdentityComesBackAndDefaultsApply)
 {
     TADOQuery *q = Query("SELECT Id, Articulo, Cantidad FROM MOVIMIENTO");
