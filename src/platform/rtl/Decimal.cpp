@@ -245,6 +245,15 @@ Decimal Decimal::Normalized() const
 {
     Int units = Units128();
     int scale = scale_;
+    // Most amounts fit 64 bits, where a division by ten is a multiplication rather than a call.
+    if (units >= std::numeric_limits<qint64>::min() && units <= std::numeric_limits<qint64>::max()) {
+        qint64 narrow = qint64(units);
+        while (scale > 0 && narrow % 10 == 0) {
+            narrow /= 10;
+            --scale;
+        }
+        return Decimal(Int(narrow), scale);
+    }
     while (scale > 0 && units % 10 == 0) {
         units /= 10;
         --scale;

@@ -132,6 +132,26 @@ TEST(Decimal, ComparesAcrossScalesUpToThirtyEightDigits)
     }
 }
 
+// Trailing decimal zeros go, whatever the size of the value; the integer part keeps its zeros.
+TEST(Decimal, NormalizedDropsTrailingDecimalZerosOnly)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"12.3400", "12.34"},
+        {"-0.500", "-0.5"},
+        {"0.000", "0"},
+        {"100", "100"},
+        {"100.00", "100"},
+        {"-922337203685477.5808", "-922337203685477.5808"},
+        {"922337203685477.5800", "922337203685477.58"},
+        {"92233720368547758.0800", "92233720368547758.08"},
+        {"-1234567890123456789012345678.9000000000", "-1234567890123456789012345678.9"},
+    };
+    for (const auto &[text, expected] : cases) {
+        EXPECT_EQ(D(text).Normalized().ToString(), QString::fromLatin1(expected)) << text;
+        EXPECT_EQ(D(text).Normalized(), D(text)) << text;
+    }
+}
+
 TEST(Decimal, MoreThanThirtyEightDigitsIsAnOverflow)
 {
     const Decimal mayor = D("99999999999999999999999999999999999999");
