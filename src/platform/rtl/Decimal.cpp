@@ -3,6 +3,7 @@
 #include <QVariant>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace qvn {
 
@@ -382,8 +383,10 @@ QString Decimal::ToString() const
     return units < 0 ? u'-' + digits : digits;
 }
 
-// Every DECIMAL value read is put into a variant: it must fit there without an allocation of its own.
+// Every DECIMAL value read is put into a variant: it must fit there without an allocation of its own, and
+// equal values must be equal byte for byte (no padding left unset).
 static_assert(QVariant::Private::CanUseInternalSpace<Decimal>);
+static_assert(std::has_unique_object_representations_v<Decimal>);
 
 QVariant Decimal::ToVariant() const
 {

@@ -103,6 +103,9 @@ private:
     quint64 low_ = 0;
     qint64 high_ = 0;
     int scale_ = 0;
+    // Fills what would be padding, kept zero: equal values are then equal byte for byte, which lets a row's
+    // update pass over an unchanged amount without comparing it.
+    int zero_ = 0;
 };
 
 // Registers the variant conversions; done once by every unit that includes this header.
