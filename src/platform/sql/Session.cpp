@@ -982,7 +982,6 @@ std::shared_ptr<const TableColumns> Session::Columns(const QString &database, co
             return nullptr;
         }
     }
-    sqlite3_stmt *stmt = nullptr;
     // A view's text comes along: it notes the types of its computed decimals (ViewDecimals).
     const QString sql =
         database.isEmpty()
@@ -991,7 +990,8 @@ std::shared_ptr<const TableColumns> Session::Columns(const QString &database, co
             : QStringLiteral("SELECT name, type, (SELECT sql FROM %1.sqlite_schema WHERE type = 'view' AND name = ?1 "
                              "COLLATE NOCASE), pk FROM pragma_table_info(?1, ?2)")
                   .arg(QuoteName(database));
-    if (sqlite3_prepare_v2(Handle(), Utf8(sql).constData(), -1, &stmt, nullptr) != SQLITE_OK)
+    sqlite3_stmt *stmt = CatalogueStatement(sql);
+    if (!stmt)
         return nullptr;
     const QByteArray t = Utf8(table), d = Utf8(database);
     sqlite3_bind_text(stmt, 1, t.constData(), t.size(), SQLITE_TRANSIENT);
@@ -1016,7 +1016,7 @@ std::shared_ptr<const TableColumns> Session::Columns(const QString &database, co
         if (const int position = sqlite3_column_int(stmt, 3); position > 0)
             keyColumns.insert(position, lower);
     }
-    sqlite3_finalize(stmt);
+    Release(sql, stmt);
     columns.key = keyColumns.values();
     if (columns.names.isEmpty())
         return nullptr;
@@ -1026,7 +1026,7 @@ std::shared_ptr<const TableColumns> Session::Columns(const QString &database, co
         QStringLiteral("SELECT name FROM pragma_table_info(?1, ?3) WHERE EXISTS (SELECT 1 FROM %1.sqlite_schema WHERE "
                        "type = 'trigger' AND name = ?1 || '_insert' COLLATE NOCASE AND tbl_name = ?2 COLLATE NOCASE)")
             .arg(schema);
-    if (sqlite3_prepare_v2(Handle(), Utf8(words).constData(), -1, &stmt, nullptr) == SQLITE_OK) {
+    if ((stmt = CatalogueStatement(words))) {
         const QByteArray index = Utf8(WordIndexName(table)),
                          s = Utf8(database.isEmpty() ? QStringLiteral("main") : database);
         sqlite3_bind_text(stmt, 1, index.constData(), index.size(), SQLITE_TRANSIENT);
@@ -1035,11 +1035,20 @@ std::shared_ptr<const TableColumns> Session::Columns(const QString &database, co
         while (sqlite3_step(stmt) == SQLITE_ROW)
             columns.words.insert(
                 QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))).toLower());
+        Release(words, stmt);
     }
-    sqlite3_finalize(stmt);
     auto shared = std::make_shared<const TableColumns>(std::move(columns));
     columns_.insert(key, shared);
     return shared;
+}
+
+sqlite3_stmt *Session::CatalogueStatement(const QString &sql)
+{
+    try {
+        return Acquire(sql);
+    } catch (const SqlError &) {
+        return nullptr;
+    }
 }
 
 PreparedTextPtr Session::Prepare(const QString &tsql, const QString &dateFormat)

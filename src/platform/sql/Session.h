@@ -162,6 +162,9 @@ public:
 
 private:
     std::shared_ptr<const TableColumns> Columns(const QString &database, const QString &table);
+    // A statement of Columns from the statement cache, as the translation of each table's first text asks
+    // for its columns; none when it cannot be prepared (the columns are then unknown).
+    sqlite3_stmt *CatalogueStatement(const QString &sql);
     std::shared_ptr<const Translation> Translate(const QString &tsql, const QString &dateFormat);
     void DropStatements();
     QString KeyName(const QString &table); // of a table of the main database

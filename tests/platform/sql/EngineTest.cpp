@@ -1094,6 +1094,25 @@ TEST_F(EngineTest, BoundValuesTravelExactlyRowAfterRow)
     EXPECT_FALSE(select->Next());
 }
 
+// Each table a text names is described by its own columns, whichever table was described before it in the session.
+TEST_F(EngineTest, EachTableATextNamesIsReadWithItsOwnColumns)
+{
+    const QString sums[] = {QStringLiteral("SELECT A + B FROM S1"), QStringLiteral("SELECT A + B FROM S2"),
+                            QStringLiteral("SELECT A + B FROM S3")};
+    a_->Execute(QStringLiteral("CREATE TABLE S1 (A INT NULL, B INT NULL)"));
+    a_->Execute(QStringLiteral("CREATE TABLE S2 (A VARCHAR(5) NULL, B VARCHAR(5) NULL)"));
+    a_->Execute(QStringLiteral("CREATE TABLE S3 (B INT NULL, A INT NULL)"));
+    for (const char *table : {"S1", "S2", "S3"})
+        a_->Execute(QStringLiteral("INSERT INTO %1 (A, B) VALUES (1, 2)").arg(QLatin1String(table)));
+    const char *expected[] = {"3", "12", "3"};
+    for (int i = 0; i < int(std::size(sums)); ++i) {
+        auto s = a_->Prepare(sums[i]);
+        s->Execute();
+        ASSERT_TRUE(s->Next()) << sums[i].toStdString();
+        EXPECT_EQ(s->Value(0).toString(), QString::fromUtf8(expected[i])) << sums[i].toStdString();
+    }
+}
+
 // A text bound to a query stays its value while the query is read, whatever the statement or others bind meanwhile.
 TEST_F(EngineTest, BoundTextsHoldWhileTheirQueryIsRead)
 {
