@@ -366,12 +366,16 @@ QVariant ReadValue(sqlite3_stmt *stmt, int i, QMetaType::Type type, int scale)
     }
     case QMetaType::QByteArray:
         return QByteArray(static_cast<const char *>(sqlite3_value_blob(cell)), sqlite3_value_bytes(cell));
-    case QMetaType::QString:
+    case QMetaType::QString: {
         if (storage == SQLITE_BLOB)
             return QString::fromUtf8(static_cast<const char *>(sqlite3_value_blob(cell)), sqlite3_value_bytes(cell));
         if (storage == SQLITE_FLOAT)
             return QString::number(sqlite3_value_double(cell), 'g', 15);
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(cell)), sqlite3_value_bytes(cell));
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(cell));
+        const int length = sqlite3_value_bytes(cell);
+        // The empty text most text columns default to, without a conversion: empty, not null, as read.
+        return length > 0 ? QString::fromUtf8(text, length) : QStringLiteral("");
+    }
     default:
         break;
     }

@@ -1094,6 +1094,32 @@ TEST_F(EngineTest, BoundValuesTravelExactlyRowAfterRow)
     EXPECT_FALSE(select->Next());
 }
 
+// A text column's stored values come back as stored: an empty text is empty but no NULL, a NULL is a null
+// text, whichever comes first.
+TEST_F(EngineTest, StoredTextsReadBackEmptyApartFromNull)
+{
+    a_->Execute(QStringLiteral("CREATE TABLE E (K INT, V VARCHAR(10) NULL)"));
+    const struct
+    {
+        const char *stored; // nullptr: NULL
+        bool null;
+    } cases[] = {{"", false}, {nullptr, true}, {"a", false}, {"", false}, {" ", false}, {nullptr, true}, {"", false}};
+    for (int k = 0; k < int(std::size(cases)); ++k)
+        a_->Execute(QStringLiteral("INSERT INTO E VALUES (?, ?)"),
+                    {k, cases[k].stored ? QVariant(QString::fromUtf8(cases[k].stored)) : QVariant()});
+    auto s = a_->Prepare(QStringLiteral("SELECT V FROM E ORDER BY K"));
+    s->Execute();
+    for (const auto &c : cases) {
+        const QString expected = c.stored ? QString::fromUtf8(c.stored) : QString();
+        ASSERT_TRUE(s->Next());
+        const QVariant read = s->Value(0);
+        EXPECT_EQ(read.typeId(), QMetaType::QString) << c.stored;
+        EXPECT_EQ(read.toString().isNull(), c.null) << (c.stored ? c.stored : "NULL");
+        EXPECT_EQ(read.toString(), expected) << (c.stored ? c.stored : "NULL");
+    }
+    EXPECT_FALSE(s->Next());
+}
+
 // Each table a text names is described by its own columns, whichever table was described before it in the session.
 TEST_F(EngineTest, EachTableATextNamesIsReadWithItsOwnColumns)
 {
