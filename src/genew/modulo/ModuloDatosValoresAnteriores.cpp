@@ -6,14 +6,67 @@
 #include <platform/data/DataSet.h>
 #include <platform/data/Field.h>
 
+#include <algorithm>
+
 namespace qvn {
 
 namespace {
 
-// A snapshot: each field's name and value, in the row's field order. A form
-// takes one of every line it posts again and asks few of them back, so a
-// value's text waits until it is asked for.
-using TValoresAnteriores = QList<TValorCampoRegistro>;
+// A field's name and type and where its value is kept: the row's columns
+// (FieldNo from 1) or, for a calculated or lookup field (FieldNo 0), the
+// snapshot's own values, at Propio.
+struct TCampoAnterior
+{
+    QString Nombre;
+    TFieldType Tipo = TFieldType::ftUnknown;
+    int Columna = 0;
+    qsizetype Propio = -1;
+};
+
+// A snapshot: each field's name and type, and its value as it was stored. A
+// form takes one of every line it posts again and asks few of them back, so
+// a snapshot copies little: the layout of the fields is the one kept for the
+// dataset, a browsed row's columns are the dataset's own list, shared (the
+// dataset's changes make a list of their own), and a value's text waits
+// until it is asked for.
+struct TValoresAnteriores
+{
+    QList<TCampoAnterior> Campos;
+    QVariantList Columnas;
+    QVariantList Propios;
+
+    QString Texto(qsizetype Posicion) const
+    {
+        const TCampoAnterior &campo = Campos[Posicion];
+        return TValorCampoRegistro{campo.Nombre, campo.Tipo,
+                                   campo.Columna > 0 ? Columnas.value(campo.Columna - 1) : Propios[campo.Propio]}
+            .Texto();
+    }
+};
+
+// The layout of the dataset's fields: the one made last while the fields
+// stand as they were then, since a form snapshots one dataset's rows one
+// after another. A name that shares the text kept is that text, as the text
+// cannot go while it is kept.
+const QList<TCampoAnterior> &Disposicion(const TDataSet &Tabla)
+{
+    static QList<TCampoAnterior> ultima;
+    const std::vector<TField *> &campos = Tabla.FieldList();
+    if (std::equal(ultima.cbegin(), ultima.cend(), campos.cbegin(), campos.cend(),
+                   [](const TCampoAnterior &Anterior, const TField *Campo) {
+                       return Anterior.Nombre.constData() == Campo->FieldName().constData() &&
+                              Anterior.Nombre.size() == Campo->FieldName().size() &&
+                              Anterior.Tipo == Campo->DataType() && Anterior.Columna == Campo->FieldNo();
+                   }))
+        return ultima;
+    QList<TCampoAnterior> nueva;
+    nueva.reserve(qsizetype(campos.size()));
+    qsizetype propios = 0;
+    for (const TField *campo : campos)
+        nueva.append({campo->FieldName(), campo->DataType(), campo->FieldNo(), campo->FieldNo() > 0 ? -1 : propios++});
+    ultima = std::move(nueva);
+    return ultima;
+}
 
 } // namespace
 
@@ -21,11 +74,21 @@ QVariant TModuloDatos::GuardaValoresAnterioresRegistro(TDataSet *Tabla)
 {
     if (!Tabla || Tabla->FieldCount() == 0)
         return {};
-    const int cuantos = Tabla->FieldCount();
+    // The row a browsing dataset stands on is the one its fields read.
+    const TRecord *fila = Tabla->State() == TDataSetState::dsBrowse ? Tabla->ViewRecord(Tabla->ViewIndex()) : nullptr;
     TValoresAnteriores datos;
-    datos.reserve(cuantos);
-    for (int i = 0; i < cuantos; ++i) {
-        datos.append(ValorCampoRegistro(Tabla->Fields(i)));
+    datos.Campos = Disposicion(*Tabla);
+    if (fila)
+        datos.Columnas = fila->Values;
+    for (const TField *campo : Tabla->FieldList()) {
+        const int columna = campo->FieldNo();
+        if (columna == 0) {
+            datos.Propios.append(campo->StoredValue());
+        } else if (!fila) {
+            if (datos.Columnas.size() < columna)
+                datos.Columnas.resize(columna);
+            datos.Columnas[columna - 1] = campo->StoredValue();
+        }
     }
     return QVariant::fromValue(datos);
 }
@@ -46,7 +109,7 @@ bool TModuloDatos::HaCambiadoValorCampo(TDataSet *Tabla, const QString &Campos, 
     for (int p = 0; p < Tabla->FieldCount(); ++p) {
         const TField *campo = Tabla->Fields(p);
         if (campos.contains(campo->FieldName(), Qt::CaseInsensitive) &&
-            TextoCampoRegistro(campo) != (p < anteriores.size() ? anteriores[p].Texto() : QString()))
+            TextoCampoRegistro(campo) != (p < anteriores.Campos.size() ? anteriores.Texto(p) : QString()))
             return true;
     }
     return false;
@@ -54,9 +117,13 @@ bool TModuloDatos::HaCambiadoValorCampo(TDataSet *Tabla, const QString &Campos, 
 
 QString TModuloDatos::ValorAnteriorCampo(const QString &NombreCampo, const QVariant &DatosAnteriores)
 {
-    for (const TValorCampoRegistro &anterior : DatosAnteriores.value<TValoresAnteriores>())
-        if (anterior.Nombre.compare(NombreCampo, Qt::CaseInsensitive) == 0)
-            return anterior.Texto();
+    const TValoresAnteriores anteriores = DatosAnteriores.value<TValoresAnteriores>();
+    for (qsizetype p = 0; p < anteriores.Campos.size(); ++p) {
+        // A name of another length is not the one asked for, whatever its case: its letters are not compared.
+        const QString &nombre = anteriores.Campos[p].Nombre;
+        if (nombre.size() == NombreCampo.size() && nombre.compare(NombreCampo, Qt::CaseInsensitive) == 0)
+            return anteriores.Texto(p);
+    }
     return {};
 }
 

@@ -7,6 +7,7 @@
 #include <genew/core/Transacciones.h>
 #include <genew/db/QVNQuery.h>
 #include <genew/db/QVNTable.h>
+#include <platform/data/ClientDataSet.h>
 #include <platform/data/Field.h>
 
 namespace qvn::test {
@@ -389,6 +390,85 @@ TEST_F(Duplicacion, ASnapshotGivesEveryTypeOfFieldAsItWasWritten)
     tabla->Cancel();
     for (const auto &caso : casos)
         EXPECT_FALSE(modulo->HaCambiadoValorCampo(tabla, QString::fromUtf8(caso.campo), antes)) << caso.campo;
+}
+
+TEST_F(Duplicacion, SnapshotsOfTablesTakenInTurnGiveEachItsOwnFields)
+{
+    // As many fields as CABEZA, of the same types, named otherwise.
+    Empresa(QStringLiteral("CREATE TABLE PIE (Numero SMALLINT NOT NULL, Nota VARCHAR(20) NULL, Cliente DECIMAL(12, 2) "
+                           "NULL, CONSTRAINT PIE_Clave1 PRIMARY KEY (Numero))"));
+    Empresa(QStringLiteral("INSERT INTO PIE VALUES (1233, 'nota', 7.5)"));
+    TQVNTable *cabeza = TablaEmpresa(QStringLiteral("CABEZA"));
+    TQVNTable *pie = TablaEmpresa(QStringLiteral("PIE"));
+    ASSERT_TRUE(cabeza->FindKey({1233}));
+    ASSERT_TRUE(pie->FindKey({1233}));
+    const QVariant deCabeza = modulo->GuardaValoresAnterioresRegistro(cabeza);
+    const QVariant dePie = modulo->GuardaValoresAnterioresRegistro(pie);
+    const QVariant otraVezCabeza = modulo->GuardaValoresAnterioresRegistro(cabeza);
+    // The same component opened on the other table has fields of its own.
+    cabeza->Close();
+    cabeza->SetTableName(QStringLiteral("PIE"));
+    cabeza->Open();
+    ASSERT_TRUE(cabeza->FindKey({1233}));
+    const QVariant reabierta = modulo->GuardaValoresAnterioresRegistro(cabeza);
+    const struct
+    {
+        const QVariant &antes;
+        const char *campo, *anterior;
+    } casos[] = {
+        {deCabeza, "Cliente", "O'Brien"}, {deCabeza, "Total", "10,1"},   {deCabeza, "Nota", ""},
+        {dePie, "Cliente", "7,5"},        {dePie, "Nota", "nota"},       {dePie, "Total", ""},
+        {otraVezCabeza, "Total", "10,1"}, {reabierta, "Cliente", "7,5"}, {reabierta, "Total", ""},
+    };
+    for (const auto &caso : casos)
+        EXPECT_EQ(modulo->ValorAnteriorCampo(QString::fromUtf8(caso.campo), caso.antes),
+                  QString::fromUtf8(caso.anterior))
+            << caso.campo;
+}
+
+TEST_F(Duplicacion, ASnapshotKeepsTheRowAsItWasTakenWithItsCalculatedFields)
+{
+    auto *lineas = new TClientDataSet(&dueno);
+    auto *codigo = new TField(&dueno, lineas, QStringLiteral("Codigo"), TFieldType::ftString, 10);
+    auto *doble =
+        new TField(&dueno, lineas, QStringLiteral("Doble"), TFieldType::ftInteger, 0, TFieldKind::fkCalculated);
+    auto *cantidad = new TField(&dueno, lineas, QStringLiteral("Cantidad"), TFieldType::ftInteger);
+    auto *texto =
+        new TField(&dueno, lineas, QStringLiteral("Texto"), TFieldType::ftString, 20, TFieldKind::fkCalculated);
+    lineas->SetOnCalcFields([&](TDataSet *) {
+        doble->SetAsInteger(2 * cantidad->AsInteger());
+        texto->SetAsString(codigo->AsString() + u'-' + cantidad->AsString());
+    });
+    lineas->CreateDataSet();
+    for (const auto &[c, q] : {std::pair{"A", 1}, {"B", 2}}) {
+        lineas->Append();
+        codigo->SetAsString(QString::fromLatin1(c));
+        cantidad->SetAsInteger(q);
+        lineas->Post();
+    }
+    lineas->First();
+    lineas->Next();
+    const QVariant antes = modulo->GuardaValoresAnterioresRegistro(lineas);
+    lineas->Edit();
+    cantidad->SetAsInteger(5);
+    const QVariant editando = modulo->GuardaValoresAnterioresRegistro(lineas);
+    lineas->Post();
+    const QVariant despues = modulo->GuardaValoresAnterioresRegistro(lineas);
+    const struct
+    {
+        const QVariant &datos;
+        const char *campo, *valor;
+    } casos[] = {
+        {antes, "Codigo", "B"},     {antes, "Doble", "4"},     {antes, "Cantidad", "2"},    {antes, "Texto", "B-2"},
+        {editando, "Codigo", "B"},  {editando, "Doble", "10"}, {editando, "Cantidad", "5"}, {editando, "Texto", "B-5"},
+        {despues, "Cantidad", "5"}, {despues, "Texto", "B-5"},
+    };
+    for (const auto &caso : casos)
+        EXPECT_EQ(modulo->ValorAnteriorCampo(QString::fromUtf8(caso.campo), caso.datos), QString::fromUtf8(caso.valor))
+            << caso.campo;
+    for (const auto &[campos, cambiado] :
+         {std::pair{"Codigo", false}, {"Cantidad", true}, {"Doble", true}, {"Texto", true}})
+        EXPECT_EQ(modulo->HaCambiadoValorCampo(lineas, QString::fromUtf8(campos), antes), cambiado) << campos;
 }
 
 class Responsabilidad : public ModuloFixture
