@@ -559,14 +559,15 @@ void TfPEDIPEDI::Table2BeforeEdit(TDataSet *)
         if (respuesta == u"NO")
             Abort();
     };
-    const auto campo = [this](const char *Nombre) { return Table2->FieldByName(QString::fromUtf8(Nombre)); };
-    confirmar(campo("Estado")->AsString().trimmed() == u"Terminado",
+    // Names as literals: the dataset finds a literal's field again by its text's address.
+    confirmar(Table2->FieldByName(QStringLiteral("Estado"))->AsString().trimmed() == u"Terminado",
               QStringLiteral("La línea de pedido está completamente servida. ¿Desea continuar en cualquier caso?"));
-    confirmar(campo("NumeroOrden")->AsInteger() != 0,
+    confirmar(Table2->FieldByName(QStringLiteral("NumeroOrden"))->AsInteger() != 0,
               QStringLiteral("¡La línea tiene una OF asociada!. ¿Desea continuar con la edición?"));
-    confirmar(!campo("CodigoPromocion")->AsString().trimmed().isEmpty(),
+    confirmar(!Table2->FieldByName(QStringLiteral("CodigoPromocion"))->AsString().trimmed().isEmpty(),
               QStringLiteral("La línea de pedido tiene una promoción aplicada. ¿Desea continuar en cualquier caso?"));
-    confirmar(campo("Cantidad")->AsBCD() > campo("PendienteEnviarLinea")->AsBCD(),
+    confirmar(Table2->FieldByName(QStringLiteral("Cantidad"))->AsBCD() >
+                  Table2->FieldByName(QStringLiteral("PendienteEnviarLinea"))->AsBCD(),
               QStringLiteral("La línea se ha servido parcialmente. ¿Desea continuar en cualquier caso?"));
 }
 
