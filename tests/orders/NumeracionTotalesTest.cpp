@@ -123,6 +123,31 @@ TEST_F(TotalesPedido_, DiscountsFreightAndRates)
     EXPECT_EQ(Dos(Totales(10).Subtotal), "100.00");
 }
 
+TEST_F(TotalesPedido_, AnOrderWithoutLinesHasItsHeadersFiguresAndAMissingOneNone)
+{
+    Pedido(40, QStringLiteral("DtoComercial = 10"));
+    Linea(40, 1, "1", "100");
+    Pedido(41, QStringLiteral("TipoPortes = 'En Factura', ImportePortes = 10, PorcentajeIVAPortes = 21"));
+    const struct
+    {
+        int Pedido;
+        const char *Base, *Total, *Texto;
+    } Casos[] = {
+        {41, "10.00", "12.10", "TotalPedido=12.10\r\n"},
+        {40, "90.00", "108.90", "TotalPedido=108.90\r\n"},
+        {42, "0.00", "0.00", ""}, // no such order: no answer
+    };
+    for (const auto &C : Casos) {
+        const TTotalesPedido T = Totales(C.Pedido);
+        EXPECT_EQ(Dos(T.BaseImponible), C.Base) << C.Pedido;
+        EXPECT_EQ(Dos(T.TotalPedido), C.Total) << C.Pedido;
+        const QString Texto =
+            this->Texto(QStringLiteral("SELECT dbo.fnZembro_CalculaTotalesPedido('%1', '')").arg(C.Pedido));
+        EXPECT_EQ(Texto.isEmpty(), !*C.Texto) << C.Pedido;
+        EXPECT_TRUE(Texto.contains(QString::fromUtf8(C.Texto))) << qPrintable(Texto);
+    }
+}
+
 TEST_F(TotalesPedido_, CurrenciesCancelledLinesAndExactAmounts)
 {
     Pedido(5, QStringLiteral("CodigoMoneda = 2, Cambio = 1.1"));

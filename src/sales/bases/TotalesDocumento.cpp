@@ -37,16 +37,19 @@ Decimal ImporteDocumento(const TDocumentoTotales &Documento, const Decimal &Valo
                         : Valor.Rescaled(Documento.Parametros.Decimales);
 }
 
-// The headers (alias P) that meet Condicion with their lines. One document
-// is read in one statement with the company's switches: the function runs
-// once per row of a query. Many documents take the switches from a statement
-// of their own, read once, instead of copying them into every line's row.
+// The headers (alias P) that meet Condicion with their lines. Many documents
+// take the switches from a statement of their own, read once, instead of
+// copying them into every line's row. One document (the function runs once
+// per row of a query) reads its header with the switches in a statement and
+// its lines in another: the header's columns copied into every line's row
+// cost more than a statement once it has a few lines.
 QMap<qint64, TDocumentoTotales> LeerTotales(sql::Connection &Conexion, const TTablasTotales &Tablas,
                                             const QString &Condicion, const QVariantList &Valores,
                                             const QString &ExcluirEstado, const TColumnasLinea &Propias,
                                             bool ConPesoNeto, bool UnDocumento)
 {
     constexpr int PrimerConmutador = 14, NumeroConmutadores = 7;
+    const auto nulos = [](int Cuantos) { return QStringList(Cuantos, QStringLiteral("NULL")).join(u", "); };
     const QString conmutadores =
         QStringLiteral("(SELECT TOP 1 G.DtosCascadaVenta FROM PARAGENE G), (SELECT TOP 1 G.IncluirPortesEnDtosVenta "
                        "FROM PARAGENE G), (SELECT TOP 1 G.IVARgoFinanciacionVenta FROM PARAGENE G), (SELECT TOP 1 "
@@ -54,24 +57,37 @@ QMap<qint64, TDocumentoTotales> LeerTotales(sql::Connection &Conexion, const TTa
                        "(SELECT TOP 1 G.CodigoMonedaBase FROM PARAGENE G)), (SELECT TOP 1 F.TieneImpuestoEcologico "
                        "FROM PARAFACT F), (SELECT TOP 1 S.Series FROM ") +
         Tablas.ParametrosSeries + QStringLiteral(" S)");
-    QVariantList leidos;
-    if (!UnDocumento) {
-        auto lectura = Conexion.Prepare(QStringLiteral("SELECT ") + conmutadores);
-        lectura->Execute();
-        const bool hay = lectura->Next();
-        for (int i = 0; i < NumeroConmutadores; ++i)
-            leidos << (hay ? lectura->Value(i) : QVariant());
-    }
-    // The lines are joined before the currency, so that they come in the
-    // order of the header's key and of theirs without a sort: a small currency
-    // table is scanned, and between the header and its lines that scan would
-    // leave the lines to be sorted.
-    auto consulta = Conexion.Prepare(
-        QStringLiteral("SELECT P.DtoComercial, P.DtoEspecial, P.DtoPPago, P.RgoFinanciacion, ") +
+    const QString cabecera =
+        QStringLiteral("P.DtoComercial, P.DtoEspecial, P.DtoPPago, P.RgoFinanciacion, ") +
         (Tablas.ConRetencionIRPF ? QStringLiteral("P.PorcentajeRetencionIRPF") : QStringLiteral("0")) +
         QStringLiteral(", P.TipoPortes, P.ImportePortes, P.ImporteEmbalaje, P.Seguros, P.Fletes, "
-                       "P.PorcentajeIVAPortes, P.PorcentajeRgoPortes, P.Cambio, M.Decimales, ") +
-        (UnDocumento ? conmutadores : QStringLiteral("NULL, NULL, NULL, NULL, NULL, NULL, NULL")) +
+                       "P.PorcentajeIVAPortes, P.PorcentajeRgoPortes, P.Cambio, M.Decimales");
+    const QString moneda = QStringLiteral(" LEFT JOIN MONEDA M ON M.Codigo = P.CodigoMoneda");
+    // The header's values from enFila on, read once before the lines: all of one document's, the switches of many.
+    const int enFila = UnDocumento ? 0 : PrimerConmutador;
+    QVariantList leidos;
+    auto lectura =
+        Conexion.Prepare(UnDocumento ? QStringLiteral("SELECT ") + cabecera + QStringLiteral(", ") + conmutadores +
+                                           QStringLiteral(" FROM ") + Tablas.Cabecera + QStringLiteral(" P") + moneda +
+                                           QStringLiteral(" WHERE ") + Condicion
+                                     : QStringLiteral("SELECT ") + conmutadores);
+    for (int i = 0; UnDocumento && i < Valores.size(); ++i)
+        lectura->Bind(i, Valores[i]);
+    lectura->Execute();
+    const bool hay = lectura->Next();
+    if (UnDocumento && !hay)
+        return {};
+    for (int i = enFila; i < PrimerConmutador + NumeroConmutadores; ++i)
+        leidos << (hay ? lectura->Value(i - enFila) : QVariant());
+    lectura.reset();
+    // Many documents' lines are joined before the currency, so that they come
+    // in the order of the header's key and of theirs without a sort: a small
+    // currency table is scanned, and between the header and its lines that
+    // scan would leave the lines to be sorted.
+    auto consulta = Conexion.Prepare(
+        QStringLiteral("SELECT ") +
+        (UnDocumento ? nulos(PrimerConmutador + NumeroConmutadores)
+                     : cabecera + QStringLiteral(", ") + nulos(NumeroConmutadores)) +
         QStringLiteral(", L.Linea, L.Importe, L.PorcentajeIVA, L.PorcentajeRgo, ") +
         (ExcluirEstado.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("L.Estado")) +
         (ConPesoNeto ? QStringLiteral(", L.Cantidad * ISNULL(A.MasaNeta, 0), P.") : QStringLiteral(", NULL, P.")) +
@@ -79,8 +95,8 @@ QMap<qint64, TDocumentoTotales> LeerTotales(sql::Connection &Conexion, const TTa
         QStringLiteral(" FROM ") + Tablas.Cabecera + QStringLiteral(" P LEFT JOIN ") + Tablas.Lineas +
         QStringLiteral(" L ON L.") + Tablas.Clave + QStringLiteral(" = P.") + Tablas.Clave +
         (ConPesoNeto ? QStringLiteral(" LEFT JOIN ARTICULO A ON A.Codigo = L.CodigoArticulo") : QString()) +
-        QStringLiteral(" LEFT JOIN MONEDA M ON M.Codigo = P.CodigoMoneda WHERE ") + Condicion +
-        QStringLiteral(" ORDER BY P.") + Tablas.Clave + QStringLiteral(", L.Linea"));
+        (UnDocumento ? QString() : moneda) + QStringLiteral(" WHERE ") + Condicion + QStringLiteral(" ORDER BY P.") +
+        Tablas.Clave + QStringLiteral(", L.Linea"));
     for (int i = 0; i < Valores.size(); ++i)
         consulta->Bind(i, Valores[i]);
     consulta->Execute();
@@ -95,7 +111,7 @@ QMap<qint64, TDocumentoTotales> LeerTotales(sql::Connection &Conexion, const TTa
             t->Existe = true;
             QVariantList c;
             for (int i = 0; i < PrimerConmutador + NumeroConmutadores; ++i)
-                c << (UnDocumento || i < PrimerConmutador ? consulta->Value(i) : leidos[i - PrimerConmutador]);
+                c << (i < enFila ? consulta->Value(i) : leidos[i - enFila]);
             TDocumentoBases &d = t->Documento;
             d.DtoComercial = Exacto(c[0]);
             d.DtoEspecial = Exacto(c[1]);
