@@ -27,9 +27,11 @@ template <typename T> const T &Held(const QVariant &v)
     return *static_cast<const T *>(v.constData());
 }
 
+// One comparison rather than two: comparing exact amounts is not cheap.
 template <typename T> int Ordered(const T &a, const T &b)
 {
-    return a < b ? -1 : b < a ? 1 : 0;
+    const auto order = a <=> b;
+    return order < 0 ? -1 : order > 0 ? 1 : 0;
 }
 
 bool IsNumberType(const QVariant &v)
