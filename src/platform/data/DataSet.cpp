@@ -309,17 +309,18 @@ void TDataSet::SetFieldValue(TField *Field, const QVariant &Value)
             record->Calc.resize(calcSlots_);
         return record->Calc[Field->calcSlot_];
     }();
-    const QVariant coerced = Field->Coerce(Value);
+    QVariant coerced = Field->Coerce(Value);
     if (calcState) {
-        slot = coerced;
+        slot = std::move(coerced);
         return;
     }
-    {
-        // The rollback writes the slot back when it goes, so it goes before the
-        // change event, which may recalculate (and reallocate) the record's slots.
-        QScopedValueRollback<QVariant> previous(slot, coerced);
-        if (Field->onValidate_)
-            Field->onValidate_(Field);
+    if (!Field->onValidate_) {
+        slot = std::move(coerced);
+    } else {
+        // A value OnValidate refuses is not kept. The rollback writes the slot back when it goes, so it goes
+        // before the change event, which may recalculate (and reallocate) the record's slots.
+        QScopedValueRollback<QVariant> previous(slot, std::move(coerced));
+        Field->onValidate_(Field);
         previous.commit();
     }
     DataEvent(TDataEvent::deFieldChange, Field);
