@@ -303,12 +303,16 @@ QVariant TField::CoerceTo(TFieldType dataType_, int size_, const QString &name, 
 {
     if (!Value.isValid() || Value.isNull())
         return {};
+    // A value of the kind the column keeps, as most are, is passed on as it is, without copying it on the way.
     const bool fromText = Value.typeId() == QMetaType::QString;
-    const QString text = fromText ? Value.toString() : QString();
+    static const QString noText;
+    const QString &text = fromText ? *static_cast<const QString *>(Value.constData()) : noText;
     switch (dataType_) {
     case TFieldType::ftString:
     case TFieldType::ftWideString:
     case TFieldType::ftFixedChar: {
+        if (fromText && (size_ <= 0 || text.size() <= size_))
+            return Value;
         QString s = Value.typeId() == QMetaType::Double ? FloatToStr(Value.toDouble())
                     : Value.typeId() == QMetaType::QDateTime
                         ? DateTimeToStr(TDateTime::FromQDateTime(Value.toDateTime()))
@@ -317,7 +321,7 @@ QVariant TField::CoerceTo(TFieldType dataType_, int size_, const QString &name, 
     }
     case TFieldType::ftMemo:
     case TFieldType::ftWideMemo:
-        return Value.toString();
+        return fromText ? Value : QVariant(Value.toString());
     case TFieldType::ftSmallint:
     case TFieldType::ftInteger:
     case TFieldType::ftWord:

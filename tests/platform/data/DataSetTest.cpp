@@ -323,6 +323,37 @@ TEST(DataSet, FieldsConvertAndTruncateAndKeepOldValue)
     EXPECT_EQ(a.data->FieldByName("Stock")->AsString(), "7");
 }
 
+// A text field holds text whatever it is given: a text within its size as it is, a longer one cut, a number or
+// UTF-8 bytes as their text.
+TEST(DataSet, TextFieldsHoldTheTextOfWhatTheyAreGiven)
+{
+    TClientDataSet data;
+    data.AddFieldDef("Codigo", TFieldType::ftString, 5);
+    data.AddFieldDef("Notas", TFieldType::ftMemo);
+    data.CreateDataSet();
+    data.Append();
+    const struct
+    {
+        const char *Campo;
+        QVariant Valor;
+        QString Texto;
+    } casos[] = {
+        {"Codigo", QString("AB"), "AB"},
+        {"Codigo", QString("ABCDE"), "ABCDE"},
+        {"Codigo", QString("ABCDEFG"), "ABCDE"},
+        {"Codigo", 1234567, "12345"},
+        {"Notas", QString("Línea 1\nLínea 2"), "Línea 1\nLínea 2"},
+        {"Notas", QByteArray("A\xc3\xb1o"), "Año"},
+        {"Notas", 42, "42"},
+    };
+    for (const auto &c : casos) {
+        TField *campo = data.FieldByName(c.Campo);
+        campo->SetValue(c.Valor);
+        EXPECT_EQ(campo->AsString(), c.Texto) << c.Campo << " " << c.Valor.toString().toStdString();
+        EXPECT_EQ(campo->Value().typeId(), QMetaType::QString) << c.Campo << " " << c.Valor.toString().toStdString();
+    }
+}
+
 TEST(DataSet, AmountsReadExactlyAtTheirScale)
 {
     Articles a;
