@@ -268,6 +268,7 @@ TEST(DataSet, FieldReadsSeeTheRecordInHand)
     } casos[] = {
         {"first row", [&] { lines->First(); }, false, "A|A|-2|-2|set|1.50|set|-3.00|-3"},
         {"row without quantity", [&] { lines->Next(); }, false, "B|B|0||null|3.00|set|0.00|0"},
+        {"row a grid draws while browsing", [] {}, true, "A|A|-2|-2|set|1.50|set|-3.00|-3"},
         {"row being edited", [&] { lines->Edit(), qty->SetAsInteger(4); }, false, "B|B|4|4|set|3.00|set|12.00|12"},
         {"row a grid draws", [] {}, true, "A|A|-2|-2|set|1.50|set|-3.00|-3"},
         {"edit cancelled", [&] { lines->Cancel(); }, false, "B|B|0||null|3.00|set|0.00|0"},
