@@ -241,7 +241,9 @@ void TDataSet::UnbindFields()
 
 // ---- record access ---------------------------------------------------------
 
-TRecord *TDataSet::ActiveRecord() const
+// Every read and write of a field's value asks for it: hidden, no other module can stand in for it, so the
+// compiler may put it inline.
+[[gnu::visibility("hidden")]] TRecord *TDataSet::ActiveRecord() const
 {
     if (peekRecord_ && state_ != TDataSetState::dsCalcFields && state_ != TDataSetState::dsFilter)
         return peekRecord_;

@@ -442,17 +442,29 @@ QVariant TField::StoredValue() const
     return v ? *v : QVariant();
 }
 
-const QVariant *TField::Held() const
+namespace {
+
+// Out of line, so that the field reads that check for it stay short enough to put inline.
+[[noreturn, gnu::cold, gnu::noinline]] void NoDataSet(const TField &field)
+{
+    DatabaseError(QStringLiteral("Field '%1' has no dataset").arg(field.DisplayName()));
+}
+
+} // namespace
+
+// Every read of a field's value goes through it: hidden, no other module can stand in for it, so the compiler
+// may put it inline.
+[[gnu::visibility("hidden")]] const QVariant *TField::Held() const
 {
     if (!dataSet_)
-        DatabaseError(QStringLiteral("Field '%1' has no dataset").arg(DisplayName()));
+        NoDataSet(*this);
     return dataSet_->HeldValue(this);
 }
 
 void TField::SetValue(const QVariant &Value)
 {
     if (!dataSet_)
-        DatabaseError(QStringLiteral("Field '%1' has no dataset").arg(DisplayName()));
+        NoDataSet(*this);
     dataSet_->SetFieldValue(this, Value);
 }
 

@@ -165,6 +165,14 @@ TEST(DataSet, PlatformErrorTexts)
     };
     for (const Case &c : closed)
         EXPECT_EQ(MessageOf<EDatabaseError>(c.action), c.text);
+    TField suelto(nullptr, nullptr, "Suelto", TFieldType::ftInteger);
+    const Case alone[] = {
+        {[&] { suelto.Value(); }, "Field 'Suelto' has no dataset"},
+        {[&] { suelto.IsNull(); }, "Field 'Suelto' has no dataset"},
+        {[&] { suelto.SetAsInteger(1); }, "Field 'Suelto' has no dataset"},
+    };
+    for (const Case &c : alone)
+        EXPECT_EQ(MessageOf<EDatabaseError>(c.action), c.text);
     a.data->CreateDataSet();
     const Case open[] = {
         {[&] { a.data->Delete(); }, "Cannot perform this operation on an empty dataset"},
