@@ -23,6 +23,44 @@ bool IsNullValue(const QVariant &v)
     return !v.isValid() || v.isNull();
 }
 
+// A value read in the shape its field holds, which TField::CoerceTo would give back as it is: a row's
+// columns are mostly of such values, and converting each would cost more than reading it.
+bool HeldAsRead(TFieldType type, const QVariant &value)
+{
+    const int id = value.typeId();
+    switch (type) {
+    case TFieldType::ftInteger:
+    case TFieldType::ftAutoInc:
+        return id == QMetaType::Int;
+    case TFieldType::ftSmallint: {
+        if (id != QMetaType::Int)
+            return false;
+        const int number = *static_cast<const int *>(value.constData());
+        return number >= -32768 && number <= 32767;
+    }
+    case TFieldType::ftLargeint:
+        return id == QMetaType::LongLong;
+    case TFieldType::ftString:
+    case TFieldType::ftWideString:
+    case TFieldType::ftFixedChar:
+    case TFieldType::ftMemo:
+    case TFieldType::ftWideMemo:
+        return id == QMetaType::QString;
+    case TFieldType::ftFloat:
+        return id == QMetaType::Double || id == qMetaTypeId<Decimal>();
+    case TFieldType::ftCurrency:
+    case TFieldType::ftBCD:
+    case TFieldType::ftFMTBcd:
+        return id == qMetaTypeId<Decimal>();
+    case TFieldType::ftBoolean:
+        return id == QMetaType::Bool;
+    case TFieldType::ftDateTime:
+        return id == QMetaType::QDateTime && static_cast<const QDateTime *>(value.constData())->isValid();
+    default:
+        return false;
+    }
+}
+
 bool SameValue(const QVariant &a, const QVariant &b)
 {
     // A value the edit left alone is a copy of the original, stored alike to the byte (a text sharing its
@@ -264,15 +302,14 @@ void TADOQuery::InternalOpen()
             QVariantList values;
             values.reserve(columns);
             for (int i = 0; i < columns; ++i) {
-                const QVariant value = statement->Value(i);
+                QVariant value = statement->Value(i);
                 const TFieldDef &def = columnDefs[size_t(i)];
-                const TFieldType type = def.DataType;
-                const bool native = IsNullValue(value) ||
-                                    (type == TFieldType::ftInteger && value.typeId() == QMetaType::Int) ||
-                                    (type == TFieldType::ftString && value.typeId() == QMetaType::QString) ||
-                                    (type == TFieldType::ftFloat && value.typeId() == QMetaType::Double);
-                values.append(native ? (IsNullValue(value) ? QVariant() : value)
-                                     : TField::CoerceTo(type, 0, def.Name, value));
+                if (IsNullValue(value))
+                    values.emplaceBack();
+                else if (HeldAsRead(def.DataType, value))
+                    values.append(std::move(value));
+                else
+                    values.append(TField::CoerceTo(def.DataType, 0, def.Name, value));
             }
             AppendLoadedRecord(std::move(values));
         }

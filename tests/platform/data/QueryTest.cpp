@@ -645,3 +645,44 @@ TEST_F(QueryTest, OpeningRunsOneStatementAndEngineFailuresKeepTheirKind)
         EXPECT_TRUE(e.Message().contains("PRIMARY KEY"));
     }
 }
+
+// Each column's value is held as its field's type holds a value given to it, whatever the engine read: a
+// date without its time, an exact amount exact, a Null as no value at all.
+TEST_F(QueryTest, ReadValuesAreHeldInTheirFieldsTypes)
+{
+    db->Execute("CREATE TABLE TIPOS (Codigo CHAR(3) NOT NULL, Pequeno SMALLINT NULL, Entero INT NULL, Grande BIGINT "
+                "NULL, Marca BIT NULL, Cantidad DECIMAL(18,4) NULL, Precio MONEY NULL, Factor FLOAT NULL, Dia DATE "
+                "NULL, Momento DATETIME NULL, Nombre VARCHAR(20) NULL, Notas TEXT NULL, "
+                "CONSTRAINT TIPOS_Clave1 PRIMARY KEY (Codigo))");
+    db->Execute("INSERT INTO TIPOS VALUES ('ABC', -32768, 7, 5000000000, 1, 1.25, 2.5, 0.5, '2024-01-10 10:30:00.000', "
+                "'2024-01-10 10:30:00.000', 'Tornillo', 'Largo')");
+    db->Execute("INSERT INTO TIPOS (Codigo) VALUES ('XYZ')");
+    TADOQuery *q = Query("SELECT * FROM TIPOS ORDER BY Codigo");
+    q->Open();
+    struct Case
+    {
+        QString name;
+        QMetaType type;
+        QVariant value;
+    };
+    for (const Case &c :
+         {Case{"Codigo", QMetaType::fromType<QString>(), "ABC"}, Case{"Pequeno", QMetaType::fromType<int>(), -32768},
+          Case{"Entero", QMetaType::fromType<int>(), 7}, Case{"Grande", QMetaType::fromType<qlonglong>(), 5000000000LL},
+          Case{"Marca", QMetaType::fromType<bool>(), true},
+          Case{"Cantidad", QMetaType::fromType<Decimal>(), Decimal::FromString(u"1.25").ToVariant()},
+          Case{"Precio", QMetaType::fromType<Decimal>(), Decimal::FromString(u"2.5").ToVariant()},
+          Case{"Factor", QMetaType::fromType<double>(), 0.5},
+          Case{"Dia", QMetaType::fromType<QDateTime>(), QDateTime(QDate(2024, 1, 10), QTime(0, 0))},
+          Case{"Momento", QMetaType::fromType<QDateTime>(), QDateTime(QDate(2024, 1, 10), QTime(10, 30))},
+          Case{"Nombre", QMetaType::fromType<QString>(), "Tornillo"},
+          Case{"Notas", QMetaType::fromType<QString>(), "Largo"}}) {
+        const QVariant held = q->FieldByName(c.name)->StoredValue();
+        EXPECT_EQ(held.metaType(), c.type) << c.name.toStdString() << " " << held.typeName();
+        EXPECT_EQ(held, c.value) << c.name.toStdString() << " " << held.toString().toStdString();
+    }
+    q->Next();
+    for (TField *field : q->FieldList()) {
+        if (field->FieldName() != "Codigo")
+            EXPECT_FALSE(field->StoredValue().isValid()) << field->FieldName().toStdString();
+    }
+}
