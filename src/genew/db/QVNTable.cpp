@@ -975,6 +975,7 @@ QString TQVNTable::TextoValoresClave() const
 QVariantList TQVNTable::ValoresClaveActuales() const
 {
     QVariantList valores;
+    valores.reserve(NombresCamposIndice.size());
     const bool conFila = TDataSet::Active() && !TDataSet::IsEmpty();
     for (const QString &campo : NombresCamposIndice) {
         TField *f = conFila ? FindField(campo) : nullptr;
@@ -1616,7 +1617,9 @@ void TQVNTable::AsignarVaciosTipados()
         try {
             if (campo->FieldKind() != TFieldKind::fkData)
                 continue;
-            if (!VacioAlGrabar(campo->DataType(), campo->StoredValue()))
+            // Only a float field holding a value may still take its empty one: the others' values need no reading.
+            const TFieldType tipo = campo->DataType();
+            if (!campo->IsNull() && (tipo != TFieldType::ftFloat || !VacioAlGrabar(tipo, campo->StoredValue())))
                 continue;
             const QVariant vacio = VacioTipado(campo->DataType());
             if (!vacio.isNull())
@@ -1638,13 +1641,14 @@ void TQVNTable::Post()
     // touched is not taken for a change. A new row was read from nowhere:
     // nothing to retry against, nothing kept.
     const bool reintentable = State() != TDataSetState::dsInsert;
-    QVariantList anteriores, nuevos;
+    std::vector<QVariant> anteriores, nuevos;
     if (reintentable) {
-        anteriores.reserve(qsizetype(FieldList().size()));
-        nuevos.reserve(qsizetype(FieldList().size()));
+        const bool editando = State() == TDataSetState::dsEdit;
+        anteriores.reserve(FieldList().size());
+        nuevos.reserve(FieldList().size());
         for (TField *campo : FieldList()) {
-            nuevos.append(campo->Value());
-            anteriores.append(State() == TDataSetState::dsEdit ? campo->OldValue() : QVariant());
+            nuevos.push_back(campo->Value());
+            anteriores.push_back(editando ? campo->OldValue() : QVariant());
         }
     }
     AsignarVaciosTipados();
@@ -1662,7 +1666,7 @@ void TQVNTable::Post()
 }
 
 void TQVNTable::ReintentarPost(const std::exception_ptr &primerError, const QVariantList &clave,
-                               const QVariantList &anteriores, const QVariantList &nuevos)
+                               const std::vector<QVariant> &anteriores, const std::vector<QVariant> &nuevos)
 {
     const bool calculados = AutoCalcFields();
     SetAutoCalcFields(false);
@@ -1676,8 +1680,8 @@ void TQVNTable::ReintentarPost(const std::exception_ptr &primerError, const QVar
             std::rethrow_exception(primerError);
         QStringList conflictos;
         const std::vector<TField *> campos = FieldList();
-        for (size_t i = 0; i < campos.size() && int(i) < nuevos.size(); ++i) {
-            const QVariant &mio = nuevos[int(i)], &leido = anteriores[int(i)];
+        for (size_t i = 0; i < campos.size() && i < nuevos.size(); ++i) {
+            const QVariant &mio = nuevos[i], &leido = anteriores[i];
             if (campos[i]->ReadOnly() || TDataSet::CompareValues(mio, leido, false) == 0)
                 continue;
             const QVariant actual = campos[i]->Value();
@@ -1688,9 +1692,9 @@ void TQVNTable::ReintentarPost(const std::exception_ptr &primerError, const QVar
             DatabaseError(QStringLiteral("El registro ha sido modificado por otro usuario. Campos en conflicto: ") +
                           conflictos.join(QStringLiteral(", ")));
         Edit();
-        for (size_t i = 0; i < campos.size() && int(i) < nuevos.size(); ++i)
-            if (!campos[i]->ReadOnly() && TDataSet::CompareValues(nuevos[int(i)], anteriores[int(i)], false) != 0)
-                campos[i]->SetValue(nuevos[int(i)]);
+        for (size_t i = 0; i < campos.size() && i < nuevos.size(); ++i)
+            if (!campos[i]->ReadOnly() && TDataSet::CompareValues(nuevos[i], anteriores[i], false) != 0)
+                campos[i]->SetValue(nuevos[i]);
         AsignarVaciosTipados();
     }
     TDataSet::Post();

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace qvn {
 
@@ -203,7 +204,7 @@ private:
     void RestaurarPropiedadesCampos();
     void AsignarVaciosTipados();
     void ReintentarPost(const std::exception_ptr &primerError, const QVariantList &clave,
-                        const QVariantList &anteriores, const QVariantList &nuevos);
+                        const std::vector<QVariant> &anteriores, const std::vector<QVariant> &nuevos);
     void FiltrarRegistro(TDataSet *DataSet, bool &Accept);
     bool EvaluarFiltroCalculado() const;
     void NuevoRegistro(TDataSet *DataSet);
