@@ -14,8 +14,9 @@ QVariant Columna(const QVariantMap &Fila, const QString &Nombre, bool *Existe)
             *Existe = true;
         return exacta.value();
     }
+    // Case folding keeps a name's length: one of another length is passed over without comparing it.
     for (auto it = Fila.cbegin(); it != Fila.cend(); ++it)
-        if (it.key().compare(Nombre, Qt::CaseInsensitive) == 0) {
+        if (it.key().size() == Nombre.size() && it.key().compare(Nombre, Qt::CaseInsensitive) == 0) {
             if (Existe)
                 *Existe = true;
             return it.value();

@@ -530,13 +530,13 @@ private:
         QVariantMap Terminos;
         bool ConBandas = true;
     };
-    // What a TPreciosDocumento keeps: each customer's analysis group by category and code, row and VAT
-    // modality by code, the default category of a profile, whether a category has any group, the terms
+    // What a TPreciosDocumento keeps: each customer's analysis group by category and code, pricing columns
+    // and VAT modality by code, the default category of a profile, whether a category has any group, the terms
     // of a pair of groups (customer's, article's), the agent's commission by agent and customer, a
     // currency's decimals, the joint pricing statements by the names and the way of the groups they read.
     struct TPreciosAbiertos
     {
-        QHash<QString, QString> GruposCliente;
+        QHash<QPair<QString, int>, QString> GruposCliente;
         QHash<int, QVariantMap> Clientes;
         QHash<QString, QString> CategoriasPorDefecto;
         QHash<int, QString> ModalidadesCliente;
@@ -550,8 +550,8 @@ private:
     // The customer's analysis group in the category, read once while a TPreciosDocumento is open; nothing
     // without one or when it cannot be read.
     std::optional<QString> GrupoClienteAbierto(int CodigoCliente, const QString &Categoria);
-    // The customer's row (empty without one), read once while a TPreciosDocumento is open; nothing without
-    // one or when it cannot be read.
+    // The customer's rate, language and discounts (empty without the customer), read once while a
+    // TPreciosDocumento is open; nothing without one or when they cannot be read.
     std::optional<QVariantMap> ClienteAbierto(int CodigoCliente);
     // The terms of the pair of groups, read once while a TPreciosDocumento is open; nothing without one or
     // when they cannot be read.

@@ -178,7 +178,7 @@ struct TColumnasConjunta
 // the customer's language (none without customer: the layers read none then). A band is found by its key, its Linea
 // the highest of those valid: a subquery of its rows would be copied aside on every run. Each row's part
 // begins with a QVN_ column, its key: NULL when the row was not found. One row, read alone: the statement
-// ends there. Parameters (ValoresConjunta) by name, each value bound once: :Articulo, :Cliente, :Dia,
+// ends there. Parameters by name, each value bound once: :Articulo, :Cliente, :Dia,
 // :DiaSiguiente, :Cantidad, and each group (:GrupoCliente, :GrupoArticulo) or what finds it (GrupoDelDato).
 QString SentenciaConjunta(const TColumnasConjunta &Columnas, const TGruposConjunta &Grupos, bool Textos)
 {
@@ -230,39 +230,41 @@ QString SentenciaConjunta(const TColumnasConjunta &Columnas, const TGruposConjun
                    : QString());
 }
 
-// The values of a group that GrupoDelDato finds (:TablaX, :ClaveX, :CategoriaX), or the group given (:GrupoX).
 using TValoresNombrados = QList<QPair<QString, QVariant>>;
-TValoresNombrados ValoresGrupo(const QString &Parte, const QString &Tabla, const QString &Clave,
-                               const QString &Categoria, const std::optional<QString> &Dado)
-{
-    if (Dado)
-        return {{QStringLiteral("Grupo") + Parte, *Dado}};
-    return {{QStringLiteral("Tabla") + Parte, NombreTablaOriginal(Tabla)},
-            {QStringLiteral("Clave") + Parte, Clave},
-            {QStringLiteral("Categoria") + Parte, Categoria}};
-}
 
-TValoresNombrados ValoresConjunta(int CodigoCliente, const QString &CodigoArticulo,
-                                  const TValoresNombrados &GrupoCliente, const TValoresNombrados &GrupoArticulo,
-                                  const QDateTime &Dia, const QDateTime &DiaSiguiente, const QVariant &Cantidad)
+// The names of a group's values in SentenciaConjunta, X the row's table as GrupoDelDato's Parte names it: the
+// group given (:GrupoX), or what finds it (:TablaX, :ClaveX, :CategoriaX).
+struct TNombresGrupo
 {
-    return GrupoCliente + GrupoArticulo +
-           TValoresNombrados{{QStringLiteral("Articulo"), CodigoArticulo},
-                             {QStringLiteral("Cliente"), CodigoCliente},
-                             {QStringLiteral("Dia"), Dia},
-                             {QStringLiteral("DiaSiguiente"), DiaSiguiente},
-                             {QStringLiteral("Cantidad"), Cantidad}};
+    QString Grupo, Tabla, Clave, Categoria;
+};
+const TNombresGrupo GrupoDelCliente{QStringLiteral("GrupoCliente"), QStringLiteral("TablaCliente"),
+                                    QStringLiteral("ClaveCliente"), QStringLiteral("CategoriaCliente")};
+const TNombresGrupo GrupoDelArticulo{QStringLiteral("GrupoArticulo"), QStringLiteral("TablaArticulo"),
+                                     QStringLiteral("ClaveArticulo"), QStringLiteral("CategoriaArticulo")};
+
+// The values of a group (TNombresGrupo): the group given, or Tabla's row Clave and the category.
+void ValoresGrupo(TValoresNombrados &Valores, const TNombresGrupo &Nombres, const QString &Tabla, const QString &Clave,
+                  const QString &Categoria, const std::optional<QString> &Dado)
+{
+    if (Dado) {
+        Valores.append({Nombres.Grupo, *Dado});
+        return;
+    }
+    Valores.append({Nombres.Tabla, NombreTablaOriginal(Tabla)});
+    Valores.append({Nombres.Clave, Clave});
+    Valores.append({Nombres.Categoria, Categoria});
 }
 
 // The customer's rate and language as the joined row gives them (:Tarifa, :Idioma): rate 1 without customer.
-TValoresNombrados ValoresFilaCliente(const QVariantMap &Cliente)
+void ValoresFilaCliente(TValoresNombrados &Valores, const QVariantMap &Cliente)
 {
     const QVariant tarifa = Columna(Cliente, QStringLiteral("Tarifa")),
                    idioma = Columna(Cliente, QStringLiteral("Idioma"));
-    return {{QStringLiteral("Tarifa"), Cliente.isEmpty() ? QVariant(1)
-                                       : tarifa.isNull() ? QVariant(0)
-                                                         : tarifa},
-            {QStringLiteral("Idioma"), idioma.isNull() ? QVariant(QString()) : idioma}};
+    Valores.append({QStringLiteral("Tarifa"), Cliente.isEmpty() ? QVariant(1)
+                                              : tarifa.isNull() ? QVariant(0)
+                                                                : tarifa});
+    Valores.append({QStringLiteral("Idioma"), idioma.isNull() ? QVariant(QString()) : idioma});
 }
 
 // The text of SentenciaConjunta that reads of each row only what LecturaConjunta keeps, learnt from a run of
@@ -344,7 +346,7 @@ std::optional<TLecturas> LecturaConjunta(sql::Connection &Enlace, const TGruposC
         int numeroFila = -1, filas = 0;
         QVariantMap *parte = nullptr;
         QString grupoCliente, grupoArticulo;
-        for (int i = 0; i < s->ColumnCount(); ++i) {
+        for (int i = 0, cuantas = s->ColumnCount(); i < cuantas; ++i) {
             const QString &nombre = s->Column(i).name;
             // A row's key column: the fourth character tells most other columns at once.
             if (nombre.size() < 4 || nombre[3] != u'_' || !nombre.startsWith(u"QVN_")) {
@@ -352,10 +354,11 @@ std::optional<TLecturas> LecturaConjunta(sql::Connection &Enlace, const TGruposC
                 if (reducida.isEmpty() && numeroFila >= 0 &&
                     (columnas[numeroFila].isEmpty() || leida(nombre) ||
                      nombre.compare(encontrada[numeroFila], Qt::CaseInsensitive) == 0))
-                    columnas[numeroFila] << alias[numeroFila] + u'[' + nombre + u']';
-                // The reduced text reads only columns kept.
+                    columnas[numeroFila] << nombre;
+                // The reduced text reads only columns kept, each row's in the order of its names (below): each
+                // is put at the end of its row.
                 if (parte && (!reducida.isEmpty() || primera || leida(nombre)))
-                    parte->insert(nombre, s->Value(i));
+                    parte->insert(parte->cend(), nombre, s->Value(i));
                 continue;
             }
             const QVariant valor = s->Value(i);
@@ -399,12 +402,18 @@ std::optional<TLecturas> LecturaConjunta(sql::Connection &Enlace, const TGruposC
             reducida.isEmpty() && filas == textos + int(std::count(std::begin(unida), std::end(unida), true));
         for (size_t i = 0; i < std::size(unida); ++i)
             completa = completa && (!unida[i] || !columnas[i].isEmpty());
-        if (completa)
+        if (completa) {
+            const auto lista = [&](int Fila) {
+                QStringList nombres = columnas[Fila];
+                std::sort(nombres.begin(), nombres.end());
+                for (QString &nombre : nombres)
+                    nombre = alias[Fila] + u'[' + nombre + u']';
+                return nombres.join(u", ");
+            };
             ConjuntasReducidas().Guardar(
                 esquema, clave,
-                SentenciaConjunta({columnas[0].join(u", "), columnas[1].join(u", "), columnas[2].join(u", "),
-                                   columnas[3].join(u", "), columnas[4].join(u", "), columnas[5].join(u", ")},
-                                  Grupos, textos));
+                SentenciaConjunta({lista(0), lista(1), lista(2), lista(3), lista(4), lista(5)}, Grupos, textos));
+        }
     } catch (const std::exception &) {
         return std::nullopt;
     }
@@ -472,7 +481,8 @@ QVariant Especificacion(const TLector &L, int CodigoCliente, const QString &Codi
         return *dtosLinea;
     };
 
-    const int tarifa = hayCliente ? Columna(cliente, QStringLiteral("Tarifa")).toInt() : 0;
+    // Looked up only when a name needs it.
+    const auto tarifa = [&] { return hayCliente ? Columna(cliente, QStringLiteral("Tarifa")).toInt() : 0; };
     QVariantList r;
     r.reserve(Lista.size());
     for (const TNombre &n : Lista) {
@@ -480,10 +490,10 @@ QVariant Especificacion(const TLector &L, int CodigoCliente, const QString &Codi
             r << Numero(Lecturas.Precio ? *Lecturas.Precio
                                         : L.Escalar(QStringLiteral("SELECT Precio FROM TARIFA WHERE CodigoArticulo = "
                                                                    "? AND NumeroTarifa = ?"),
-                                                    {CodigoArticulo, hayCliente ? tarifa : 1}))
+                                                    {CodigoArticulo, hayCliente ? tarifa() : 1}))
                      .ToVariant();
         else if (MismoNombre(n.Campo, QLatin1StringView("Tarifa")))
-            r << tarifa;
+            r << tarifa();
         else if (n.Campo.size() == 9 && n.Campo.back() >= u'1' && n.Campo.back() <= u'3' &&
                  n.Campo.startsWith(u"DtoLinea", Qt::CaseInsensitive))
             r << dtos()[size_t(n.Campo.back().unicode() - u'1')].ToVariant();
@@ -507,13 +517,16 @@ QVariant Especificacion(const TLector &L, int CodigoCliente, const QString &Codi
                                : L.Fila(QStringLiteral("SELECT * FROM GACLIART WHERE GrupoAnalisisCliente = ? AND "
                                                        "GrupoAnalisisArticulo = ?"),
                                         {grupoCliente, grupoArticulo});
-            const bool precioGrupo = !EsCero(Numero(Columna(grupo, QStringLiteral("PrecioVenta"))));
-            Superponer(r, Lista, grupo,
-                       {.Omitido = QStringLiteral("CodigoEAN"), .Descuentos = [&](const QString &Campo) {
-                            return precioGrupo && Campos.contains(u"PrecioVenta", Qt::CaseInsensitive)
-                                       ? std::optional(Columna(grupo, Campo))
-                                       : std::nullopt;
-                        }});
+            // An empty row lays nothing (Superponer): its rules are not worked out.
+            if (!grupo.isEmpty()) {
+                const bool precioGrupo = !EsCero(Numero(Columna(grupo, QStringLiteral("PrecioVenta"))));
+                Superponer(r, Lista, grupo,
+                           {.Omitido = QStringLiteral("CodigoEAN"), .Descuentos = [&](const QString &Campo) {
+                                return precioGrupo && Campos.contains(u"PrecioVenta", Qt::CaseInsensitive)
+                                           ? std::optional(Columna(grupo, Campo))
+                                           : std::nullopt;
+                            }});
+            }
         }
     } catch (const std::exception &) {
     }
@@ -523,6 +536,8 @@ QVariant Especificacion(const TLector &L, int CodigoCliente, const QString &Codi
                 L.Fila(QStringLiteral("SELECT * FROM CLIEARTI WHERE CodigoCliente = ? AND CodigoArticulo = ?"),
                        {CodigoCliente, CodigoArticulo});
         const QVariantMap &especificacion = *Lecturas.Especificacion;
+        if (especificacion.isEmpty()) // lays nothing either
+            return r;
         bool algunValor = false;
         // The price and the three discounts, the first names of ListaRango.
         for (int i = 0; i < 4; ++i)
@@ -593,16 +608,23 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
                 grupoCliente && grupoArticulo ? TerminosGrupoAbiertos(*grupoCliente, *grupoArticulo) : std::nullopt;
             const TGruposConjunta grupos{grupoCliente.has_value(), grupoArticulo.has_value(), filaCliente.has_value(),
                                          terminosGrupo.has_value(), terminosGrupo && !terminosGrupo->ConBandas};
-            if (std::optional<TLecturas> conjunta = LecturaConjunta(
-                    *Enlace(), grupos,
-                    ValoresConjunta(CodigoCliente, CodigoArticulo,
-                                    ValoresGrupo(QStringLiteral("Cliente"), QStringLiteral("CLIENTE"),
-                                                 QString::number(CodigoCliente), categoriaCliente, grupoCliente),
-                                    ValoresGrupo(QStringLiteral("Articulo"), QStringLiteral("ARTICULO"), CodigoArticulo,
-                                                 categoriaArticulo, grupoArticulo),
-                                    dia, diaSiguiente, cantidad) +
-                        (filaCliente ? ValoresFilaCliente(*filaCliente) : TValoresNombrados()),
-                    Campos, nombres, filaCliente, precios_ ? &precios_->Sentencias : nullptr)) {
+            // Each value bound once, by name (SentenciaConjunta).
+            TValoresNombrados valores;
+            valores.reserve(13);
+            ValoresGrupo(valores, GrupoDelCliente, QStringLiteral("CLIENTE"),
+                         grupoCliente ? QString() : QString::number(CodigoCliente), categoriaCliente, grupoCliente);
+            ValoresGrupo(valores, GrupoDelArticulo, QStringLiteral("ARTICULO"), CodigoArticulo, categoriaArticulo,
+                         grupoArticulo);
+            valores.append({QStringLiteral("Articulo"), CodigoArticulo});
+            valores.append({QStringLiteral("Cliente"), CodigoCliente});
+            valores.append({QStringLiteral("Dia"), dia});
+            valores.append({QStringLiteral("DiaSiguiente"), diaSiguiente});
+            valores.append({QStringLiteral("Cantidad"), cantidad});
+            if (filaCliente)
+                ValoresFilaCliente(valores, *filaCliente);
+            if (std::optional<TLecturas> conjunta =
+                    LecturaConjunta(*Enlace(), grupos, valores, Campos, nombres, filaCliente,
+                                    precios_ ? &precios_->Sentencias : nullptr)) {
                 lecturas = std::move(*conjunta);
                 if (terminosGrupo) {
                     lecturas.Grupo = terminosGrupo->Terminos;
@@ -650,13 +672,14 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
         return r;
     }
 
-    const int tarifa = cliente.isEmpty() ? 1 : Columna(cliente, QStringLiteral("Tarifa")).toInt();
     try {
-        const Decimal fechada =
-            Numero(lecturas.Fechada ? *lecturas.Fechada
-                                    : Escalar(QStringLiteral("SELECT Precio FROM TARIFA WHERE CodigoArticulo = ? AND "
-                                                             "NumeroTarifa = ? AND DesdeFecha < ? AND HastaFecha >= ?"),
-                                              {CodigoArticulo, tarifa, diaSiguiente, dia}));
+        const Decimal fechada = Numero(
+            lecturas.Fechada
+                ? *lecturas.Fechada
+                : Escalar(QStringLiteral("SELECT Precio FROM TARIFA WHERE CodigoArticulo = ? AND NumeroTarifa = ? AND "
+                                         "DesdeFecha < ? AND HastaFecha >= ?"),
+                          {CodigoArticulo, cliente.isEmpty() ? 1 : Columna(cliente, QStringLiteral("Tarifa")).toInt(),
+                           diaSiguiente, dia}));
         if (!fechada.IsZero())
             r[0] = fechada.ToVariant();
     } catch (const std::exception &) {
@@ -703,7 +726,7 @@ std::optional<QString> TMDAlmacen::GrupoClienteAbierto(int CodigoCliente, const 
     if (!precios_)
         return std::nullopt;
     // Read as the joint statement reads it.
-    return LeidoUnaVez(precios_->GruposCliente, Categoria + u'|' + QString::number(CodigoCliente), [&] {
+    return LeidoUnaVez(precios_->GruposCliente, {Categoria, CodigoCliente}, [&] {
         return Escalar(QStringLiteral("SELECT ") + GrupoDelDato(QStringLiteral("Cliente")),
                        {NombreTablaOriginal(QStringLiteral("CLIENTE")), QString::number(CodigoCliente), Categoria})
             .toString();
@@ -743,8 +766,12 @@ std::optional<QVariantMap> TMDAlmacen::ClienteAbierto(int CodigoCliente)
 {
     if (!precios_)
         return std::nullopt;
-    return LeidoUnaVez(precios_->Clientes, CodigoCliente,
-                       [&] { return Fila(QStringLiteral("SELECT * FROM CLIENTE WHERE Codigo = ?"), {CodigoCliente}); });
+    // The layers read nothing else of it: a customer's row holds many more columns, each looked up by name.
+    return LeidoUnaVez(precios_->Clientes, CodigoCliente, [&] {
+        return Fila(
+            QStringLiteral("SELECT Tarifa, Idioma, DtoLinea1, DtoLinea2, DtoLinea3 FROM CLIENTE WHERE Codigo = ?"),
+            {CodigoCliente});
+    });
 }
 
 bool TMDAlmacen::CategoriaConGrupos(const QString &Categoria)

@@ -195,9 +195,13 @@ TEST_F(PreciosClienteTest, PriceOfAQuantityOnADay)
 // A line priced again reads the terms and the price of its quantity together: each as it is read alone.
 TEST_F(PreciosClienteTest, TheTermsReadWithThePriceAreThoseReadAlone)
 {
-    // Customers 1 and 3 have the empty language.
+    // Customers 1 and 3 have the empty language; customer 4 rate 2, its own second and third discounts (no
+    // group terms for A in its group) and a language.
     Empresa("INSERT INTO DESARTIC (CodigoArticulo, Idioma, Descripcion, DescripcionAmpliada) VALUES ('A', 'EN', "
             "'Screw', 'Long screw'), ('B', '', 'Propia', 'Sin idioma')");
+    Empresa("INSERT INTO CLIENTE (Codigo, Nombre, Tarifa, DtoLinea1, DtoLinea2, DtoLinea3, CodigoMoneda, Idioma) "
+            "VALUES (4, 'Cuatro', 2, 0, 6, 7, 1, 'EN')");
+    Empresa("INSERT INTO GRANTAB (NombreTabla, ClaveTabla, GrupoAnalisis) VALUES ('CLIENTE', '4', 'Z1')");
     const struct
     {
         int cliente;
@@ -214,6 +218,7 @@ TEST_F(PreciosClienteTest, TheTermsReadWithThePriceAreThoseReadAlone)
         {1, "R", "1", "1", "NoEsColumna;Descripcion"},
         {2, "E", "1", "1", "DtoLinea3;Descripcion"},
         {9, "B", "1", "1", "PrecioVenta;Tarifa;DtoLinea1"},
+        {4, "A", "1", "1", "DtoLinea1;DtoLinea2;DtoLinea3;Tarifa;Descripcion"},
         {1, "O'NEIL", "1", "1", "Descripcion"},
         {1, "X", "1", "1", "Descripcion"},
     };
