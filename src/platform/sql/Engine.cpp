@@ -422,12 +422,9 @@ private:
                 return converted = d->ToStored();
             return value;
         }
-        bool ok = false;
-        const qlonglong i = text.trimmed().toLongLong(&ok);
-        if (ok)
-            return converted = i;
-        const double d = text.trimmed().toDouble(&ok);
-        return ok ? converted = d : value;
+        if (auto number = NumberOfText(QStringView(text).trimmed()))
+            return converted = std::move(*number);
+        return value;
     }
 
     void RefuseWriteAfterTerminate(sqlite3_stmt *stmt)

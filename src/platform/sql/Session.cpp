@@ -104,6 +104,24 @@ double LiteralDouble(QStringView text)
     return text.toDouble();
 }
 
+} // namespace
+
+std::optional<QVariant> NumberOfText(QStringView text)
+{
+    bool ok = false;
+    const qlonglong i = text.toLongLong(&ok);
+    if (ok)
+        return i;
+    if (auto exact = ExactNumber(text))
+        return exact;
+    const double d = text.toDouble(&ok);
+    if (ok)
+        return d;
+    return std::nullopt;
+}
+
+namespace {
+
 // A literal's value: a number's text, or a string's with its quotes undone.
 QVariant LiteralValue(Token::Kind kind, QStringView text, LiteralUse use, const QString &dateFormat)
 {
@@ -134,15 +152,8 @@ QVariant LiteralValue(Token::Kind kind, QStringView text, LiteralUse use, const 
                            QStringLiteral("Error converting data type varchar to numeric."));
         if (t.isEmpty())
             return 0LL;
-        bool ok = false;
-        const qlonglong i = t.toLongLong(&ok);
-        if (ok)
-            return i;
-        if (auto exact = ExactNumber(t))
-            return *exact;
-        const double d = t.toDouble(&ok);
-        if (ok)
-            return d;
+        if (auto number = NumberOfText(t))
+            return *number;
         break;
     }
     case LiteralUse::AsIs:

@@ -18,6 +18,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -44,6 +45,11 @@ struct PreparedText
     QString dateFormat;             // the format the literals were read in
 };
 using PreparedTextPtr = std::shared_ptr<const PreparedText>;
+
+// A text (without blanks around it) read as a number where it meets one, as the server converts it: a whole
+// number, a decimal of more significant digits than a double holds kept exact, else a double; std::nullopt
+// when it is no number.
+std::optional<QVariant> NumberOfText(QStringView text);
 
 // What a column's first value tells of its type when nothing else does: an integer, a float, bytes, or
 // nothing (text, NULL, no row), as a column typed by its first row is described (Engine.cpp, Describe).

@@ -1531,6 +1531,42 @@ TEST_F(EngineTest, TextParametersMeetingDatesAreReadInTheConnectionsFormat)
     EXPECT_EQ(ids, (QList<int>{1, 2}));
 }
 
+// A text bound where it meets a DECIMAL column is read as the same text written there as a literal: exactly,
+// past the 15 digits a double holds; a text that is no number finds nothing.
+TEST_F(EngineTest, TextParametersMeetingDecimalsAreReadAsTheirLiteralsAre)
+{
+    a_->Execute(QStringLiteral("CREATE TABLE I (Id INT NULL, Importe DECIMAL(18,4) NULL)"));
+    a_->Execute(QStringLiteral("INSERT INTO I (Id, Importe) VALUES (1, 12345678901234.5678), "
+                               "(2, -12345678901234.5678), (3, 12345678901234.6), (4, 42), (5, 0.5)"));
+    const struct
+    {
+        const char *text;
+        QList<int> ids;
+    } cases[] = {
+        {"12345678901234.5678", {1}},
+        {" -12345678901234.5678 ", {2}},
+        {"12345678901234.6", {3}},
+        {"42", {4}},
+        {"0.50", {5}},
+        {"no es un importe", {}},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromLatin1(c.text);
+        const QString bound = QStringLiteral("SELECT Id FROM I WHERE Importe = :V ORDER BY Id");
+        const QString literal = QStringLiteral("SELECT Id FROM I WHERE Importe = '%1' ORDER BY Id").arg(text);
+        for (const QString &sql : {bound, literal}) {
+            auto s = a_->Prepare(sql);
+            if (sql == bound)
+                s->Bind(0, text);
+            s->Execute();
+            QList<int> ids;
+            while (s->Next())
+                ids << s->Value(0).toInt();
+            EXPECT_EQ(ids, c.ids) << sql.toStdString();
+        }
+    }
+}
+
 // A value bound into a date column is stored in the one stored form, whatever form it came in: a
 // date-time, a text already in that form (kept as it is), or one that only looks like it (read as
 // the server reads it, or refused).
