@@ -375,18 +375,22 @@ private:
 
     void BindParameter(sqlite3_stmt *stmt, int index, const QVariant &value, const Step *step)
     {
-        if (const ShapedParameter *shape = ShapeOf(step, index))
+        if (!step || (step->shapedParameters.empty() && step->comparedDecimals.empty())) // most statements
+            BindValue(stmt, index, value, bound_);
+        else if (const ShapedParameter *shape = ShapeOf(*step, index))
             BindShaped(stmt, index, value, *shape);
+        else if (std::find(step->comparedDecimals.begin(), step->comparedDecimals.end(), index) !=
+                 step->comparedDecimals.end())
+            BindComparedDecimal(stmt, index, value, bound_);
         else
             BindValue(stmt, index, value, bound_);
     }
 
-    static const ShapedParameter *ShapeOf(const Step *step, int index)
+    static const ShapedParameter *ShapeOf(const Step &step, int index)
     {
-        if (step)
-            for (const ShapedParameter &shape : step->shapedParameters)
-                if (shape.index == index)
-                    return &shape;
+        for (const ShapedParameter &shape : step.shapedParameters)
+            if (shape.index == index)
+                return &shape;
         return nullptr;
     }
 

@@ -241,7 +241,8 @@ qsizetype Bytes(const std::vector<Step> &steps)
                  Bytes(step.elseSteps) +
                  static_cast<qsizetype>(step.resultTypes.size() * sizeof(TypeInfo) +
                                         step.namedResultTypes.size() * 2 * sizeof(TypeInfo) +
-                                        step.shapedParameters.size() * sizeof(ShapedParameter));
+                                        step.shapedParameters.size() * sizeof(ShapedParameter) +
+                                        step.comparedDecimals.size() * sizeof(int));
         for (const QString &arg : step.procedureArgs)
             bytes += Bytes(arg);
     }

@@ -5,6 +5,7 @@
 #include "Translator.h"
 
 #include <QRegularExpression>
+#include <charconv>
 #include <cstring>
 #include <limits>
 #include <sqlite3.h>
@@ -67,15 +68,28 @@ bool IsInteger(const QVariant &value)
     }
 }
 
-// A decimal as SQLite is given it: a REAL when HeldByDouble, its exact text otherwise; short values are
-// written from the stack.
+// A decimal's exact text, trailing zeros dropped; a short one (normalized already) written from the stack.
+template <typename Text> void ExactText(ShortDecimal normalized, Text text)
+{
+    char written[ShortDecimal::TextSize];
+    text(written, normalized.Write(written));
+}
+
+template <typename Text> void ExactText(const Decimal &value, Text text)
+{
+    if (const auto s = ShortDecimal::FromDecimal(value))
+        return ExactText(*s, text);
+    const QByteArray latin1 = value.Normalized().ToString().toLatin1();
+    text(latin1.constData(), static_cast<int>(latin1.size()));
+}
+
+// A decimal as SQLite is given it: a REAL when HeldByDouble, its exact text otherwise.
 template <typename Real, typename Text> void HandOver(ShortDecimal value, Real real, Text text)
 {
     const ShortDecimal normalized = value.Normalized();
     if (normalized.Digits() <= ShortDecimal::DoubleDigits)
         return real(normalized.ToDouble());
-    char written[ShortDecimal::TextSize];
-    text(written, normalized.Write(written));
+    ExactText(normalized, text);
 }
 
 template <typename Real, typename Text> void HandOver(const Decimal &value, Real real, Text text)
@@ -84,8 +98,7 @@ template <typename Real, typename Text> void HandOver(const Decimal &value, Real
         return HandOver(*s, real, text);
     if (HeldByDouble(value))
         return real(value.ToDouble());
-    const QByteArray latin1 = value.Normalized().ToString().toLatin1();
-    text(latin1.constData(), static_cast<int>(latin1.size()));
+    ExactText(value, text);
 }
 
 } // namespace
@@ -250,6 +263,24 @@ bool BindShapedDecimal(sqlite3_stmt *stmt, int index, const QVariant &value, int
                              },
                              [](const char *, int) {}});
     return bound;
+}
+
+void BindComparedDecimal(sqlite3_stmt *stmt, int index, const QVariant &value, BoundBytes &held)
+{
+    const auto text = [&](const char *written, int length) { BindKeptText(stmt, index, written, length, held); };
+    if (value.isNull())
+        return BindValue(stmt, index, value, held);
+    if (value.metaType() == QMetaType::fromType<Decimal>())
+        return ExactText(*static_cast<const Decimal *>(value.constData()), text);
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+        if (const auto number = ShortDecimal::FromDouble(value.toDouble()))
+            return ExactText(*number, text);
+    if (IsInteger(value)) {
+        char digits[ShortDecimal::TextSize];
+        const char *end = std::to_chars(digits, digits + sizeof digits, value.toLongLong()).ptr;
+        return text(digits, static_cast<int>(end - digits));
+    }
+    BindValue(stmt, index, value, held);
 }
 
 void BindResult(sqlite3_context *ctx, const QVariant &value)

@@ -46,6 +46,10 @@ void BindValue(sqlite3_stmt *stmt, int index, const QVariant &value, BoundBytes 
 // nothing, when only qvn_decimal can tell (the general path, and the errors it words).
 bool BindShapedDecimal(sqlite3_stmt *stmt, int index, const QVariant &value, int precision, int scale,
                        BoundBytes &held);
+// Binds a value a statement only compares with stored DECIMAL columns (TEXT affinity, the decimal collation): a
+// number as the text SQLite would make of it at every comparison, its exact digits (a REAL's 15 significant
+// ones), which the collation compares as the same number; anything else as BindValue binds it.
+void BindComparedDecimal(sqlite3_stmt *stmt, int index, const QVariant &value, BoundBytes &held);
 void BindResult(sqlite3_context *ctx, const QVariant &value);
 // A decimal function's result, handed over as BindResult hands a Decimal: a REAL where 15 significant
 // digits hold it, so that SQLite compares and sorts it as a number.

@@ -112,6 +112,9 @@ struct Step
     QHash<QString, TypeInfo> namedResultTypes; // the same by lower-case alias, for lists with '*'
     // Sql steps: the parameters bound in their column's shape.
     std::vector<ShapedParameter> shapedParameters;
+    // Sql steps: the parameters (or lifted literals) the statement only compares with stored DECIMAL columns,
+    // bound as the exact text SQLite would otherwise make of a number at every comparison.
+    std::vector<int> comparedDecimals;
     // UPDATE: the same change with its keys checked once every row is changed, as the server checks them
     // (lines renumbered by Linea * 100 pass through each other's numbers); run when SQLite's row by row
     // check refuses the UPDATE itself. Its statements run in order under a savepoint; the rows of the

@@ -150,14 +150,42 @@ void Parser::GiveShapesToBinder(Step &S, const std::vector<ShapedParameter> &Sha
 
 std::optional<ShapedParameter> Parser::ShapedByBinder(const Expr &e, const TypeInfo &column, const QString &shaped)
 {
+    const auto index = MarkerIndex(e);
+    const auto shape = DecimalShape(column);
+    if (!index || !shape || shaped != DecimalCall(e.sql, shape->first, shape->second))
+        return std::nullopt;
+    return ShapedParameter{*index, shape->first, shape->second};
+}
+
+std::optional<int> Parser::MarkerIndex(const Expr &e)
+{
     if ((e.parameter < 0 && e.lifted < 0) || !e.sql.startsWith(QLatin1Char('?')))
         return std::nullopt;
     bool ok = false;
     const int index = e.sql.mid(1).toInt(&ok);
-    const auto shape = DecimalShape(column);
-    if (!ok || !shape || shaped != DecimalCall(e.sql, shape->first, shape->second))
-        return std::nullopt;
-    return ShapedParameter{index, shape->first, shape->second};
+    return ok ? std::optional<int>(index) : std::nullopt;
+}
+
+void Parser::NoteDecimalComparison(const Expr &column, const Expr &marker)
+{
+    // A DECIMAL column of an earlier file (NUMERIC affinity, no collation) compares otherwise.
+    if (!StoredDecimal(column) || !column.type.storedExact || column.type.identity || column.collated)
+        return;
+    if (const auto index = MarkerIndex(marker))
+        comparedMarkers_.push_back(*index);
+}
+
+void Parser::GiveComparisonsToBinder(Step &S)
+{
+    std::sort(comparedMarkers_.begin(), comparedMarkers_.end());
+    for (auto at = comparedMarkers_.begin(); at != comparedMarkers_.end();) {
+        const auto next = std::upper_bound(at, comparedMarkers_.end(), *at);
+        // Each comparison noted writes the marker once: as many uses, and no use is anything else.
+        if (MarkerUses(S.sql, QStringLiteral("?%1").arg(*at)) == next - at)
+            S.comparedDecimals.push_back(*at);
+        at = next;
+    }
+    comparedMarkers_.clear();
 }
 
 QString Parser::DecimalCall(const QString &value, int precision, int scale)

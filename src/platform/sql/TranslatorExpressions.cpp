@@ -256,6 +256,8 @@ Expr Parser::Predicate(const Scope *scope, Expr left, const Token &op, size_t le
     NumberedText(right, {&left});
     if (ExactComparison(left, right))
         return Plain(QStringLiteral("qvn_dcmp(%1, %2) %3 0").arg(left.sql, right.sql, o), boolean);
+    NoteDecimalComparison(left, right);
+    NoteDecimalComparison(right, left);
     return Plain(Collated(left, right) + QLatin1Char(' ') + o + QLatin1Char(' ') + right.sql, boolean);
 }
 

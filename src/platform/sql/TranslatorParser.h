@@ -705,6 +705,18 @@ private:
     // Step::shapedParameters.
     static void GiveShapesToBinder(Step &S, const std::vector<ShapedParameter> &Shaped);
 
+    // The n of an expression that is a parameter or a lifted literal bound alone, "?n".
+    static std::optional<int> MarkerIndex(const Expr &e);
+
+    // A marker compared with a stored DECIMAL column (=, <>, <, <=, >, >=): the column's TEXT affinity makes
+    // text of a number bound there at every comparison, which its collation compares as a number, so the
+    // binder may give it that text once. Noted per comparison (comparedMarkers_) for the statement's step.
+    void NoteDecimalComparison(const Expr &column, const Expr &marker);
+    // The noted markers that the step's statement uses in those comparisons alone, given to the binder
+    // (Step::comparedDecimals); the notes are dropped.
+    void GiveComparisonsToBinder(Step &S);
+    std::vector<int> comparedMarkers_;
+
     // The rows of an INSERT ... SELECT whose query compares or sorts its values (DISTINCT, UNION, ORDER BY) or
     // lists them by '*', shaped once the query has them: it keeps its rows and their order as its values make
     // them. The columns written are the query's, by position.

@@ -29,6 +29,7 @@ Step Parser::SqlStep(const QString &sql)
     s.sql = sql;
     s.attach = attach_;
     attach_.clear();
+    GiveComparisonsToBinder(s);
     return s;
 }
 
@@ -36,6 +37,7 @@ void Parser::Statement(std::vector<Step> &steps)
 {
     const Nesting nesting(*this, 0); // a block's statements run apart: no level of one SQLite text
     const size_t start = p_, first = steps.size();
+    comparedMarkers_.clear(); // what an IF's condition noted is no comparison of its statement
     StatementBody(steps);
     for (size_t i = first; i < steps.size(); ++i)
         if (steps[i].to == 0) {

@@ -1567,6 +1567,126 @@ TEST_F(EngineTest, TextParametersMeetingDecimalsAreReadAsTheirLiteralsAre)
     }
 }
 
+// A marker compared with a DECIMAL column finds the rows its number finds, whatever form the number is bound in
+// and on whichever side it stands: a value with more decimals than the column's scale is not rounded to it.
+TEST_F(EngineTest, AMarkerComparedWithADecimalColumnFindsWhatItsNumberFinds)
+{
+    using qvn::Decimal;
+    a_->Execute(QStringLiteral("CREATE TABLE I (Id INT NULL, Importe DECIMAL(18,4) NULL)"));
+    const char *const stored[] = {
+        "12345678901234.5678", "-12345678901234.5678", "0", "0.1", "0.5", "1.0001", "100", "-7.25", "0.0001"};
+    for (int id = 0; id < static_cast<int>(std::size(stored)); ++id)
+        a_->Execute(QStringLiteral("INSERT INTO I (Id, Importe) VALUES (%1, %2)").arg(id).arg(stored[id]));
+    a_->Execute(QStringLiteral("INSERT INTO I (Id, Importe) VALUES (99, NULL)"));
+    const QVariant values[] = {Decimal::FromString(u"0.5").ToVariant(),
+                               0.5,
+                               0.1,
+                               Decimal::FromString(u"1.00005").ToVariant(),
+                               1.00005,
+                               100,
+                               QStringLiteral("100.00"),
+                               Decimal::FromString(u"0.00001").ToVariant(),
+                               0.00001,
+                               -7.25,
+                               Decimal::FromString(u"12345678901234.5678").ToVariant(),
+                               QStringLiteral("-12345678901234.5678"),
+                               Decimal::FromString(u"123456789012345678901").ToVariant(),
+                               1e20,
+                               0,
+                               QVariant()};
+    const struct
+    {
+        const char *op, *mirrored;
+        bool (*holds)(const Decimal &, const Decimal &);
+    } ops[] = {
+        {"=", "=", [](const Decimal &a, const Decimal &b) { return a == b; }},
+        {"<>", "<>", [](const Decimal &a, const Decimal &b) { return !(a == b); }},
+        {"<", ">", [](const Decimal &a, const Decimal &b) { return a < b; }},
+        {"<=", ">=", [](const Decimal &a, const Decimal &b) { return !(b < a); }},
+        {">", "<", [](const Decimal &a, const Decimal &b) { return b < a; }},
+        {">=", "<=", [](const Decimal &a, const Decimal &b) { return !(a < b); }},
+    };
+    for (const auto &op : ops)
+        for (const QVariant &value : values) {
+            const std::optional<Decimal> number = Decimal::FromVariant(value);
+            QList<int> expected;
+            for (int id = 0; number && id < static_cast<int>(std::size(stored)); ++id)
+                if (op.holds(Decimal::FromString(QString::fromLatin1(stored[id])), *number))
+                    expected << id;
+            for (const QString &sql :
+                 {QStringLiteral("SELECT Id FROM I WHERE Importe %1 :V ORDER BY Id").arg(op.op),
+                  QStringLiteral("SELECT Id FROM I WHERE :V %1 Importe ORDER BY Id").arg(op.mirrored)}) {
+                auto s = a_->Prepare(sql);
+                s->Bind(0, value);
+                s->Execute();
+                QList<int> ids;
+                while (s->Next())
+                    ids << s->Value(0).toInt();
+                EXPECT_EQ(ids, expected) << sql.toStdString() << " with " << value.toString().toStdString();
+            }
+        }
+}
+
+// The optimistic check of a row's UPDATE (its columns' original values in the WHERE) finds a row whose amount
+// has more digits than a double holds, bound in any form, and no row for an amount it does not hold.
+TEST_F(EngineTest, ARowIsFoundByItsLongOriginalAmount)
+{
+    using qvn::Decimal;
+    a_->Execute(QStringLiteral("CREATE TABLE L (K INT NOT NULL, Importe DECIMAL(18,4) NULL, "
+                               "CONSTRAINT L_Clave1 PRIMARY KEY (K))"));
+    a_->Execute(QStringLiteral("INSERT INTO L (K, Importe) VALUES (1, 12345678901234.5678)"));
+    const struct
+    {
+        QVariant original, changed;
+        int rows;
+        const char *stored;
+    } cases[] = {
+        {Decimal::FromString(u"12345678901234.5678").ToVariant(), QStringLiteral("12345678901234.5679"), 1,
+         "12345678901234.5679"},
+        {QStringLiteral("12345678901234.5679"), Decimal::FromString(u"-12345678901234.5678").ToVariant(), 1,
+         "-12345678901234.5678"},
+        {-12345678901234.5678, 7, 0, "-12345678901234.5678"},
+        {QStringLiteral(" -12345678901234.5678"), 7, 1, "7.0000"},
+        {Decimal::FromString(u"7.00001").ToVariant(), 8, 0, "7.0000"},
+        {7, 8, 1, "8.0000"},
+    };
+    auto update = a_->Prepare(QStringLiteral("UPDATE L SET Importe = :I WHERE K = :K AND Importe = :O"));
+    auto read = a_->Prepare(QStringLiteral("SELECT Importe FROM L WHERE K = 1"));
+    for (const auto &c : cases) {
+        update->Bind(0, c.changed);
+        update->Bind(1, 1);
+        update->Bind(2, c.original);
+        update->Execute();
+        EXPECT_EQ(update->RowsAffected(), c.rows) << c.original.toString().toStdString();
+        read->Execute();
+        ASSERT_TRUE(read->Next());
+        EXPECT_EQ(read->Value(0).value<Decimal>().ToString(), QLatin1String(c.stored));
+    }
+}
+
+// A marker the statement also reads elsewhere, or that only another statement of the text compares with a
+// DECIMAL column, is bound as given: read back, it is what a marker that meets no column gives.
+TEST_F(EngineTest, AMarkerReadBesideItsComparisonKeepsItsValue)
+{
+    a_->Execute(QStringLiteral("CREATE TABLE I (Id INT NULL, Importe DECIMAL(18,4) NULL)"));
+    a_->Execute(QStringLiteral("INSERT INTO I (Id, Importe) VALUES (1, 0.5)"));
+    const auto read = [&](const QString &sql) {
+        auto s = a_->Prepare(sql);
+        s->Bind(0, qvn::Decimal::FromString(u"0.5").ToVariant());
+        s->Execute();
+        return s->Next() ? s->Value(0) : QVariant();
+    };
+    const QVariant alone = read(QStringLiteral("SELECT :V"));
+    ASSERT_TRUE(alone.isValid());
+    for (const char *sql :
+         {"SELECT :V FROM I WHERE Importe = :V", "SELECT :V FROM I WHERE Importe >= :V AND Importe <= :V",
+          "IF EXISTS (SELECT 1 FROM I WHERE Importe = :V) SELECT :V"}) {
+        const QVariant value = read(QString::fromLatin1(sql));
+        EXPECT_EQ(value.metaType(), alone.metaType()) << sql;
+        EXPECT_EQ(value, alone) << sql;
+    }
+}
+
 // A value bound into a date column is stored in the one stored form, whatever form it came in: a
 // date-time, a text already in that form (kept as it is), or one that only looks like it (read as
 // the server reads it, or refused).
