@@ -241,9 +241,7 @@ void TDataSet::UnbindFields()
 
 // ---- record access ---------------------------------------------------------
 
-// Every read and write of a field's value asks for it: hidden, no other module can stand in for it, so the
-// compiler may put it inline.
-[[gnu::visibility("hidden")]] TRecord *TDataSet::ActiveRecord() const
+TRecord *TDataSet::ActiveRecord() const
 {
     if (peekRecord_ && state_ != TDataSetState::dsCalcFields && state_ != TDataSetState::dsFilter)
         return peekRecord_;

@@ -452,9 +452,7 @@ namespace {
 
 } // namespace
 
-// Every read of a field's value goes through it: hidden, no other module can stand in for it, so the compiler
-// may put it inline.
-[[gnu::visibility("hidden")]] const QVariant *TField::Held() const
+const QVariant *TField::Held() const
 {
     if (!dataSet_)
         NoDataSet(*this);

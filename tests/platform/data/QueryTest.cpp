@@ -682,7 +682,8 @@ TEST_F(QueryTest, ReadValuesAreHeldInTheirFieldsTypes)
     }
     q->Next();
     for (TField *field : q->FieldList()) {
-        if (field->FieldName() != "Codigo")
+        if (field->FieldName() != "Codigo") {
             EXPECT_FALSE(field->StoredValue().isValid()) << field->FieldName().toStdString();
+        }
     }
 }
