@@ -427,6 +427,12 @@ struct TLector
     std::function<QVariant(const QString &, const QVariantList &)> Escalar;
 };
 
+// The rate a customer's prices are read at, looked up only when a price is: rate 1 without customer.
+int TarifaPrecio(const QVariantMap &Cliente)
+{
+    return Cliente.isEmpty() ? 1 : Columna(Cliente, QStringLiteral("Tarifa")).toInt();
+}
+
 // The three layers (MirarEspecificacionCliente) through the module's readers, keeping in Lecturas what
 // the price of a quantity on a date reads again; Lista holds the names of Campos.
 QVariant Especificacion(const TLector &L, int CodigoCliente, const QString &CodigoArticulo, const QString &Campos,
@@ -481,8 +487,6 @@ QVariant Especificacion(const TLector &L, int CodigoCliente, const QString &Codi
         return *dtosLinea;
     };
 
-    // Looked up only when a name needs it.
-    const auto tarifa = [&] { return hayCliente ? Columna(cliente, QStringLiteral("Tarifa")).toInt() : 0; };
     QVariantList r;
     r.reserve(Lista.size());
     for (const TNombre &n : Lista) {
@@ -490,10 +494,10 @@ QVariant Especificacion(const TLector &L, int CodigoCliente, const QString &Codi
             r << Numero(Lecturas.Precio ? *Lecturas.Precio
                                         : L.Escalar(QStringLiteral("SELECT Precio FROM TARIFA WHERE CodigoArticulo = "
                                                                    "? AND NumeroTarifa = ?"),
-                                                    {CodigoArticulo, hayCliente ? tarifa() : 1}))
+                                                    {CodigoArticulo, TarifaPrecio(cliente)}))
                      .ToVariant();
         else if (MismoNombre(n.Campo, QLatin1StringView("Tarifa")))
-            r << tarifa();
+            r << (hayCliente ? Columna(cliente, QStringLiteral("Tarifa")).toInt() : 0);
         else if (n.Campo.size() == 9 && n.Campo.back() >= u'1' && n.Campo.back() <= u'3' &&
                  n.Campo.startsWith(u"DtoLinea", Qt::CaseInsensitive))
             r << dtos()[size_t(n.Campo.back().unicode() - u'1')].ToVariant();
@@ -678,8 +682,7 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
                 ? *lecturas.Fechada
                 : Escalar(QStringLiteral("SELECT Precio FROM TARIFA WHERE CodigoArticulo = ? AND NumeroTarifa = ? AND "
                                          "DesdeFecha < ? AND HastaFecha >= ?"),
-                          {CodigoArticulo, cliente.isEmpty() ? 1 : Columna(cliente, QStringLiteral("Tarifa")).toInt(),
-                           diaSiguiente, dia}));
+                          {CodigoArticulo, TarifaPrecio(cliente), diaSiguiente, dia}));
         if (!fechada.IsZero())
             r[0] = fechada.ToVariant();
     } catch (const std::exception &) {
