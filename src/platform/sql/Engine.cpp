@@ -375,12 +375,10 @@ private:
 
     void BindParameter(sqlite3_stmt *stmt, int index, const QVariant &value, const Step *step)
     {
-        if (!step || (step->shapedParameters.empty() && step->comparedDecimals.empty())) // most statements
-            BindValue(stmt, index, value, bound_);
-        else if (const ShapedParameter *shape = ShapeOf(*step, index))
+        if (const ShapedParameter *shape = step ? ShapeOf(*step, index) : nullptr)
             BindShaped(stmt, index, value, *shape);
-        else if (std::find(step->comparedDecimals.begin(), step->comparedDecimals.end(), index) !=
-                 step->comparedDecimals.end())
+        else if (step && std::find(step->comparedDecimals.begin(), step->comparedDecimals.end(), index) !=
+                             step->comparedDecimals.end())
             BindComparedDecimal(stmt, index, value, bound_);
         else
             BindValue(stmt, index, value, bound_);
