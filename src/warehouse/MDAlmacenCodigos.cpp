@@ -11,6 +11,7 @@
 #include <genew/data/ReferenciasDocumento.h>
 #include <genew/modulo/BusquedaDatos.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <platform/rtl/ScopeGuard.h>
 #include <platform/sql/SqlEngine.h>
 #include <platform/ui/Application.h>
 
@@ -48,8 +49,8 @@ const QString &SentenciaCodigoSocio(const QString &Terminos, const QString &Colu
         columnas = Columnas;
         texto = u"SELECT T.QVN_Terminos, A.Codigo"_s + (Columnas.isEmpty() ? QString() : u", "_s + Columnas) +
                 u" FROM (SELECT (SELECT TOP 1 CodigoArticulo FROM "_s + Terminos + u" WHERE "_s + Columna +
-                u" = ? AND (CodigoArticulo = ? OR CodigoAlternativo = ?) ORDER BY CodigoArticulo) AS QVN_Terminos) "
-                u"T LEFT JOIN ARTICULO A ON A.Codigo = ISNULL(T.QVN_Terminos, ?)"_s;
+                u" = :Socio AND (CodigoArticulo = :Codigo OR CodigoAlternativo = :Codigo) ORDER BY CodigoArticulo) "
+                u"AS QVN_Terminos) T LEFT JOIN ARTICULO A ON A.Codigo = ISNULL(T.QVN_Terminos, :Codigo)"_s;
     }
     return texto;
 }
@@ -110,14 +111,29 @@ bool TMDAlmacen::ExisteCodigoSocioArticulo(const QString &Tabla, const QString &
     TCursorGuard reloj;
     // One statement reads both: the partner's terms, else the article's own code; with the article found
     // its row as it stands, by position (a row by name costs more than the statement). A table not created
-    // yet is no row.
+    // yet is no row. While a document's prices are open its lines ask one after another: the statement is
+    // kept for them (found by its text, its values bound again only when they change) and lets go of its read
+    // once its row is taken.
     try {
-        std::unique_ptr<sql::Statement> consulta = Enlace()->Prepare(
-            SentenciaCodigoSocio(Terminos, Columna, Articulo ? Columnas : QString()), {.oneStatement = true});
+        const QString &texto = SentenciaCodigoSocio(Terminos, Columna, Articulo ? Columnas : QString());
+        QHash<QString, std::shared_ptr<sql::Statement>> *guardadas = precios_ ? &precios_->Sentencias : nullptr;
+        std::shared_ptr<sql::Statement> consulta = guardadas ? guardadas->value(texto) : nullptr;
+        if (!consulta) {
+            consulta = Enlace()->Prepare(texto, {.oneStatement = true});
+            if (guardadas)
+                guardadas->insert(texto, consulta);
+        }
+        // The names stand first in the text in this order: bound by place.
         consulta->Bind(0, CodigoSocio);
-        for (int i = 1; i <= 3; ++i)
-            consulta->Bind(i, CualquierCodigo);
+        consulta->Bind(1, CualquierCodigo);
         consulta->Execute();
+        const auto soltar = OnScopeExit([&consulta, guardadas] {
+            try {
+                while (guardadas && consulta->Next()) {
+                }
+            } catch (const std::exception &) {
+            }
+        });
         if (consulta->Next()) {
             const QVariant terminos = consulta->Value(0), propio = consulta->Value(1);
             CodigoArticulo = (terminos.isNull() ? propio : terminos).toString();

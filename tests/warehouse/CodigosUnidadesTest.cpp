@@ -85,11 +85,21 @@ TEST_F(CodigosUnidadesTest, EveryKnownCodeResolvesToTheLowestArticle)
             << c.socio << " " << c.codigo;
 }
 
+// Asked alone, or by a document's lines one after another while its prices are open.
+class CodigosDocumentoTest : public CodigosUnidadesTest, public testing::WithParamInterface<bool>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(SueltoYEnDocumento, CodigosDocumentoTest, testing::Bool());
+
 // A customer's text gives with the article it names (by the customer's terms or by its own code) the article's
 // columns as they stand when asked, those of the list asked each time; terms naming no stored article, or a
 // code found only among the alternative ones, give none.
-TEST_F(CodigosUnidadesTest, TheArticleACodeNamesReadsItsRowWithIt)
+TEST_P(CodigosDocumentoTest, TheArticleACodeNamesReadsItsRowWithIt)
 {
+    std::optional<TMDAlmacen::TPreciosDocumento> precios;
+    if (GetParam())
+        precios.emplace(*almacen);
     Empresa("INSERT INTO CLIEARTI (CodigoCliente, CodigoArticulo, CodigoAlternativo) VALUES (1, 'O''NEIL', 'A-1'), "
             "(2, 'Z-9', 'C-88')");
     const QString unidades = QStringLiteral("UnidadAlternativaVenta, UnidadMedida, FactorConversionVenta");
@@ -114,6 +124,9 @@ TEST_F(CodigosUnidadesTest, TheArticleACodeNamesReadsItsRowWithIt)
         {"", 2, "C-88", unidades, "Z-9", nullptr},
         {"", 2, "ALT", unidades, "A-1", nullptr},
         {"", 2, "C-77", unidades, "", nullptr},
+        // Terms given meanwhile come first.
+        {"INSERT INTO CLIEARTI (CodigoCliente, CodigoArticulo, CodigoAlternativo) VALUES (2, 'B-2', 'A-1')", 2, "A-1",
+         unidades, "B-2", "PQ|M3|12"},
     };
     for (const auto &c : casos) {
         if (*c.antes)
