@@ -256,11 +256,6 @@ bool TReglasPedido::ValidacionLinea(const QString &CampoSeleccionado)
     const auto fin = OnScopeExit([this] { Lineas->SetAutoCalcFields(true); });
     const bool todo = CampoSeleccionado.isEmpty();
     const auto es = [&](const char *Campo) { return todo || CampoSeleccionado == QString::fromUtf8(Campo); };
-    const auto cambioArticulo = [&] {
-        return estado == TDataSetState::dsEdit &&
-               L("CodigoArticulo")->AsString() !=
-                   ModuloDatos->ValorAnteriorCampo(QStringLiteral("CodigoArticulo"), DatosAnteriores2);
-    };
 
     // 1. The quantity shipped, read only where a check needs it.
     std::optional<Decimal> leida;
@@ -275,9 +270,13 @@ bool TReglasPedido::ValidacionLinea(const QString &CampoSeleccionado)
     TArticuloLinea filaArticulo;
     bool valido = true;
     if (es("CodigoArticulo")) {
-        if (cambioArticulo() && enviada() > Decimal())
+        TField *campoArticulo = L("CodigoArticulo");
+        const QString enLinea = campoArticulo->AsString();
+        if (estado == TDataSetState::dsEdit &&
+            enLinea != ModuloDatos->ValorAnteriorCampo(QStringLiteral("CodigoArticulo"), DatosAnteriores2) &&
+            enviada() > Decimal())
             MensajeAviso(QStringLiteral("¡La línea está parcial o totalmente servida!"));
-        const QString tecleado = L("CodigoArticulo")->AsString().trimmed();
+        const QString tecleado = enLinea.trimmed();
         if (!tecleado.isEmpty() && MDAlmacen) {
             QString articulo;
             std::optional<QVariantList> fila;
@@ -285,8 +284,8 @@ bool TReglasPedido::ValidacionLinea(const QString &CampoSeleccionado)
                                                        &fila)) {
                 if (fila)
                     filaArticulo.Tomar(articulo, *fila);
-                if (L("CodigoArticulo")->AsString() != articulo)
-                    L("CodigoArticulo")->SetAsString(articulo);
+                if (enLinea != articulo)
+                    campoArticulo->SetAsString(articulo);
                 if (!todo && CamposModificados.contains(QStringLiteral("CodigoArticulo")) &&
                     MDAlmacen->ControlVersion())
                     L("Version")->SetAsString(
