@@ -3,6 +3,7 @@
 #include "DataSource.h"
 #include "DatabaseError.h"
 #include "FilterExpression.h"
+#include "NullVariant.h"
 
 #include <platform/rtl/ScopeGuard.h>
 
@@ -16,11 +17,6 @@ namespace {
 
 // OnPostError / OnDeleteError asking to retry get this many attempts, not an endless loop.
 constexpr int kMaxRetries = 10;
-
-bool IsNullValue(const QVariant &v)
-{
-    return !v.isValid() || v.isNull();
-}
 
 template <typename T> const T &Held(const QVariant &v)
 {
@@ -656,13 +652,14 @@ void TDataSet::ChangeFilter(const std::function<void()> &change)
 
 int TDataSet::CompareValues(const QVariant &A, const QVariant &B, bool CaseInsensitive)
 {
-    const bool aNull = IsNullValue(A), bNull = IsNullValue(B);
+    const bool aNull = IsNullVariant(A), bNull = IsNullVariant(B);
     if (aNull || bNull)
         return aNull == bNull ? 0 : aNull ? -1 : 1;
     // Values of one kind, as a row's and its original's mostly are, compare in place, in the order the
-    // conversions below give them.
-    if (A.metaType() == B.metaType()) {
-        switch (A.typeId()) {
+    // conversions below give them; their types are read in place too, not through the library's calls.
+    const QMetaType type = A.data_ptr().type();
+    if (type == B.data_ptr().type()) {
+        switch (type.id()) {
         case QMetaType::QString:
             return Held<QString>(A).compare(Held<QString>(B),
                                             CaseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
@@ -671,11 +668,11 @@ int TDataSet::CompareValues(const QVariant &A, const QVariant &B, bool CaseInsen
         case QMetaType::Double:
             return Ordered(Held<double>(A), Held<double>(B));
         default:
-            if (A.metaType() == QMetaType::fromType<Decimal>())
+            if (type == QMetaType::fromType<Decimal>())
                 return Ordered(Held<Decimal>(A), Held<Decimal>(B));
         }
     }
-    if (A.metaType() == QMetaType::fromType<Decimal>() || B.metaType() == QMetaType::fromType<Decimal>()) {
+    if (type == QMetaType::fromType<Decimal>() || B.data_ptr().type() == QMetaType::fromType<Decimal>()) {
         // exact amounts compare exactly with each other and with plain numbers
         const std::optional<Decimal> a = Decimal::FromVariant(A), b = Decimal::FromVariant(B);
         if (a && b)
@@ -806,9 +803,9 @@ int TDataSet::MoveBy(int Distance)
 bool TDataSet::FieldMatches(const TField *field, const QVariant &value, const QVariant &key,
                             TLocateOptions options) const
 {
-    if (IsNullValue(key))
-        return IsNullValue(value);
-    if (IsNullValue(value))
+    if (IsNullVariant(key))
+        return IsNullVariant(value);
+    if (IsNullVariant(value))
         return false;
     const Qt::CaseSensitivity cs = options & loCaseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
     if (field->IsText()) {

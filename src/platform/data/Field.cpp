@@ -2,6 +2,7 @@
 
 #include "DataSet.h"
 #include "DatabaseError.h"
+#include "NullVariant.h"
 #include <platform/base/Variants.h>
 #include <platform/rtl/Conversions.h>
 #include <platform/rtl/DateTime.h>
@@ -296,12 +297,13 @@ TFieldType TField::FieldTypeOfColumn(const QString &declaredType, QMetaType::Typ
 
 QVariant TField::Coerce(const QVariant &Value) const
 {
-    return CoerceTo(dataType_, size_, DisplayName(), Value);
+    // The name is passed where it lies: only a value out of range names the field, and every write comes here.
+    return CoerceTo(dataType_, size_, displayLabel_.isEmpty() ? fieldName_ : displayLabel_, Value);
 }
 
 QVariant TField::CoerceTo(TFieldType dataType_, int size_, const QString &name, const QVariant &Value)
 {
-    if (!Value.isValid() || Value.isNull())
+    if (IsNullVariant(Value))
         return {};
     // A value of the kind the column keeps, as most are, is passed on as it is, without copying it on the way.
     const bool fromText = Value.typeId() == QMetaType::QString;
@@ -469,7 +471,7 @@ void TField::SetValue(const QVariant &Value)
 bool TField::IsNull() const
 {
     const QVariant *v = Held();
-    return !v || !v->isValid() || v->isNull();
+    return !v || IsNullVariant(*v);
 }
 
 QVariant TField::OldValue() const
@@ -487,10 +489,10 @@ QString TField::StoredValueText(TFieldType DataType, const QVariant &Stored)
 {
     if (IsFloatType(DataType)) {
         const QVariant v = ValueOfStored(DataType, Stored);
-        return !v.isValid() || v.isNull() ? QString() : FloatToStr(v.toDouble());
+        return IsNullVariant(v) ? QString() : FloatToStr(v.toDouble());
     }
     // Other fields show their value as they hold it, without a copy.
-    if (!Stored.isValid() || Stored.isNull())
+    if (IsNullVariant(Stored))
         return {};
     const QVariant &v = Stored;
     if (DataType == TFieldType::ftBoolean)
@@ -515,10 +517,10 @@ qint64 TField::AsLargeInt() const
 {
     if (IsFloatType(dataType_)) {
         const QVariant v = Value();
-        return !v.isValid() || v.isNull() ? 0 : qint64(std::llround(v.toDouble()));
+        return IsNullVariant(v) ? 0 : qint64(std::llround(v.toDouble()));
     }
     const QVariant *v = Held();
-    if (!v || !v->isValid() || v->isNull())
+    if (!v || IsNullVariant(*v))
         return 0;
     return IntegerOf(*v);
 }
@@ -526,7 +528,7 @@ qint64 TField::AsLargeInt() const
 double TField::AsFloat() const
 {
     const QVariant v = Value();
-    if (!v.isValid() || v.isNull())
+    if (IsNullVariant(v))
         return 0;
     if (IsDateType(dataType_)) // days since the empty date, as the platform counts them
         return TDateTime::FromQDateTime(v.toDateTime()).Value();
@@ -541,7 +543,7 @@ Decimal TField::AsCurrency() const
 Decimal TField::AsBCD() const
 {
     const QVariant *held = Held();
-    if (!held || !held->isValid() || held->isNull())
+    if (!held || IsNullVariant(*held))
         return {};
     const QVariant &v = *held;
     std::optional<Decimal> exacto = Decimal::FromVariant(v);
@@ -556,7 +558,7 @@ Decimal TField::AsBCD() const
 QDateTime TField::AsDateTime() const
 {
     const QVariant v = Value();
-    if (!v.isValid() || v.isNull())
+    if (IsNullVariant(v))
         return EmptyDate();
     if (IsDateType(dataType_))
         return v.toDateTime();
@@ -569,7 +571,7 @@ QDateTime TField::AsDateTime() const
 bool TField::AsBoolean() const
 {
     const QVariant v = Value();
-    if (!v.isValid() || v.isNull())
+    if (IsNullVariant(v))
         return false;
     if (dataType_ == TFieldType::ftBoolean)
         return v.toBool();
@@ -579,7 +581,7 @@ bool TField::AsBoolean() const
 QString TField::FormatText(bool displayText) const
 {
     const QVariant v = Value();
-    if (!v.isValid() || v.isNull())
+    if (IsNullVariant(v))
         return {};
     const QString &format = displayText || editFormat_.isEmpty() ? displayFormat_ : editFormat_;
     if (IsNumeric() && !format.isEmpty() && (displayText || !editFormat_.isEmpty()))

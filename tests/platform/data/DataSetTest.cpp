@@ -521,6 +521,34 @@ TEST(DataSet, CompareValuesOrdersByKind)
     }
 }
 
+// Null is the empty value, one made null of its type and a null pointer; an empty text, a zero or a false is a value.
+TEST(DataSet, NullIsTheEmptyValueOrOneMadeNull)
+{
+    QObject object;
+    const struct
+    {
+        const char *name;
+        QVariant value;
+        bool null;
+    } cases[] = {
+        {"empty", QVariant(), true},
+        {"int made null", QVariant(QMetaType::fromType<int>()), true},
+        {"text made null", QVariant(QMetaType::fromType<QString>()), true},
+        {"nullptr", QVariant::fromValue(nullptr), true},
+        {"null pointer", QVariant::fromValue<QObject *>(nullptr), true},
+        {"pointer", QVariant::fromValue<QObject *>(&object), false},
+        {"empty text", QString(), false},
+        {"zero", 0, false},
+        {"false", false, false},
+        {"zero amount", QVariant::fromValue(Decimal()), false},
+        {"empty date", TField::EmptyDate(), false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(TDataSet::CompareValues(c.value, QVariant(), false), c.null ? 0 : 1) << c.name;
+        EXPECT_EQ(TDataSet::CompareValues(QVariant(), c.value, false), c.null ? 0 : -1) << c.name;
+    }
+}
+
 TEST(DataSet, LocateWithPartialAndCaseInsensitiveOptions)
 {
     Articles a;
