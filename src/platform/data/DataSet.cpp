@@ -257,17 +257,23 @@ TRecord *TDataSet::ActiveRecord() const
 
 const QVariant *TDataSet::HeldValue(const TField *Field) const
 {
-    TRecord *record = ActiveRecord();
+    // Calculated and lookup values apart: most reads are of columns, and they need not make ready for a call.
+    const auto calculated =
+        [](const TDataSet &set, const TRecord &record, const TField *field) __attribute__((noinline))
+    {
+        if (field->calcSlot_ < 0)
+            return static_cast<const QVariant *>(nullptr);
+        if (set.state_ != TDataSetState::dsCalcFields)
+            set.EnsureCalc(record);
+        return field->calcSlot_ < record.Calc.size() ? &record.Calc.at(field->calcSlot_) : nullptr;
+    };
+    const TRecord *record = ActiveRecord();
     if (!record)
         return nullptr;
     // Read through at(): a row copied from another dataset shares its values, and a read must not copy them.
     if (Field->fieldNo_ > 0)
         return Field->fieldNo_ <= record->Values.size() ? &record->Values.at(Field->fieldNo_ - 1) : nullptr;
-    if (Field->calcSlot_ < 0)
-        return nullptr;
-    if (state_ != TDataSetState::dsCalcFields)
-        EnsureCalc(*record);
-    return Field->calcSlot_ < record->Calc.size() ? &record->Calc.at(Field->calcSlot_) : nullptr;
+    return calculated(*this, *record, Field);
 }
 
 QVariant TDataSet::GetFieldValue(const TField *Field) const

@@ -1,5 +1,6 @@
 #include "MemoryFixture.h"
 #include <platform/data/FilterExpression.h>
+#include <platform/data/Provider.h>
 
 #include <platform/data/DatabaseError.h>
 #include <support/TempFolder.h>
@@ -478,6 +479,34 @@ TEST(DataSet, CalculatedAndLookupFields)
     delete families;
     lines->Refresh();
     EXPECT_TRUE(family->IsNull());
+}
+
+// Rows are calculated when they are first read: a grid drawing loaded rows it never scrolled to shows each one's own
+// calculated value.
+TEST(DataSet, ARowReadWithoutScrollingShowsItsOwnCalculatedValue)
+{
+    TComponent form;
+    auto *stored = new TClientDataSet(&form);
+    stored->AddFieldDef("Cantidad", TFieldType::ftInteger);
+    stored->CreateDataSet();
+    for (int quantity : {1, 2, 3}) {
+        stored->Append();
+        stored->FieldByName("Cantidad")->SetAsInteger(quantity);
+        stored->Post();
+    }
+    auto *provider = new TDataSetProvider(&form);
+    provider->SetDataSet(stored);
+    auto *lines = new TClientDataSet(&form);
+    new TField(&form, lines, "Cantidad", TFieldType::ftInteger);
+    auto *twice = new TField(&form, lines, "Doble", TFieldType::ftInteger, 0, TFieldKind::fkCalculated);
+    lines->SetOnCalcFields(
+        [](TDataSet *d) { d->FieldByName("Doble")->SetAsInteger(2 * d->FieldByName("Cantidad")->AsInteger()); });
+    lines->SetProvider(provider);
+    lines->Open();
+    QList<int> drawn;
+    for (int row = 0; row < lines->RecordCount(); ++row)
+        lines->ReadRecordAt(row, [&] { drawn.append(twice->AsInteger()); });
+    EXPECT_EQ(drawn, (QList<int>{2, 4, 6}));
 }
 
 // Values of one kind and of mixed kinds order alike: by number, by date, or by text (case aside when asked).
