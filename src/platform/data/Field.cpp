@@ -306,7 +306,7 @@ QVariant TField::CoerceTo(TFieldType dataType_, int size_, const QString &name, 
     if (IsNullVariant(Value))
         return {};
     // A value of the kind the column keeps, as most are, is passed on as it is, without copying it on the way.
-    const bool fromText = Value.typeId() == QMetaType::QString;
+    const bool fromText = Value.data_ptr().type() == QMetaType::fromType<QString>();
     static const QString noText;
     const QString &text = fromText ? *static_cast<const QString *>(Value.constData()) : noText;
     switch (dataType_) {
@@ -421,12 +421,18 @@ QVariant TField::CoerceTo(TFieldType dataType_, int size_, const QString &name, 
 
 namespace {
 
-// A float field shows its value as a double, as it always has; AsBCD and AsCurrency read the exact
-// amount a DECIMAL column handed over.
-QVariant ValueOfStored(TFieldType DataType, const QVariant &Stored)
+[[gnu::noinline]] QVariant DecimalAsDouble(const QVariant &Stored)
 {
-    if (DataType == TFieldType::ftFloat && Stored.metaType() == QMetaType::fromType<Decimal>())
-        return Stored.value<Decimal>().ToDouble();
+    return Stored.value<Decimal>().ToDouble();
+}
+
+// A float field shows its value as a double, as it always has; AsBCD and AsCurrency read the exact
+// amount a DECIMAL column handed over. Put inline, as every read of a field's value comes here: the
+// conversion stays out of the way of the values that are shown as they are held.
+inline QVariant ValueOfStored(TFieldType DataType, const QVariant &Stored)
+{
+    if (DataType == TFieldType::ftFloat && Stored.data_ptr().type() == QMetaType::fromType<Decimal>())
+        return DecimalAsDouble(Stored);
     return Stored;
 }
 
