@@ -86,7 +86,10 @@ QString QuitarYFinal(QString texto)
 
 bool EsNulo(const QVariant &v)
 {
-    return !v.isValid() || v.isNull();
+    // By its flag, without a call, but for a pointer: every field of every row posted is asked.
+    if (!v.isValid() || v.data_ptr().is_null)
+        return true;
+    return (v.metaType().flags() & QMetaType::IsPointer) && v.isNull();
 }
 
 // What was read of a table's schema: its indexes and the types of its
@@ -974,14 +977,28 @@ QString TQVNTable::TextoValoresClave() const
 
 QVariantList TQVNTable::ValoresClaveActuales() const
 {
-    QVariantList valores;
-    valores.reserve(NombresCamposIndice.size());
+    return TextosClave(ClaveActual());
+}
+
+TQVNTable::TClaveFila TQVNTable::ClaveActual() const
+{
+    TClaveFila clave;
+    clave.reserve(size_t(NombresCamposIndice.size()));
     const bool conFila = TDataSet::Active() && !TDataSet::IsEmpty();
     for (const QString &campo : NombresCamposIndice) {
-        TField *f = conFila ? FindField(campo) : nullptr;
-        valores.append(f ? QVariant(f->AsString()) : QVariant(QString()));
+        const TField *f = conFila ? FindField(campo) : nullptr;
+        clave.emplace_back(f, f ? f->StoredValue() : QVariant());
     }
-    return valores;
+    return clave;
+}
+
+QVariantList TQVNTable::TextosClave(const TClaveFila &Clave)
+{
+    QVariantList textos;
+    textos.reserve(qsizetype(Clave.size()));
+    for (const auto &[campo, valor] : Clave)
+        textos.append(campo ? TField::StoredValueText(campo->DataType(), valor) : QString());
+    return textos;
 }
 
 void TQVNTable::CopiarBloque(TADOQuery &consulta)
@@ -1605,25 +1622,47 @@ QVariant VacioTipado(TFieldType Tipo)
 
 bool VacioAlGrabar(TFieldType Tipo, const QVariant &Valor)
 {
+    if (EsNulo(Valor))
+        return true;
     // Only a number kept as a double can be infinite; an exact amount never is.
-    const bool infinito =
-        Tipo == TFieldType::ftFloat && Valor.typeId() == QMetaType::Double && std::isinf(Valor.toDouble());
-    return !Valor.isValid() || Valor.isNull() || infinito;
+    return Tipo == TFieldType::ftFloat && Valor.typeId() == QMetaType::Double &&
+           std::isinf(*static_cast<const double *>(Valor.constData()));
 }
 
-void TQVNTable::AsignarVaciosTipados()
+std::vector<QVariant> TQVNTable::ValoresDatos() const
 {
-    for (TField *campo : FieldList()) {
+    std::vector<QVariant> valores;
+    valores.reserve(FieldList().size());
+    // Each as Value gives it, which only a float field's differs from what it holds (a Decimal shown as a double).
+    for (TField *campo : FieldList())
+        valores.push_back(campo->FieldKind() != TFieldKind::fkData   ? QVariant()
+                          : campo->DataType() == TFieldType::ftFloat ? campo->Value()
+                                                                     : campo->StoredValue());
+    return valores;
+}
+
+void TQVNTable::AsignarVaciosTipados(const std::vector<QVariant> &Leidos)
+{
+    // An empty assigned here runs its field's handlers, which may change the others: from then on each is read.
+    bool leidosAlDia = true;
+    QVariant actual;
+    const std::vector<TField *> &campos = FieldList();
+    for (size_t i = 0; i < campos.size(); ++i) {
+        TField *campo = campos[i];
         try {
             if (campo->FieldKind() != TFieldKind::fkData)
                 continue;
-            // Only a float field holding a value may still take its empty one: the others' values need no reading.
             const TFieldType tipo = campo->DataType();
-            if (!campo->IsNull() && (tipo != TFieldType::ftFloat || !VacioAlGrabar(tipo, campo->StoredValue())))
+            const bool leido = leidosAlDia && i < Leidos.size();
+            if (!leido)
+                actual = campo->Value();
+            if (!VacioAlGrabar(tipo, leido ? Leidos[i] : actual))
                 continue;
-            const QVariant vacio = VacioTipado(campo->DataType());
-            if (!vacio.isNull())
+            const QVariant vacio = VacioTipado(tipo);
+            if (!vacio.isNull()) {
+                leidosAlDia = false;
                 campo->SetValue(vacio);
+            }
         } catch (const std::exception &) {
         }
     }
@@ -1635,24 +1674,16 @@ void TQVNTable::Post()
         TDataSet::Post();
         return;
     }
-    // The row as the user left it and as it was read, before the typed
-    // empties: the retry applies only what this user changed, so another
-    // user's changes are not overwritten, and an empty field nobody here
-    // touched is not taken for a change. A new row was read from nowhere:
-    // nothing to retry against, nothing kept.
+    // The row as the user left it, before the typed empties: the retry applies
+    // only what this user changed, so another user's changes are not
+    // overwritten, and an empty field nobody here touched is not taken for a
+    // change. A new row was read from nowhere: nothing to retry against. The
+    // key's texts and the row as it was read are made only for a retry: a
+    // failed post leaves the row as read in place.
     const bool reintentable = State() != TDataSetState::dsInsert;
-    std::vector<QVariant> anteriores, nuevos;
-    if (reintentable) {
-        const bool editando = State() == TDataSetState::dsEdit;
-        anteriores.reserve(FieldList().size());
-        nuevos.reserve(FieldList().size());
-        for (TField *campo : FieldList()) {
-            nuevos.push_back(campo->Value());
-            anteriores.push_back(editando ? campo->OldValue() : QVariant());
-        }
-    }
-    AsignarVaciosTipados();
-    const QVariantList clave = ValoresClaveActuales();
+    const std::vector<QVariant> nuevos = ValoresDatos();
+    AsignarVaciosTipados(nuevos);
+    const TClaveFila clave = ClaveActual();
     try {
         TDataSet::Post();
     } catch (const std::exception &e) {
@@ -1660,14 +1691,19 @@ void TQVNTable::Post()
         if (!reintentable || (estado != TDataSetState::dsEdit && estado != TDataSetState::dsSetKey) ||
             TextoExcepcion(e) == QLatin1String("Operation aborted"))
             throw;
-        ReintentarPost(std::current_exception(), clave, anteriores, nuevos);
+        ReintentarPost(std::current_exception(), TextosClave(clave), nuevos);
     }
     LiberarBloqueo();
 }
 
 void TQVNTable::ReintentarPost(const std::exception_ptr &primerError, const QVariantList &clave,
-                               const std::vector<QVariant> &anteriores, const std::vector<QVariant> &nuevos)
+                               const std::vector<QVariant> &nuevos)
 {
+    const bool editando = State() == TDataSetState::dsEdit;
+    std::vector<QVariant> anteriores;
+    anteriores.reserve(FieldList().size());
+    for (TField *campo : FieldList())
+        anteriores.push_back(editando && campo->FieldKind() == TFieldKind::fkData ? campo->OldValue() : QVariant());
     const bool calculados = AutoCalcFields();
     SetAutoCalcFields(false);
     {
@@ -1695,7 +1731,7 @@ void TQVNTable::ReintentarPost(const std::exception_ptr &primerError, const QVar
         for (size_t i = 0; i < campos.size() && i < nuevos.size(); ++i)
             if (!campos[i]->ReadOnly() && TDataSet::CompareValues(nuevos[i], anteriores[i], false) != 0)
                 campos[i]->SetValue(nuevos[i]);
-        AsignarVaciosTipados();
+        AsignarVaciosTipados(ValoresDatos());
     }
     TDataSet::Post();
 }

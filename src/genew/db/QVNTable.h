@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace qvn {
@@ -202,9 +203,16 @@ private:
     void GrabarSiEditando();
     void GuardarPropiedadesCampos();
     void RestaurarPropiedadesCampos();
-    void AsignarVaciosTipados();
+    // The data fields' values by field position, the others' left Null.
+    std::vector<QVariant> ValoresDatos() const;
+    // Leidos: ValoresDatos as the fields stand now.
+    void AsignarVaciosTipados(const std::vector<QVariant> &Leidos);
+    // The current row's key fields (null: missing) with the values they hold; their texts made when needed.
+    using TClaveFila = std::vector<std::pair<const TField *, QVariant>>;
+    TClaveFila ClaveActual() const;
+    static QVariantList TextosClave(const TClaveFila &Clave);
     void ReintentarPost(const std::exception_ptr &primerError, const QVariantList &clave,
-                        const std::vector<QVariant> &anteriores, const std::vector<QVariant> &nuevos);
+                        const std::vector<QVariant> &nuevos);
     void FiltrarRegistro(TDataSet *DataSet, bool &Accept);
     bool EvaluarFiltroCalculado() const;
     void NuevoRegistro(TDataSet *DataSet);

@@ -590,6 +590,38 @@ TEST_F(TablaTest, AnInfiniteOrMissingNumberIsPostedAsZero)
     }
 }
 
+// A field given its empty runs its handlers; what they leave in the fields
+// after it is what those fields post, their own empties included.
+TEST_F(TablaTest, TypedEmptiesFollowWhatAnEmptysHandlersLeave)
+{
+    const struct
+    {
+        const char *caso;
+        QVariant nombre;         // Nombre as the row is posted
+        QVariant puestoPorValor; // what Valor's handler puts in Nombre as Valor takes its empty
+        QString grabado;
+    } casos[] = {
+        {"filled", QVariant(), QStringLiteral("Puesto"), QStringLiteral("Puesto")},
+        {"emptied", QStringLiteral("Antes"), QVariant(), QString()},
+    };
+    TQVNTable *t = Tabla("NUMEROS", false);
+    int n = 0;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QString codigo = QStringLiteral("S%1").arg(++n);
+        t->FieldByName("Valor")->SetOnChange([&](TField *) { t->FieldByName("Nombre")->SetValue(c.puestoPorValor); });
+        t->Append();
+        t->FieldByName("Codigo")->SetAsString(codigo);
+        t->FieldByName("Nombre")->SetValue(c.nombre);
+        t->Post();
+        t->FieldByName("Valor")->SetOnChange(nullptr);
+        EXPECT_EQ(EscalarEmpresa("SELECT ISNULL(Nombre, '<null>') FROM NUMEROS WHERE Codigo = ?", {codigo})
+                      .toString()
+                      .toStdString(),
+                  c.grabado.toStdString());
+    }
+}
+
 // A table filled row by row holds the table's last rows in key order, each
 // once, never more than a following block of them, with or without a grid.
 TEST_F(TablaTest, RowsAppendedOneByOneAreTheTablesLastRowsEachOnce)
