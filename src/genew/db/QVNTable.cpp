@@ -819,9 +819,10 @@ int TQVNTable::FilasVisibles() const
 
 bool TQVNTable::LecturaCompleta(const QString &modo) const
 {
-    return bool(FExtOnFilterRecord) || !fFiltroCalculado.isEmpty() || UsadaEnBusquedas() || UsadaEnInforme() ||
-           GridMultiseleccion() || Mostrar100Percent || (modo == QLatin1String("range") && fMasterSource) ||
-           !EsIndiceUnico;
+    // What the table knows itself first: the uses by lookups walk every component of the form.
+    return bool(FExtOnFilterRecord) || !fFiltroCalculado.isEmpty() || Mostrar100Percent || !EsIndiceUnico ||
+           (modo == QLatin1String("range") && fMasterSource) || GridMultiseleccion() || UsadaEnBusquedas() ||
+           UsadaEnInforme();
 }
 
 QString TQVNTable::Literal(int posicion, const QString &valor) const
