@@ -302,14 +302,15 @@ void TADOQuery::InternalOpen()
             QVariantList values;
             values.reserve(columns);
             for (int i = 0; i < columns; ++i) {
-                QVariant value = statement->Value(i);
+                QVariant &value = values.emplaceBack(statement->Value(i));
                 const TFieldDef &def = columnDefs[size_t(i)];
+                // None of the kinds HeldAsRead takes is a pointer: such a value is null by its flag alone.
+                if (value.isValid() && !value.data_ptr().is_null && HeldAsRead(def.DataType, value))
+                    continue;
                 if (IsNullValue(value))
-                    values.emplaceBack();
-                else if (HeldAsRead(def.DataType, value))
-                    values.append(std::move(value));
+                    value = QVariant();
                 else
-                    values.append(TField::CoerceTo(def.DataType, 0, def.Name, value));
+                    value = TField::CoerceTo(def.DataType, 0, def.Name, value);
             }
             AppendLoadedRecord(std::move(values));
         }
