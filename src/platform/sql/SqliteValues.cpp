@@ -237,8 +237,8 @@ bool BindShapedDecimal(sqlite3_stmt *stmt, int index, const QVariant &value, int
         bound = true;
     };
     // A short Decimal is shaped as it stands: handed over as a double (up to 15 digits and decimals) it would
-    // come back the same, as its text otherwise.
-    if (value.metaType() == QMetaType::fromType<Decimal>())
+    // come back the same, as its text otherwise. A Null of the type holds a zero, and goes as the Null it is.
+    if (value.metaType() == QMetaType::fromType<Decimal>() && !value.data_ptr().is_null)
         if (const auto number = ShortDecimal::FromDecimal(*static_cast<const Decimal *>(value.constData()));
             number && number->scale <= ShortDecimal::DoubleDigits) {
             shaped(number);

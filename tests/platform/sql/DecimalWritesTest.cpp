@@ -161,6 +161,7 @@ TEST_F(DecimalWritesTest, BoundValuesAreStoredAsEveryStatementStoresThem)
         1e30,
         123456789.5,
         QVariant(),
+        QVariant(QMetaType::fromType<qvn::Decimal>()), // a Null of the type, holding a zero
         QByteArray("1.5"),
     };
     const auto outcome = [&](const QString &sql, const QVariantList &params, int k) {
