@@ -6,6 +6,7 @@
 #include <platform/sql/Transaction.h>
 
 #include <QScopedValueRollback>
+#include <QVarLengthArray>
 
 #include <cstring>
 
@@ -20,7 +21,10 @@ QString Quoted(const QString &name)
 
 bool IsNullValue(const QVariant &v)
 {
-    return !v.isValid() || v.isNull();
+    // Read in place, as a post asks it of every key and changed column: only a pointer's value asks QVariant
+    // whether it points anywhere.
+    const QVariant::Private &d = v.data_ptr();
+    return d.is_null || !d.typeInterface() || ((d.type().flags() & QMetaType::IsPointer) && v.isNull());
 }
 
 // A value read in the shape its field holds, which TField::CoerceTo would give back as it is: a row's
@@ -65,8 +69,20 @@ bool SameValue(const QVariant &a, const QVariant &b)
 {
     // A value the edit left alone is a copy of the original, stored alike to the byte (a text sharing its
     // characters): equal without comparing what it holds, as most of a row's columns are at every post.
-    if (std::memcmp(&a.data_ptr(), &b.data_ptr(), sizeof(QVariant::Private)) == 0)
+    const QVariant::Private &x = a.data_ptr(), &y = b.data_ptr();
+    if (std::memcmp(&x, &y, sizeof(QVariant::Private)) == 0)
         return true;
+    // One given again, neither Null (the flag read in place: none of these types is a pointer), of a type
+    // whose equality is CompareValues' own order: compared as it stands, without that general call.
+    if (!x.is_null && !y.is_null && x.typeInterface() == y.typeInterface()) {
+        const QMetaType type = x.type();
+        if (type == QMetaType::fromType<Decimal>())
+            return *static_cast<const Decimal *>(a.constData()) == *static_cast<const Decimal *>(b.constData());
+        if (type == QMetaType::fromType<QString>())
+            return *static_cast<const QString *>(a.constData()) == *static_cast<const QString *>(b.constData());
+        if (type == QMetaType::fromType<int>())
+            return *static_cast<const int *>(a.constData()) == *static_cast<const int *>(b.constData());
+    }
     return TDataSet::CompareValues(a, b, false) == 0;
 }
 
@@ -461,9 +477,11 @@ void TADOQuery::UpdateRow(const std::vector<TFieldDef> &Defs, const std::vector<
                           const QVariantList &Values, const QVariantList &Original)
 {
     sql::Connection &connection = CheckConnection();
-    // The shape of the change; the statement text is built once per shape.
-    QByteArray shape(qsizetype(Defs.size()), '\0');
-    std::vector<size_t> changed;
+    // The shape of the change; the statement text is built once per shape. Both are written where a row of
+    // common width needs no allocation, as every post of a document's lines makes them again.
+    QVarLengthArray<char, 256> shape(qsizetype(Defs.size()));
+    std::fill(shape.begin(), shape.end(), '\0');
+    QVarLengthArray<size_t, 32> changed;
     for (size_t i = 0; i < Defs.size(); ++i) {
         const QVariant &old = Original.at(qsizetype(i));
         if (Defs[i].Key && IsNullValue(old))
@@ -487,7 +505,10 @@ void TADOQuery::UpdateRow(const std::vector<TFieldDef> &Defs, const std::vector<
                 where(i, IsNullValue(old) ? nullptr : &old);
             }
     };
-    std::shared_ptr<sql::Statement> &statement = updateStatements_[shape];
+    auto kept = updateStatements_.find(QByteArray::fromRawData(shape.constData(), shape.size()));
+    if (kept == updateStatements_.end())
+        kept = updateStatements_.insert(QByteArray(shape.constData(), shape.size()), nullptr);
+    std::shared_ptr<sql::Statement> &statement = *kept;
     if (!statement) {
         const QString table = Quoted(UpdateTable(Defs));
         QStringList sets, criteria;

@@ -331,6 +331,59 @@ TEST_F(QueryTest, OnlyFieldsGivenAnotherValueAreWrittenAndChecked)
     }
 }
 
+// Null and the value its type starts from (an empty text, a zero) are different values: a Null column given
+// that value is written, checked as still Null (another user's value meanwhile is not overwritten), and a
+// Null of the type given to the column holding it is written too.
+TEST_F(QueryTest, NullIsAnotherValueThanAnEmptyTextOrAZero)
+{
+    const struct
+    {
+        const char *column;
+        QVariant given;
+    } cases[] = {
+        {"Descripcion", QString("")},
+        {"Familia", 0},
+        {"Precio", Decimal().ToVariant()},
+    };
+    auto other = sql::Engine::Instance().Open("Emp1");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.column);
+        const QString stored =
+            QStringLiteral("SELECT COUNT(*) FROM ARTICULO WHERE Codigo = 'D4' AND %1 IS NOT NULL").arg(c.column);
+        TADOQuery *q = Query("SELECT Codigo, Descripcion, Familia, Precio FROM ARTICULO WHERE Codigo = 'D4'");
+        q->Open();
+        q->Edit();
+        q->FieldByName(c.column)->SetValue(c.given);
+        q->Post();
+        EXPECT_EQ(Scalar(stored).toInt(), 1);
+
+        db->Execute(QStringLiteral("UPDATE ARTICULO SET %1 = NULL WHERE Codigo = 'D4'").arg(c.column));
+        q->Close();
+        q->Open();
+        other->Execute(QStringLiteral("UPDATE ARTICULO SET %1 = ? WHERE Codigo = 'D4'").arg(c.column), {c.given});
+        q->Edit();
+        q->FieldByName(c.column)->SetValue(c.given);
+        EXPECT_TRUE(MessageOf([&] { q->Post(); }).contains("Record locked by another user"));
+        q->Cancel();
+
+        // And back through the resolver, as a provider hands a row over: a Null of the value's type replaces it.
+        q->Close();
+        q->Open();
+        const std::vector<TFieldDef> defs = q->FieldDefs();
+        QVariantList original;
+        for (const TFieldDef &def : defs)
+            original.append(q->FieldByName(def.Name)->Value());
+        QVariantList values = original;
+        values[q->FieldByName(c.column)->FieldNo() - 1] = QVariant(c.given.metaType());
+        q->ResolveUpdate(defs, values, original);
+        EXPECT_EQ(Scalar(stored).toInt(), 0);
+        // and that Null, handed over as the original, is found as the column's Null
+        std::swap(values, original);
+        EXPECT_EQ(MessageOf([&] { q->ResolveUpdate(defs, values, original); }), "no exception");
+        EXPECT_EQ(Scalar(stored).toInt(), 1);
+    }
+}
+
 TEST_F(QueryTest, NullOriginalValuesTakePartInTheCriteria)
 {
     TADOQuery *q = Query("SELECT Codigo, Descripcion FROM ARTICULO WHERE Codigo = 'D4'");
