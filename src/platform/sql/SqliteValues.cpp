@@ -268,10 +268,11 @@ bool BindShapedDecimal(sqlite3_stmt *stmt, int index, const QVariant &value, int
 void BindComparedDecimal(sqlite3_stmt *stmt, int index, const QVariant &value, BoundBytes &held)
 {
     const auto text = [&](const char *written, int length) { BindKeptText(stmt, index, written, length, held); };
+    // A Decimal first, its Null flag read in place: what is compared with an amount mostly is one.
+    if (value.metaType() == QMetaType::fromType<Decimal>() && !value.data_ptr().is_null)
+        return ExactText(*static_cast<const Decimal *>(value.constData()), text);
     if (value.isNull())
         return BindValue(stmt, index, value, held);
-    if (value.metaType() == QMetaType::fromType<Decimal>())
-        return ExactText(*static_cast<const Decimal *>(value.constData()), text);
     if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
         if (const auto number = ShortDecimal::FromDouble(value.toDouble()))
             return ExactText(*number, text);

@@ -1593,7 +1593,8 @@ TEST_F(EngineTest, AMarkerComparedWithADecimalColumnFindsWhatItsNumberFinds)
                                Decimal::FromString(u"123456789012345678901").ToVariant(),
                                1e20,
                                0,
-                               QVariant()};
+                               QVariant(),
+                               QVariant(QMetaType::fromType<Decimal>())}; // a Null of the type, holding a zero
     const struct
     {
         const char *op, *mirrored;
