@@ -486,7 +486,8 @@ void TADOQuery::UpdateRow(const std::vector<TFieldDef> &Defs, const std::vector<
         const QVariant &old = Original.at(qsizetype(i));
         if (Defs[i].Key && IsNullValue(old))
             shape[qsizetype(i)] = 4;
-        if (ReadOnly[i] || SameValue(Values.at(qsizetype(i)), old))
+        // most columns are left as read, which tells them apart soonest
+        if (SameValue(Values.at(qsizetype(i)), old) || ReadOnly[i])
             continue;
         changed.push_back(i);
         shape[qsizetype(i)] = char(shape[qsizetype(i)] | (IsNullValue(old) ? 2 : 1));

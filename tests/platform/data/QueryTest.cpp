@@ -536,6 +536,35 @@ TEST_F(QueryTest, ReadOnlyCalculatedAndJoinedColumnsAreNeverWritten)
     EXPECT_EQ(MessageOf([&] { joined->Post(); }), "Insufficient base table information for updating or refreshing.");
 }
 
+// A row handed over by a provider writes none of its read-only columns (a computed one, an identity), however
+// they differ from the row as read; what else changed is written.
+TEST_F(QueryTest, ARowHandedOverWritesNoneOfItsReadOnlyColumns)
+{
+    db->Execute("INSERT INTO MOVIMIENTO (Articulo) VALUES ('A1')");
+    const struct
+    {
+        const char *select, *readOnly, *written, *stored;
+    } cases[] = {
+        {"SELECT Codigo, Descripcion, Precio * 2 AS Doble FROM ARTICULO WHERE Codigo = 'B2'", "Doble", "Descripcion",
+         "SELECT Descripcion FROM ARTICULO WHERE Codigo = 'B2'"},
+        {"SELECT Id, Articulo FROM MOVIMIENTO", "Id", "Articulo", "SELECT Articulo FROM MOVIMIENTO WHERE Id = 1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.readOnly);
+        TADOQuery *q = Query(c.select);
+        q->Open();
+        const std::vector<TFieldDef> defs = q->FieldDefs();
+        QVariantList original;
+        for (const TFieldDef &def : defs)
+            original.append(q->FieldByName(def.Name)->Value());
+        QVariantList values = original;
+        values[q->FieldByName(c.readOnly)->FieldNo() - 1] = 7;
+        values[q->FieldByName(c.written)->FieldNo() - 1] = QString("B9");
+        EXPECT_EQ(MessageOf([&] { q->ResolveUpdate(defs, values, original); }), "no exception");
+        EXPECT_EQ(Scalar(c.stored).toString(), "B9");
+    }
+}
+
 TEST_F(QueryTest, BookmarksSurviveRequeryByKey)
 {
     TADOQuery *q = Query("SELECT Codigo, Descripcion FROM ARTICULO ORDER BY Codigo");
