@@ -9,6 +9,7 @@
 #include <genew/data/FuncionesValores.h>
 #include <platform/data/DatabaseError.h>
 #include <platform/data/Field.h>
+#include <platform/data/NullVariant.h>
 #include <platform/rtl/Exceptions.h>
 
 #include <platform/rtl/ScopeGuard.h>
@@ -82,14 +83,6 @@ QString QuitarYFinal(QString texto)
     if (texto.endsWith(Y))
         texto.chop(Y.size());
     return texto;
-}
-
-bool EsNulo(const QVariant &v)
-{
-    // By its flag, without a call, but for a pointer: every field of every row posted is asked.
-    if (!v.isValid() || v.data_ptr().is_null)
-        return true;
-    return (v.metaType().flags() & QMetaType::IsPointer) && v.isNull();
 }
 
 // What was read of a table's schema: its indexes and the types of its
@@ -1322,18 +1315,18 @@ QString TQVNTable::CondicionLimiteRango(const QVariantList &v, const QString &op
     const int n = int(v.size());
     auto literal = [&](int i) { return Literal(i, VariantATexto(v[i])); };
     auto campo = [&](int i) { return NombresCamposIndice.value(i); };
-    if (n == 1 && !EsNulo(v[0]))
+    if (n == 1 && !IsNullVariant(v[0]))
         return u'(' + campo(0) + op + QStringLiteral("= ") + literal(0) + u')';
     std::function<QString(int)> b = [&](int m) -> QString {
         if (m == 0)
             return n == 0 ? QStringLiteral("(1=2)") : QString();
         if (m == 1)
-            return EsNulo(v[0]) ? QString() : u'(' + campo(0) + op + literal(0) + u')';
+            return IsNullVariant(v[0]) ? QString() : u'(' + campo(0) + op + literal(0) + u')';
         QString a;
         for (int i = 0; i < m - 1; ++i)
-            if (!EsNulo(v[i]))
+            if (!IsNullVariant(v[i]))
                 a += campo(i) + QStringLiteral(" = ") + literal(i) + Y;
-        if (EsNulo(v[m - 1]))
+        if (IsNullVariant(v[m - 1]))
             a = QuitarYFinal(a);
         else if (m == n)
             a += campo(m - 1) + op + QStringLiteral("= ") + literal(m - 1);
@@ -1362,7 +1355,7 @@ QString TQVNTable::CondicionRango(const QVariantList &inicio, const QVariantList
     for (int i = 0; i < n; ++i) {
         if (todosIguales && i < s.size() && i < e.size() && s[i] == e[i]) {
             // Only positions that have a key field make a term.
-            if (i < IndexFieldCount() && !EsNulo(s[i]))
+            if (i < IndexFieldCount() && !IsNullVariant(s[i]))
                 rango += u'(' + NombresCamposIndice[i] + QStringLiteral(" = ") + Literal(i, VariantATexto(s[i])) +
                          QStringLiteral(") AND ");
             continue;
@@ -1429,7 +1422,7 @@ QString TQVNTable::CondicionCampo(const QString &nombre, const QVariant &valor) 
 {
     const QString columna = nombre.contains(u' ') ? u'[' + nombre + u']' : nombre;
     // "= Null" never matches: a Null value asks for IS NULL.
-    if (EsNulo(valor))
+    if (IsNullVariant(valor))
         return u'(' + columna + QStringLiteral(" IS NULL)");
     TField *campo = FieldByName(nombre);
     const TFieldType tipo = campo->DataType();
@@ -1623,7 +1616,7 @@ QVariant VacioTipado(TFieldType Tipo)
 
 bool VacioAlGrabar(TFieldType Tipo, const QVariant &Valor)
 {
-    if (EsNulo(Valor))
+    if (IsNullVariant(Valor))
         return true;
     // Only a number kept as a double can be infinite; an exact amount never is.
     return Tipo == TFieldType::ftFloat && Valor.typeId() == QMetaType::Double &&

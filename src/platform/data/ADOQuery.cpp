@@ -1,6 +1,7 @@
 #include "ADOQuery.h"
 
 #include "DatabaseError.h"
+#include "NullVariant.h"
 #include <platform/sql/SqlEngine.h>
 
 #include <platform/sql/Transaction.h>
@@ -17,14 +18,6 @@ namespace {
 QString Quoted(const QString &name)
 {
     return u'[' + QString(name).replace(QStringLiteral("]"), QStringLiteral("]]")) + u']';
-}
-
-bool IsNullValue(const QVariant &v)
-{
-    // Read in place, as a post asks it of every key and changed column: only a pointer's value asks QVariant
-    // whether it points anywhere.
-    const QVariant::Private &d = v.data_ptr();
-    return d.is_null || !d.typeInterface() || ((d.type().flags() & QMetaType::IsPointer) && v.isNull());
 }
 
 // A value read in the shape its field holds, which TField::CoerceTo would give back as it is: a row's
@@ -138,7 +131,7 @@ template <typename Visit> void KeyTerms(const std::vector<TFieldDef> &defs, cons
             continue;
         anyKey = true;
         const QVariant &value = original.at(qsizetype(i));
-        term(i, IsNullValue(value) ? nullptr : &value);
+        term(i, IsNullVariant(value) ? nullptr : &value);
     }
     if (!anyKey)
         DatabaseError(QStringLiteral("Insufficient key column information for updating or refreshing."));
@@ -323,7 +316,7 @@ void TADOQuery::InternalOpen()
                 // None of the kinds HeldAsRead takes is a pointer: such a value is null by its flag alone.
                 if (value.isValid() && !value.data_ptr().is_null && HeldAsRead(def.DataType, value))
                     continue;
-                if (IsNullValue(value))
+                if (IsNullVariant(value))
                     value = QVariant();
                 else
                     value = TField::CoerceTo(def.DataType, 0, def.Name, value);
@@ -407,7 +400,7 @@ void TADOQuery::InsertRow(const std::vector<TFieldDef> &Defs, const std::vector<
     sql::Connection &connection = CheckConnection();
     // Columns left Null take the table's defaults.
     const auto isNull = [&Values](size_t i) {
-        return qsizetype(i) >= Values.size() || IsNullValue(Values.at(qsizetype(i)));
+        return qsizetype(i) >= Values.size() || IsNullVariant(Values.at(qsizetype(i)));
     };
     // The shape of the row (which columns it writes); the statement text is built once per shape.
     QByteArray shape(qsizetype(Defs.size()), '\0');
@@ -466,7 +459,7 @@ void TADOQuery::InsertRow(const std::vector<TFieldDef> &Defs, const std::vector<
             return;
         for (size_t k = 0; k < positions.size(); ++k) {
             const QVariant value = row->Value(int(k));
-            if (IsNullValue(Values.value(qsizetype(positions[k]))) && !IsNullValue(value))
+            if (IsNullVariant(Values.value(qsizetype(positions[k]))) && !IsNullVariant(value))
                 Values[qsizetype(positions[k])] =
                     TField::CoerceTo(Defs[positions[k]].DataType, 0, Defs[positions[k]].Name, value);
         }
@@ -484,13 +477,13 @@ void TADOQuery::UpdateRow(const std::vector<TFieldDef> &Defs, const std::vector<
     QVarLengthArray<size_t, 32> changed;
     for (size_t i = 0; i < Defs.size(); ++i) {
         const QVariant &old = Original.at(qsizetype(i));
-        if (Defs[i].Key && IsNullValue(old))
+        if (Defs[i].Key && IsNullVariant(old))
             shape[qsizetype(i)] = 4;
         // most columns are left as read, which tells them apart soonest
         if (SameValue(Values.at(qsizetype(i)), old) || ReadOnly[i])
             continue;
         changed.push_back(i);
-        shape[qsizetype(i)] = char(shape[qsizetype(i)] | (IsNullValue(old) ? 2 : 1));
+        shape[qsizetype(i)] = char(shape[qsizetype(i)] | (IsNullVariant(old) ? 2 : 1));
     }
     if (changed.empty())
         return;
@@ -503,7 +496,7 @@ void TADOQuery::UpdateRow(const std::vector<TFieldDef> &Defs, const std::vector<
         for (size_t i : changed)
             if (!Defs[i].Key && Comparable(Defs[i])) {
                 const QVariant &old = Original.at(qsizetype(i));
-                where(i, IsNullValue(old) ? nullptr : &old);
+                where(i, IsNullVariant(old) ? nullptr : &old);
             }
     };
     auto kept = updateStatements_.find(QByteArray::fromRawData(shape.constData(), shape.size()));
