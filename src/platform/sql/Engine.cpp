@@ -142,6 +142,7 @@ public:
         if (pendingRow_) {
             pendingRow_ = false;
             onRow_ = true;
+            ++rowsRead_;
             return true;
         }
         stepping_ = true;
@@ -149,6 +150,7 @@ public:
         stepping_ = false;
         if (rc == SQLITE_ROW) {
             onRow_ = true;
+            ++rowsRead_;
             return true;
         }
         onRow_ = false;
@@ -186,7 +188,32 @@ public:
         if (!stmt_)
             return QVariant();
         const ColumnInfo &column = (*columns_)[index];
-        return ReadValue(stmt_, index, column.type, column.scale);
+        sqlite3_value *cell = sqlite3_column_value(stmt_, index);
+        const int storage = sqlite3_value_type(cell);
+        if ((storage != SQLITE_TEXT && storage != SQLITE_NULL) || rowsRead_ < 2)
+            return ReadCell(cell, column.type, column.scale);
+        if (lastColumns_ != columns_) {
+            last_.assign(columns_->size(), LastValue());
+            lastColumns_ = columns_;
+        }
+        LastValue &last = last_[index];
+        if (storage == SQLITE_NULL) {
+            if (last.length != LastValue::kNull) {
+                last.value = ReadCell(cell, column.type, column.scale);
+                last.length = LastValue::kNull;
+            }
+            return last.value;
+        }
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(cell));
+        const int length = sqlite3_value_bytes(cell);
+        if (length == last.length && std::memcmp(text, last.bytes, static_cast<size_t>(length)) == 0)
+            return last.value;
+        if (length > LastValue::kKept)
+            return ReadCell(cell, column.type, column.scale);
+        last.value = ReadCell(cell, column.type, column.scale);
+        std::memcpy(last.bytes, text, static_cast<size_t>(length));
+        last.length = length;
+        return last.value;
     }
 
     int RowsAffected() const override { return child_ ? child_->RowsAffected() : rowsAffected_; }
@@ -226,6 +253,22 @@ private:
     std::optional<RaisedError> caught_;
     // The statement whose rows this one gives: a procedure's or a dynamic text's.
     std::unique_ptr<Statement> child_;
+    // The value each column gave last, with the stored text or NULL it was read of: a document's lines,
+    // and a statement run again for each of them, give the same dates, states, amounts and codes time
+    // after time, and making a value of its text costs many times comparing the bytes. Kept for the
+    // description it was read by (lastColumns_), whose types and scales made it.
+    struct LastValue
+    {
+        static constexpr int kNone = -1, kNull = -2;
+        static constexpr int kKept = 40; // longer texts are not kept
+        int length = kNone;
+        char bytes[kKept];
+        QVariant value;
+    };
+    mutable std::vector<LastValue> last_;
+    mutable std::shared_ptr<const std::vector<ColumnInfo>> lastColumns_;
+    // Rows read in all the statement's runs: one that reads a single row once keeps no values.
+    qint64 rowsRead_ = 0;
 
     void Finish()
     {

@@ -360,7 +360,11 @@ QVariant ReadDecimal(sqlite3_value *cell, int storage, int scale)
 QVariant ReadValue(sqlite3_stmt *stmt, int i, QMetaType::Type type, int scale)
 {
     // The column is looked up once and its value read in place: each sqlite3_column_ call looks it up again.
-    sqlite3_value *cell = sqlite3_column_value(stmt, i);
+    return ReadCell(sqlite3_column_value(stmt, i), type, scale);
+}
+
+QVariant ReadCell(sqlite3_value *cell, QMetaType::Type type, int scale)
+{
     const int storage = sqlite3_value_type(cell);
     if (storage == SQLITE_NULL)
         return type == QMetaType::UnknownType ? QVariant() : QVariant(QMetaType(type));

@@ -13,6 +13,7 @@
 
 struct sqlite3_stmt;
 struct sqlite3_context;
+struct sqlite3_value;
 
 namespace qvn::sql {
 
@@ -58,6 +59,8 @@ void ResultDecimal(sqlite3_context *ctx, ShortDecimal value);
 // Reads column i of the current row as a value of the column's type; a decimal as a Decimal at scale
 // decimals (-1: the decimals the value has).
 QVariant ReadValue(sqlite3_stmt *stmt, int index, QMetaType::Type type, int scale = -1);
+// The same of a column's value as sqlite3_column_value gives it.
+QVariant ReadCell(sqlite3_value *cell, QMetaType::Type type, int scale = -1);
 // A decimal written in ASCII ("-12.5", a stored decimal's text) read without building a QString.
 std::optional<Decimal> ParseDecimal(const char *text, int length);
 // Whether 15 significant digits hold a decimal: the double read back through them is that decimal again.

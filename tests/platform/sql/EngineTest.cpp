@@ -9,6 +9,7 @@
 #include <platform/sql/Transaction.h>
 #include <support/TempFolder.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -905,6 +906,60 @@ TEST_F(EngineTest, AColumnTypedByItsFirstValueFollowsEachRunsFirstValue)
         ASSERT_TRUE(s->Next());
         EXPECT_EQ(s->Column(0).type, type) << value.toString().toStdString();
         EXPECT_EQ(s->Value(0), value) << value.toString().toStdString();
+    }
+}
+
+// A statement keeps what each column gave last by the text it was read of: a text read again gives the
+// value of that text in the column's type of this run, and never the value of another text.
+TEST_F(EngineTest, TheSameStoredTextReadAgainGivesItsValueInTheColumnsTypeOfTheRun)
+{
+    a_->Execute(QStringLiteral("CREATE TABLE L (N INT NOT NULL, C VARCHAR(10) NULL, F DATETIME NULL, "
+                               "I DECIMAL(12, 2) NULL)"));
+    a_->Execute(QStringLiteral(
+        "INSERT INTO L VALUES (1, 'A-001', '2025-03-03', 1.5), (2, 'A-002', '2025-03-03', 1.5), (3, 'A-001', "
+        "'2025-03-04', 2.5), (4, NULL, NULL, NULL), (5, '', '2025-03-04', 2.5), (6, 'A-002', '2025-03-03', 0)"));
+    using qvn::Decimal;
+    const auto date = [](int day) { return QDateTime(QDate(2025, 3, day), QTime(0, 0)); };
+    const auto amount = [](const char *text) {
+        return QVariant::fromValue(Decimal::Parse(QString::fromLatin1(text)).value());
+    };
+    const std::vector<std::array<QVariant, 3>> rows = {{QStringLiteral("A-001"), date(3), amount("1.50")},
+                                                       {QStringLiteral("A-002"), date(3), amount("1.50")},
+                                                       {QStringLiteral("A-001"), date(4), amount("2.50")},
+                                                       {QVariant(QMetaType::fromType<QString>()),
+                                                        QVariant(QMetaType::fromType<QDateTime>()),
+                                                        QVariant(QMetaType::fromType<Decimal>())},
+                                                       {QStringLiteral(""), date(4), amount("2.50")},
+                                                       {QStringLiteral("A-002"), date(3), amount("0.00")}};
+    auto s = a_->Prepare(QStringLiteral("SELECT C, F, I FROM L ORDER BY N"));
+    for (int run = 0; run < 2; ++run) {
+        s->Execute();
+        for (size_t k = 0; k < rows.size(); ++k) {
+            ASSERT_TRUE(s->Next());
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_EQ(s->Value(i).typeId(), rows[k][i].typeId()) << "row " << k << ", column " << i;
+                EXPECT_EQ(s->Value(i), rows[k][i]) << "row " << k << ", column " << i;
+                EXPECT_EQ(s->Value(i).isNull(), rows[k][i].isNull()) << "row " << k << ", column " << i;
+            }
+        }
+        EXPECT_FALSE(s->Next());
+    }
+
+    // A column typed by its first value: "5" read as a number in a run whose first value was one, and as
+    // the text it is in the next run, whose first value is a text.
+    Registry::RegisterScalarFunction(QStringLiteral("fnPrueba_Eco"), 1,
+                                     [](const QVariantList &args) { return args[0]; });
+    auto typed = a_->Prepare(QStringLiteral("SELECT dbo.fnPrueba_Eco(?) UNION ALL SELECT dbo.fnPrueba_Eco('5')"));
+    const std::vector<std::tuple<QVariant, QVariant>> runs = {
+        {7, 5}, {QStringLiteral("abc"), QStringLiteral("5")}, {8, 5}};
+    for (const auto &[first, second] : runs) {
+        typed->Bind(0, first);
+        typed->Execute();
+        ASSERT_TRUE(typed->Next());
+        EXPECT_EQ(typed->Value(0), first);
+        ASSERT_TRUE(typed->Next());
+        EXPECT_EQ(typed->Value(0).typeId(), second.typeId()) << first.toString().toStdString();
+        EXPECT_EQ(typed->Value(0), second) << first.toString().toStdString();
     }
 }
 
