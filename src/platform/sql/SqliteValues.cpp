@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <sqlite3.h>
@@ -355,6 +356,24 @@ QVariant ReadDecimal(sqlite3_value *cell, int storage, int scale)
     }
 }
 
+// A stored text as a QString. Most are ASCII (codes, states, names), which Latin-1's conversion gives
+// as UTF-8's would, at little more than half its cost: the text is looked at eight bytes at a time first.
+QString TextOf(const char *text, int length)
+{
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    int i = 0;
+    for (; i + 8 <= length; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text + i, 8);
+        if (word & kHighBits)
+            return QString::fromUtf8(text, length);
+    }
+    for (; i < length; ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80)
+            return QString::fromUtf8(text, length);
+    return QString::fromLatin1(text, length);
+}
+
 } // namespace
 
 QVariant ReadValue(sqlite3_stmt *stmt, int i, QMetaType::Type type, int scale)
@@ -410,7 +429,7 @@ QVariant ReadCell(sqlite3_value *cell, QMetaType::Type type, int scale)
         const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(cell));
         const int length = sqlite3_value_bytes(cell);
         // The empty text most text columns default to, without a conversion: empty, not null, as read.
-        return length > 0 ? QString::fromUtf8(text, length) : QStringLiteral("");
+        return length > 0 ? TextOf(text, length) : QStringLiteral("");
     }
     default:
         break;
@@ -423,7 +442,7 @@ QVariant ReadCell(sqlite3_value *cell, QMetaType::Type type, int scale)
     case SQLITE_BLOB:
         return QByteArray(static_cast<const char *>(sqlite3_value_blob(cell)), sqlite3_value_bytes(cell));
     default:
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(cell)), sqlite3_value_bytes(cell));
+        return TextOf(reinterpret_cast<const char *>(sqlite3_value_text(cell)), sqlite3_value_bytes(cell));
     }
 }
 

@@ -1175,6 +1175,37 @@ TEST_F(EngineTest, StoredTextsReadBackEmptyApartFromNull)
     EXPECT_FALSE(s->Next());
 }
 
+// Texts come back as written whatever their characters and wherever in the text the first one beyond ASCII
+// stands, read from a column or into a batch's variable.
+TEST_F(EngineTest, StoredTextsReadBackAsWrittenWhateverTheirCharacters)
+{
+    a_->Execute(QStringLiteral("CREATE TABLE E (K INT, V VARCHAR(40) NULL)"));
+    const QString cases[] = {QStringLiteral("Tornillo 12"),
+                             QStringLiteral("Añil"),
+                             QStringLiteral("ABCDEFGHñ"),
+                             QStringLiteral("ABCDEFGHIJKLMNOPé"),
+                             QStringLiteral("ñABCDEFGHIJKLMNOP"),
+                             QStringLiteral("12345678"),
+                             QStringLiteral("€ 5"),
+                             QStringLiteral("ABCDEFG日本")};
+    for (int k = 0; k < int(std::size(cases)); ++k)
+        a_->Execute(QStringLiteral("INSERT INTO E VALUES (?, ?)"), {k, cases[k]});
+    auto s = a_->Prepare(QStringLiteral("SELECT V FROM E ORDER BY K"));
+    s->Execute();
+    for (const QString &text : cases) {
+        ASSERT_TRUE(s->Next());
+        EXPECT_EQ(s->Value(0).toString(), text);
+    }
+    EXPECT_FALSE(s->Next());
+    auto batch = a_->Prepare(QStringLiteral("DECLARE @v VARCHAR(40)\nSELECT @v = V FROM E WHERE K = ?\nSELECT @v"));
+    for (int k = 0; k < int(std::size(cases)); ++k) {
+        batch->Bind(0, k);
+        batch->Execute();
+        ASSERT_TRUE(batch->Next());
+        EXPECT_EQ(batch->Value(0).toString(), cases[k]);
+    }
+}
+
 // Each table a text names is described by its own columns, whichever table was described before it in the session.
 TEST_F(EngineTest, EachTableATextNamesIsReadWithItsOwnColumns)
 {
