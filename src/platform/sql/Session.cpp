@@ -934,25 +934,35 @@ void Session::EnsureAttached(const QString &database)
 
 void Session::AddRead(OpenRead *read)
 {
+    const Qt::HANDLE thread = QThread::currentThreadId();
     QMutexLocker lock(&readsMutex_);
-    if (!reads_.contains(read))
-        engine_.ReadOpened();
-    reads_.insert(read, QThread::currentThreadId());
+    const auto it = std::find_if(reads_.begin(), reads_.end(), [read](const auto &r) { return r.first == read; });
+    if (it != reads_.end()) {
+        it->second = thread;
+        return;
+    }
+    reads_.emplace_back(read, thread);
+    engine_.ReadOpened();
 }
 
 void Session::RemoveRead(OpenRead *read)
 {
     QMutexLocker lock(&readsMutex_);
-    if (reads_.remove(read))
-        engine_.ReadClosed();
+    const auto it = std::find_if(reads_.begin(), reads_.end(), [read](const auto &r) { return r.first == read; });
+    if (it == reads_.end())
+        return;
+    *it = reads_.back();
+    reads_.pop_back();
+    engine_.ReadClosed();
 }
 
 void Session::ParkReads()
 {
-    QList<OpenRead *> reads;
+    std::vector<OpenRead *> reads;
     {
         QMutexLocker lock(&readsMutex_);
-        reads = reads_.keys(); // each one leaves the set as it parks
+        for (const auto &[read, thread] : reads_) // each one leaves the list as it parks
+            reads.push_back(read);
     }
     for (OpenRead *read : reads)
         read->Park();
@@ -960,10 +970,13 @@ void Session::ParkReads()
 
 void Session::ParkReadsOfThisThread()
 {
-    QList<OpenRead *> reads;
+    const Qt::HANDLE current = QThread::currentThreadId();
+    std::vector<OpenRead *> reads;
     {
         QMutexLocker lock(&readsMutex_);
-        reads = reads_.keys(QThread::currentThreadId());
+        for (const auto &[read, thread] : reads_)
+            if (thread == current)
+                reads.push_back(read);
     }
     for (OpenRead *read : reads)
         read->Park();

@@ -271,7 +271,8 @@ private:
     std::vector<QByteArray> notes_;       // CrossFileCommit::NoteOf each file of the session
     std::vector<QByteArray> noteSchemas_; // the schema of each of notes_ ("main" or the database's name)
     mutable QMutex readsMutex_;           // other sessions park this one's reads
-    QHash<OpenRead *, Qt::HANDLE> reads_; // each with the thread that opened it
+    // Each with the thread that opened it: a few at a time, looked through rather than hashed.
+    std::vector<std::pair<OpenRead *, Qt::HANDLE>> reads_;
     const ColumnPolicy *policy_ = nullptr;
     bool readOnlyRun_ = false;
     QString refusedTable_;
