@@ -846,7 +846,7 @@ private:
         }
         const int count = sqlite3_column_count(stmt_);
         auto columns = std::make_shared<std::vector<ColumnInfo>>(count);
-        std::vector<signed char> rowKinds; // for each column: -1, or the kind of first value its type was read from
+        std::vector<RowKindOf> rowKinds; // the columns typed by their first value, with its kind
         sqlite3 *db = session_->Handle();
         for (int i = 0; i < count; ++i) {
             ColumnInfo &c = (*columns)[i];
@@ -865,10 +865,8 @@ private:
                 type = hints.resultTypes[i];
             if (type.valueClass == ValueClass::Unknown)
                 type = hints.namedResultTypes.value(c.name.toLower());
-            if (type.valueClass == ValueClass::Unknown) {
-                rowKinds.resize(static_cast<size_t>(count), -1);
-                rowKinds[static_cast<size_t>(i)] = RowKind(stmt_, i, pendingRow_);
-            }
+            if (type.valueClass == ValueClass::Unknown)
+                rowKinds.push_back({i, RowKind(stmt_, i, pendingRow_)});
             if (type.valueClass == ValueClass::Unknown && pendingRow_) {
                 switch (sqlite3_column_type(stmt_, i)) {
                 case SQLITE_INTEGER:

@@ -1240,14 +1240,14 @@ std::shared_ptr<std::vector<ColumnInfo>> Session::Described(sqlite3_stmt *stmt, 
     if (it == described_.constEnd() || it->step != &step || it->translation.owner_before(text.translation) ||
         text.translation.owner_before(it->translation))
         return nullptr;
-    for (size_t i = 0; i < it->rowKinds.size(); ++i)
-        if (it->rowKinds[i] >= 0 && it->rowKinds[i] != RowKind(stmt, static_cast<int>(i), onRow))
+    for (const RowKindOf &typed : it->rowKinds)
+        if (typed.kind != RowKind(stmt, typed.column, onRow))
             return nullptr;
     return it->columns;
 }
 
 void Session::SetDescribed(sqlite3_stmt *stmt, const PreparedText &text, const Step &step,
-                           std::shared_ptr<std::vector<ColumnInfo>> columns, std::vector<signed char> rowKinds)
+                           std::shared_ptr<std::vector<ColumnInfo>> columns, std::vector<RowKindOf> rowKinds)
 {
     described_.insert(stmt, Description{text.translation, &step, std::move(columns), std::move(rowKinds)});
 }

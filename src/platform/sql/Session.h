@@ -54,6 +54,12 @@ std::optional<QVariant> NumberOfText(QStringView text);
 // What a column's first value tells of its type when nothing else does: an integer, a float, bytes, or
 // nothing (text, NULL, no row), as a column typed by its first row is described (Engine.cpp, Describe).
 signed char RowKind(sqlite3_stmt *stmt, int column, bool onRow);
+// A column typed by its first value, and that value's RowKind.
+struct RowKindOf
+{
+    int column;
+    signed char kind;
+};
 
 class Session : public std::enable_shared_from_this<Session>
 {
@@ -83,12 +89,12 @@ public:
     // Column descriptions of a prepared statement, kept while it is cached. Texts that differ in their
     // literals may share one SQLite statement but not their types ("SELECT 7", "SELECT 'abc'"), so a
     // description serves only the step of the translation it was made for. A column typed by its first
-    // value (rowKinds: RowKind of each such column, -1 for the others) is described again when the first
-    // row's value there is of another kind.
+    // value (rowKinds: each such column with its RowKind) is described again when the first row's value
+    // there is of another kind.
     std::shared_ptr<std::vector<ColumnInfo>> Described(sqlite3_stmt *stmt, const PreparedText &text, const Step &step,
                                                        bool onRow) const;
     void SetDescribed(sqlite3_stmt *stmt, const PreparedText &text, const Step &step,
-                      std::shared_ptr<std::vector<ColumnInfo>> columns, std::vector<signed char> rowKinds);
+                      std::shared_ptr<std::vector<ColumnInfo>> columns, std::vector<RowKindOf> rowKinds);
 
     // While a run's guard is in force (a read-only run, a column policy: Limits.h), statements are
     // prepared under it and never shared with other runs through the cache. A statement is handed out
@@ -231,7 +237,7 @@ private:
         std::weak_ptr<const Translation> translation; // compared by owner: never confused with a later one
         const Step *step = nullptr;
         std::shared_ptr<std::vector<ColumnInfo>> columns;
-        std::vector<signed char> rowKinds;
+        std::vector<RowKindOf> rowKinds;
     };
     QHash<sqlite3_stmt *, Description> described_;
     struct Variant

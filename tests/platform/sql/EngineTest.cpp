@@ -909,6 +909,27 @@ TEST_F(EngineTest, AColumnTypedByItsFirstValueFollowsEachRunsFirstValue)
     }
 }
 
+// The same for such a column beside declared ones: its own first value decides, whatever theirs are.
+TEST_F(EngineTest, AColumnTypedByItsFirstValueBesideDeclaredOnesFollowsItsOwnFirstValue)
+{
+    Registry::RegisterScalarFunction(QStringLiteral("fnPrueba_Eco"), 1,
+                                     [](const QVariantList &args) { return args[0]; });
+    a_->Execute(QStringLiteral("INSERT INTO T (K, V) VALUES (1, 'a')"));
+    auto s = a_->Prepare(QStringLiteral("SELECT K, V, dbo.fnPrueba_Eco(?) FROM T"));
+    const std::vector<std::tuple<QVariant, QMetaType::Type>> cases = {{7, QMetaType::Int},
+                                                                      {QStringLiteral("abc"), QMetaType::QString},
+                                                                      {2.5, QMetaType::Double},
+                                                                      {9, QMetaType::Int}};
+    for (const auto &[value, type] : cases) {
+        s->Bind(0, value);
+        s->Execute();
+        ASSERT_TRUE(s->Next());
+        EXPECT_EQ(s->Value(0), 1);
+        EXPECT_EQ(s->Column(2).type, type) << value.toString().toStdString();
+        EXPECT_EQ(s->Value(2), value) << value.toString().toStdString();
+    }
+}
+
 // A statement keeps what each column gave last by the text it was read of: a text read again gives the
 // value of that text in the column's type of this run, and never the value of another text.
 TEST_F(EngineTest, TheSameStoredTextReadAgainGivesItsValueInTheColumnsTypeOfTheRun)
