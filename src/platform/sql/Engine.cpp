@@ -226,8 +226,9 @@ private:
     PreparedTextPtr prepared_;
     RunLimits limits_;
     std::vector<QVariant> params_;
-    // The values given since the text's statement was last bound (all of them before it ever was).
-    std::vector<bool> changed_;
+    // The values given since the text's statement was last bound (all of them before it ever was): a byte
+    // each, read and set at every bind, which vector<bool>'s bits make several times dearer.
+    std::vector<char> changed_;
     // A text of one statement lets it go with its bindings (Session::Release), so that its next run binds only
     // the values it changed; a batch's statements share the indexes of bound_, and are bound whole each time.
     const bool keepsBindings_;
