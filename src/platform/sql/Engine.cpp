@@ -290,12 +290,14 @@ private:
         }
     }
 
+    // An UPDATE's statements for keys checked at its end are made and bound whole when a run needs them; its own
+    // statement keeps its bindings as any other.
     static bool KeepsBindings(const Translation &translation)
     {
         if (translation.steps.size() != 1)
             return false;
         const Step &step = translation.steps.front();
-        return step.kind == Step::Sql && !step.multiPart && step.deferredKeys.isEmpty();
+        return step.kind == Step::Sql && !step.multiPart;
     }
 
     // A value equal to the one bound, of the same type, leaves the binding as it is: what callers give

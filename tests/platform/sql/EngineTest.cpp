@@ -271,6 +271,61 @@ TEST_F(EngineTest, KeysMovedThroughEachOtherWhileTheTableIsRead)
     EXPECT_EQ(Count(*b_), 3);
 }
 
+// A kept UPDATE run again with some of its values: each run, whether its keys move through each other (checked
+// at its end), are refused or simply change, leaves the rows a statement prepared for it alone would.
+TEST_F(EngineTest, AKeptUpdateMovingKeysWritesWhatAFreshOneWould)
+{
+    a_->Execute(QStringLiteral("CREATE TABLE U (K INTEGER NOT NULL, V VARCHAR(10) NULL, CONSTRAINT U_Clave1 PRIMARY "
+                               "KEY (K))"));
+    for (const char *table : {"T", "U"})
+        a_->Execute(QStringLiteral("INSERT INTO ") + QLatin1String(table) +
+                    QStringLiteral(" (K, V) VALUES (1, 'a'), (2, 'b'), (3, 'c'), (10, 'd')"));
+    const QString update = QStringLiteral(" SET K = K + ?, V = ? WHERE K >= ?");
+    // Each run: the values given to the kept statement (place, value); the others stay as given before.
+    const std::vector<std::vector<std::pair<int, QVariant>>> runs = {
+        {{0, 1}, {1, QStringLiteral("x")}, {2, 1}}, // 1..3 move through each other: checked at the end
+        {{0, 100}},                                 // nothing met on the way: row by row
+        {{0, -1}, {2, 103}},                        // 103 onto 102, which stays: refused
+        {{1, QStringLiteral("y")}, {0, 1}},         // 103 through 104: checked at the end
+        {{0, 0}},                                   // the keys stay
+        {{2, 0}, {0, -1}},                          // every row down by one onto nothing
+    };
+    auto kept = a_->Prepare(QStringLiteral("UPDATE T") + update);
+    QVariantList values(3);
+    const auto rows = [this](const char *table) {
+        auto s =
+            a_->Prepare(QStringLiteral("SELECT K, V FROM ") + QLatin1String(table) + QStringLiteral(" ORDER BY K"));
+        s->Execute();
+        QStringList read;
+        while (s->Next())
+            read << s->Value(0).toString() + u'=' + s->Value(1).toString();
+        return read.join(u' ').toStdString();
+    };
+    for (size_t k = 0; k < runs.size(); ++k) {
+        for (const auto &[place, value] : runs[k]) {
+            values[place] = value;
+            kept->Bind(place, value);
+        }
+        bool refused = false, refusedAlone = false;
+        try {
+            kept->Execute();
+        } catch (const SqlError &) {
+            refused = true;
+        }
+        auto fresh = a_->Prepare(QStringLiteral("UPDATE U") + update);
+        for (int i = 0; i < values.size(); ++i)
+            fresh->Bind(i, values[i]);
+        try {
+            fresh->Execute();
+        } catch (const SqlError &) {
+            refusedAlone = true;
+        }
+        EXPECT_EQ(refused, refusedAlone) << "run " << k;
+        EXPECT_EQ(rows("T"), rows("U")) << "run " << k;
+    }
+    EXPECT_EQ(rows("T"), "101=y 103=y 104=y 111=y");
+}
+
 TEST_F(EngineTest, ColumnMetadataForTheDatasetLayer)
 {
     a_->Execute(
