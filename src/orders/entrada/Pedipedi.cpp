@@ -423,7 +423,7 @@ void TfPEDIPEDI::Table1AfterPostPedido(TDataSet *DataSet)
                 reglas_->RegrabacionLineas(true);
                 const auto fin = OnScopeExit([this] {
                     regrabando_ = false;
-                    enviadas_.clear();
+                    enviadas_.reset();
                     reglas_->RegrabacionLineas(false);
                 });
                 // What the lines' prices share is read once for this re-post, and read again at the next.
@@ -745,22 +745,25 @@ void TfPEDIPEDI::Table2CalcFields(TDataSet *)
     }
     // While a re-post passes the lines, from what was shipped of each as it started and the line's state and
     // quantity, as the warehouse's figure reads them.
-    const auto enviada = regrabando_ ? enviadas_.constFind(linea) : enviadas_.cend();
-    pendiente->SetAsBCD(enviada == enviadas_.cend()
+    pendiente->SetAsBCD(!regrabando_ || !enviadas_
                             ? MDAlmacen->CantidadPteEnviarPedido(numero, linea)
                             : CantidadPteEnviarLinea(Table2->FieldByName(QStringLiteral("Estado"))->Value(),
-                                                     cantidad.ToVariant(), *enviada));
+                                                     cantidad.ToVariant(), enviadas_->value(linea)));
 }
 
-QHash<int, QVariant> TfPEDIPEDI::EnviadasPedido() const
+std::optional<QHash<int, QVariant>> TfPEDIPEDI::EnviadasPedido() const
 {
     QHash<int, QVariant> enviadas;
+    // Only the lines that delivery-note lines name are read: what the function sums comes from those, and
+    // any other line shipped nothing.
+    const int numero = CampoClave()->AsInteger();
     if (!RecorrerFilasEmpresa(QStringLiteral("SELECT L.Linea, ") + ColumnaCantidadEnviadaLinea() +
-                                  QStringLiteral(" FROM LPEDIDO L WHERE L.NumeroRegistro = ?"),
-                              {CampoClave()->AsInteger()}, [&enviadas](const sql::Statement &Fila) {
+                                  QStringLiteral(" FROM LPEDIDO L WHERE L.NumeroRegistro = ? AND L.Linea IN (SELECT "
+                                                 "A.LineaRegistro FROM LALBARAN A WHERE A.NumeroRegistro = ?)"),
+                              {numero, numero}, [&enviadas](const sql::Statement &Fila) {
                                   enviadas.insert(Fila.Value(0).toInt(), Fila.Value(1));
                               }))
-        return {};
+        return std::nullopt;
     return enviadas;
 }
 

@@ -183,9 +183,9 @@ private:
     void LineasLeidasAlFinal(bool Releer, const std::function<void()> &Trabajo);
     // Enables the header's controls that a post re-posting the lines disabled at its checks.
     void MostrarLineasAplazadas();
-    // What was shipped of each stored line of the order on screen, by line, in one reading; empty when it
-    // cannot be read, each line then asking for its own.
-    QHash<int, QVariant> EnviadasPedido() const;
+    // What was shipped of the stored lines of the order on screen that anything was shipped of, by line, in
+    // one reading; none when it cannot be read, each line then asking for its own.
+    std::optional<QHash<int, QVariant>> EnviadasPedido() const;
     // A text of the order parameters (PARAPEDI), trimmed; empty when missing.
     QString ParametroPedidos(const QString &Campo) const;
 
@@ -197,9 +197,9 @@ private:
     bool regrabando_ = false;
     // Inside LineasLeidasAlFinal: the totals are shown once it ends.
     bool totalesAlFinal_ = false;
-    // While every line is posted again: what was shipped of each stored line of the order, by line, read
-    // once as the re-post starts (no re-post ships anything).
-    QHash<int, QVariant> enviadas_;
+    // While every line is posted again: what was shipped of the order's lines, by line, read once as the
+    // re-post starts (no re-post ships anything); a line it lacks shipped nothing.
+    std::optional<QHash<int, QVariant>> enviadas_;
     std::unique_ptr<TTransaccion> unidadRegrabacion_;
     // From the checks of a header post that re-posts the lines to its after-post (or, failed, the end of the
     // event that posted): the header's controls are disabled.
