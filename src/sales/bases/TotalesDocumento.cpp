@@ -49,7 +49,6 @@ QMap<qint64, TDocumentoTotales> LeerTotales(sql::Connection &Conexion, const TTa
                                             bool ConPesoNeto, bool UnDocumento)
 {
     constexpr int PrimerConmutador = 14, NumeroConmutadores = 7;
-    const auto nulos = [](int Cuantos) { return QStringList(Cuantos, QStringLiteral("NULL")).join(u", "); };
     const QString conmutadores =
         QStringLiteral("(SELECT TOP 1 G.DtosCascadaVenta FROM PARAGENE G), (SELECT TOP 1 G.IncluirPortesEnDtosVenta "
                        "FROM PARAGENE G), (SELECT TOP 1 G.IVARgoFinanciacionVenta FROM PARAGENE G), (SELECT TOP 1 "
@@ -83,12 +82,11 @@ QMap<qint64, TDocumentoTotales> LeerTotales(sql::Connection &Conexion, const TTa
     // Many documents' lines are joined before the currency, so that they come
     // in the order of the header's key and of theirs without a sort: a small
     // currency table is scanned, and between the header and its lines that
-    // scan would leave the lines to be sorted.
+    // scan would leave the lines to be sorted. The row holds the header's
+    // values read with it and the line's after them, from enFila on.
     auto consulta = Conexion.Prepare(
-        QStringLiteral("SELECT ") +
-        (UnDocumento ? nulos(PrimerConmutador + NumeroConmutadores)
-                     : cabecera + QStringLiteral(", ") + nulos(NumeroConmutadores)) +
-        QStringLiteral(", L.Linea, L.Importe, L.PorcentajeIVA, L.PorcentajeRgo, ") +
+        QStringLiteral("SELECT ") + (UnDocumento ? QString() : cabecera + QStringLiteral(", ")) +
+        QStringLiteral("L.Linea, L.Importe, L.PorcentajeIVA, L.PorcentajeRgo, ") +
         (ExcluirEstado.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("L.Estado")) +
         (ConPesoNeto ? QStringLiteral(", L.Cantidad * ISNULL(A.MasaNeta, 0), P.") : QStringLiteral(", NULL, P.")) +
         Tablas.Clave + (Propias.Columnas.isEmpty() ? QString() : QStringLiteral(", ") + Propias.Columnas) +
@@ -104,7 +102,7 @@ QMap<qint64, TDocumentoTotales> LeerTotales(sql::Connection &Conexion, const TTa
     TDocumentoTotales *t = nullptr;
     qint64 numero = 0;
     while (consulta->Next()) {
-        const qint64 leido = consulta->Value(27).toLongLong();
+        const qint64 leido = consulta->Value(enFila + 6).toLongLong();
         if (!t || leido != numero) {
             numero = leido;
             t = &documentos[numero];
@@ -130,16 +128,16 @@ QMap<qint64, TDocumentoTotales> LeerTotales(sql::Connection &Conexion, const TTa
             t->Parametros.TieneImpuestoEcologico = c[19].toString();
             t->Series = c[20].toString();
         }
-        const QVariant linea = consulta->Value(21);
-        if (linea.isNull() || (!ExcluirEstado.isEmpty() && consulta->Value(25).toString() == ExcluirEstado))
+        const QVariant linea = consulta->Value(enFila);
+        if (linea.isNull() || (!ExcluirEstado.isEmpty() && consulta->Value(enFila + 4).toString() == ExcluirEstado))
             continue;
         const int n = linea.toInt();
-        t->Documento.Lineas.append(
-            {n, Exacto(consulta->Value(22)), Exacto(consulta->Value(23)), Exacto(consulta->Value(24))});
+        t->Documento.Lineas.append({n, Exacto(consulta->Value(enFila + 1)), Exacto(consulta->Value(enFila + 2)),
+                                    Exacto(consulta->Value(enFila + 3))});
         if (ConPesoNeto && n < LineaPrimeraEcologica)
-            t->PesoNeto += Exacto(consulta->Value(26));
+            t->PesoNeto += Exacto(consulta->Value(enFila + 5));
         if (Propias.Leer)
-            Propias.Leer(numero, t->Documento.Lineas.constLast(), *consulta, 28);
+            Propias.Leer(numero, t->Documento.Lineas.constLast(), *consulta, enFila + 7);
     }
     return documentos;
 }
