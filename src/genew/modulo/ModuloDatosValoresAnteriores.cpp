@@ -120,8 +120,10 @@ QString TModuloDatos::ValorAnteriorCampo(const QString &NombreCampo, const QVari
     const TValoresAnteriores anteriores = DatosAnteriores.value<TValoresAnteriores>();
     for (qsizetype p = 0; p < anteriores.Campos.size(); ++p) {
         // A name of another length is not the one asked for, whatever its case: its letters are not compared.
+        // Callers mostly write the name as the field has it, which matches without folding case.
         const QString &nombre = anteriores.Campos[p].Nombre;
-        if (nombre.size() == NombreCampo.size() && nombre.compare(NombreCampo, Qt::CaseInsensitive) == 0)
+        if (nombre.size() == NombreCampo.size() &&
+            (nombre == NombreCampo || nombre.compare(NombreCampo, Qt::CaseInsensitive) == 0))
             return anteriores.Texto(p);
     }
     return {};
