@@ -102,7 +102,8 @@ QMap<qint64, TDocumentoTotales> LeerTotales(sql::Connection &Conexion, const TTa
     TDocumentoTotales *t = nullptr;
     qint64 numero = 0;
     while (consulta->Next()) {
-        const qint64 leido = consulta->Value(enFila + 6).toLongLong();
+        // One document's rows all carry its number.
+        const qint64 leido = UnDocumento && t ? numero : consulta->Value(enFila + 6).toLongLong();
         if (!t || leido != numero) {
             numero = leido;
             t = &documentos[numero];
