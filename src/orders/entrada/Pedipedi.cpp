@@ -549,8 +549,6 @@ void TfPEDIPEDI::Table2NewRecord(TDataSet *)
 void TfPEDIPEDI::Table2BeforeEdit(TDataSet *)
 {
     reglas_->DatosAnteriores2 = ModuloDatos->GuardaValoresAnterioresRegistro(Table2);
-    claveAnterior2_ = {Table2->FieldByName(QStringLiteral("NumeroRegistro"))->Value(),
-                       Table2->FieldByName(QStringLiteral("Linea"))->Value()};
     const auto confirmar = [](bool Condicion, const QString &Pregunta) {
         if (!Condicion)
             return;
