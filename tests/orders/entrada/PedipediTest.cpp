@@ -953,6 +953,41 @@ TEST_F(PedipediTest, EachRepostAsksBeforeChangingTheLinesShippedAsItFindsThem)
     }
 }
 
+// A re-post counts what was shipped of each line as the delivery notes' function does, in the alternative
+// unit when the company sells in it without ordering in it: a line shipped only in the other unit is not
+// asked about.
+TEST_F(PedipediTest, ARepostCountsWhatWasShippedInTheUnitTheCompanySellsIn)
+{
+    ASSERT_TRUE(ExistenciaTablasOK(
+        {QStringLiteral("TARIFA"), QStringLiteral("CLIEARTI"), QStringLiteral("MONEDA"), QStringLiteral("PARAGENE")}));
+    Empresa("INSERT INTO ARTICULO (Codigo, Descripcion, UnidadAlternativaVenta) VALUES ('A', 'Tornillo', 'CAJA')");
+    Empresa("INSERT INTO TARIFA (CodigoArticulo, NumeroTarifa, Precio) VALUES ('A', 1, 10)");
+    Empresa("UPDATE CLIENTE SET Tarifa = 1");
+    Empresa("UPDATE LPEDIDO SET Cantidad = 2");
+    if (EscalarEmpresa("SELECT COUNT(*) FROM PARAGENE").toInt() == 0)
+        Empresa("INSERT INTO PARAGENE (CantidadUdAltVenta, UdAltVentaEnPedido) VALUES ('SI', 'NO')");
+    else
+        Empresa("UPDATE PARAGENE SET CantidadUdAltVenta = 'SI', UdAltVentaEnPedido = 'NO'");
+    // Line 1 shipped in the order's unit only, line 2 in the alternative unit.
+    Empresa("INSERT INTO LALBARAN (NumeroAlbaran, Linea, NumeroRegistro, LineaRegistro, CodigoArticulo, Cantidad, "
+            "Cantidad2) VALUES (1, 1, 1, 1, 'A', 1, 0), (1, 2, 1, 2, 'A', 0, 1)");
+    form->Table2->Refresh();
+    ASSERT_TRUE(form->Table1->FindKey({1}));
+    form->Table1->Edit();
+    form->Table1->FieldByName(QStringLiteral("Cambio"))->SetAsString(QStringLiteral("2"));
+    mensajes.Mostrados.clear();
+    mensajes.Respuestas = {QStringLiteral("SI"), QStringLiteral("NO")};
+    form->GrabarDatos(form->Table1);
+    QApplication::processEvents();
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("C"))
+                  .count(QStringLiteral("La línea se ha servido parcialmente. ¿Desea continuar en cualquier caso?")),
+              1)
+        << mensajes.Textos().join(u'|').toStdString();
+    EXPECT_EQ(Sqlite3("SELECT Linea, Importe FROM LPEDIDO WHERE NumeroRegistro = 1 ORDER BY Linea"),
+              (QStringList{"1|10", "2|0", "3|10"}))
+        << mensajes.Textos().join(u'|').toStdString();
+}
+
 // What a re-post's lines share (the agent's commission, the currency's decimals) is read by each re-post as
 // it then stands.
 TEST_F(PedipediTest, EachRepostPricesTheLinesWithWhatTheyShareAsItStandsThen)
