@@ -753,9 +753,15 @@ std::optional<QHash<int, QVariant>> TfPEDIPEDI::EnviadasPedido() const
 {
     QHash<int, QVariant> enviadas;
     // Only the lines that delivery-note lines name are read: what the function sums comes from those, and
-    // any other line shipped nothing.
+    // any other line shipped nothing. An order no delivery note names, as most re-priced ones, is answered
+    // by a look at the delivery notes' index, without preparing the function's statement.
     const int numero = CampoClave()->AsInteger();
-    if (!RecorrerFilasEmpresa(QStringLiteral("SELECT L.Linea, ") + ColumnaCantidadEnviadaLinea() +
+    bool servido = false;
+    if (!RecorrerFilasEmpresa(QStringLiteral("SELECT TOP 1 1 FROM LALBARAN WHERE NumeroRegistro = ?"), {numero},
+                              [&servido](const sql::Statement &) { servido = true; }))
+        return std::nullopt;
+    if (servido &&
+        !RecorrerFilasEmpresa(QStringLiteral("SELECT L.Linea, ") + ColumnaCantidadEnviadaLinea() +
                                   QStringLiteral(" FROM LPEDIDO L WHERE L.NumeroRegistro = ? AND L.Linea IN (SELECT "
                                                  "A.LineaRegistro FROM LALBARAN A WHERE A.NumeroRegistro = ?)"),
                               {numero, numero}, [&enviadas](const sql::Statement &Fila) {
