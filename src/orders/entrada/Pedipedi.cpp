@@ -736,7 +736,6 @@ void TfPEDIPEDI::Table2CalcFields(TDataSet *)
     TField *pendiente = Table2->FieldByName(QStringLiteral("PendienteEnviarLinea"));
     const Decimal cantidad = Table2->FieldByName(QStringLiteral("Cantidad"))->AsBCD();
     const int linea = Table2->FieldByName(QStringLiteral("Linea"))->AsInteger();
-    const int numero = Table2->FieldByName(QStringLiteral("NumeroRegistro"))->AsInteger();
     if (Table2->State() == TDataSetState::dsInsert || linea <= 0 || !MDAlmacen) {
         pendiente->SetAsBCD(cantidad);
         return;
@@ -744,7 +743,8 @@ void TfPEDIPEDI::Table2CalcFields(TDataSet *)
     // While a re-post passes the lines, from what was shipped of each as it started and the line's state and
     // quantity, as the warehouse's figure reads them.
     pendiente->SetAsBCD(!regrabando_ || !enviadas_
-                            ? MDAlmacen->CantidadPteEnviarPedido(numero, linea)
+                            ? MDAlmacen->CantidadPteEnviarPedido(
+                                  Table2->FieldByName(QStringLiteral("NumeroRegistro"))->AsInteger(), linea)
                             : CantidadPteEnviarLinea(Table2->FieldByName(QStringLiteral("Estado"))->Value(),
                                                      cantidad.ToVariant(), enviadas_->value(linea)));
 }
