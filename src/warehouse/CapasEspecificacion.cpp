@@ -26,6 +26,21 @@ QVariant Columna(const QVariantMap &Fila, const QString &Nombre, bool *Existe)
     return {};
 }
 
+QVariant Columna(const TFila &Fila, const QString &Nombre, bool *Existe)
+{
+    if (!Fila.Nombres)
+        return Columna(Fila.Mapa, Nombre, Existe);
+    // As in a map: the name as written first, then one of its length whatever the case.
+    const QStringList &nombres = *Fila.Nombres;
+    qsizetype i = nombres.indexOf(Nombre);
+    for (qsizetype j = 0; i < 0 && j < nombres.size(); ++j)
+        if (nombres[j].size() == Nombre.size() && nombres[j].compare(Nombre, Qt::CaseInsensitive) == 0)
+            i = j;
+    if (Existe)
+        *Existe = i >= 0;
+    return i >= 0 ? Fila.Valores.value(i) : QVariant();
+}
+
 QList<TNombre> Nombres(const QString &Campos)
 {
     QList<TNombre> nombres;
@@ -49,7 +64,7 @@ bool EsTexto(const QVariant &Valor)
     return Valor.typeId() == QMetaType::QString || Valor.typeId() == QMetaType::QByteArray;
 }
 
-void Superponer(QVariantList &Resultado, const QList<TNombre> &Lista, const QVariantMap &Especificacion,
+void Superponer(QVariantList &Resultado, const QList<TNombre> &Lista, const TFila &Especificacion,
                 const TReglasCapa &Reglas)
 {
     if (Especificacion.isEmpty())

@@ -8,9 +8,11 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace qvn::capas {
@@ -22,6 +24,23 @@ inline Decimal Numero(const QVariant &Valor)
 
 // A column of a row whatever the case of its name; invalid when the row has none.
 QVariant Columna(const QVariantMap &Fila, const QString &Nombre, bool *Existe = nullptr);
+
+// A row by its columns' names: a map as a row reader gives it, or a statement's values in the order of
+// the names every row of that statement shares (a map built per row cost more than the row's read).
+struct TFila
+{
+    TFila() = default;
+    TFila(const QVariantMap &Fila) : Mapa(Fila) {}
+    TFila(std::shared_ptr<const QStringList> Nombres, QVariantList Valores)
+        : Nombres(std::move(Nombres)), Valores(std::move(Valores))
+    {}
+    bool isEmpty() const { return Nombres ? Valores.isEmpty() : Mapa.isEmpty(); }
+
+    QVariantMap Mapa;
+    std::shared_ptr<const QStringList> Nombres;
+    QVariantList Valores;
+};
+QVariant Columna(const TFila &Fila, const QString &Nombre, bool *Existe = nullptr);
 
 // A name asked for, with the key of its Name=Value text after ":" ("ConfiguracionEDI:NumeroLote").
 struct TNombre
@@ -48,7 +67,7 @@ struct TReglasCapa
 };
 // Lays the row over the elements: a text not empty, a number present
 // (ValorEspecificacionPresente) replaces its element. Nothing for an empty row.
-void Superponer(QVariantList &Resultado, const QList<TNombre> &Lista, const QVariantMap &Especificacion,
+void Superponer(QVariantList &Resultado, const QList<TNombre> &Lista, const TFila &Especificacion,
                 const TReglasCapa &Reglas);
 
 } // namespace qvn::capas

@@ -32,6 +32,8 @@ namespace sql {
 class Connection;
 class Statement;
 } // namespace sql
+// A joint pricing statement a document's prices keep, with how its parameters and columns are read.
+struct TConjuntaPreparada;
 
 // The values of one movement as documents post it (the arguments of
 // InsertarMovimiento, grouped). Fecha holds the date; Hora the time of day on
@@ -544,7 +546,7 @@ private:
         QHash<QPair<QString, QString>, TTerminosGrupo> TerminosGrupos;
         QHash<QPair<int, int>, Decimal> ComisionesAgente;
         QHash<int, int> DecimalesMoneda;
-        QHash<QString, std::shared_ptr<sql::Statement>> Sentencias;
+        QHash<QString, std::shared_ptr<TConjuntaPreparada>> Sentencias;
     };
     std::optional<TPreciosAbiertos> precios_;
     // The customer's analysis group in the category, read once while a TPreciosDocumento is open; nothing

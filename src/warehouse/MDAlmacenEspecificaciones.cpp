@@ -51,7 +51,7 @@ QList<TNombre> NombresCampos(const QString &Campos)
 }
 
 // The first band (highest Linea) valid on the day for the quantity.
-void AplicarBanda(QVariantList &r, const QVariantMap &Banda)
+void AplicarBanda(QVariantList &r, const TFila &Banda)
 {
     if (Banda.isEmpty())
         return;
@@ -116,9 +116,9 @@ Decimal AlCambio(const Decimal &Precio, const Decimal &Cambio)
 // reads all its rows ahead in one statement (LecturaConjunta); each layer then takes its row from here.
 struct TLecturas
 {
-    std::optional<QVariantMap> Cliente, Especificacion;
+    std::optional<TFila> Cliente, Especificacion;
     std::optional<QPair<QString, QString>> Grupos;
-    std::optional<QVariantMap> Articulo, Grupo, BandaGrupo, BandaCliente, Textos;
+    std::optional<TFila> Articulo, Grupo, BandaGrupo, BandaCliente, Textos;
     std::optional<QVariant> Precio, Fechada;
 };
 
@@ -276,17 +276,57 @@ TTextosEsquema &ConjuntasReducidas()
     return conjuntas;
 }
 
-// The rows of SentenciaConjunta, run with its values; nothing when it fails (a table or column missing, as
-// on a database made before one was added): the layers then read row by row as before. With Sentencias
-// (a TPreciosDocumento's), the statement of each text is prepared once and run again for each line. A row found keeps
-// its first column (it is not empty), the columns the layers of ListaRango read and those named in Campos (Lista,
-// as parsed); the others are never asked for. The first run on a database reads every column and learns from their
-// names the statement that reads only those, with the column that tells a band found.
-std::optional<TLecturas> LecturaConjunta(sql::Connection &Enlace, const TGruposConjunta &Grupos,
-                                         const TValoresNombrados &Valores, const QString &Campos,
-                                         const QList<TNombre> &Lista, const std::optional<QVariantMap> &FilaCliente,
-                                         QHash<QString, std::shared_ptr<sql::Statement>> *Sentencias)
+// The place of a parameter's value among Valores; -1 without one.
+int LugarValor(const TValoresNombrados &Valores, const QString &Nombre)
 {
+    for (int j = 0; j < Valores.size(); ++j)
+        if (Valores[j].first == Nombre)
+            return j;
+    return -1;
+}
+
+} // namespace
+
+// A statement of SentenciaConjunta and how it is read, learnt at its first run: each parameter's place among
+// the values, what each column is (a value of its own, a row's key, NULL when the row was not found, a column
+// kept of the row whose key came last, or one not read) and the names kept of each row. A document's lines
+// run it again with the same names in the same places.
+struct TConjuntaPreparada
+{
+    enum class TTipo : quint8
+    {
+        Precio,
+        Fechada,
+        GrupoCliente,
+        GrupoArticulo,
+        Fila,
+        Dato,
+        Omitida
+    };
+    struct TColumna
+    {
+        TTipo Tipo = TTipo::Omitida;
+        int Fila = -1;
+    };
+
+    std::unique_ptr<sql::Statement> Sentencia;
+    QList<int> Parametros;
+    std::vector<TColumna> Columnas;
+    std::array<std::shared_ptr<const QStringList>, 7> Nombres;
+    // Of the whole statement: the text that reads only the columns kept (empty when a row's part was not met).
+    QString TextoReducido;
+};
+
+namespace {
+
+// Learns how the statement's columns are read (TConjuntaPreparada). The reduced text reads only columns
+// kept; the whole one reads every column, and of each row keeps its first column (it is not empty), the
+// columns the layers of ListaRango read and those named in Lista, and learns the reduced text from the
+// names kept, with the column that tells a band found.
+void ConocerColumnas(TConjuntaPreparada &P, const TGruposConjunta &Grupos, const QList<TNombre> &Lista, bool Textos,
+                     bool Reducida)
+{
+    using TTipo = TConjuntaPreparada::TTipo;
     static const QString siempre[] = {QStringLiteral("PrecioVenta"), QStringLiteral("DtoLinea1"),
                                       QStringLiteral("DtoLinea2"),   QStringLiteral("DtoLinea3"),
                                       QStringLiteral("Comision"),    QStringLiteral("EsPrecioNeto"),
@@ -297,6 +337,80 @@ std::optional<TLecturas> LecturaConjunta(sql::Connection &Enlace, const TGruposC
                std::any_of(Lista.cbegin(), Lista.cend(),
                            [&](const TNombre &n) { return MismoNombre(n.Campo, Nombre); });
     };
+    // The rows' key columns, in the order of the rows; the texts' columns are named in every text.
+    static const QLatin1StringView claves[] = {
+        QLatin1StringView("QVN_Articulo"), QLatin1StringView("QVN_Cliente"),    QLatin1StringView("QVN_Grupo"),
+        QLatin1StringView("QVN_Terminos"), QLatin1StringView("QVN_BandaGrupo"), QLatin1StringView("QVN_BandaCliente"),
+        QLatin1StringView("QVN_Textos")};
+    const QString alias[] = {QStringLiteral("A."),  QStringLiteral("C."),  QStringLiteral("GA."), QStringLiteral("E."),
+                             QStringLiteral("GB."), QStringLiteral("EB."), QStringLiteral("D.")};
+    const QString encontrada[] = {
+        {}, {}, {}, {}, QStringLiteral("GrupoAnalisisCliente"), QStringLiteral("CodigoCliente"), {}};
+    const sql::Statement &s = *P.Sentencia;
+    // The columns the reduced text reads of each row, and those kept.
+    QStringList columnas[7], guardadas[7];
+    int numeroFila = -1, filas = 0;
+    P.Columnas.clear();
+    for (int i = 0, cuantas = s.ColumnCount(); i < cuantas; ++i) {
+        const QString &nombre = s.Column(i).name;
+        TConjuntaPreparada::TColumna columna;
+        if (!nombre.startsWith(u"QVN_")) {
+            if (numeroFila >= 0) {
+                if (!Reducida && (columnas[numeroFila].isEmpty() || leida(nombre) ||
+                                  nombre.compare(encontrada[numeroFila], Qt::CaseInsensitive) == 0))
+                    columnas[numeroFila] << nombre;
+                if (Reducida || guardadas[numeroFila].isEmpty() || leida(nombre)) {
+                    guardadas[numeroFila] << nombre;
+                    columna = {TTipo::Dato, numeroFila};
+                }
+            }
+        } else if (nombre == QLatin1StringView("QVN_Precio"))
+            columna.Tipo = TTipo::Precio;
+        else if (nombre == QLatin1StringView("QVN_Fechada"))
+            columna.Tipo = TTipo::Fechada;
+        else if (nombre == QLatin1StringView("QVN_GC"))
+            columna.Tipo = TTipo::GrupoCliente;
+        else if (nombre == QLatin1StringView("QVN_GA"))
+            columna.Tipo = TTipo::GrupoArticulo;
+        else if (const auto clave = std::find(std::begin(claves), std::end(claves), nombre);
+                 clave != std::end(claves)) {
+            numeroFila = int(clave - std::begin(claves));
+            columna = {TTipo::Fila, numeroFila};
+            ++filas;
+        }
+        P.Columnas.push_back(columna);
+    }
+    for (size_t i = 0; i < P.Nombres.size(); ++i)
+        P.Nombres[i] = std::make_shared<const QStringList>(guardadas[i]);
+    // Every row's part met, each with its columns (those joined).
+    const bool unida[] = {true, !Grupos.FilaClienteDada, !Grupos.TerminosGrupoDados,
+                          true, !Grupos.SinBandasGrupo,  true};
+    bool completa = !Reducida && filas == Textos + int(std::count(std::begin(unida), std::end(unida), true));
+    for (size_t i = 0; i < std::size(unida); ++i)
+        completa = completa && (!unida[i] || !columnas[i].isEmpty());
+    if (!completa)
+        return;
+    const auto lista = [&](int Fila) {
+        QStringList nombres = columnas[Fila];
+        std::sort(nombres.begin(), nombres.end());
+        for (QString &nombre : nombres)
+            nombre = alias[Fila] + u'[' + nombre + u']';
+        return nombres.join(u", ");
+    };
+    P.TextoReducido = SentenciaConjunta({lista(0), lista(1), lista(2), lista(3), lista(4), lista(5)}, Grupos, Textos);
+}
+
+// The rows of SentenciaConjunta, run with its values; nothing when it fails (a table or column missing, as
+// on a database made before one was added): the layers then read row by row as before. With Sentencias
+// (a TPreciosDocumento's), the statement of each text is prepared and learnt once and run again for each line.
+// A row found keeps the columns ConocerColumnas keeps; the others are never asked for. The first run on a
+// database reads every column and learns from their names the statement that reads only those.
+std::optional<TLecturas> LecturaConjunta(sql::Connection &Enlace, const TGruposConjunta &Grupos,
+                                         const TValoresNombrados &Valores, const QString &Campos,
+                                         const QList<TNombre> &Lista, const std::optional<QVariantMap> &FilaCliente,
+                                         QHash<QString, std::shared_ptr<TConjuntaPreparada>> *Sentencias)
+{
+    using TTipo = TConjuntaPreparada::TTipo;
     const sql::SchemaVersion esquema = sql::SchemaVersionOf(Enlace);
     // Each way of finding the groups has its own text.
     const QString clave = Campos + u'|' + QChar(u'0' + Grupos.ClienteDado) + QChar(u'0' + Grupos.ArticuloDado) +
@@ -309,111 +423,85 @@ std::optional<TLecturas> LecturaConjunta(sql::Connection &Enlace, const TGruposC
         // The whole text follows from the key, the reduced one from the key and the schema's version: a
         // statement kept is found by them, not by its text of a few thousand characters.
         const QString claveSentencia = reducida.isEmpty() ? clave : clave + u'|' + QString::number(esquema.version);
-        std::shared_ptr<sql::Statement> s = Sentencias ? Sentencias->value(claveSentencia) : nullptr;
-        if (!s) {
-            s = Enlace.Prepare(reducida.isEmpty() ? SentenciaConjunta({}, Grupos, textos) : reducida,
-                               {.oneStatement = true});
+        std::shared_ptr<TConjuntaPreparada> p = Sentencias ? Sentencias->value(claveSentencia) : nullptr;
+        if (!p) {
+            p = std::make_shared<TConjuntaPreparada>();
+            p->Sentencia = Enlace.Prepare(reducida.isEmpty() ? SentenciaConjunta({}, Grupos, textos) : reducida,
+                                          {.oneStatement = true});
+            for (const QString &nombre : p->Sentencia->ParameterNames())
+                p->Parametros << LugarValor(Valores, nombre);
             if (Sentencias)
-                Sentencias->insert(claveSentencia, s);
+                Sentencias->insert(claveSentencia, p);
         }
+        sql::Statement &s = *p->Sentencia;
         // Bound by place: the statement's names are those of Valores, as written.
-        const QStringList parametros = s->ParameterNames();
-        for (int i = 0; i < parametros.size(); ++i)
-            for (const auto &[nombre, valor] : Valores)
-                if (nombre == parametros[i]) {
-                    s->Bind(i, valor);
-                    break;
-                }
-        s->Execute();
+        const QStringList parametros = s.ParameterNames();
+        for (int i = 0; i < parametros.size(); ++i) {
+            int lugar = p->Parametros.value(i, -1);
+            if (lugar < 0 || lugar >= Valores.size() || Valores[lugar].first != parametros[i])
+                lugar = LugarValor(Valores, parametros[i]);
+            if (lugar >= 0)
+                s.Bind(i, Valores[lugar].second);
+        }
+        s.Execute();
         // A kept statement lets go of its read once its row is taken.
         const auto terminar = OnScopeExit([&s, Sentencias] {
             try {
-                while (Sentencias && s->Next()) {
+                while (Sentencias && s.Next()) {
                 }
             } catch (const std::exception &) {
             }
         });
-        if (!s->Next())
+        if (!s.Next())
             return std::nullopt;
-        // The columns kept of each row, in the order of the rows, while the whole statement runs.
-        // The texts' columns are named in every text.
-        const QString alias[] = {QStringLiteral("A."), QStringLiteral("C."),  QStringLiteral("GA."),
-                                 QStringLiteral("E."), QStringLiteral("GB."), QStringLiteral("EB."),
-                                 QStringLiteral("D.")};
-        const QString encontrada[] = {
-            {}, {}, {}, {}, QStringLiteral("GrupoAnalisisCliente"), QStringLiteral("CodigoCliente"), {}};
-        QStringList columnas[7];
-        int numeroFila = -1, filas = 0;
-        QVariantMap *parte = nullptr;
+        // Learnt at the first run, and again when a schema changed under the statement changed what "A.*" names.
+        if (std::ssize(p->Columnas) != s.ColumnCount())
+            ConocerColumnas(*p, Grupos, Lista, textos, !reducida.isEmpty());
+        std::optional<TFila> *const filas[] = {&l.Articulo,   &l.Cliente,      &l.Grupo, &l.Especificacion,
+                                               &l.BandaGrupo, &l.BandaCliente, &l.Textos};
+        QVariantList *valores = nullptr;
         QString grupoCliente, grupoArticulo;
-        for (int i = 0, cuantas = s->ColumnCount(); i < cuantas; ++i) {
-            const QString &nombre = s->Column(i).name;
-            // A row's key column: the fourth character tells most other columns at once.
-            if (nombre.size() < 4 || nombre[3] != u'_' || !nombre.startsWith(u"QVN_")) {
-                const bool primera = parte && parte->isEmpty();
-                if (reducida.isEmpty() && numeroFila >= 0 &&
-                    (columnas[numeroFila].isEmpty() || leida(nombre) ||
-                     nombre.compare(encontrada[numeroFila], Qt::CaseInsensitive) == 0))
-                    columnas[numeroFila] << nombre;
-                // The reduced text reads only columns kept, each row's in the order of its names (below): each
-                // is put at the end of its row.
-                if (parte && (!reducida.isEmpty() || primera || leida(nombre)))
-                    parte->insert(parte->cend(), nombre, s->Value(i));
-                continue;
+        for (int i = 0; i < int(p->Columnas.size()); ++i) {
+            const TConjuntaPreparada::TColumna columna = p->Columnas[size_t(i)];
+            switch (columna.Tipo) {
+            case TTipo::Dato:
+                if (valores)
+                    valores->append(s.Value(i));
+                break;
+            case TTipo::Fila: {
+                std::optional<TFila> &fila = *filas[columna.Fila];
+                const std::shared_ptr<const QStringList> &nombres = p->Nombres[size_t(columna.Fila)];
+                valores = nullptr;
+                if (s.Value(i).isNull())
+                    fila.emplace();
+                else {
+                    fila.emplace(nombres, QVariantList());
+                    fila->Valores.reserve(nombres->size());
+                    valores = &fila->Valores;
+                }
+                break;
             }
-            const QVariant valor = s->Value(i);
-            const auto fila = [&](std::optional<QVariantMap> &Fila, int Numero) {
-                Fila.emplace();
-                parte = valor.isNull() ? nullptr : &*Fila;
-                numeroFila = Numero;
-                ++filas;
-            };
-            // Latin-1 names: their length is known without a scan, and a name of another length is passed over.
-            if (nombre == QLatin1StringView("QVN_Precio"))
-                l.Precio = valor;
-            else if (nombre == QLatin1StringView("QVN_Fechada"))
-                l.Fechada = valor;
-            else if (nombre == QLatin1StringView("QVN_GC"))
-                grupoCliente = valor.toString();
-            else if (nombre == QLatin1StringView("QVN_GA"))
-                grupoArticulo = valor.toString();
-            else if (nombre == QLatin1StringView("QVN_Articulo"))
-                fila(l.Articulo, 0);
-            else if (nombre == QLatin1StringView("QVN_Cliente"))
-                fila(l.Cliente, 1);
-            else if (nombre == QLatin1StringView("QVN_Grupo"))
-                fila(l.Grupo, 2);
-            else if (nombre == QLatin1StringView("QVN_Terminos"))
-                fila(l.Especificacion, 3);
-            else if (nombre == QLatin1StringView("QVN_BandaGrupo"))
-                fila(l.BandaGrupo, 4);
-            else if (nombre == QLatin1StringView("QVN_BandaCliente"))
-                fila(l.BandaCliente, 5);
-            else if (nombre == QLatin1StringView("QVN_Textos"))
-                fila(l.Textos, 6);
+            case TTipo::Precio:
+                l.Precio = s.Value(i);
+                break;
+            case TTipo::Fechada:
+                l.Fechada = s.Value(i);
+                break;
+            case TTipo::GrupoCliente:
+                grupoCliente = s.Value(i).toString();
+                break;
+            case TTipo::GrupoArticulo:
+                grupoArticulo = s.Value(i).toString();
+                break;
+            case TTipo::Omitida:
+                break;
+            }
         }
         l.Grupos = {grupoCliente, grupoArticulo};
         if (FilaCliente)
             l.Cliente = *FilaCliente;
-        // Every row's part met, each with its columns (those joined).
-        const bool unida[] = {true, !Grupos.FilaClienteDada, !Grupos.TerminosGrupoDados,
-                              true, !Grupos.SinBandasGrupo,  true};
-        bool completa =
-            reducida.isEmpty() && filas == textos + int(std::count(std::begin(unida), std::end(unida), true));
-        for (size_t i = 0; i < std::size(unida); ++i)
-            completa = completa && (!unida[i] || !columnas[i].isEmpty());
-        if (completa) {
-            const auto lista = [&](int Fila) {
-                QStringList nombres = columnas[Fila];
-                std::sort(nombres.begin(), nombres.end());
-                for (QString &nombre : nombres)
-                    nombre = alias[Fila] + u'[' + nombre + u']';
-                return nombres.join(u", ");
-            };
-            ConjuntasReducidas().Guardar(
-                esquema, clave,
-                SentenciaConjunta({lista(0), lista(1), lista(2), lista(3), lista(4), lista(5)}, Grupos, textos));
-        }
+        if (!p->TextoReducido.isEmpty())
+            ConjuntasReducidas().Guardar(esquema, clave, p->TextoReducido);
     } catch (const std::exception &) {
         return std::nullopt;
     }
@@ -428,7 +516,7 @@ struct TLector
 };
 
 // The rate a customer's prices are read at, looked up only when a price is: rate 1 without customer.
-int TarifaPrecio(const QVariantMap &Cliente)
+int TarifaPrecio(const TFila &Cliente)
 {
     return Cliente.isEmpty() ? 1 : Columna(Cliente, QStringLiteral("Tarifa")).toInt();
 }
@@ -438,18 +526,18 @@ int TarifaPrecio(const QVariantMap &Cliente)
 QVariant Especificacion(const TLector &L, int CodigoCliente, const QString &CodigoArticulo, const QString &Campos,
                         const QList<TNombre> &Lista, TLecturas &Lecturas)
 {
-    const QVariantMap articulo =
-        Lecturas.Articulo ? *Lecturas.Articulo
-                          : L.Fila(QStringLiteral("SELECT * FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo});
+    const TFila articulo = Lecturas.Articulo
+                               ? *Lecturas.Articulo
+                               : L.Fila(QStringLiteral("SELECT * FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo});
     if (articulo.isEmpty())
         return {};
     if (!Lecturas.Cliente)
         Lecturas.Cliente = L.Fila(QStringLiteral("SELECT * FROM CLIENTE WHERE Codigo = ?"), {CodigoCliente});
-    const QVariantMap &cliente = *Lecturas.Cliente;
+    const TFila &cliente = *Lecturas.Cliente;
     const bool hayCliente = !cliente.isEmpty();
     // The customer's language gives the texts, when a text is asked for.
-    const QVariantMap idioma =
-        !hayCliente || !PideTextos(Lista) ? QVariantMap()
+    const TFila idioma =
+        !hayCliente || !PideTextos(Lista) ? TFila()
         : Lecturas.Textos
             ? *Lecturas.Textos
             : L.Fila(QStringLiteral("SELECT Descripcion, DescripcionAmpliada FROM DESARTIC WHERE CodigoArticulo "
@@ -463,7 +551,7 @@ QVariant Especificacion(const TLector &L, int CodigoCliente, const QString &Codi
             return *dtosLinea;
         static const QString nombres[] = {QStringLiteral("DtoLinea1"), QStringLiteral("DtoLinea2"),
                                           QStringLiteral("DtoLinea3")};
-        const auto descuentos = [](const QVariantMap &Fila) {
+        const auto descuentos = [](const TFila &Fila) {
             std::array<Decimal, 3> d;
             for (size_t i = 0; i < d.size(); ++i)
                 d[i] = Numero(Columna(Fila, nombres[i]));
@@ -516,11 +604,11 @@ QVariant Especificacion(const TLector &L, int CodigoCliente, const QString &Codi
             if (!Lecturas.Grupos)
                 Lecturas.Grupos = GruposAnalisis(CodigoCliente, CodigoArticulo);
             const auto &[grupoCliente, grupoArticulo] = *Lecturas.Grupos;
-            const QVariantMap grupo =
-                Lecturas.Grupo ? *Lecturas.Grupo
-                               : L.Fila(QStringLiteral("SELECT * FROM GACLIART WHERE GrupoAnalisisCliente = ? AND "
-                                                       "GrupoAnalisisArticulo = ?"),
-                                        {grupoCliente, grupoArticulo});
+            const TFila grupo = Lecturas.Grupo
+                                    ? *Lecturas.Grupo
+                                    : L.Fila(QStringLiteral("SELECT * FROM GACLIART WHERE GrupoAnalisisCliente = ? AND "
+                                                            "GrupoAnalisisArticulo = ?"),
+                                             {grupoCliente, grupoArticulo});
             // An empty row lays nothing (Superponer): its rules are not worked out.
             if (!grupo.isEmpty()) {
                 const bool precioGrupo = !EsCero(Numero(Columna(grupo, QStringLiteral("PrecioVenta"))));
@@ -539,7 +627,7 @@ QVariant Especificacion(const TLector &L, int CodigoCliente, const QString &Codi
             Lecturas.Especificacion =
                 L.Fila(QStringLiteral("SELECT * FROM CLIEARTI WHERE CodigoCliente = ? AND CodigoArticulo = ?"),
                        {CodigoCliente, CodigoArticulo});
-        const QVariantMap &especificacion = *Lecturas.Especificacion;
+        const TFila &especificacion = *Lecturas.Especificacion;
         if (especificacion.isEmpty()) // lays nothing either
             return r;
         bool algunValor = false;
@@ -662,14 +750,14 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
     if (cambio.IsZero())
         cambio = Decimal(1);
 
-    const QVariantMap cliente =
-        lecturas.Cliente ? *lecturas.Cliente
-                         : Fila(QStringLiteral("SELECT Tarifa FROM CLIENTE WHERE Codigo = ?"), {CodigoCliente});
-    const QVariantMap terminos =
-        lecturas.Especificacion ? *lecturas.Especificacion
-                                : Fila(QStringLiteral("SELECT EsPrecioNeto FROM CLIEARTI WHERE CodigoCliente = ? AND "
-                                                      "CodigoArticulo = ?"),
-                                       {CodigoCliente, CodigoArticulo});
+    const TFila cliente = lecturas.Cliente
+                              ? *lecturas.Cliente
+                              : Fila(QStringLiteral("SELECT Tarifa FROM CLIENTE WHERE Codigo = ?"), {CodigoCliente});
+    const TFila terminos = lecturas.Especificacion
+                               ? *lecturas.Especificacion
+                               : Fila(QStringLiteral("SELECT EsPrecioNeto FROM CLIEARTI WHERE CodigoCliente = ? AND "
+                                                     "CodigoArticulo = ?"),
+                                      {CodigoCliente, CodigoArticulo});
     if (Columna(terminos, QStringLiteral("EsPrecioNeto")).toString().trimmed() == u"SI") {
         if (!monedaOriginal)
             r[0] = AlCambio(Numero(r[0]), cambio).ToVariant();

@@ -412,3 +412,33 @@ TEST_F(PreciosClienteTest, EachListOfNamesReadsItsOwnColumnsInADocument)
         EXPECT_EQ(TextoValores(terminos), QString::fromUtf8(esperados[i])) << i << " " << listas[i];
     }
 }
+
+// A column added to a table the joint read reads while a document's lines are priced: the next lines read
+// each row's columns by their names as they are then, as lines priced alone do.
+TEST_F(PreciosClienteTest, AColumnAddedDuringADocumentMovesNoValueOfTheNextLines)
+{
+    const QDateTime dia = Momento(2024, 3, 31, 10, 30);
+    const auto linea = [&](int Cliente, const char *Articulo) {
+        QVariant terminos;
+        const QVariant rango =
+            almacen->MirarEspecificacionRangoCliente(Cliente, QString::fromUtf8(Articulo), dia, D("1"), D("1"),
+                                                     QStringLiteral("Descripcion;DtoLinea1"), terminos);
+        return TextoValores(rango) + u' ' + TextoValores(terminos);
+    };
+    const struct
+    {
+        int cliente;
+        const char *articulo;
+    } lineas[] = {{1, "B"}, {1, "N"}, {1, "R"}, {1, "G1"}, {2, "D2"}, {1, "A"}};
+    QStringList enDocumento;
+    {
+        TMDAlmacen::TPreciosDocumento precios(*almacen);
+        enDocumento << linea(1, "A");
+        Empresa(QStringLiteral("ALTER TABLE ARTICULO ADD Marca VARCHAR(5)"));
+        for (const auto &l : lineas)
+            enDocumento << linea(l.cliente, l.articulo);
+    }
+    EXPECT_EQ(enDocumento.takeFirst(), linea(1, "A"));
+    for (size_t i = 0; i < std::size(lineas); ++i)
+        EXPECT_EQ(enDocumento[qsizetype(i)], linea(lineas[i].cliente, lineas[i].articulo)) << lineas[i].articulo;
+}
