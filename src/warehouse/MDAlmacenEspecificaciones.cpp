@@ -412,10 +412,13 @@ std::optional<TLecturas> LecturaConjunta(sql::Connection &Enlace, const TGruposC
 {
     using TTipo = TConjuntaPreparada::TTipo;
     const sql::SchemaVersion esquema = sql::SchemaVersionOf(Enlace);
-    // Each way of finding the groups has its own text.
-    const QString clave = Campos + u'|' + QChar(u'0' + Grupos.ClienteDado) + QChar(u'0' + Grupos.ArticuloDado) +
-                          QChar(u'0' + Grupos.FilaClienteDada) + QChar(u'0' + Grupos.TerminosGrupoDados) +
-                          QChar(u'0' + Grupos.SinBandasGrupo);
+    // Each way of finding the groups has its own text. Built at every line: in one piece, not a copy a character.
+    QString clave;
+    clave.reserve(Campos.size() + 6);
+    clave.append(Campos).append(u'|');
+    for (const bool dado : {Grupos.ClienteDado, Grupos.ArticuloDado, Grupos.FilaClienteDada, Grupos.TerminosGrupoDados,
+                            Grupos.SinBandasGrupo})
+        clave.append(QChar(u'0' + dado));
     const QString reducida = ConjuntasReducidas().Texto(esquema, clave).value_or(QString());
     TLecturas l;
     try {

@@ -364,9 +364,15 @@ TEST_F(PreciosClienteTest, WithoutArticleGroupsEachCustomersGroupGivesItsTermsAn
     };
     for (const auto &c : casos)
         EXPECT_EQ(linea(c), QString::fromUtf8(c.esperado)) << c.cliente << " " << c.articulo << " " << c.cantidad;
+    {
+        TMDAlmacen::TPreciosDocumento precios(*almacen);
+        for (const auto &c : casos)
+            EXPECT_EQ(linea(c), QString::fromUtf8(c.esperado)) << c.cliente << " " << c.articulo << " " << c.cantidad;
+    }
+    // Lines of customers without a group, whose pair has no band, before those of customer 1's pair.
     TMDAlmacen::TPreciosDocumento precios(*almacen);
-    for (const auto &c : casos)
-        EXPECT_EQ(linea(c), QString::fromUtf8(c.esperado)) << c.cliente << " " << c.articulo << " " << c.cantidad;
+    for (const int i : {2, 3, 1, 0, 4, 5})
+        EXPECT_EQ(linea(casos[i]), QString::fromUtf8(casos[i].esperado)) << i;
 }
 
 // The terms of a pair of groups and its bands are those of when the document's pricing began: the next
