@@ -310,6 +310,9 @@ struct TConjuntaPreparada
     };
 
     std::unique_ptr<sql::Statement> Sentencia;
+    // Of the reduced text learnt at the schema's version, or of the whole one.
+    bool Reducida = false;
+    qint64 Version = -1;
     QList<int> Parametros;
     std::vector<TColumna> Columnas;
     std::array<std::shared_ptr<const QStringList>, 7> Nombres;
@@ -419,22 +422,26 @@ std::optional<TLecturas> LecturaConjunta(sql::Connection &Enlace, const TGruposC
     for (const bool dado : {Grupos.ClienteDado, Grupos.ArticuloDado, Grupos.FilaClienteDada, Grupos.TerminosGrupoDados,
                             Grupos.SinBandasGrupo})
         clave.append(QChar(u'0' + dado));
-    const QString reducida = ConjuntasReducidas().Texto(esquema, clave).value_or(QString());
     TLecturas l;
     try {
         const bool textos = PideTextos(Lista);
-        // The whole text follows from the key, the reduced one from the key and the schema's version: a
-        // statement kept is found by them, not by its text of a few thousand characters.
-        const QString claveSentencia = reducida.isEmpty() ? clave : clave + u'|' + QString::number(esquema.version);
-        std::shared_ptr<TConjuntaPreparada> p = Sentencias ? Sentencias->value(claveSentencia) : nullptr;
-        if (!p) {
-            p = std::make_shared<TConjuntaPreparada>();
-            p->Sentencia = Enlace.Prepare(reducida.isEmpty() ? SentenciaConjunta({}, Grupos, textos) : reducida,
-                                          {.oneStatement = true});
-            for (const QString &nombre : p->Sentencia->ParameterNames())
-                p->Parametros << LugarValor(Valores, nombre);
-            if (Sentencias)
-                Sentencias->insert(claveSentencia, p);
+        // The statement kept for the key, found by it and not by its text of a few thousand characters: the
+        // reduced one while the schema's version it was learnt at stays; the whole one until a reduced text
+        // is learnt.
+        std::shared_ptr<TConjuntaPreparada> p = Sentencias ? Sentencias->value(clave) : nullptr;
+        if (!p || !p->Reducida || p->Version != esquema.version) {
+            const QString reducida = ConjuntasReducidas().Texto(esquema, clave).value_or(QString());
+            if (!p || p->Reducida || !reducida.isEmpty()) {
+                p = std::make_shared<TConjuntaPreparada>();
+                p->Sentencia = Enlace.Prepare(reducida.isEmpty() ? SentenciaConjunta({}, Grupos, textos) : reducida,
+                                              {.oneStatement = true});
+                p->Reducida = !reducida.isEmpty();
+                p->Version = esquema.version;
+                for (const QString &nombre : p->Sentencia->ParameterNames())
+                    p->Parametros << LugarValor(Valores, nombre);
+                if (Sentencias)
+                    Sentencias->insert(clave, p);
+            }
         }
         sql::Statement &s = *p->Sentencia;
         // Bound by place: the statement's names are those of Valores, as written.
@@ -459,7 +466,7 @@ std::optional<TLecturas> LecturaConjunta(sql::Connection &Enlace, const TGruposC
             return std::nullopt;
         // Learnt at the first run, and again when a schema changed under the statement changed what "A.*" names.
         if (std::ssize(p->Columnas) != s.ColumnCount())
-            ConocerColumnas(*p, Grupos, Lista, textos, !reducida.isEmpty());
+            ConocerColumnas(*p, Grupos, Lista, textos, p->Reducida);
         std::optional<TFila> *const filas[] = {&l.Articulo,   &l.Cliente,      &l.Grupo, &l.Especificacion,
                                                &l.BandaGrupo, &l.BandaCliente, &l.Textos};
         QVariantList *valores = nullptr;

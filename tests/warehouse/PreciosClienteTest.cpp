@@ -440,11 +440,33 @@ TEST_F(PreciosClienteTest, AColumnAddedDuringADocumentMovesNoValueOfTheNextLines
     {
         TMDAlmacen::TPreciosDocumento precios(*almacen);
         enDocumento << linea(1, "A");
-        Empresa(QStringLiteral("ALTER TABLE ARTICULO ADD Marca VARCHAR(5)"));
+        Empresa(QStringLiteral("ALTER TABLE ARTICULO ADD Marca VARCHAR(10)"));
         for (const auto &l : lineas)
             enDocumento << linea(l.cliente, l.articulo);
     }
     EXPECT_EQ(enDocumento.takeFirst(), linea(1, "A"));
     for (size_t i = 0; i < std::size(lineas); ++i)
         EXPECT_EQ(enDocumento[qsizetype(i)], linea(lineas[i].cliente, lineas[i].articulo)) << lineas[i].articulo;
+}
+
+// A name asked for becomes a column of the articles while a document's lines are priced: the next lines
+// read it, as lines priced alone do.
+TEST_F(PreciosClienteTest, ANameAskedForAddedAsAColumnDuringADocumentIsReadByTheNextLines)
+{
+    const auto linea = [&](const char *Articulo) {
+        QVariant terminos;
+        almacen->MirarEspecificacionRangoCliente(1, QString::fromUtf8(Articulo), Momento(2024, 3, 31, 10, 30), D("1"),
+                                                 D("1"), QStringLiteral("Descripcion;Marca"), terminos);
+        return TextoValores(terminos);
+    };
+    QStringList enDocumento;
+    {
+        TMDAlmacen::TPreciosDocumento precios(*almacen);
+        enDocumento << linea("A") << linea("B");
+        Empresa(QStringLiteral("ALTER TABLE ARTICULO ADD Marca VARCHAR(10)"));
+        Empresa("UPDATE ARTICULO SET Marca = 'M' || Codigo");
+        enDocumento << linea("A") << linea("B");
+    }
+    EXPECT_EQ(enDocumento.join(u' '), QStringLiteral("A| B| A|MA B|MB"));
+    EXPECT_EQ(linea("A") + u' ' + linea("B"), QStringLiteral("A|MA B|MB"));
 }
