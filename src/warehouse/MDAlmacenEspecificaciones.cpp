@@ -325,7 +325,7 @@ namespace {
 // Learns how the statement's columns are read (TConjuntaPreparada). The reduced text reads only columns
 // kept; the whole one reads every column, and of each row keeps its first column (it is not empty), the
 // columns the layers of ListaRango read and those named in Lista, and learns the reduced text from the
-// names kept, with the column that tells a band found.
+// names kept, with the column that tells a band found. A group given is not read back.
 void ConocerColumnas(TConjuntaPreparada &P, const TGruposConjunta &Grupos, const QList<TNombre> &Lista, bool Textos,
                      bool Reducida)
 {
@@ -372,9 +372,9 @@ void ConocerColumnas(TConjuntaPreparada &P, const TGruposConjunta &Grupos, const
         else if (nombre == QLatin1StringView("QVN_Fechada"))
             columna.Tipo = TTipo::Fechada;
         else if (nombre == QLatin1StringView("QVN_GC"))
-            columna.Tipo = TTipo::GrupoCliente;
+            columna.Tipo = Grupos.ClienteDado ? TTipo::Omitida : TTipo::GrupoCliente;
         else if (nombre == QLatin1StringView("QVN_GA"))
-            columna.Tipo = TTipo::GrupoArticulo;
+            columna.Tipo = Grupos.ArticuloDado ? TTipo::Omitida : TTipo::GrupoArticulo;
         else if (const auto clave = std::find(std::begin(claves), std::end(claves), nombre);
                  clave != std::end(claves)) {
             numeroFila = int(clave - std::begin(claves));
@@ -507,6 +507,11 @@ std::optional<TLecturas> LecturaConjunta(sql::Connection &Enlace, const TGruposC
                 break;
             }
         }
+        // A group given is what its column would give back: the value bound.
+        if (Grupos.ClienteDado)
+            grupoCliente = Valores.value(LugarValor(Valores, GrupoDelCliente.Grupo)).second.toString();
+        if (Grupos.ArticuloDado)
+            grupoArticulo = Valores.value(LugarValor(Valores, GrupoDelArticulo.Grupo)).second.toString();
         l.Grupos = {grupoCliente, grupoArticulo};
         if (FilaCliente)
             l.Cliente = *FilaCliente;
