@@ -464,9 +464,11 @@ std::optional<TLecturas> LecturaConjunta(sql::Connection &Enlace, const TGruposC
         });
         if (!s.Next())
             return std::nullopt;
-        // Learnt at the first run, and again when a schema changed under the statement changed what "A.*" names.
-        if (std::ssize(p->Columnas) != s.ColumnCount())
+        // Learnt at the first run, and again when the schema changed under the statement: what "A.*" names.
+        if (std::ssize(p->Columnas) != s.ColumnCount() || p->Version != esquema.version) {
             ConocerColumnas(*p, Grupos, Lista, textos, p->Reducida);
+            p->Version = esquema.version;
+        }
         std::optional<TFila> *const filas[] = {&l.Articulo,   &l.Cliente,      &l.Grupo, &l.Especificacion,
                                                &l.BandaGrupo, &l.BandaCliente, &l.Textos};
         QVariantList *valores = nullptr;
