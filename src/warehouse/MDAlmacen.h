@@ -535,7 +535,8 @@ private:
     // What a TPreciosDocumento keeps: each customer's analysis group by category and code, pricing columns
     // and VAT modality by code, the default category of a profile, whether a category has any group, the terms
     // of a pair of groups (customer's, article's), the agent's commission by agent and customer, a
-    // currency's decimals, the joint pricing statements by the names and the way of the groups they read.
+    // currency's decimals, the joint pricing statements by the names and the way of the groups they read,
+    // and the statements that find the article a partner's code names, by their text.
     struct TPreciosAbiertos
     {
         QHash<QPair<QString, int>, QString> GruposCliente;
@@ -547,6 +548,7 @@ private:
         QHash<QPair<int, int>, Decimal> ComisionesAgente;
         QHash<int, int> DecimalesMoneda;
         QHash<QString, std::shared_ptr<TConjuntaPreparada>> Sentencias;
+        QHash<QString, std::shared_ptr<sql::Statement>> SentenciasCodigo;
     };
     std::optional<TPreciosAbiertos> precios_;
     // The customer's analysis group in the category, read once while a TPreciosDocumento is open; nothing

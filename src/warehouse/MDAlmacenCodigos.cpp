@@ -116,7 +116,7 @@ bool TMDAlmacen::ExisteCodigoSocioArticulo(const QString &Tabla, const QString &
     // once its row is taken.
     try {
         const QString &texto = SentenciaCodigoSocio(Terminos, Columna, Articulo ? Columnas : QString());
-        QHash<QString, std::shared_ptr<sql::Statement>> *guardadas = precios_ ? &precios_->Sentencias : nullptr;
+        QHash<QString, std::shared_ptr<sql::Statement>> *guardadas = precios_ ? &precios_->SentenciasCodigo : nullptr;
         std::shared_ptr<sql::Statement> consulta = guardadas ? guardadas->value(texto) : nullptr;
         if (!consulta) {
             consulta = Enlace()->Prepare(texto, {.oneStatement = true});
