@@ -275,8 +275,14 @@ public:
     // Both (VAT first) from one reading of the article's types and the customer's modality.
     std::pair<Decimal, Decimal> PorcentajesVenta(int CodigoCliente, const QString &CodigoArticulo,
                                                  const QString &ModalidadIVASerie);
-    // The same from the article's types its caller read (TipoIVA, TipoIVAAlternativo; empty: no article).
-    std::pair<Decimal, Decimal> PorcentajesVenta(int CodigoCliente, const QVariantMap &TiposArticulo,
+    // An article's two VAT types, as its row holds them.
+    struct TTiposIVA
+    {
+        int Normal = 1;
+        int Alternativo = 2;
+    };
+    // The same from the article's types its caller read (none: no article).
+    std::pair<Decimal, Decimal> PorcentajesVenta(int CodigoCliente, const std::optional<TTiposIVA> &TiposArticulo,
                                                  const QString &ModalidadIVASerie);
     Decimal PorcentajeIVAPortes(int CodigoCliente, const QString &ModalidadIVASerie);
     Decimal PorcentajeRgoPortes(int CodigoCliente, const QString &ModalidadIVASerie);

@@ -54,22 +54,28 @@ QString TMDAlmacen::ModalidadEfectiva(const QString &TablaSocio, int CodigoSocio
 
 namespace {
 
-// The rate of a line by its article's types; a line without an article
-// takes types 1 and 2, and on a purchase "IVA Incluido" charges nothing.
-Decimal TasaLinea(const QVariantMap &Articulo, const QString &Modalidad, bool IVA, bool Compra = false)
+// The article's types of its row as read; none for an empty row.
+std::optional<TMDAlmacen::TTiposIVA> TiposDeFila(const QVariantMap &Articulo)
 {
-    const bool existe = !Articulo.isEmpty();
-    const int normal = existe ? Articulo.value(QStringLiteral("TipoIVA")).toInt() : 1;
-    const int alternativo = existe ? Articulo.value(QStringLiteral("TipoIVAAlternativo")).toInt() : 2;
-    if (Compra && !existe && Modalidad == u"IVA Incluido")
+    if (Articulo.isEmpty())
+        return std::nullopt;
+    return TMDAlmacen::TTiposIVA{Articulo.value(QStringLiteral("TipoIVA")).toInt(),
+                                 Articulo.value(QStringLiteral("TipoIVAAlternativo")).toInt()};
+}
+
+// The VAT and surcharge rates of a line by its article's types; a line without an article takes types 1 and
+// 2, and on a purchase "IVA Incluido" charges nothing.
+std::pair<Decimal, Decimal> TasasLinea(const std::optional<TMDAlmacen::TTiposIVA> &Articulo, const QString &Modalidad,
+                                       bool Compra = false)
+{
+    if (Compra && !Articulo && Modalidad == u"IVA Incluido")
         return {};
+    const TMDAlmacen::TTiposIVA tipos = Articulo.value_or(TMDAlmacen::TTiposIVA());
     bool recargo = false;
-    const int tipo = TipoDeModalidad(Modalidad, normal, alternativo, recargo);
+    const int tipo = TipoDeModalidad(Modalidad, tipos.Normal, tipos.Alternativo, recargo);
     if (!ModuloDatos || tipo < 0)
         return {};
-    if (IVA)
-        return Tasa(ModuloDatos->PorcentajeIVA, tipo);
-    return recargo ? Tasa(ModuloDatos->PorcentajeRgo, tipo) : Decimal();
+    return {Tasa(ModuloDatos->PorcentajeIVA, tipo), recargo ? Tasa(ModuloDatos->PorcentajeRgo, tipo) : Decimal()};
 }
 
 } // namespace
@@ -127,10 +133,11 @@ std::pair<Decimal, Decimal> TMDAlmacen::PorcentajesVenta(int CodigoCliente, cons
         [&] { return TiposIVAArticulo(CodigoArticulo); },
         [&] { return ModalidadEfectiva(QStringLiteral("CLIENTE"), CodigoCliente, ModalidadIVASerie); }, CodigoCliente,
         CodigoArticulo, ModalidadIVASerie);
-    return {TasaLinea(articulo, modalidad, true), TasaLinea(articulo, modalidad, false)};
+    return TasasLinea(TiposDeFila(articulo), modalidad);
 }
 
-std::pair<Decimal, Decimal> TMDAlmacen::PorcentajesVenta(int CodigoCliente, const QVariantMap &TiposArticulo,
+std::pair<Decimal, Decimal> TMDAlmacen::PorcentajesVenta(int CodigoCliente,
+                                                         const std::optional<TTiposIVA> &TiposArticulo,
                                                          const QString &ModalidadIVASerie)
 {
     // The customer's modality, when the series gives none, is the same for every line of a document.
@@ -144,7 +151,7 @@ std::pair<Decimal, Decimal> TMDAlmacen::PorcentajesVenta(int CodigoCliente, cons
         modalidad = *it;
     } else
         modalidad = ModalidadEfectiva(QStringLiteral("CLIENTE"), CodigoCliente, ModalidadIVASerie);
-    return {TasaLinea(TiposArticulo, modalidad, true), TasaLinea(TiposArticulo, modalidad, false)};
+    return TasasLinea(TiposArticulo, modalidad);
 }
 
 Decimal TMDAlmacen::PorcentajeIVAPortes(int CodigoCliente, const QString &ModalidadIVASerie)
@@ -182,8 +189,9 @@ Decimal TMDAlmacen::PorcentajeIVACompra(int CodigoProveedor, const QString &Codi
 {
     const bool referencia =
         EsReferenciaOF(CodigoArticulo) || EsReferenciaUC(CodigoArticulo) || EsReferenciaUE(CodigoArticulo);
-    return TasaLinea(referencia ? QVariantMap() : TiposIVAArticulo(CodigoArticulo),
-                     ModalidadEfectiva(QStringLiteral("PROVEEDR"), CodigoProveedor, ModalidadIVASerie), true, true);
+    return TasasLinea(referencia ? std::nullopt : TiposDeFila(TiposIVAArticulo(CodigoArticulo)),
+                      ModalidadEfectiva(QStringLiteral("PROVEEDR"), CodigoProveedor, ModalidadIVASerie), true)
+        .first;
 }
 
 Decimal TMDAlmacen::PorcentajeRgoCompra(int CodigoProveedor, const QString &CodigoArticulo,
@@ -191,8 +199,9 @@ Decimal TMDAlmacen::PorcentajeRgoCompra(int CodigoProveedor, const QString &Codi
 {
     const bool referencia =
         EsReferenciaOF(CodigoArticulo) || EsReferenciaUC(CodigoArticulo) || EsReferenciaUE(CodigoArticulo);
-    return TasaLinea(referencia ? QVariantMap() : TiposIVAArticulo(CodigoArticulo),
-                     ModalidadEfectiva(QStringLiteral("PROVEEDR"), CodigoProveedor, ModalidadIVASerie), false, true);
+    return TasasLinea(referencia ? std::nullopt : TiposDeFila(TiposIVAArticulo(CodigoArticulo)),
+                      ModalidadEfectiva(QStringLiteral("PROVEEDR"), CodigoProveedor, ModalidadIVASerie), true)
+        .second;
 }
 
 QString TMDAlmacen::CodigoAlmacenSalida(int, const QString &CodigoArticulo)

@@ -70,10 +70,9 @@ TEST_F(PreciosVentaTest, RatesFollowTheEffectiveModality)
                 ->Prepare(QStringLiteral("SELECT TipoIVA, TipoIVAAlternativo FROM ARTICULO WHERE Codigo = ?"));
         consulta->Bind(0, Articulo);
         consulta->Execute();
-        QVariantMap fila;
+        std::optional<TMDAlmacen::TTiposIVA> fila;
         if (consulta->Next())
-            fila = {{QStringLiteral("TipoIVA"), consulta->Value(0)},
-                    {QStringLiteral("TipoIVAAlternativo"), consulta->Value(1)}};
+            fila = TMDAlmacen::TTiposIVA{consulta->Value(0).toInt(), consulta->Value(1).toInt()};
         return fila;
     };
     for (const auto &c : casos) {

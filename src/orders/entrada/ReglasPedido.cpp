@@ -101,13 +101,12 @@ public:
         return fila_.value(Columna);
     }
     // Its VAT types as the warehouse's rates take them; none without the article.
-    QVariantMap TiposIVA(const QString &Codigo)
+    std::optional<TMDAlmacen::TTiposIVA> TiposIVA(const QString &Codigo)
     {
-        const QVariant normal = Valor(Codigo, TipoIVA);
+        const int normal = Valor(Codigo, TipoIVA).toInt();
         if (fila_.isEmpty())
-            return {};
-        return {{QStringLiteral("TipoIVA"), normal},
-                {QStringLiteral("TipoIVAAlternativo"), Valor(Codigo, TipoIVAAlternativo)}};
+            return std::nullopt;
+        return TMDAlmacen::TTiposIVA{normal, fila_.value(TipoIVAAlternativo).toInt()};
     }
 
 private:
