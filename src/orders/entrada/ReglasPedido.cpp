@@ -146,6 +146,7 @@ void TReglasPedido::RegrabacionLineas(bool Inicio)
 {
     regrabacion_ = Inicio;
     modalidadRegrabacion_.reset();
+    textosRegrabacion_.reset();
 }
 
 // ---- header ----
@@ -434,10 +435,22 @@ void TReglasPedido::Descripcion(const QVariant &Especificacion)
     if (valores.size() < 3)
         return;
     L("Descripcion")->SetAsString(valores[0].toString());
-    if (ModuloDatos->CampoParamGenerales(QStringLiteral("IncorporarDAmpliadaVenta")) == u"SI")
+    const TTextosLinea textos = TextosLinea();
+    if (textos.Ampliada)
         L("DescripcionAmpliada")->SetAsString(valores[1].toString());
-    if (MDAlmacen->ControlVersion())
+    if (textos.Version)
         L("Version")->SetAsString(valores[2].toString());
+}
+
+TReglasPedido::TTextosLinea TReglasPedido::TextosLinea()
+{
+    if (regrabacion_ && textosRegrabacion_)
+        return *textosRegrabacion_;
+    const TTextosLinea textos{ModuloDatos->CampoParamGenerales(QStringLiteral("IncorporarDAmpliadaVenta")) == u"SI",
+                              MDAlmacen->ControlVersion()};
+    if (regrabacion_)
+        textosRegrabacion_ = textos;
+    return textos;
 }
 
 void TReglasPedido::PrecioRango(const QString &Articulo, const Decimal &CantidadRango)

@@ -60,7 +60,8 @@ public:
     // The quantity of the line already shipped.
     Decimal CantidadEnviada() const;
     // Between true and false, every line of the order is posted again: the series' VAT modality of the
-    // order, which posting them does not change, is read by the first line priced for them all.
+    // order and the parameters of the texts a line takes, which posting them does not change, are read by
+    // the first line priced for them all.
     void RegrabacionLineas(bool Inicio);
 
     // ---- after a line changed ----
@@ -91,11 +92,19 @@ private:
     void PrecioRango(const QVariant &Rango);
     void Importe();
     void Descripcion(const QVariant &Especificacion);
+    // Which of the terms' texts beside the description a line takes, by the parameters.
+    struct TTextosLinea
+    {
+        bool Ampliada = false;
+        bool Version = false;
+    };
+    TTextosLinea TextosLinea();
     void ComprobarRiesgo();
     QString ModalidadSerie();
 
     bool regrabacion_ = false;
     std::optional<QString> modalidadRegrabacion_;
+    std::optional<TTextosLinea> textosRegrabacion_;
 };
 
 } // namespace qvn

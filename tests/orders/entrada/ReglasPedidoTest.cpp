@@ -146,6 +146,46 @@ TEST_F(ReglasPedidoTest, EachRepostTakesTheSeriesModalityAsItStandsThen)
     }
 }
 
+// Whether a line takes the terms' extended description and version is read by each re-post as the
+// parameters stand then, and by a check outside a re-post each time.
+TEST_F(ReglasPedidoTest, EachRepostTakesTheLineTextsParametersAsTheyStandThen)
+{
+    Empresa("ALTER TABLE CLIEARTI ADD DescripcionAmpliada VARCHAR(100)");
+    Empresa("ALTER TABLE CLIEARTI ADD Version VARCHAR(10)");
+    Empresa("INSERT INTO CLIEARTI (CodigoCliente, CodigoArticulo, Descripcion, DescripcionAmpliada, Version) VALUES "
+            "(1, 'A-001', 'Tornillo M4', 'Tornillo M4 de acero', 'V2')");
+    Abrir();
+    NuevaLinea(QStringLiteral("A-001"), "3");
+    lineas->Post();
+    reglas->ForzadoRecalculoLineasPedido = QStringLiteral("SI");
+    const struct
+    {
+        bool Regrabacion;
+        const char *Ampliada, *Version, *Esperado;
+    } casos[] = {
+        {true, "NO", "NO", "Tornillo M4||"},    {true, "SI", "SI", "Tornillo M4|Tornillo M4 de acero|V2"},
+        {true, "NO", "SI", "Tornillo M4||V2"},  {false, "SI", "NO", "Tornillo M4|Tornillo M4 de acero|"},
+        {false, "NO", "SI", "Tornillo M4||V2"},
+    };
+    for (const auto &c : casos) {
+        Empresa("UPDATE PARAGENE SET IncorporarDAmpliadaVenta = ?", {QString::fromLatin1(c.Ampliada)});
+        Empresa("UPDATE PARAALMA SET ControlVersion = ?", {QString::fromLatin1(c.Version)});
+        Modulo().ParamGenerales->Refresh();
+        almacen->Parametros->Refresh();
+        if (c.Regrabacion)
+            reglas->RegrabacionLineas(true);
+        lineas->Edit();
+        Poner("DescripcionAmpliada", {});
+        Poner("Version", {});
+        EXPECT_TRUE(reglas->ValidacionLinea({}));
+        EXPECT_EQ(Valores("Descripcion,DescripcionAmpliada,Version"), QString::fromLatin1(c.Esperado))
+            << c.Regrabacion << c.Ampliada << c.Version;
+        lineas->Cancel();
+        if (c.Regrabacion)
+            reglas->RegrabacionLineas(false);
+    }
+}
+
 TEST_F(ReglasPedidoTest, ASeriesNumbersTheOrderInsideItsBlock)
 {
     Empresa("UPDATE PARAPEDI SET Series = 'SI'");
