@@ -206,7 +206,7 @@ bool EsCampoTexto(TFieldType tipo)
            tipo == TFieldType::ftMemo || tipo == TFieldType::ftWideMemo;
 }
 
-int EnteroDef(const QString &texto, int defecto)
+int EnteroDef(QStringView texto, int defecto)
 {
     bool ok = false;
     const int valor = texto.trimmed().toInt(&ok);
@@ -1826,6 +1826,7 @@ void TQVNTable::GuardarPropiedadesCampos()
     PropiedadesTFields.append(fTableName);
     if (DefaultFields())
         return;
+    PropiedadesTFields.reserve(qsizetype(FieldList().size()) + 1);
     for (TField *campo : FieldList()) {
         QString linea =
             campo->FieldName() + u'=' + QString::number(campo->Tag()) + u',' + QString::number(campo->DisplayWidth());
@@ -1835,18 +1836,23 @@ void TQVNTable::GuardarPropiedadesCampos()
     }
 }
 
+// Each line, "Name=Tag,Width[,ReadOnly]", is read in place: a block read restores every field.
 void TQVNTable::RestaurarPropiedadesCampos()
 {
     if (PropiedadesTFields.size() <= 1 || PropiedadesTFields.first() != fTableName)
         return;
     for (int i = 1; i < PropiedadesTFields.size(); ++i) {
         try {
-            const QString &linea = PropiedadesTFields[i];
-            TField *campo = FieldByName(linea.section(u'=', 0, 0));
-            const QStringList partes = linea.section(u'=', 1).split(u',');
+            const QStringView linea = PropiedadesTFields[i];
+            const qsizetype igual = linea.indexOf(u'=');
+            TField *campo = FieldByName(linea.left(igual).toString());
+            const QList<QStringView> partes = igual < 0 ? QList<QStringView>() : linea.mid(igual + 1).split(u',');
             if (partes.value(2) == QLatin1String("ReadOnly"))
                 campo->SetReadOnly(true);
-            campo->SetTag(EnteroDef(partes.value(0), 0));
+            // A tag holds 64 bits: one wider than an int comes back whole.
+            bool ok = false;
+            const qint64 tag = partes.value(0).trimmed().toLongLong(&ok);
+            campo->SetTag(ok ? tag : 0);
             const int ancho = EnteroDef(partes.value(1), campo->DisplayWidth());
             if (ancho != campo->DisplayWidth()) {
                 if (myDataSource_)

@@ -945,10 +945,12 @@ TEST_F(TablaTest, PersistentFieldsKeepTheirPropertiesAcrossBlocks)
     auto *t = new TQVNTable(&forma);
     t->SetDatabaseName("QVNPDX");
     t->SetTableName("NUMEROS");
-    new TField(&forma, t, "Codigo", TFieldType::ftString, 10);
+    auto *codigo = new TField(&forma, t, "Codigo", TFieldType::ftString, 10);
     auto *valor = new TField(&forma, t, "Valor", TFieldType::ftInteger);
     valor->SetReadOnly(true);
     valor->SetTag(7);
+    codigo->SetTag(5'000'000'000);
+    codigo->SetDisplayWidth(12);
     t->Open();
     EXPECT_EQ(t->ConstruirSQLBloque("first"), "SELECT TOP 50 Codigo,Valor FROM NUMEROS ORDER BY Codigo ASC");
     for (int i = 0; i < 50; ++i)
@@ -957,6 +959,9 @@ TEST_F(TablaTest, PersistentFieldsKeepTheirPropertiesAcrossBlocks)
     EXPECT_TRUE(valor->ReadOnly());
     EXPECT_EQ(valor->Tag(), 7);
     EXPECT_EQ(valor->AsInteger(), 51);
+    EXPECT_FALSE(codigo->ReadOnly());
+    EXPECT_EQ(codigo->Tag(), 5'000'000'000);
+    EXPECT_EQ(codigo->DisplayWidth(), 12);
 }
 
 TEST_F(TablaTest, TablesReadByLookupsOrMultiSelectGridsAreReadWhole)
