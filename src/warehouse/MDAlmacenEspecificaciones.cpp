@@ -403,26 +403,27 @@ void ConocerColumnas(TConjuntaPreparada &P, const TGruposConjunta &Grupos, const
     P.TextoReducido = SentenciaConjunta({lista(0), lista(1), lista(2), lista(3), lista(4), lista(5)}, Grupos, Textos);
 }
 
-// The rows of SentenciaConjunta, run with its values; nothing when it fails (a table or column missing, as
-// on a database made before one was added): the layers then read row by row as before. With Sentencias
-// (a TPreciosDocumento's), the statement of each text is prepared and learnt once and run again for each line.
-// A row found keeps the columns ConocerColumnas keeps; the others are never asked for. The first run on a
+// The rows of SentenciaConjunta, run with its values, into Lecturas; false, with Lecturas empty, when it fails (a table
+// or column missing, as on a database made before one was added): the layers then read row by row as before. With
+// Sentencias (a TPreciosDocumento's), the statement of each text is prepared and learnt once and run again for each
+// line. A row found keeps the columns ConocerColumnas keeps; the others are never asked for. The first run on a
 // database reads every column and learns from their names the statement that reads only those.
-std::optional<TLecturas> LecturaConjunta(sql::Connection &Enlace, const TGruposConjunta &Grupos,
-                                         const TValoresNombrados &Valores, const QString &Campos,
-                                         const QList<TNombre> &Lista, const std::optional<QVariantMap> &FilaCliente,
-                                         QHash<QString, std::shared_ptr<TConjuntaPreparada>> *Sentencias)
+bool LecturaConjunta(sql::Connection &Enlace, const TGruposConjunta &Grupos, const TValoresNombrados &Valores,
+                     const QString &Campos, const QList<TNombre> &Lista, const std::optional<QVariantMap> &FilaCliente,
+                     QHash<QString, std::shared_ptr<TConjuntaPreparada>> *Sentencias, TLecturas &Lecturas)
 {
     using TTipo = TConjuntaPreparada::TTipo;
     const sql::SchemaVersion esquema = sql::SchemaVersionOf(Enlace);
-    // Each way of finding the groups has its own text. Built at every line: in one piece, not a copy a character.
-    QString clave;
-    clave.reserve(Campos.size() + 6);
-    clave.append(Campos).append(u'|');
-    for (const bool dado : {Grupos.ClienteDado, Grupos.ArticuloDado, Grupos.FilaClienteDada, Grupos.TerminosGrupoDados,
-                            Grupos.SinBandasGrupo})
-        clave.append(QChar(u'0' + dado));
-    TLecturas l;
+    // Each way of finding the groups has its own text. Built at every line: the ways as one character after the
+    // names, in one piece.
+    const char16_t forma = u'A' + char16_t(Grupos.ClienteDado | Grupos.ArticuloDado << 1 | Grupos.FilaClienteDada << 2 |
+                                           Grupos.TerminosGrupoDados << 3 | Grupos.SinBandasGrupo << 4);
+    const QString clave = Campos + u'|' + QChar(forma);
+    // What a failed read left is never taken: the layers then read row by row.
+    const auto fallida = [&Lecturas] {
+        Lecturas = TLecturas();
+        return false;
+    };
     try {
         const bool textos = PideTextos(Lista);
         // The statement kept for the key, found by it and not by its text of a few thousand characters: the
@@ -463,14 +464,15 @@ std::optional<TLecturas> LecturaConjunta(sql::Connection &Enlace, const TGruposC
             }
         });
         if (!s.Next())
-            return std::nullopt;
+            return fallida();
         // Learnt at the first run, and again when the schema changed under the statement: what "A.*" names.
         if (std::ssize(p->Columnas) != s.ColumnCount() || p->Version != esquema.version) {
             ConocerColumnas(*p, Grupos, Lista, textos, p->Reducida);
             p->Version = esquema.version;
         }
-        std::optional<TFila> *const filas[] = {&l.Articulo,   &l.Cliente,      &l.Grupo, &l.Especificacion,
-                                               &l.BandaGrupo, &l.BandaCliente, &l.Textos};
+        std::optional<TFila> *const filas[] = {&Lecturas.Articulo,       &Lecturas.Cliente,    &Lecturas.Grupo,
+                                               &Lecturas.Especificacion, &Lecturas.BandaGrupo, &Lecturas.BandaCliente,
+                                               &Lecturas.Textos};
         QVariantList *valores = nullptr;
         QString grupoCliente, grupoArticulo;
         for (int i = 0; i < int(p->Columnas.size()); ++i) {
@@ -494,10 +496,10 @@ std::optional<TLecturas> LecturaConjunta(sql::Connection &Enlace, const TGruposC
                 break;
             }
             case TTipo::Precio:
-                l.Precio = s.Value(i);
+                Lecturas.Precio = s.Value(i);
                 break;
             case TTipo::Fechada:
-                l.Fechada = s.Value(i);
+                Lecturas.Fechada = s.Value(i);
                 break;
             case TTipo::GrupoCliente:
                 grupoCliente = s.Value(i).toString();
@@ -514,15 +516,15 @@ std::optional<TLecturas> LecturaConjunta(sql::Connection &Enlace, const TGruposC
             grupoCliente = Valores.value(LugarValor(Valores, GrupoDelCliente.Grupo)).second.toString();
         if (Grupos.ArticuloDado)
             grupoArticulo = Valores.value(LugarValor(Valores, GrupoDelArticulo.Grupo)).second.toString();
-        l.Grupos = {grupoCliente, grupoArticulo};
+        Lecturas.Grupos = {grupoCliente, grupoArticulo};
         if (FilaCliente)
-            l.Cliente = *FilaCliente;
+            Lecturas.Cliente = *FilaCliente;
         if (!p->TextoReducido.isEmpty())
             ConjuntasReducidas().Guardar(esquema, clave, p->TextoReducido);
     } catch (const std::exception &) {
-        return std::nullopt;
+        return fallida();
     }
-    return l;
+    return true;
 }
 
 // The module's readers of one row and of one value.
@@ -552,11 +554,13 @@ QVariant Especificacion(const TLector &L, int CodigoCliente, const QString &Codi
         Lecturas.Cliente = L.Fila(QStringLiteral("SELECT * FROM CLIENTE WHERE Codigo = ?"), {CodigoCliente});
     const TFila &cliente = *Lecturas.Cliente;
     const bool hayCliente = !cliente.isEmpty();
-    // The customer's language gives the texts, when a text is asked for.
+    // The customer's language gives the texts, when a text is asked for; the joint read's serve any list, as
+    // only a text's name takes from them.
     const TFila idioma =
-        !hayCliente || !PideTextos(Lista) ? TFila()
-        : Lecturas.Textos
-            ? *Lecturas.Textos
+        !hayCliente       ? TFila()
+        : Lecturas.Textos ? *Lecturas.Textos
+        : !PideTextos(Lista)
+            ? TFila()
             : L.Fila(QStringLiteral("SELECT Descripcion, DescripcionAmpliada FROM DESARTIC WHERE CodigoArticulo "
                                     "= ? AND Idioma = ?"),
                      {CodigoArticulo, Columna(cliente, QStringLiteral("Idioma")).toString()});
@@ -731,10 +735,8 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
             valores.append({QStringLiteral("Cantidad"), cantidad});
             if (filaCliente)
                 ValoresFilaCliente(valores, *filaCliente);
-            if (std::optional<TLecturas> conjunta =
-                    LecturaConjunta(*Enlace(), grupos, valores, Campos, nombres, filaCliente,
-                                    precios_ ? &precios_->Sentencias : nullptr)) {
-                lecturas = std::move(*conjunta);
+            if (LecturaConjunta(*Enlace(), grupos, valores, Campos, nombres, filaCliente,
+                                precios_ ? &precios_->Sentencias : nullptr, lecturas)) {
                 if (terminosGrupo) {
                     lecturas.Grupo = terminosGrupo->Terminos;
                     if (!terminosGrupo->ConBandas)
