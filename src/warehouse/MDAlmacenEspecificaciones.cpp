@@ -425,7 +425,6 @@ bool LecturaConjunta(sql::Connection &Enlace, const TGruposConjunta &Grupos, con
         return false;
     };
     try {
-        const bool textos = PideTextos(Lista);
         // The statement kept for the key, found by it and not by its text of a few thousand characters: the
         // reduced one while the schema's version it was learnt at stays; the whole one until a reduced text
         // is learnt.
@@ -434,8 +433,9 @@ bool LecturaConjunta(sql::Connection &Enlace, const TGruposConjunta &Grupos, con
             const QString reducida = ConjuntasReducidas().Texto(esquema, clave).value_or(QString());
             if (!p || p->Reducida || !reducida.isEmpty()) {
                 p = std::make_shared<TConjuntaPreparada>();
-                p->Sentencia = Enlace.Prepare(reducida.isEmpty() ? SentenciaConjunta({}, Grupos, textos) : reducida,
-                                              {.oneStatement = true});
+                p->Sentencia =
+                    Enlace.Prepare(reducida.isEmpty() ? SentenciaConjunta({}, Grupos, PideTextos(Lista)) : reducida,
+                                   {.oneStatement = true});
                 p->Reducida = !reducida.isEmpty();
                 p->Version = esquema.version;
                 for (const QString &nombre : p->Sentencia->ParameterNames())
@@ -467,7 +467,7 @@ bool LecturaConjunta(sql::Connection &Enlace, const TGruposConjunta &Grupos, con
             return fallida();
         // Learnt at the first run, and again when the schema changed under the statement: what "A.*" names.
         if (std::ssize(p->Columnas) != s.ColumnCount() || p->Version != esquema.version) {
-            ConocerColumnas(*p, Grupos, Lista, textos, p->Reducida);
+            ConocerColumnas(*p, Grupos, Lista, PideTextos(Lista), p->Reducida);
             p->Version = esquema.version;
         }
         std::optional<TFila> *const filas[] = {&Lecturas.Articulo,       &Lecturas.Cliente,    &Lecturas.Grupo,
