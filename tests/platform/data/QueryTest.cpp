@@ -54,6 +54,15 @@ protected:
         return statement->Next() ? statement->Value(0) : QVariant();
     }
 
+    // The current row's values in the order of its field definitions, as a provider hands a row over.
+    static QVariantList RowValues(TADOQuery &Q)
+    {
+        QVariantList values;
+        for (const TFieldDef &def : Q.FieldDefs())
+            values.append(Q.FieldByName(def.Name)->Value());
+        return values;
+    }
+
     template <class E = EDatabaseError> QString MessageOf(const std::function<void()> &action)
     {
         try {
@@ -370,9 +379,7 @@ TEST_F(QueryTest, NullIsAnotherValueThanAnEmptyTextOrAZero)
         q->Close();
         q->Open();
         const std::vector<TFieldDef> defs = q->FieldDefs();
-        QVariantList original;
-        for (const TFieldDef &def : defs)
-            original.append(q->FieldByName(def.Name)->Value());
+        QVariantList original = RowValues(*q);
         QVariantList values = original;
         values[q->FieldByName(c.column)->FieldNo() - 1] = QVariant(c.given.metaType());
         q->ResolveUpdate(defs, values, original);
@@ -554,9 +561,7 @@ TEST_F(QueryTest, ARowHandedOverWritesNoneOfItsReadOnlyColumns)
         TADOQuery *q = Query(c.select);
         q->Open();
         const std::vector<TFieldDef> defs = q->FieldDefs();
-        QVariantList original;
-        for (const TFieldDef &def : defs)
-            original.append(q->FieldByName(def.Name)->Value());
+        QVariantList original = RowValues(*q);
         QVariantList values = original;
         values[q->FieldByName(c.readOnly)->FieldNo() - 1] = 7;
         values[q->FieldByName(c.written)->FieldNo() - 1] = QString("B9");
