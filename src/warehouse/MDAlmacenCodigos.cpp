@@ -12,6 +12,7 @@
 #include <genew/modulo/BusquedaDatos.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/rtl/ScopeGuard.h>
+#include <platform/sql/KeptRead.h>
 #include <platform/sql/SqlEngine.h>
 #include <platform/ui/Application.h>
 
@@ -128,11 +129,8 @@ bool TMDAlmacen::ExisteCodigoSocioArticulo(const QString &Tabla, const QString &
         consulta->Bind(1, CualquierCodigo);
         consulta->Execute();
         const auto soltar = OnScopeExit([&consulta, guardadas] {
-            try {
-                while (guardadas && consulta->Next()) {
-                }
-            } catch (const std::exception &) {
-            }
+            if (guardadas)
+                sql::EndRead(*consulta);
         });
         if (consulta->Next()) {
             const QVariant terminos = consulta->Value(0), propio = consulta->Value(1);

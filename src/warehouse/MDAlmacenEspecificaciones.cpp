@@ -15,6 +15,7 @@
 #include <genew/data/Redondeo.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/rtl/ScopeGuard.h>
+#include <platform/sql/KeptRead.h>
 #include <platform/sql/SchemaVersion.h>
 #include <platform/sql/SqlEngine.h>
 
@@ -457,11 +458,8 @@ bool LecturaConjunta(sql::Connection &Enlace, const TGruposConjunta &Grupos, con
         s.Execute();
         // A kept statement lets go of its read once its row is taken.
         const auto terminar = OnScopeExit([&s, Sentencias] {
-            try {
-                while (Sentencias && s.Next()) {
-                }
-            } catch (const std::exception &) {
-            }
+            if (Sentencias)
+                sql::EndRead(s);
         });
         if (!s.Next())
             return fallida();
