@@ -19,18 +19,31 @@
 
 namespace qvn::sql {
 
+namespace {
+// Built in one piece: a translation quotes every name it writes.
+QString Quoted(const QString &text, QChar quote)
+{
+    QString quoted(text.size() + 2 + std::count(text.begin(), text.end(), quote), Qt::Uninitialized);
+    QChar *out = quoted.data();
+    *out++ = quote;
+    for (const QChar c : text) {
+        *out++ = c;
+        if (c == quote)
+            *out++ = quote;
+    }
+    *out = quote;
+    return quoted;
+}
+} // namespace
+
 QString QuoteLiteral(const QString &value)
 {
-    QString quoted = value;
-    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+    return Quoted(value, QLatin1Char('\''));
 }
 
 QString QuoteName(const QString &name)
 {
-    QString quoted = name;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    return Quoted(name, QLatin1Char('"'));
 }
 
 namespace {

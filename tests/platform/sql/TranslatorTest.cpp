@@ -240,3 +240,28 @@ TEST(Translator, OnlyASubqueryOfOneRowByItsShapeSkipsTheSecondRowCheck)
         EXPECT_EQ(sql.contains(QLatin1String("qvn_one")), c.checked) << c.text << "\n" << sql.toStdString();
     }
 }
+
+// Names and literals come through whatever they hold: each quote inside doubled, nothing else touched.
+TEST(Translator, QuotingDoublesTheQuoteAndNothingElse)
+{
+    const struct
+    {
+        const char *text;
+        const char *name;
+        const char *literal;
+    } cases[] = {
+        {"", "\"\"", "''"},
+        {"Codigo", "\"Codigo\"", "'Codigo'"},
+        {"a\"b", "\"a\"\"b\"", "'a\"b'"},
+        {"O'Brien", "\"O'Brien\"", "'O''Brien'"},
+        {"\"", "\"\"\"\"", "'\"'"},
+        {"''", "\"''\"", "''''''"},
+        {"\"x\"'y'", "\"\"\"x\"\"'y'\"", "'\"x\"''y'''"},
+        {"A\u00F1o \u20AC", "\"A\u00F1o \u20AC\"", "'A\u00F1o \u20AC'"},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(QuoteName(text).toStdString(), c.name);
+        EXPECT_EQ(QuoteLiteral(text).toStdString(), c.literal);
+    }
+}
