@@ -8,7 +8,23 @@ namespace qvn::sql {
 
 bool Token::Is(const char *word) const
 {
-    return kind == Word && text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    if (kind != Word)
+        return false;
+    // The parser asks this of most tokens, for keywords that are ASCII: ASCII is compared here, and Qt's
+    // case folding is left to words with other characters (the long s and the Kelvin sign fold to letters).
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text[i].unicode();
+        const auto w = static_cast<unsigned char>(word[i]);
+        if (w == 0)
+            return false;
+        if (c >= 0x80 || w >= 0x80)
+            return text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+        const char16_t lower = c | 0x20;
+        if (c != w && (lower != (w | 0x20) || lower < u'a' || lower > u'z'))
+            return false;
+    }
+    return word[size] == '\0';
 }
 
 namespace {

@@ -265,3 +265,41 @@ TEST(Translator, QuotingDoublesTheQuoteAndNothingElse)
         EXPECT_EQ(QuoteLiteral(text).toStdString(), c.literal);
     }
 }
+
+// A keyword is told in any case, and only a word of exactly its letters is it; a word with letters
+// beyond ASCII is it where case folding makes it so.
+TEST(Translator, KeywordsAreToldInAnyCase)
+{
+    const struct
+    {
+        Token::Kind kind;
+        const char *text;
+        const char *word;
+        bool is;
+    } cases[] = {
+        {Token::Word, "select", "SELECT", true},
+        {Token::Word, "SeLeCt", "SELECT", true},
+        {Token::Word, "SELECT", "SELECT", true},
+        {Token::Word, "SELEC", "SELECT", false},
+        {Token::Word, "SELECTS", "SELECT", false},
+        {Token::Word, "", "SELECT", false},
+        {Token::Word, "SELECT", "", false},
+        {Token::Word, "SELECU", "SELECT", false},
+        {Token::Word, "TOP_1", "TOP_1", true},
+        {Token::Word, "\x7f", "_", false},
+        {Token::Word, "A@", "A`", false},
+        {Token::Word, "x[", "X{", false},
+        {Token::Word, "\u017Felect", "SELECT", true}, // the long s folds to s
+        {Token::Word, "\u212AEY", "KEY", true},       // the Kelvin sign folds to k
+        {Token::Word, "S\u00C9LECT", "SELECT", false},
+        {Token::Word, "sElEct\u00E9", "SELECT", false},
+        {Token::QuotedName, "select", "SELECT", false},
+        {Token::String, "select", "SELECT", false},
+    };
+    for (const auto &c : cases) {
+        Token token;
+        token.kind = c.kind;
+        token.text = QString::fromUtf8(c.text);
+        EXPECT_EQ(token.Is(c.word), c.is) << c.text << " / " << c.word;
+    }
+}
