@@ -343,6 +343,21 @@ QString CollateClause(const QString &name)
     return kCollate;
 }
 
+QString Lowered(const QString &name)
+{
+    const auto upperOrWide = [](QChar c) { return c.unicode() >= 0x80 || (c >= u'A' && c <= u'Z'); };
+    const auto first = std::find_if(name.begin(), name.end(), upperOrWide);
+    if (first == name.end())
+        return name;
+    if (std::any_of(first, name.end(), [](QChar c) { return c.unicode() >= 0x80; }))
+        return name.toLower();
+    QString lowered(name.size(), Qt::Uninitialized);
+    QChar *out = lowered.data();
+    for (const QChar c : name)
+        *out++ = c >= u'A' && c <= u'Z' ? QChar(c.unicode() + (u'a' - u'A')) : c;
+    return lowered;
+}
+
 TypeInfo TypeOf(ValueClass c, const char *name)
 {
     TypeInfo t;
@@ -483,7 +498,7 @@ Parser::Parser(const std::vector<Token> &tokens, const TranslatorContext &contex
     out_.variables.resize(variableSlots_.size());
     for (int i = 0; i < static_cast<int>(t_.size()); ++i) {
         const Token &tok = t_[i];
-        if (tok.kind != Token::Parameter || variableSlots_.contains(tok.text.toLower()))
+        if (tok.kind != Token::Parameter || IsVariable(tok))
             continue;
         const QString name = tok.text;
         if (name.isEmpty())
@@ -536,7 +551,7 @@ QString Parser::DerivedSelect(const Scope *parent)
 
 QString Parser::CreatedKey(const QString &database, const QString &table)
 {
-    return database.toLower() + QLatin1Char('.') + table.toLower();
+    return Lowered(database) + QLatin1Char('.') + Lowered(table);
 }
 
 std::shared_ptr<const TableColumns> Parser::Columns(const QString &database, const QString &table) const
@@ -579,8 +594,10 @@ void Parser::UseLiteralAs(const Expr &e, LiteralUse use)
 
 QString Parser::Parameter(const Token &tok, int *indexOut)
 {
-    if (substitutions_.contains(tok.text.toLower()))
-        return QLatin1Char('(') + substitutions_.value(tok.text.toLower()) + QLatin1Char(')');
+    if (!substitutions_.isEmpty()) {
+        if (const auto it = substitutions_.constFind(Lowered(tok.text)); it != substitutions_.constEnd())
+            return QLatin1Char('(') + *it + QLatin1Char(')');
+    }
     if (IsVariable(tok))
         return VariableMarker(Slot(tok));
     int index = -1;

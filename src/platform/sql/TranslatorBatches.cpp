@@ -35,7 +35,7 @@ Step Parser::If()
 
 bool Parser::IsVariable(const Token &tok) const
 {
-    return tok.kind == Token::Parameter && variableSlots_.contains(tok.text.toLower());
+    return tok.kind == Token::Parameter && !variableSlots_.isEmpty() && variableSlots_.contains(Lowered(tok.text));
 }
 
 QString Parser::AsVariable(int slot, const Expr &value)

@@ -335,7 +335,7 @@ Step Parser::Update()
         Meet(column, value);
         const QString shaped = ShapedValueSql(value, column.type);
         sets << QuoteName(parts.last()) + QStringLiteral(" = ") + shaped;
-        newValues.insert(parts.last().toLower(), shaped);
+        newValues.insert(Lowered(parts.last()), shaped);
         if (const auto binder = ShapedByBinder(value, column.type, shaped))
             shapedByBinder.push_back(*binder);
     } while (AcceptPunct(','));
@@ -386,7 +386,7 @@ QStringList Parser::DeferredKeys(const ObjectName &real, const QString &alias, c
     for (const QString &name : columns.names) {
         const QString column = QuoteName(name);
         names << column;
-        values << newValues.value(name.toLower(), qualifier + QLatin1Char('.') + column) + QStringLiteral(" AS ") +
+        values << newValues.value(Lowered(name), qualifier + QLatin1Char('.') + column) + QStringLiteral(" AS ") +
                       column;
     }
     QString select = QStringLiteral("SELECT ") + values.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table;

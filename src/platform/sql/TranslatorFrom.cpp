@@ -261,7 +261,7 @@ QString Parser::DeclaredDefault(const QString &routine, int position, const Scop
 
 const TypeInfo *Parser::FindColumn(const Scope *scope, const QString &qualifier, const QString &column, bool *derived)
 {
-    const QString key = column.toLower();
+    const QString key = Lowered(column);
     for (const Scope *s = scope; s; s = s->parent) {
         for (const Source &src : s->sources) {
             if (!qualifier.isEmpty() && src.alias.compare(qualifier, Qt::CaseInsensitive) != 0 &&

@@ -35,6 +35,10 @@ QString CollateClause(const QString &name);
 
 TypeInfo TypeOf(ValueClass c, const char *name = nullptr);
 
+// The name as QString::toLower gives it, the columns' types and the batch's variables being keyed so:
+// a name of ASCII letters, as most are, is lowered without Unicode's tables.
+QString Lowered(const QString &name);
+
 bool IsNumeric(const TypeInfo &t);
 
 // The type the server gives a number literal: 2 is an int, 12.50 a decimal(4,2); 1e3 stays a decimal(28,8).
@@ -870,7 +874,7 @@ private:
 
     // ---- batches (Batch.h) ----  (TranslatorBatches.cpp)
     bool IsVariable(const Token &tok) const;
-    int Slot(const Token &tok) const { return variableSlots_.value(tok.text.toLower(), -1); }
+    int Slot(const Token &tok) const { return variableSlots_.value(Lowered(tok.text), -1); }
 
     // A value assigned to a variable becomes the variable's declared type, as on the server.
     QString AsVariable(int slot, const Expr &value);

@@ -5,6 +5,7 @@
 
 #include <platform/sql/SqlEngine.h>
 #include <platform/sql/Translator.h>
+#include <platform/sql/TranslatorParser.h>
 
 #include <gtest/gtest.h>
 #include <random>
@@ -302,4 +303,25 @@ TEST(Translator, KeywordsAreToldInAnyCase)
         token.text = QString::fromUtf8(c.text);
         EXPECT_EQ(token.Is(c.word), c.is) << c.text << " / " << c.word;
     }
+}
+
+// Names are looked up lowered, as the server's case-insensitive names are: ASCII or not, upper case or not.
+TEST(Translator, NamesAreLoweredAsQtLowersThem)
+{
+    const struct
+    {
+        const char *name;
+        const char *lowered;
+    } cases[] = {
+        {"", ""},
+        {"codigo", "codigo"},
+        {"Codigo", "codigo"},
+        {"NUMERO_REGISTRO2", "numero_registro2"},
+        {"@Z[a]`{", "@z[a]`{"},
+        {"DESCRIPCI\u00D3N", "descripci\u00F3n"},
+        {"A\u00F1O", "a\u00F1o"},
+        {"\u0130NDICE", "i\u0307ndice"}, // the dotted capital I lowers to two characters
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(translator::Lowered(QString::fromUtf8(c.name)).toStdString(), c.lowered);
 }
