@@ -381,15 +381,26 @@ QStringList Parser::DeferredKeys(const ObjectName &real, const QString &alias, c
     const bool aliased = !alias.isEmpty() && alias.compare(real.name, Qt::CaseInsensitive) != 0;
     const QString qualifier = QuoteName(aliased ? alias : real.name);
     const QString moved = QStringLiteral("temp.\"__qvn_deferred\"");
-    QStringList values{qualifier + QStringLiteral(".rowid AS \"__qvn_rowid\"")};
-    QStringList names;
+    // Both lists are written in place: every column of the table goes into each.
+    QString select = QStringLiteral("SELECT ") + qualifier + QStringLiteral(".rowid AS \"__qvn_rowid\"");
+    QString list;
     for (const QString &name : columns.names) {
         const QString column = QuoteName(name);
-        names << column;
-        values << newValues.value(Lowered(name), qualifier + QLatin1Char('.') + column) + QStringLiteral(" AS ") +
-                      column;
+        if (!list.isEmpty())
+            list += QStringLiteral(", ");
+        list += column;
+        select += QStringLiteral(", ");
+        if (const auto value = newValues.constFind(Lowered(name)); value != newValues.constEnd()) {
+            select += *value;
+        } else {
+            select += qualifier;
+            select += QLatin1Char('.');
+            select += column;
+        }
+        select += QStringLiteral(" AS ");
+        select += column;
     }
-    QString select = QStringLiteral("SELECT ") + values.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table;
+    select += QStringLiteral(" FROM ") + table;
     if (aliased)
         select += QStringLiteral(" AS ") + QuoteName(alias);
     if (!from.empty())
@@ -398,7 +409,6 @@ QStringList Parser::DeferredKeys(const ObjectName &real, const QString &alias, c
         select += QStringLiteral(" WHERE ") + where;
     if (!from.empty()) // a row the join meets twice is changed once
         select += QStringLiteral(" GROUP BY ") + qualifier + QStringLiteral(".rowid");
-    const QString list = names.join(QStringLiteral(", "));
     return {QStringLiteral("DROP TABLE IF EXISTS ") + moved,
             QStringLiteral("CREATE TEMP TABLE \"__qvn_deferred\" AS ") + select,
             QStringLiteral("DELETE FROM %1 WHERE rowid IN (SELECT \"__qvn_rowid\" FROM %2)").arg(table, moved),
