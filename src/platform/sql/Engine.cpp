@@ -311,12 +311,12 @@ private:
         changed_[index] = true;
     }
 
-    // Values bound alike: of one type, and equal (a double by its bits: -0.0 is not 0.0; decimals by their
-    // value, which is what is bound of them).
+    // Values bound alike: of one type, both Null or neither (a Null of a type holds its zero), and equal (a double
+    // by its bits: -0.0 is not 0.0; decimals by their value, which is what is bound of them).
     static bool SameValue(const QVariant &a, const QVariant &b)
     {
         const int type = a.typeId();
-        if (type != b.typeId())
+        if (type != b.typeId() || a.data_ptr().is_null != b.data_ptr().is_null)
             return false;
         const auto equal = [&a, &b]<typename T>(T *) {
             return *static_cast<const T *>(a.constData()) == *static_cast<const T *>(b.constData());

@@ -1367,6 +1367,9 @@ TEST_F(EngineTest, AStatementRunAgainWritesWhatAFreshOneWould)
     const auto decimal = [](const char *text) {
         return QVariant::fromValue(qvn::Decimal::Parse(QString::fromLatin1(text)).value());
     };
+    // a Null of a type holds that type's zero, and binds as Null all the same
+    const auto typedNull = [](QMetaType type) { return QVariant(type); };
+    const QMetaType decimalType = QMetaType::fromType<qvn::Decimal>();
     const std::vector<Run> runs = {
         {0, "mm/dd/yyyy", {{1, QStringLiteral("a")}, {2, 7}, {3, 1.5}, {4, QStringLiteral("12.5")}, {5, none}}},
         {0, "mm/dd/yyyy", {{1, QStringLiteral("a")}, {2, 7}}},
@@ -1389,6 +1392,9 @@ TEST_F(EngineTest, AStatementRunAgainWritesWhatAFreshOneWould)
         {1, "mm/dd/yyyy", {{4, decimal("3.001")}}},
         {1, "mm/dd/yyyy", {{4, decimal("3")}}},
         {1, "mm/dd/yyyy", {{4, 3}}},
+        {0, "mm/dd/yyyy", {{2, typedNull(QMetaType::fromType<int>())}, {4, typedNull(decimalType)}}},
+        {0, "mm/dd/yyyy", {{2, 0}, {4, decimal("0")}}},
+        {0, "mm/dd/yyyy", {{2, typedNull(QMetaType::fromType<int>())}, {4, typedNull(decimalType)}}},
     };
     std::array<std::shared_ptr<Statement>, 2> kept = {a_->Prepare(insert), a_->Prepare(insert)};
     std::array<QVariantList, 3> values;
@@ -1444,6 +1450,7 @@ TEST_F(EngineTest, AStatementRunAgainWritesWhatAFreshOneWould)
     for (qsizetype k = 0; k < expected.size(); ++k)
         for (qsizetype i = 0; i < expected[k].size(); ++i) {
             EXPECT_EQ(written[k][i].typeId(), expected[k][i].typeId()) << "row " << k << ", column " << i;
+            EXPECT_EQ(written[k][i].isNull(), expected[k][i].isNull()) << "row " << k << ", column " << i;
             EXPECT_EQ(written[k][i], expected[k][i]) << "row " << k << ", column " << i;
         }
 }
