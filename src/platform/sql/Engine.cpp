@@ -334,6 +334,17 @@ private:
             return equal(static_cast<QString *>(nullptr));
         case QMetaType::Double:
             return std::memcmp(a.constData(), b.constData(), sizeof(double)) == 0;
+        case QMetaType::QDateTime: {
+            // bound as the stored text of its date and time of day, whatever its zone: a document's date,
+            // given again for each of its lines, is not written out and bound again
+            const QDateTime &x = *static_cast<const QDateTime *>(a.constData());
+            const QDateTime &y = *static_cast<const QDateTime *>(b.constData());
+            return x.isNull() == y.isNull() && x.date() == y.date() && x.time() == y.time();
+        }
+        case QMetaType::QDate:
+            return equal(static_cast<QDate *>(nullptr));
+        case QMetaType::QTime:
+            return equal(static_cast<QTime *>(nullptr));
         default:
             return type == QMetaType::fromType<Decimal>().id() && equal(static_cast<Decimal *>(nullptr));
         }

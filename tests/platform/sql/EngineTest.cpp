@@ -1395,6 +1395,18 @@ TEST_F(EngineTest, AStatementRunAgainWritesWhatAFreshOneWould)
         {0, "mm/dd/yyyy", {{2, typedNull(QMetaType::fromType<int>())}, {4, typedNull(decimalType)}}},
         {0, "mm/dd/yyyy", {{2, 0}, {4, decimal("0")}}},
         {0, "mm/dd/yyyy", {{2, typedNull(QMetaType::fromType<int>())}, {4, typedNull(decimalType)}}},
+        {0, "mm/dd/yyyy", {{5, QDateTime(QDate(2024, 3, 4), QTime(10, 0))}}},
+        {0, "mm/dd/yyyy", {{5, QDateTime(QDate(2024, 3, 4), QTime(10, 0))}}},
+        {0, "mm/dd/yyyy", {{5, QDateTime(QDate(2024, 3, 4), QTime(10, 0, 0, 1))}}},
+        {0, "mm/dd/yyyy", {{5, QDateTime(QDate(2024, 3, 5), QTime(10, 0, 0, 1))}}},
+        {0, "mm/dd/yyyy", {{5, QDateTime(QDate(2024, 3, 5), QTime(9, 0, 0, 1), Qt::UTC)}}},
+        {0, "mm/dd/yyyy", {{5, QDateTime(QDate(2024, 3, 5), QTime(10, 0, 0, 1), Qt::OffsetFromUTC, 3600)}}},
+        {0, "mm/dd/yyyy", {{5, typedNull(QMetaType::fromType<QDateTime>())}}},
+        {0, "mm/dd/yyyy", {{5, QDateTime()}}},
+        {1, "mm/dd/yyyy", {{5, QDate(2024, 3, 4)}}},
+        {1, "mm/dd/yyyy", {{5, QDate(2024, 3, 5)}}},
+        {1, "mm/dd/yyyy", {{5, QTime(10, 0)}}},
+        {1, "mm/dd/yyyy", {{5, QTime(10, 0, 1)}}},
     };
     std::array<std::shared_ptr<Statement>, 2> kept = {a_->Prepare(insert), a_->Prepare(insert)};
     std::array<QVariantList, 3> values;
