@@ -315,9 +315,14 @@ private:
     // by its bits: -0.0 is not 0.0; decimals by their value, which is what is bound of them).
     static bool SameValue(const QVariant &a, const QVariant &b)
     {
-        const int type = a.typeId();
-        if (type != b.typeId() || a.data_ptr().is_null != b.data_ptr().is_null)
+        // A value given again as it was given before (the same number, a text sharing its characters) is a copy
+        // alike to the byte: the same without asking its type.
+        const QVariant::Private &x = a.data_ptr(), &y = b.data_ptr();
+        if (std::memcmp(&x, &y, sizeof(QVariant::Private)) == 0)
+            return true;
+        if (x.typeInterface() != y.typeInterface() || x.is_null != y.is_null)
             return false;
+        const int type = a.typeId();
         const auto equal = [&a, &b]<typename T>(T *) {
             return *static_cast<const T *>(a.constData()) == *static_cast<const T *>(b.constData());
         };
@@ -346,7 +351,8 @@ private:
         case QMetaType::QTime:
             return equal(static_cast<QTime *>(nullptr));
         default:
-            return type == QMetaType::fromType<Decimal>().id() && equal(static_cast<Decimal *>(nullptr));
+            return x.typeInterface() == QMetaType::fromType<Decimal>().iface() &&
+                   equal(static_cast<Decimal *>(nullptr));
         }
     }
 
