@@ -1221,12 +1221,16 @@ bool TQVNTable::FindKey(const QVariantList &valores)
     const int nk = IndexFieldCount();
     const int usados = std::min(k, nk);
     if (usados > 0) {
-        const QString campos = NombresCamposIndice.mid(0, usados).join(u';');
+        // A block's rows share their leading key values (a range's rows, those of its master): the last
+        // column given tells them apart, and is compared first.
+        QStringList campos;
         QVariantList tipados;
-        for (int i = 0; i < usados; ++i)
+        for (int i = usados - 1; i >= 0; --i) {
+            campos.append(NombresCamposIndice[i]);
             tipados.append(ClaveTipada(FindField(NombresCamposIndice[i]), valores[i]));
+        }
         const QVariant buscados = usados == 1 ? tipados[0] : QVariant(tipados);
-        if (TDataSet::Locate(campos, buscados))
+        if (TDataSet::Locate(campos.join(u';'), buscados))
             return true;
     }
     if (SegundoIntentoFindKey) {

@@ -508,6 +508,27 @@ TEST_F(TablaTest, KeyBookmarksSurviveBlockChanges)
     EXPECT_EQ(t->FieldByName("Numero")->AsInteger(), 7);
 }
 
+TEST_F(TablaTest, FindKeyInTheBlockMatchesEachKeyValueToItsOwnColumn)
+{
+    Empresa("CREATE TABLE PAR (A INT NOT NULL, B INT NOT NULL, Nota VARCHAR(5) NULL, CONSTRAINT PAR_Clave1 PRIMARY KEY "
+            "(A, B))");
+    for (const auto &[a, b] : {std::pair{1, 1}, {1, 2}, {2, 1}, {2, 2}})
+        Empresa("INSERT INTO PAR VALUES (?, ?, ?)", {a, b, QStringLiteral("%1-%2").arg(a).arg(b)});
+    TQVNTable *t = Tabla("PAR", false);
+    const struct
+    {
+        int a, b;
+        const char *nota; // where the cursor ends; none: not found
+    } casos[] = {{2, 1, "2-1"}, {1, 2, "1-2"}, {2, 2, "2-2"}, {1, 1, "1-1"}, {3, 1, nullptr}, {1, 3, nullptr}};
+    for (const auto &c : casos) {
+        t->First();
+        EXPECT_EQ(t->FindKey({c.a, c.b}), c.nota != nullptr) << c.a << "," << c.b;
+        if (c.nota) {
+            EXPECT_EQ(t->FieldByName("Nota")->AsString().toStdString(), c.nota) << c.a << "," << c.b;
+        }
+    }
+}
+
 TEST_F(TablaTest, KeysWithLineBreaksPageAndBookmarkWhole)
 {
     Empresa("CREATE TABLE NOTAS (Clave VARCHAR(20) NOT NULL, N INT NULL, CONSTRAINT NOTAS_Clave1 PRIMARY KEY "
