@@ -5,6 +5,7 @@
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/ui/DBGrids.h>
 
+#include <QHash>
 #include <QHeaderView>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -152,12 +153,21 @@ void AnchoMinimoTitulos(TDBGrid *DBGrid)
 {
     if (!DBGrid)
         return;
-    const QFontMetrics metricas = DBGrid->View()->horizontalHeader()->fontMetrics();
+    const QHeaderView *cabecera = DBGrid->View()->horizontalHeader();
+    const QFontMetrics metricas = cabecera->fontMetrics();
+    // Shaping a title's text is the dear part of measuring it, and a document form measures the same titles again
+    // on every change of its header's data: each width is kept for the font and resolution it was measured in.
+    static QHash<QString, int> medidos;
+    const QString fuente =
+        cabecera->font().key() + QLatin1Char('/') + QString::number(cabecera->logicalDpiX()) + QLatin1Char('/');
     for (int i = 0; i < DBGrid->Columns().Count(); ++i) {
         TColumn *columna = DBGrid->Columns().Items(i);
-        const int ancho = metricas.horizontalAdvance(columna->Title().Caption()) + MargenTitulo;
-        if (columna->Width() < ancho)
-            columna->SetWidth(ancho);
+        const QString clave = fuente + columna->Title().Caption();
+        auto medido = medidos.constFind(clave);
+        if (medido == medidos.cend())
+            medido = medidos.insert(clave, metricas.horizontalAdvance(columna->Title().Caption()) + MargenTitulo);
+        if (columna->Width() < *medido)
+            columna->SetWidth(*medido);
     }
 }
 

@@ -348,6 +348,31 @@ TEST_F(ServiciosFormularios, AgregarColumnasDBGridTitlesWidthsAndHiddenFields)
     EXPECT_FALSE(f.Grid->Columns().Items(2)->Visible());
 }
 
+TEST_F(ServiciosFormularios, AnchoMinimoTitulosWidensToTheTitleAsTheHeaderDrawsItNow)
+{
+    FormRejilla f;
+    AgregarColumnasDBGrid(QStringLiteral("Un título bastante largo,Codigo,10"), f.Grid);
+    TColumn *columna = f.Grid->Columns().Items(0);
+    AnchoMinimoTitulos(f.Grid);
+    const int ancho = columna->Width();
+    EXPECT_GT(ancho, 10);
+    columna->SetWidth(ancho + 5);
+    AnchoMinimoTitulos(f.Grid);
+    EXPECT_EQ(columna->Width(), ancho + 5) << "a column wider than its title is left alone";
+    // Measured again, the same title in a larger font, then a longer title, each needs more room.
+    QHeaderView *cabecera = f.Grid->View()->horizontalHeader();
+    QFont grande = cabecera->font();
+    grande.setPointSizeF(grande.pointSizeF() * 3);
+    cabecera->setFont(grande);
+    columna->SetWidth(10);
+    AnchoMinimoTitulos(f.Grid);
+    const int enGrande = columna->Width();
+    EXPECT_GT(enGrande, ancho + 5);
+    columna->Title().SetCaption(QStringLiteral("Un título bastante más largo todavía"));
+    AnchoMinimoTitulos(f.Grid);
+    EXPECT_GT(columna->Width(), enGrande);
+}
+
 TEST_F(ServiciosFormularios, HiddenFieldsHideTheirControlsAndColumns)
 {
     SesionAplicacion.CamposNoVisiblesUsuario = QStringLiteral("ClaveAcceso,Nombre");
