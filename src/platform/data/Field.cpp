@@ -552,7 +552,11 @@ Decimal TField::AsBCD() const
     if (!held || IsNullVariant(*held))
         return {};
     const QVariant &v = *held;
-    std::optional<Decimal> exacto = Decimal::FromVariant(v);
+    // An amount held as the engine or a write left it, as most are, is read in place: the general conversion
+    // asks the library about the value three times over.
+    std::optional<Decimal> exacto = v.data_ptr().type() == QMetaType::fromType<Decimal>()
+                                        ? *static_cast<const Decimal *>(v.constData())
+                                        : Decimal::FromVariant(v);
     if (!exacto && v.typeId() == QMetaType::QString)
         exacto = Decimal::FromVariant(VarToFloat(v)); // a text in the user's format
     if (!exacto)
@@ -563,11 +567,18 @@ Decimal TField::AsBCD() const
 
 QDateTime TField::AsDateTime() const
 {
+    // A date field's value is read in place, not copied first: what it holds is a date and time.
+    if (IsDateType(dataType_)) {
+        const QVariant *held = Held();
+        if (!held || IsNullVariant(*held))
+            return EmptyDate();
+        return held->data_ptr().type() == QMetaType::fromType<QDateTime>()
+                   ? *static_cast<const QDateTime *>(held->constData())
+                   : held->toDateTime();
+    }
     const QVariant v = Value();
     if (IsNullVariant(v))
         return EmptyDate();
-    if (IsDateType(dataType_))
-        return v.toDateTime();
     const QDateTime result = v.typeId() == QMetaType::QString ? TextToDateTime(v.toString()) : v.toDateTime();
     if (!result.isValid())
         throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(v.toString()));

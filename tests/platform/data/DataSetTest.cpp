@@ -390,6 +390,84 @@ TEST(DataSet, AmountsReadExactlyAtTheirScale)
     EXPECT_THROW(a.data->FieldByName("Descripcion")->AsBCD(), EConvertError);
 }
 
+// AsBCD gives what a field holds, whatever it was written as, at a BCD field's decimals or else at the
+// value's own; AsCurrency at four.
+TEST(DataSet, AsBCDReadsWhatEachFieldHolds)
+{
+    TClientDataSet data;
+    // Persistent fields, as forms declare them: a BCD field's size is its decimals.
+    for (const auto &[nombre, tipo, decimales] : {std::tuple{"Bcd2", TFieldType::ftBCD, 2},
+                                                  {"Bcd", TFieldType::ftBCD, 0},
+                                                  {"Flotante", TFieldType::ftFloat, 0},
+                                                  {"Moneda", TFieldType::ftCurrency, 0},
+                                                  {"Entero", TFieldType::ftInteger, 0}}) {
+        data.AddFieldDef(nombre, tipo, decimales);
+        new TField(nullptr, &data, nombre, tipo, decimales);
+    }
+    data.CreateDataSet();
+    data.Append();
+    const struct
+    {
+        const char *Campo;
+        QVariant Valor;
+        const char *Bcd;
+        const char *Moneda;
+    } casos[] = {
+        {"Bcd2", Decimal::FromString(u"12.345").ToVariant(), "12.35", "12.3500"},
+        {"Bcd2", Decimal::FromString(u"-0.005").ToVariant(), "-0.01", "-0.0100"},
+        {"Bcd2", 7, "7.00", "7.0000"},
+        {"Bcd2", QString("3,5"), "3.50", "3.5000"},
+        {"Bcd", Decimal::FromString(u"98765432109876.54321").ToVariant(), "98765432109876.54321",
+         "98765432109876.5432"},
+        {"Flotante", Decimal::FromString(u"0.125").ToVariant(), "0.125", "0.1250"},
+        {"Flotante", 2.75, "2.75", "2.7500"},
+        {"Flotante", QString("1,5"), "1.5", "1.5000"},
+        {"Moneda", Decimal::FromString(u"7.1").ToVariant(), "7.1", "7.1000"},
+        {"Entero", 42, "42", "42.0000"},
+        {"Entero", QVariant(), "0", "0.0000"},
+    };
+    for (const auto &c : casos) {
+        TField *campo = data.FieldByName(c.Campo);
+        campo->SetValue(c.Valor);
+        EXPECT_EQ(campo->AsBCD().ToString().toStdString(), c.Bcd) << c.Campo << " " << c.Bcd;
+        EXPECT_EQ(campo->AsCurrency().ToString().toStdString(), c.Moneda) << c.Campo << " " << c.Bcd;
+    }
+}
+
+// AsDateTime gives what a date field holds (a date without its time), the empty date for Null, and reads a
+// text field's date.
+TEST(DataSet, AsDateTimeReadsWhatEachFieldHolds)
+{
+    TClientDataSet data;
+    data.AddFieldDef("Momento", TFieldType::ftDateTime);
+    data.AddFieldDef("Dia", TFieldType::ftDate);
+    data.AddFieldDef("Hora", TFieldType::ftTime);
+    data.AddFieldDef("Texto", TFieldType::ftString, 20);
+    data.CreateDataSet();
+    data.Append();
+    const QDateTime momento(QDate(2024, 3, 5), QTime(10, 30));
+    const struct
+    {
+        const char *Campo;
+        QVariant Valor;
+        QDateTime Leido;
+    } casos[] = {
+        {"Momento", momento, momento},
+        {"Momento", QString("06/04/2025 8:15"), QDateTime(QDate(2025, 4, 6), QTime(8, 15))},
+        {"Momento", QVariant(), TField::EmptyDate()},
+        {"Dia", momento, QDateTime(QDate(2024, 3, 5), QTime(0, 0))},
+        {"Dia", QString("31/12/2023"), QDateTime(QDate(2023, 12, 31), QTime(0, 0))},
+        {"Hora", QString("8:15"), QDateTime(TField::EmptyDate().date(), QTime(8, 15))},
+        {"Texto", QString("05/03/2024 10:30"), momento},
+        {"Texto", QVariant(), TField::EmptyDate()},
+    };
+    for (const auto &c : casos) {
+        TField *campo = data.FieldByName(c.Campo);
+        campo->SetValue(c.Valor);
+        EXPECT_EQ(campo->AsDateTime(), c.Leido) << c.Campo << " " << c.Valor.toString().toStdString();
+    }
+}
+
 TEST(DataSet, TextHandlersSeparateDisplayFromEditText)
 {
     Articles a;
