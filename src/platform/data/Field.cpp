@@ -421,9 +421,10 @@ QVariant TField::CoerceTo(TFieldType dataType_, int size_, const QString &name, 
 
 namespace {
 
+// Stored holds a Decimal, read in place.
 [[gnu::noinline]] QVariant DecimalAsDouble(const QVariant &Stored)
 {
-    return Stored.value<Decimal>().ToDouble();
+    return static_cast<const Decimal *>(Stored.constData())->ToDouble();
 }
 
 // A float field shows its value as a double, as it always has; AsBCD and AsCurrency read the exact

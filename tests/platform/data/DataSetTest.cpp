@@ -391,7 +391,7 @@ TEST(DataSet, AmountsReadExactlyAtTheirScale)
 }
 
 // AsBCD gives what a field holds, whatever it was written as, at a BCD field's decimals or else at the
-// value's own; AsCurrency at four.
+// value's own; AsCurrency at four; AsFloat the nearest number.
 TEST(DataSet, AsBCDReadsWhatEachFieldHolds)
 {
     TClientDataSet data;
@@ -412,25 +412,27 @@ TEST(DataSet, AsBCDReadsWhatEachFieldHolds)
         QVariant Valor;
         const char *Bcd;
         const char *Moneda;
+        double Numero;
     } casos[] = {
-        {"Bcd2", Decimal::FromString(u"12.345").ToVariant(), "12.35", "12.3500"},
-        {"Bcd2", Decimal::FromString(u"-0.005").ToVariant(), "-0.01", "-0.0100"},
-        {"Bcd2", 7, "7.00", "7.0000"},
-        {"Bcd2", QString("3,5"), "3.50", "3.5000"},
-        {"Bcd", Decimal::FromString(u"98765432109876.54321").ToVariant(), "98765432109876.54321",
-         "98765432109876.5432"},
-        {"Flotante", Decimal::FromString(u"0.125").ToVariant(), "0.125", "0.1250"},
-        {"Flotante", 2.75, "2.75", "2.7500"},
-        {"Flotante", QString("1,5"), "1.5", "1.5000"},
-        {"Moneda", Decimal::FromString(u"7.1").ToVariant(), "7.1", "7.1000"},
-        {"Entero", 42, "42", "42.0000"},
-        {"Entero", QVariant(), "0", "0.0000"},
+        {"Bcd2", Decimal::FromString(u"12.345").ToVariant(), "12.35", "12.3500", 12.345},
+        {"Bcd2", Decimal::FromString(u"-0.005").ToVariant(), "-0.01", "-0.0100", -0.005},
+        {"Bcd2", 7, "7.00", "7.0000", 7},
+        {"Bcd2", QString("3,5"), "3.50", "3.5000", 3.5},
+        {"Bcd", Decimal::FromString(u"98765432109876.54321").ToVariant(), "98765432109876.54321", "98765432109876.5432",
+         98765432109876.54321},
+        {"Flotante", Decimal::FromString(u"0.125").ToVariant(), "0.125", "0.1250", 0.125},
+        {"Flotante", 2.75, "2.75", "2.7500", 2.75},
+        {"Flotante", QString("1,5"), "1.5", "1.5000", 1.5},
+        {"Moneda", Decimal::FromString(u"7.1").ToVariant(), "7.1", "7.1000", 7.1},
+        {"Entero", 42, "42", "42.0000", 42},
+        {"Entero", QVariant(), "0", "0.0000", 0},
     };
     for (const auto &c : casos) {
         TField *campo = data.FieldByName(c.Campo);
         campo->SetValue(c.Valor);
         EXPECT_EQ(campo->AsBCD().ToString().toStdString(), c.Bcd) << c.Campo << " " << c.Bcd;
         EXPECT_EQ(campo->AsCurrency().ToString().toStdString(), c.Moneda) << c.Campo << " " << c.Bcd;
+        EXPECT_DOUBLE_EQ(campo->AsFloat(), c.Numero) << c.Campo << " " << c.Bcd;
     }
 }
 
@@ -557,6 +559,45 @@ TEST(DataSet, CalculatedAndLookupFields)
     delete families;
     lines->Refresh();
     EXPECT_TRUE(family->IsNull());
+}
+
+// Each calculation starts from Null: a handler that sets a field only for some rows leaves it Null on the others,
+// whatever the row showed before.
+TEST(DataSet, ACalculationStartsFromNull)
+{
+    TClientDataSet lines;
+    TField *cantidad = new TField(nullptr, &lines, "Cantidad", TFieldType::ftInteger);
+    TField *aviso = new TField(nullptr, &lines, "Aviso", TFieldType::ftString, 10, TFieldKind::fkCalculated);
+    int limite = 10;
+    lines.SetOnCalcFields([&](TDataSet *) {
+        if (cantidad->AsInteger() > limite)
+            aviso->SetAsString("Mucho");
+    });
+    lines.CreateDataSet();
+    for (int valor : {20, 30}) {
+        lines.Append();
+        cantidad->SetAsInteger(valor);
+        lines.Post();
+    }
+    const struct
+    {
+        const char *Paso;
+        std::function<void()> Hacer;
+        const char *Aviso; // null: no value
+    } pasos[] = {
+        {"primera fila", [&] { lines.First(); }, "Mucho"},
+        {"rebajada al editar", [&] { lines.Edit(), cantidad->SetAsInteger(5); }, nullptr},
+        {"rebajada y grabada", [&] { lines.Post(); }, nullptr},
+        {"subida y grabada", [&] { lines.Edit(), cantidad->SetAsInteger(50), lines.Post(); }, "Mucho"},
+        {"otro limite, ida y vuelta", [&] { limite = 100, lines.Next(), lines.Prior(); }, nullptr},
+        {"editada sin cambios", [&] { limite = 10, lines.Edit(); }, "Mucho"},
+        {"cancelada", [&] { limite = 100, lines.Cancel(); }, nullptr},
+    };
+    for (const auto &p : pasos) {
+        p.Hacer();
+        EXPECT_EQ(aviso->IsNull(), p.Aviso == nullptr) << p.Paso;
+        EXPECT_EQ(aviso->AsString(), p.Aviso ? p.Aviso : "") << p.Paso;
+    }
 }
 
 // Rows are calculated when they are first read: a grid drawing loaded rows it never scrolled to shows each one's own
