@@ -156,11 +156,12 @@ QString GrupoDelDato(const QString &Parte)
 // How SentenciaConjunta finds each analysis group: by GrupoDelDato, or as a value read before
 // (TPreciosDocumento) and bound in its place; the customer's row: joined, or read before and its rate
 // and language bound (:Tarifa, :Idioma); the group terms: joined, or read before (TerminosGrupoDados);
-// the group band: joined, or known to be none (SinBandasGrupo).
+// the group band: joined, or known to be none (SinBandasGrupo); the customer's band and the texts in its
+// language: joined, or known to be none (SinBandasCliente, SinTextos).
 struct TGruposConjunta
 {
     bool ClienteDado = false, ArticuloDado = false, FilaClienteDada = false, TerminosGrupoDados = false,
-         SinBandasGrupo = false;
+         SinBandasGrupo = false, SinBandasCliente = false, SinTextos = false;
 };
 
 // The columns SentenciaConjunta reads of each row ("*": all of them): the article, the customer, the
@@ -201,7 +202,9 @@ QString SentenciaConjunta(const TColumnasConjunta &Columnas, const TGruposConjun
            (Grupos.SinBandasGrupo
                 ? QString()
                 : QStringLiteral(", GB.GrupoAnalisisCliente AS QVN_BandaGrupo, ") + Columnas.BandaGrupo) +
-           QStringLiteral(", EB.CodigoCliente AS QVN_BandaCliente, ") + Columnas.BandaCliente +
+           (Grupos.SinBandasCliente
+                ? QString()
+                : QStringLiteral(", EB.CodigoCliente AS QVN_BandaCliente, ") + Columnas.BandaCliente) +
            (Textos ? QStringLiteral(", D.CodigoArticulo AS QVN_Textos, D.Descripcion, D.DescripcionAmpliada")
                    : QString()) +
            QStringLiteral(" FROM (SELECT ") + grupoCliente + QStringLiteral(" AS QVN_GC, ") + grupoArticulo +
@@ -221,11 +224,13 @@ QString SentenciaConjunta(const TColumnasConjunta &Columnas, const TGruposConjun
                                  "GB.GrupoAnalisisArticulo = X.QVN_GA AND GB.Linea = (SELECT TOP 1 Linea FROM GACLIARR "
                                  "WHERE GrupoAnalisisCliente = ") +
                       grupoCliente + QStringLiteral(" AND GrupoAnalisisArticulo = ") + grupoArticulo + enRango) +
-           QStringLiteral(" LEFT JOIN CLIEARTI E ON E.CodigoCliente = :Cliente AND E.CodigoArticulo = :Articulo "
-                          "LEFT JOIN CLIEARTR EB ON EB.CodigoCliente = :Cliente AND EB.CodigoArticulo = :Articulo AND "
-                          "EB.Linea = (SELECT TOP 1 Linea FROM CLIEARTR WHERE CodigoCliente = :Cliente AND "
-                          "CodigoArticulo = :Articulo") +
-           enRango +
+           QStringLiteral(" LEFT JOIN CLIEARTI E ON E.CodigoCliente = :Cliente AND E.CodigoArticulo = :Articulo") +
+           (Grupos.SinBandasCliente
+                ? QString()
+                : QStringLiteral(" LEFT JOIN CLIEARTR EB ON EB.CodigoCliente = :Cliente AND EB.CodigoArticulo = "
+                                 ":Articulo AND EB.Linea = (SELECT TOP 1 Linea FROM CLIEARTR WHERE CodigoCliente = "
+                                 ":Cliente AND CodigoArticulo = :Articulo") +
+                      enRango) +
            (Textos ? QStringLiteral(" LEFT JOIN DESARTIC D ON D.CodigoArticulo = :Articulo AND D.Idioma = ") +
                          (unirCliente ? QStringLiteral("ISNULL(C.Idioma, '')") : QStringLiteral(":Idioma"))
                    : QString());
@@ -276,6 +281,10 @@ TTextosEsquema &ConjuntasReducidas()
     static TTextosEsquema conjuntas;
     return conjuntas;
 }
+
+// The names under which a document's customer row (ClienteAbierto) tells whether the customer has any band
+// and its language any text; no column is so named.
+const QString ConBandasCliente = QStringLiteral("QVN_ConBandas"), ConTextosIdioma = QStringLiteral("QVN_ConTextos");
 
 // The place of a parameter's value among Valores; -1 without one.
 int LugarValor(const TValoresNombrados &Valores, const QString &Nombre)
@@ -388,7 +397,7 @@ void ConocerColumnas(TConjuntaPreparada &P, const TGruposConjunta &Grupos, const
         P.Nombres[i] = std::make_shared<const QStringList>(guardadas[i]);
     // Every row's part met, each with its columns (those joined).
     const bool unida[] = {true, !Grupos.FilaClienteDada, !Grupos.TerminosGrupoDados,
-                          true, !Grupos.SinBandasGrupo,  true};
+                          true, !Grupos.SinBandasGrupo,  !Grupos.SinBandasCliente};
     bool completa = !Reducida && filas == Textos + int(std::count(std::begin(unida), std::end(unida), true));
     for (size_t i = 0; i < std::size(unida); ++i)
         completa = completa && (!unida[i] || !columnas[i].isEmpty());
@@ -418,7 +427,9 @@ bool LecturaConjunta(sql::Connection &Enlace, const TGruposConjunta &Grupos, con
     // Each way of finding the groups has its own text. Built at every line: the ways as one character after the
     // names, in one piece.
     const char16_t forma = u'A' + char16_t(Grupos.ClienteDado | Grupos.ArticuloDado << 1 | Grupos.FilaClienteDada << 2 |
-                                           Grupos.TerminosGrupoDados << 3 | Grupos.SinBandasGrupo << 4);
+                                           Grupos.TerminosGrupoDados << 3 | Grupos.SinBandasGrupo << 4 |
+                                           Grupos.SinBandasCliente << 5 | Grupos.SinTextos << 6);
+    const bool textos = PideTextos(Lista) && !Grupos.SinTextos;
     const QString clave = Campos + u'|' + QChar(forma);
     // What a failed read left is never taken: the layers then read row by row.
     const auto fallida = [&Lecturas] {
@@ -434,9 +445,8 @@ bool LecturaConjunta(sql::Connection &Enlace, const TGruposConjunta &Grupos, con
             const QString reducida = ConjuntasReducidas().Texto(esquema, clave).value_or(QString());
             if (!p || p->Reducida || !reducida.isEmpty()) {
                 p = std::make_shared<TConjuntaPreparada>();
-                p->Sentencia =
-                    Enlace.Prepare(reducida.isEmpty() ? SentenciaConjunta({}, Grupos, PideTextos(Lista)) : reducida,
-                                   {.oneStatement = true});
+                p->Sentencia = Enlace.Prepare(reducida.isEmpty() ? SentenciaConjunta({}, Grupos, textos) : reducida,
+                                              {.oneStatement = true});
                 p->Reducida = !reducida.isEmpty();
                 p->Version = esquema.version;
                 for (const QString &nombre : p->Sentencia->ParameterNames())
@@ -465,7 +475,7 @@ bool LecturaConjunta(sql::Connection &Enlace, const TGruposConjunta &Grupos, con
             return fallida();
         // Learnt at the first run, and again when the schema changed under the statement: what "A.*" names.
         if (std::ssize(p->Columnas) != s.ColumnCount() || p->Version != esquema.version) {
-            ConocerColumnas(*p, Grupos, Lista, PideTextos(Lista), p->Reducida);
+            ConocerColumnas(*p, Grupos, Lista, textos, p->Reducida);
             p->Version = esquema.version;
         }
         std::optional<TFila> *const filas[] = {&Lecturas.Articulo,       &Lecturas.Cliente,    &Lecturas.Grupo,
@@ -717,8 +727,16 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
             // Both groups known: their terms and whether they have a band are the document's too.
             const std::optional<TTerminosGrupo> terminosGrupo =
                 grupoCliente && grupoArticulo ? TerminosGrupoAbiertos(*grupoCliente, *grupoArticulo) : std::nullopt;
-            const TGruposConjunta grupos{grupoCliente.has_value(), grupoArticulo.has_value(), filaCliente.has_value(),
-                                         terminosGrupo.has_value(), terminosGrupo && !terminosGrupo->ConBandas};
+            const auto sinFilas = [&filaCliente](const QString &Hecho) {
+                return filaCliente && !filaCliente->value(Hecho, true).toBool();
+            };
+            const TGruposConjunta grupos{grupoCliente.has_value(),
+                                         grupoArticulo.has_value(),
+                                         filaCliente.has_value(),
+                                         terminosGrupo.has_value(),
+                                         terminosGrupo && !terminosGrupo->ConBandas,
+                                         sinFilas(ConBandasCliente),
+                                         sinFilas(ConTextosIdioma)};
             // Each value bound once, by name (SentenciaConjunta).
             TValoresNombrados valores;
             valores.reserve(13);
@@ -740,6 +758,10 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
                     if (!terminosGrupo->ConBandas)
                         lecturas.BandaGrupo.emplace();
                 }
+                if (grupos.SinBandasCliente)
+                    lecturas.BandaCliente.emplace();
+                if (grupos.SinTextos)
+                    lecturas.Textos.emplace();
             }
         }
     }
@@ -875,10 +897,25 @@ std::optional<QVariantMap> TMDAlmacen::ClienteAbierto(int CodigoCliente)
     if (!precios_)
         return std::nullopt;
     // The layers read nothing else of it: a customer's row holds many more columns, each looked up by name.
+    // With whether it has any band and its language any text, when that can be read: the lines of a customer
+    // without them join neither. Neither is written while a document is priced.
     return LeidoUnaVez(precios_->Clientes, CodigoCliente, [&] {
-        return Fila(
-            QStringLiteral("SELECT Tarifa, Idioma, DtoLinea1, DtoLinea2, DtoLinea3 FROM CLIENTE WHERE Codigo = ?"),
-            {CodigoCliente});
+        QVariantMap cliente =
+            Fila(QStringLiteral("SELECT Tarifa, Idioma, DtoLinea1, DtoLinea2, DtoLinea3 FROM CLIENTE WHERE Codigo = ?"),
+                 {CodigoCliente});
+        if (cliente.isEmpty())
+            return cliente;
+        try {
+            cliente.insert(
+                ConBandasCliente,
+                Escalar(QStringLiteral("SELECT TOP 1 1 FROM CLIEARTR WHERE CodigoCliente = ?"), {CodigoCliente})
+                    .isValid());
+            cliente.insert(ConTextosIdioma, Escalar(QStringLiteral("SELECT TOP 1 1 FROM DESARTIC WHERE Idioma = ?"),
+                                                    {Columna(cliente, QStringLiteral("Idioma")).toString()})
+                                                .isValid());
+        } catch (const std::exception &) {
+        }
+        return cliente;
     });
 }
 

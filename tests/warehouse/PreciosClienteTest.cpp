@@ -290,6 +290,34 @@ TEST_F(PreciosClienteTest, ADocumentsLinesFollowTheirRowsAndTheNextDocumentWhatT
     EXPECT_EQ(almacen->CalculaImporteLinea(D("1"), D("1.237"), {}, {}, {}, 1).ToString(), QStringLiteral("1.2"));
 }
 
+// Whether a customer has any band of its own and its language any text is as it was when the document's
+// pricing began: the next document reads it again, and joins the band and the text it finds.
+TEST_F(PreciosClienteTest, TheNextDocumentReadsWhetherTheCustomerHasBandsAndTextsAgain)
+{
+    const auto linea = [&] {
+        QVariant terminos;
+        const QVariant rango =
+            almacen->MirarEspecificacionRangoCliente(3, QStringLiteral("A"), Momento(2024, 3, 31, 10, 30), D("1"),
+                                                     D("1"), QStringLiteral("Descripcion"), terminos);
+        return TextoValores(rango) + u' ' + TextoValores(terminos);
+    };
+    {
+        TMDAlmacen::TPreciosDocumento precios(*almacen);
+        EXPECT_EQ(linea(), QStringLiteral("10|0|0|4|0 A"));
+        Empresa(QStringLiteral("INSERT INTO CLIEARTR (CodigoCliente, CodigoArticulo, Linea, DesdeFecha, HastaFecha, "
+                               "DesdeCantidad, HastaCantidad, PrecioVenta) VALUES (3, 'A', 1, ?, ?, 0, 10, 8)"),
+                {Momento(1900, 1, 1), Momento(9940, 12, 31)});
+        Empresa("INSERT INTO DESARTIC (CodigoArticulo, Idioma, Descripcion) VALUES ('A', '', 'Tornillo')");
+        EXPECT_EQ(linea(), QStringLiteral("10|0|0|4|0 A"));
+    }
+    {
+        TMDAlmacen::TPreciosDocumento precios(*almacen);
+        EXPECT_EQ(linea(), QStringLiteral("8|0|0|0|0 Tornillo"));
+    }
+    // As a line outside a document reads them.
+    EXPECT_EQ(linea(), QStringLiteral("8|0|0|0|0 Tornillo"));
+}
+
 // The customer's row (its rate, discounts and language) and the default categories are read once a document:
 // the next document reads them as they are then.
 TEST_F(PreciosClienteTest, TheNextDocumentReadsTheCustomerAndTheCategoriesAgain)
