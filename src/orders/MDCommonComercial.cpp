@@ -78,7 +78,10 @@ void EstablecerEstadoPedido(sql::Connection &Conexion, const QVariantList &Argum
                            : Terminadas == Vivas ? EstadoTerminado
                            : Previstas == Vivas  ? EstadoPrevisto
                                                  : EstadoPendiente;
-    Conexion.Execute(QStringLiteral("UPDATE PEDIDO SET Estado = ? WHERE NumeroRegistro = ?"), {Estado, Numero});
+    // Written only when it changes, compared exactly: a state differing in case or blanks is still written.
+    if (Primero(Conexion, QStringLiteral("SELECT Estado FROM PEDIDO WHERE NumeroRegistro = ?"), {Numero}).toString() !=
+        Estado)
+        Conexion.Execute(QStringLiteral("UPDATE PEDIDO SET Estado = ? WHERE NumeroRegistro = ?"), {Estado, Numero});
 }
 
 } // namespace

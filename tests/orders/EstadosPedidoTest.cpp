@@ -37,6 +37,7 @@ TEST_F(EstadosPedido, TheOrderStateFollowsItsLines)
     {
         QStringList Lineas;
         const char *Esperado;
+        const char *Cabecera = "Pendiente"; // the header's state before
     } Casos[] = {
         {{}, "Pendiente"}, // no line: unchanged
         {{"Anulado", "Anulado"}, "Anulado"},
@@ -45,18 +46,25 @@ TEST_F(EstadosPedido, TheOrderStateFollowsItsLines)
         {{"Terminado", "Pendiente"}, "Pendiente"},
         {{"Previsto", "Terminado"}, "Pendiente"},
         {{"Terminado", "", "Pendiente@9000"}, "Terminado"}, // empty states and eco lines do not count
+        {{"Terminado"}, "Terminado", "Terminado"},
+        {{}, "pendiente", "pendiente"},
+        // A header differing only in case or blanks is written as the rule says.
+        {{"Pendiente"}, "Pendiente", "pendiente"},
+        {{"Terminado"}, "Terminado", "Terminado "},
+        {{"Anulado"}, "Anulado", "ANULADO"},
     };
     int Numero = 100;
     for (const Caso &C : Casos) {
         ++Numero;
-        Pedido(Numero);
+        Pedido(Numero, QStringLiteral("Estado = '") + QString::fromLatin1(C.Cabecera) + u'\'');
         int L = 0;
         for (const QString &E : C.Lineas) {
             const int N = E.contains(u'@') ? E.section(u'@', 1).toInt() : ++L;
             Linea(Numero, N, "1", "1", "21", "0", E.section(u'@', 0, 0));
         }
         EXPECT_TRUE(pedidos->AsignaEstadoPedido(Numero));
-        EXPECT_EQ(EstadoPedido(Numero), QString::fromLatin1(C.Esperado)) << C.Lineas.join(u',').toStdString();
+        EXPECT_EQ(EstadoPedido(Numero), QString::fromLatin1(C.Esperado))
+            << C.Lineas.join(u',').toStdString() << " from " << C.Cabecera;
     }
 }
 
