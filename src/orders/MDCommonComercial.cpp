@@ -7,6 +7,8 @@
 #include <platform/rtl/Textos.h>
 #include <platform/sql/SqlEngine.h>
 
+#include <QStringList>
+#include <algorithm>
 #include <optional>
 
 namespace qvn {
@@ -52,10 +54,17 @@ QVariant CantidadEnviada(sql::Connection &Conexion, const QVariantList &Argument
         .ToVariant();
 }
 
-// spZembro_SetEstadoPedido(order): the order's state from its user lines
-// (eco-tax lines and lines without state do not count). No line leaves it as
-// it is; all cancelled: "Anulado"; of the others, all delivered: "Terminado",
-// all forecast: "Previsto"; anything else "Pendiente".
+// The header's state set to Estado, written only when it changes, compared exactly: a state differing in
+// case or blanks is still written. Empty leaves it.
+void EscribirEstadoPedido(sql::Connection &Conexion, int Numero, const QString &Estado)
+{
+    if (!Estado.isEmpty() &&
+        Primero(Conexion, QStringLiteral("SELECT Estado FROM PEDIDO WHERE NumeroRegistro = ?"), {Numero}).toString() !=
+            Estado)
+        Conexion.Execute(QStringLiteral("UPDATE PEDIDO SET Estado = ? WHERE NumeroRegistro = ?"), {Estado, Numero});
+}
+
+// spZembro_SetEstadoPedido(order): the order's state from its user lines, as EstadoSegunLineas gives it.
 void EstablecerEstadoPedido(sql::Connection &Conexion, const QVariantList &Argumentos)
 {
     const int Numero = Argumentos.value(0).toInt();
@@ -63,28 +72,36 @@ void EstablecerEstadoPedido(sql::Connection &Conexion, const QVariantList &Argum
         "SELECT Estado FROM LPEDIDO WHERE NumeroRegistro = ? AND Linea < 9000 AND ISNULL(Estado, '') <> ''"));
     Consulta->Bind(0, Numero);
     Consulta->Execute();
+    QStringList Estados;
+    while (Consulta->Next())
+        Estados.append(Consulta->Value(0).toString());
+    Consulta.reset();
+    EscribirEstadoPedido(Conexion, Numero, EstadoSegunLineas(Estados));
+}
+
+} // namespace
+
+QString EstadoSegunLineas(const QStringList &Estados)
+{
     int Lineas = 0, Anuladas = 0, Terminadas = 0, Previstas = 0;
-    while (Consulta->Next()) {
-        const QString Estado = Consulta->Value(0).toString().trimmed();
+    for (const QString &Leido : Estados) {
+        // Blank, as the collation sees it: trailing blanks do not count.
+        if (std::all_of(Leido.cbegin(), Leido.cend(), [](QChar c) { return c == u' '; }))
+            continue;
+        const QString Estado = Leido.trimmed();
         ++Lineas;
         Anuladas += Estado == EstadoAnulado;
         Terminadas += Estado == EstadoTerminado;
         Previstas += Estado == EstadoPrevisto;
     }
     if (Lineas == 0)
-        return;
+        return {};
     const int Vivas = Lineas - Anuladas;
-    const QString Estado = Vivas == 0            ? EstadoAnulado
-                           : Terminadas == Vivas ? EstadoTerminado
-                           : Previstas == Vivas  ? EstadoPrevisto
-                                                 : EstadoPendiente;
-    // Written only when it changes, compared exactly: a state differing in case or blanks is still written.
-    if (Primero(Conexion, QStringLiteral("SELECT Estado FROM PEDIDO WHERE NumeroRegistro = ?"), {Numero}).toString() !=
-        Estado)
-        Conexion.Execute(QStringLiteral("UPDATE PEDIDO SET Estado = ? WHERE NumeroRegistro = ?"), {Estado, Numero});
+    return Vivas == 0            ? EstadoAnulado
+           : Terminadas == Vivas ? EstadoTerminado
+           : Previstas == Vivas  ? EstadoPrevisto
+                                 : EstadoPendiente;
 }
-
-} // namespace
 
 void RegistrarFuncionesEstadoPedido()
 {
@@ -191,6 +208,14 @@ bool TMDCommonComercial::AsignaEstadoPedido(int NumeroRegistro)
 {
     return Operacion(false, [&](sql::Connection &C) {
         C.Execute(QStringLiteral("EXEC dbo.spZembro_SetEstadoPedido ?"), {NumeroRegistro});
+        return true;
+    });
+}
+
+bool TMDCommonComercial::AsignaEstadoPedido(int NumeroRegistro, const QString &Estado)
+{
+    return Operacion(false, [&](sql::Connection &C) {
+        EscribirEstadoPedido(C, NumeroRegistro, Estado);
         return true;
     });
 }

@@ -12,6 +12,7 @@
 #include <platform/rtl/Decimal.h>
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace qvn {
@@ -27,6 +28,11 @@ inline const QString EstadoAnulado = QStringLiteral("Anulado");
 // The answer of ActualizarSituacionPedido that asks the caller to confirm.
 inline const QString MsgReintentar = QStringLiteral("Reintentar");
 inline const QString AccionTerminadoAPendiente = QStringLiteral("Terminado>Pendiente");
+
+// The order's state its user lines' states give (no eco-tax line among them): blank states do not count;
+// of the rest, all cancelled: "Anulado"; of the others, all delivered: "Terminado", all forecast:
+// "Previsto"; anything else "Pendiente". Empty when no line counts: the order keeps its own.
+QString EstadoSegunLineas(const QStringList &Estados);
 
 // Registers the database function and procedure of the order states (once).
 void RegistrarFuncionesEstadoPedido();
@@ -47,6 +53,8 @@ public:
     Decimal CantidadEnviadaPedidoExacta(int NumeroRegistro, int Linea);
     double CantidadEnviadaPedido(int NumeroRegistro, int Linea);
     bool AsignaEstadoPedido(int NumeroRegistro);
+    // The state EstadoSegunLineas gave of the lines the caller has just read, as AsignaEstadoPedido writes it.
+    bool AsignaEstadoPedido(int NumeroRegistro, const QString &Estado);
     QString EstadoGlobalPedido(int NumeroRegistro, bool ServirPrevistoPorCantidad);
     bool ActualizarSituacionPedido(int NumeroRegistro, int Linea, const QString &Accion);
 

@@ -147,6 +147,11 @@ bool TMDPedidos::AsignaEstadoPedido(int NumeroRegistro)
     return MDCommonComercial && MDCommonComercial->AsignaEstadoPedido(NumeroRegistro);
 }
 
+bool TMDPedidos::AsignaEstadoPedido(int NumeroRegistro, const QString &Estado)
+{
+    return MDCommonComercial && MDCommonComercial->AsignaEstadoPedido(NumeroRegistro, Estado);
+}
+
 bool TMDPedidos::AsignaEstadoPendienteLPedido(int NumeroRegistro, int Linea)
 {
     if (NumeroRegistro == 0)

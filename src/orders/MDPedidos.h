@@ -73,6 +73,8 @@ public:
     void CalculaTotalesPedido(int NumeroRegistro, const QString &Params, TTotalesPedido &TotalesPedido);
 
     bool AsignaEstadoPedido(int NumeroRegistro);
+    // With the state the totals gave of the lines they read (TTotalesPedido::EstadoLineas).
+    bool AsignaEstadoPedido(int NumeroRegistro, const QString &Estado);
     bool AsignaEstadoPendienteLPedido(int NumeroRegistro, int Linea);
     // The next order number: the highest + 1, or with numbering by series the
     // next free number of the series' block; -1 for an unknown series or a

@@ -1,5 +1,6 @@
 #include "TotalesPedido.h"
 
+#include "MDCommonComercial.h"
 #include "NumeracionPedido.h"
 
 #include <genew/modulo/ValorAlCambio.h>
@@ -85,6 +86,8 @@ TTotalesPedido TotalesDePedido(sql::Connection &Conexion, TDocumentoTotales &Ped
     std::copy(F.ImporteIVA.begin(), F.ImporteIVA.end(), T.ImporteIVA.begin());
     std::copy(F.PorcentajeRgo.begin(), F.PorcentajeRgo.end(), T.PorcentajeRgo.begin());
     std::copy(F.ImporteRgo.begin(), F.ImporteRgo.end(), T.ImporteRgo.begin());
+    if (!EstadoExcluido(Params).isEmpty())
+        T.EstadoLineas = EstadoSegunLineas(Pedido.EstadosLineas);
     return T;
 }
 

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QVariantList>
 #include <array>
+#include <optional>
 
 namespace qvn {
 
@@ -41,6 +42,8 @@ struct TTotalesPedido
     std::array<Decimal, 10> ImporteIVA{};
     std::array<Decimal, 10> PorcentajeRgo{};
     std::array<Decimal, 10> ImporteRgo{};
+    // The state its lines give (EstadoSegunLineas), read with them: only when cancelled lines are left out.
+    std::optional<QString> EstadoLineas;
 };
 
 // The function's answer for an order read on the connection.

@@ -46,6 +46,8 @@ TEST_F(EstadosPedido, TheOrderStateFollowsItsLines)
         {{"Terminado", "Pendiente"}, "Pendiente"},
         {{"Previsto", "Terminado"}, "Pendiente"},
         {{"Terminado", "", "Pendiente@9000"}, "Terminado"}, // empty states and eco lines do not count
+        {{"  ", "Anulado ", "Terminado"}, "Terminado"},     // blank: not counted; blanks around a state ignored
+        {{"Anulado ", "Anulado@9001"}, "Anulado"},
         {{"Terminado"}, "Terminado", "Terminado"},
         {{}, "pendiente", "pendiente"},
         // A header differing only in case or blanks is written as the rule says.
@@ -53,19 +55,27 @@ TEST_F(EstadosPedido, TheOrderStateFollowsItsLines)
         {{"Terminado"}, "Terminado", "Terminado "},
         {{"Anulado"}, "Anulado", "ANULADO"},
     };
+    // Each case twice: by the procedure, which reads the lines, and from the states the totals read with them.
     int Numero = 100;
-    for (const Caso &C : Casos) {
-        ++Numero;
-        Pedido(Numero, QStringLiteral("Estado = '") + QString::fromLatin1(C.Cabecera) + u'\'');
-        int L = 0;
-        for (const QString &E : C.Lineas) {
-            const int N = E.contains(u'@') ? E.section(u'@', 1).toInt() : ++L;
-            Linea(Numero, N, "1", "1", "21", "0", E.section(u'@', 0, 0));
+    for (const Caso &C : Casos)
+        for (const bool DeTotales : {false, true}) {
+            ++Numero;
+            Pedido(Numero, QStringLiteral("Estado = '") + QString::fromLatin1(C.Cabecera) + u'\'');
+            int L = 0;
+            for (const QString &E : C.Lineas) {
+                const int N = E.contains(u'@') ? E.section(u'@', 1).toInt() : ++L;
+                Linea(Numero, N, "1", "1", "21", "0", E.section(u'@', 0, 0));
+            }
+            if (DeTotales) {
+                TTotalesPedido Totales;
+                pedidos->CalculaTotalesPedido(Numero, QStringLiteral("ExcluirAnulados"), Totales);
+                ASSERT_TRUE(Totales.EstadoLineas);
+                EXPECT_TRUE(pedidos->AsignaEstadoPedido(Numero, *Totales.EstadoLineas));
+            } else
+                EXPECT_TRUE(pedidos->AsignaEstadoPedido(Numero));
+            EXPECT_EQ(EstadoPedido(Numero), QString::fromLatin1(C.Esperado))
+                << C.Lineas.join(u',').toStdString() << " from " << C.Cabecera << (DeTotales ? " by the totals" : "");
         }
-        EXPECT_TRUE(pedidos->AsignaEstadoPedido(Numero));
-        EXPECT_EQ(EstadoPedido(Numero), QString::fromLatin1(C.Esperado))
-            << C.Lineas.join(u',').toStdString() << " from " << C.Cabecera;
-    }
 }
 
 TEST_F(EstadosPedido, DeliveriesMoveTheLine)

@@ -612,7 +612,11 @@ std::optional<TTotalesPedido> TfPEDIPEDI::DespuesDeCambiarLineas()
         GenerarLineasEco();
     reglas_->CalculoPortes();
     std::optional<TTotalesPedido> totales = reglas_->CalculoPesoNeto();
-    MDPedidos->AsignaEstadoPedido(CampoClave()->AsInteger());
+    // The totals read every line's state: the order's comes from them, without reading the lines again.
+    if (totales && totales->EstadoLineas)
+        MDPedidos->AsignaEstadoPedido(CampoClave()->AsInteger(), *totales->EstadoLineas);
+    else
+        MDPedidos->AsignaEstadoPedido(CampoClave()->AsInteger());
     return totales;
 }
 

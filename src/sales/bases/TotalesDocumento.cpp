@@ -130,9 +130,16 @@ QMap<qint64, TDocumentoTotales> LeerTotales(sql::Connection &Conexion, const TTa
             t->Series = c[20].toString();
         }
         const QVariant linea = consulta->Value(enFila);
-        if (linea.isNull() || (!ExcluirEstado.isEmpty() && consulta->Value(enFila + 4).toString() == ExcluirEstado))
+        if (linea.isNull())
             continue;
         const int n = linea.toInt();
+        if (!ExcluirEstado.isEmpty()) {
+            const QString estado = consulta->Value(enFila + 4).toString();
+            if (n < LineaPrimeraEcologica)
+                t->EstadosLineas.append(estado);
+            if (estado == ExcluirEstado)
+                continue;
+        }
         t->Documento.Lineas.append({n, Exacto(consulta->Value(enFila + 1)), Exacto(consulta->Value(enFila + 2)),
                                     Exacto(consulta->Value(enFila + 3))});
         if (ConPesoNeto && n < LineaPrimeraEcologica)

@@ -10,6 +10,7 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <functional>
 
@@ -40,6 +41,9 @@ struct TDocumentoTotales
     bool TipoCambioInvertido = false;
     int DecimalesBase = 2;
     Decimal PesoNeto; // of the user lines (below LineaPrimeraEcologica) that count
+    // The states of all the user lines, those left out too, as stored (a null one empty); read only when
+    // the reading leaves out a state.
+    QStringList EstadosLineas;
 };
 
 // A caller's own columns read along with every line the totals count (a
