@@ -144,6 +144,31 @@ TEST_F(PedipediTest, TheFooterFollowsAPostedLineAndTheOrdersReachedAfter)
     }
 }
 
+TEST_F(PedipediTest, APostedLineLeavesTheOrderInTheStateItsLinesGive)
+{
+    const struct
+    {
+        QStringList Lineas;
+        const char *Pedido;
+    } casos[] = {
+        {{"Terminado", "Anulado", "Terminado"}, "Terminado"},
+        {{"Anulado", "Anulado", "Anulado"}, "Anulado"},
+        {{"Previsto", "", "Previsto"}, "Previsto"},
+        {{"Previsto", "Pendiente", "Terminado"}, "Pendiente"},
+    };
+    for (const auto &c : casos) {
+        for (int linea = 1; linea <= 3; ++linea)
+            Empresa("UPDATE LPEDIDO SET Estado = ? WHERE NumeroRegistro = 1 AND Linea = ?",
+                    {c.Lineas[linea - 1], linea});
+        ASSERT_TRUE(form->Table2->Locate(QStringLiteral("Linea"), 2));
+        form->Table2AfterPost(form->Table2);
+        EXPECT_EQ(EscalarEmpresa("SELECT Estado FROM PEDIDO WHERE NumeroRegistro = 1").toString(),
+                  QString::fromLatin1(c.Pedido))
+            << c.Lineas.join(u',').toStdString();
+        EXPECT_EQ(form->EditEstado->Caption(), QString::fromLatin1(c.Pedido)) << c.Lineas.join(u',').toStdString();
+    }
+}
+
 TEST_F(PedipediTest, APostedLineOffersItsTermsAndShowsThemInTheMaster)
 {
     RegistrarFormsMaestros();
