@@ -111,18 +111,6 @@ int Authorize(void *data, int action, const char *first, const char *second, con
     return SQLITE_OK;
 }
 
-// The authorizer is installed only while a guard is in force: installing it expires the session's
-// prepared statements (those running finish first), so plain runs keep their cache.
-void InstallGuard(Session &session)
-{
-    if (session.Closed())
-        return;
-    if (session.Guarded())
-        sqlite3_set_authorizer(session.Handle(), Authorize, &session);
-    else
-        sqlite3_set_authorizer(session.Handle(), nullptr, nullptr);
-}
-
 void CheckReadOnly(Session &session, const QString &tsql, const std::vector<Step> &steps)
 {
     for (const Step &step : steps) {
@@ -217,12 +205,16 @@ void ThrowRefusal(Session &session, const QString &sql)
     session.Fail(SQLITE_AUTH, sql);
 }
 
+void InstallAuthorizer(Session &session)
+{
+    sqlite3_set_authorizer(session.Handle(), Authorize, &session);
+}
+
 PolicyScope::PolicyScope(Session &session, const ColumnPolicy *policy)
 {
     if (!policy || session.Policy())
         return;
     session.SetPolicy(policy);
-    InstallGuard(session);
     session_ = &session;
 }
 
@@ -231,7 +223,6 @@ PolicyScope::~PolicyScope()
     if (!session_)
         return;
     session_->SetPolicy(nullptr);
-    InstallGuard(*session_);
 }
 
 ReadOnlyScope::ReadOnlyScope(Session &session, bool active)
@@ -239,7 +230,6 @@ ReadOnlyScope::ReadOnlyScope(Session &session, bool active)
     if (!active || session.ReadOnlyRun())
         return;
     session.SetReadOnlyRun(true);
-    InstallGuard(session);
     session_ = &session;
 }
 
@@ -248,7 +238,6 @@ ReadOnlyScope::~ReadOnlyScope()
     if (!session_)
         return;
     session_->SetReadOnlyRun(false);
-    InstallGuard(*session_);
 }
 
 } // namespace qvn::sql

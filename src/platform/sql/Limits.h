@@ -16,6 +16,11 @@ void CheckLimits(Session &session, const QString &tsql, const Translation &trans
 // The refusal of the run's guard for a statement it did not let SQLite prepare (SQLITE_AUTH).
 [[noreturn]] void ThrowRefusal(Session &session, const QString &sql);
 
+// The guards' authorizer, installed as the session opens and never taken off: installing one expires every
+// statement the session has prepared, so a guard only sets the session's flags and the statements kept for
+// plain runs stay compiled across guarded runs.
+void InstallAuthorizer(Session &session);
+
 // While it lives, statements the session prepares obey the policy (none: the scope does nothing, and a
 // policy already in force stays).
 class PolicyScope

@@ -309,6 +309,7 @@ Session::Session(EngineImpl &engine, const QString &name, const QString &path)
                        QStringLiteral("Cannot open database \"%1\" requested by the login. (%2)").arg(name, message));
     }
     sqlite3_extended_result_codes(db_, 1);
+    InstallAuthorizer(*this);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     SetBusyTimeout(5000);

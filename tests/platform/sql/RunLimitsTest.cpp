@@ -8,6 +8,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,41 @@ TEST_F(RunLimitsTest, ReadOnlyRunRefusesAWriteMadeWhileItRuns)
     }
     EXPECT_EQ(Files(), before);
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM CLIENTE")), QStringLiteral("2"));
+}
+
+TEST_F(RunLimitsTest, ReadOnlyRunRefusesAWriteItsConnectionKeptFromAPlainRun)
+{
+    // Each text runs plainly first, so its compiled statement is kept; a read-only run's function then runs it.
+    const char *writes[] = {
+        "UPDATE CLIENTE SET Nombre = 'X' WHERE Codigo = 1",
+        "DELETE FROM CLIENTE WHERE Codigo = 2",
+        "INSERT INTO CLIENTE (Codigo, Nombre) VALUES (9, 'Nueve')",
+    };
+    // The function outlives the test in the process's registry: it holds the text it runs itself.
+    const auto write = std::make_shared<QString>();
+    Registry::RegisterReadingScalarFunction(
+        QStringLiteral("fnPrueba_Escribe"), 0,
+        [write](Connection &c, const QVariantList &) { return QVariant(c.Execute(*write)); });
+    for (const char *text : writes) {
+        *write = QString::fromUtf8(text);
+        c_->Execute(QStringLiteral("BEGIN TRANSACTION"));
+        c_->Execute(*write);
+        c_->Execute(QStringLiteral("ROLLBACK TRANSACTION"));
+        const QString rows = Rows(QStringLiteral("SELECT CAST(Codigo AS VARCHAR) + Nombre FROM CLIENTE"));
+        const QByteArray before = Files();
+        try {
+            c_->Execute(QStringLiteral("SELECT dbo.fnPrueba_Escribe()"), {}, {.readOnly = true});
+            ADD_FAILURE() << text << ": ran";
+        } catch (const SqlError &e) {
+            EXPECT_TRUE(e.text().contains(QLatin1String("read-only"))) << text << ": " << e.what();
+        }
+        EXPECT_EQ(Files(), before) << text;
+        EXPECT_EQ(Rows(QStringLiteral("SELECT CAST(Codigo AS VARCHAR) + Nombre FROM CLIENTE")), rows) << text;
+        // Once the read-only run is over the same text writes again.
+        EXPECT_EQ(c_->Execute(*write), 1) << text;
+    }
+    EXPECT_EQ(Rows(QStringLiteral("SELECT CAST(Codigo AS VARCHAR) + Nombre FROM CLIENTE")),
+              QStringLiteral("1X,9Nueve"));
 }
 
 TEST_F(RunLimitsTest, RefusalQuotesTheWritingStatementOfThisText)
