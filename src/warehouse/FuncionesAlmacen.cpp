@@ -256,7 +256,8 @@ Decimal Pendiente(const TTablasPedido &T, const QString &Estado, const Decimal &
     const QString estado = Estado.trimmed();
     if (estado == u"Terminado" || (T.AnuladaSinPendiente && estado == u"Anulado"))
         return {};
-    const Decimal pendiente = Cantidad - Servida;
+    // Most lines shipped nothing: the quantity stands as it is, unless the nothing has more decimals to give it.
+    const Decimal pendiente = Servida.IsZero() && Servida.Scale() <= Cantidad.Scale() ? Cantidad : Cantidad - Servida;
     return pendiente.Sign() > 0 ? pendiente : Decimal();
 }
 
@@ -381,7 +382,12 @@ QString ExpresionImportePteEnviarLinea(const QString &Enviada)
 
 Decimal CantidadPteEnviarLinea(const QVariant &Estado, const QVariant &Cantidad, const QVariant &Enviada)
 {
-    return Pendiente(PedidoCliente(), Estado.toString(), Cifra(Cantidad), Cifra(Enviada));
+    return CantidadPteEnviarLinea(Estado.toString(), Cifra(Cantidad), Cifra(Enviada));
+}
+
+Decimal CantidadPteEnviarLinea(const QString &Estado, const Decimal &Cantidad, const Decimal &Enviada)
+{
+    return Pendiente(PedidoCliente(), Estado, Cantidad, Enviada);
 }
 
 Decimal ImporteDescontado(const Decimal &Cantidad, const Decimal &Precio, const Decimal &Dto1, const Decimal &Dto2,

@@ -73,6 +73,8 @@ const QString &SentenciaMonedaBase();
 // to ship, as fnZembro_CantidadPteEnviarPedido answers it.
 const QString &ColumnaCantidadEnviadaLinea();
 Decimal CantidadPteEnviarLinea(const QVariant &Estado, const QVariant &Cantidad, const QVariant &Enviada);
+// The same from figures a caller holds already, without passing them through variants.
+Decimal CantidadPteEnviarLinea(const QString &Estado, const Decimal &Cantidad, const Decimal &Enviada);
 // For such a statement (alias L, its order P and P's currency M), what each
 // line shipped, what it has still to ship and that amount in the base currency
 // as expressions computed within it from the row's own columns and Enviada,

@@ -8,6 +8,7 @@
 #include <platform/os/Clock.h>
 #include <platform/sql/SqlEngine.h>
 #include <support/ImprimirQString.h>
+#include <warehouse/FuncionesAlmacen.h>
 
 #include <QRandomGenerator>
 
@@ -460,6 +461,34 @@ TEST_F(PedidoPendienteTest, PendingAmountAtTheOrdersRate)
     Empresa(QStringLiteral("UPDATE LALBARAN SET Cantidad = 1"));
     Empresa(QStringLiteral("UPDATE LPEDIDO SET Estado = 'Anulado'"));
     EXPECT_EQ(Funcion(QStringLiteral("fnZembro_CantidadPteEnviarPedido(1, 1)")), QStringLiteral("0"));
+}
+
+// What a line has still to ship, to the decimals of its quantity or of what was shipped, whichever has more,
+// alike from variants and from figures held already.
+TEST(CantidadPteEnviarLinea, TheQuantityLessWhatWasShippedToTheDecimalsOfEither)
+{
+    const struct
+    {
+        const char *Estado, *Cantidad, *Enviada; // nothing shipped: nullptr
+        const char *Pendiente;
+    } casos[] = {
+        {"Pendiente", "10.50", nullptr, "10.50"}, {"Pendiente", "10.50", "0", "10.50"},
+        {"Pendiente", "10", "0.000", "10.000"},   {"Pendiente", "10", "4.5", "5.5"},
+        {"Pendiente", "10", "12", "0"},           {"Pendiente", "-3", nullptr, "0"},
+        {"Terminado  ", "10", nullptr, "0"},      {"Anulado", "10", "0", "0"},
+    };
+    for (const auto &c : casos) {
+        const Decimal cantidad = Decimal::FromString(QString::fromLatin1(c.Cantidad));
+        const Decimal enviada = c.Enviada ? Decimal::FromString(QString::fromLatin1(c.Enviada)) : Decimal();
+        const QString estado = QString::fromLatin1(c.Estado);
+        EXPECT_EQ(CantidadPteEnviarLinea(estado, cantidad, enviada).ToString(), QString::fromLatin1(c.Pendiente))
+            << c.Cantidad << " " << (c.Enviada ? c.Enviada : "-");
+        EXPECT_EQ(
+            CantidadPteEnviarLinea(QVariant(estado), cantidad.ToVariant(), c.Enviada ? enviada.ToVariant() : QVariant())
+                .ToString(),
+            QString::fromLatin1(c.Pendiente))
+            << c.Cantidad << " " << (c.Enviada ? c.Enviada : "-");
+    }
 }
 
 } // namespace

@@ -746,11 +746,12 @@ void TfPEDIPEDI::Table2CalcFields(TDataSet *)
     }
     // While a re-post passes the lines, from what was shipped of each as it started and the line's state and
     // quantity, as the warehouse's figure reads them.
-    pendiente->SetAsBCD(!regrabando_ || !enviadas_
-                            ? MDAlmacen->CantidadPteEnviarPedido(
-                                  Table2->FieldByName(QStringLiteral("NumeroRegistro"))->AsInteger(), linea)
-                            : CantidadPteEnviarLinea(Table2->FieldByName(QStringLiteral("Estado"))->Value(),
-                                                     cantidad.ToVariant(), enviadas_->value(linea)));
+    pendiente->SetAsBCD(
+        !regrabando_ || !enviadas_
+            ? MDAlmacen->CantidadPteEnviarPedido(Table2->FieldByName(QStringLiteral("NumeroRegistro"))->AsInteger(),
+                                                 linea)
+            : CantidadPteEnviarLinea(Table2->FieldByName(QStringLiteral("Estado"))->Value().toString(), cantidad,
+                                     Decimal::FromVariant(enviadas_->value(linea)).value_or(Decimal())));
 }
 
 std::optional<QHash<int, QVariant>> TfPEDIPEDI::EnviadasPedido() const
