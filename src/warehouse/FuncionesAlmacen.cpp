@@ -253,8 +253,8 @@ Decimal Servida(Connection &C, const TTablasPedido &T, int Numero, int Linea)
 // The quantity of a line still to ship or receive, given its state, quantity and what was shipped or received.
 Decimal Pendiente(const TTablasPedido &T, const QString &Estado, const Decimal &Cantidad, const Decimal &Servida)
 {
-    const QString estado = Estado.trimmed();
-    if (estado == u"Terminado" || (T.AnuladaSinPendiente && estado == u"Anulado"))
+    const QStringView estado = QStringView(Estado).trimmed();
+    if (estado == QStringLiteral("Terminado") || (T.AnuladaSinPendiente && estado == QStringLiteral("Anulado")))
         return {};
     // Most lines shipped nothing: the quantity stands as it is, unless the nothing has more decimals to give it.
     const Decimal pendiente = Servida.IsZero() && Servida.Scale() <= Cantidad.Scale() ? Cantidad : Cantidad - Servida;
