@@ -44,26 +44,33 @@ struct TValoresAnteriores
     }
 };
 
+// The layout of the dataset's fields and how many of them have no column.
+struct TDisposicion
+{
+    QList<TCampoAnterior> Campos;
+    qsizetype Propios = 0;
+};
+
 // The layout of the dataset's fields: the one made last while the fields
 // stand as they were then, since a form snapshots one dataset's rows one
 // after another. A name that shares the text kept is that text, as the text
 // cannot go while it is kept.
-const QList<TCampoAnterior> &Disposicion(const TDataSet &Tabla)
+const TDisposicion &Disposicion(const TDataSet &Tabla)
 {
-    static QList<TCampoAnterior> ultima;
+    static TDisposicion ultima;
     const std::vector<TField *> &campos = Tabla.FieldList();
-    if (std::equal(ultima.cbegin(), ultima.cend(), campos.cbegin(), campos.cend(),
+    if (std::equal(ultima.Campos.cbegin(), ultima.Campos.cend(), campos.cbegin(), campos.cend(),
                    [](const TCampoAnterior &Anterior, const TField *Campo) {
                        return Anterior.Nombre.constData() == Campo->FieldName().constData() &&
                               Anterior.Nombre.size() == Campo->FieldName().size() &&
                               Anterior.Tipo == Campo->DataType() && Anterior.Columna == Campo->FieldNo();
                    }))
         return ultima;
-    QList<TCampoAnterior> nueva;
-    nueva.reserve(qsizetype(campos.size()));
-    qsizetype propios = 0;
+    TDisposicion nueva;
+    nueva.Campos.reserve(qsizetype(campos.size()));
     for (const TField *campo : campos)
-        nueva.append({campo->FieldName(), campo->DataType(), campo->FieldNo(), campo->FieldNo() > 0 ? -1 : propios++});
+        nueva.Campos.append(
+            {campo->FieldName(), campo->DataType(), campo->FieldNo(), campo->FieldNo() > 0 ? -1 : nueva.Propios++});
     ultima = std::move(nueva);
     return ultima;
 }
@@ -77,14 +84,20 @@ QVariant TModuloDatos::GuardaValoresAnterioresRegistro(TDataSet *Tabla)
     // The row a browsing dataset stands on is the one its fields read.
     const TRecord *fila = Tabla->State() == TDataSetState::dsBrowse ? Tabla->ViewRecord(Tabla->ViewIndex()) : nullptr;
     TValoresAnteriores datos;
-    datos.Campos = Disposicion(*Tabla);
-    if (fila)
+    const TDisposicion &disposicion = Disposicion(*Tabla);
+    datos.Campos = disposicion.Campos;
+    // A browsed row's calculated and looked-up values stand in the fields' order, as those of no column do when
+    // every such field is one of them: the row's lists are shared, its columns' and those.
+    if (fila && fila->CalcValid && fila->Calc.size() == disposicion.Propios) {
         datos.Columnas = fila->Values;
+        datos.Propios = fila->Calc;
+        return QVariant::fromValue(datos);
+    }
     for (const TField *campo : Tabla->FieldList()) {
         const int columna = campo->FieldNo();
         if (columna == 0) {
             datos.Propios.append(campo->StoredValue());
-        } else if (!fila) {
+        } else {
             if (datos.Columnas.size() < columna)
                 datos.Columnas.resize(columna);
             datos.Columnas[columna - 1] = campo->StoredValue();
