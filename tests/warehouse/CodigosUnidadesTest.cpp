@@ -85,6 +85,46 @@ TEST_F(CodigosUnidadesTest, EveryKnownCodeResolvesToTheLowestArticle)
             << c.socio << " " << c.codigo;
 }
 
+// A code on several of a partner's terms rows, as the article's code on one and the partner's own on others,
+// gives the lowest of those articles as the terms' collation orders them (case and accents aside), and never
+// an article of another partner's terms.
+TEST_F(CodigosUnidadesTest, ACodeOnSeveralTermsRowsGivesTheLowestOfTheirArticles)
+{
+    Empresa("INSERT INTO CLIEARTI (CodigoCliente, CodigoArticulo, CodigoAlternativo) VALUES "
+            "(2, 'B-1', NULL), (2, 'a-2', 'B-1'), (2, 'D-4', 'Q'), (2, 'c-5', 'Q'), (2, 'B-8', 'R'), "
+            "(2, '\u00c1-7', 'R'), (2, 'G-1', NULL), (2, 'H-1', 'G-1'), (2, 'K-1', NULL), (3, '0-1', 'Q')");
+    Empresa("INSERT INTO PROVARTI VALUES (4, 'M-1', 'p-1'), (5, 'A-0', 'P-1'), (4, 'N-1', NULL)");
+    const struct
+    {
+        int socio; // 1-3 a customer, 4-5 a supplier
+        const char *codigo, *articulo;
+    } casos[] = {
+        // The article's code on one row, the customer's on a lower one.
+        {2, "B-1", "a-2"},
+        {2, "b-1", "a-2"},
+        // The article's code on the lower one.
+        {2, "G-1", "G-1"},
+        // Only the customer's own code, on two rows each.
+        {2, "q", "c-5"},
+        {2, "R", "\u00c1-7"},
+        // Only the article's code, whatever the case of what is typed.
+        {2, "d-4", "D-4"},
+        {2, "K-1", "K-1"},
+        // On no row of the customer's (a row without the customer's code matches none): the article's own code.
+        {2, "Z-0", ""},
+        {2, "A-1", "A-1"},
+        // Each partner's terms its own; a supplier's too.
+        {3, "Q", "0-1"},
+        {3, "B-1", ""},
+        {4, "P-1", "M-1"},
+        {4, "N-1", "N-1"},
+        {5, "P-1", "A-0"},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(Resuelto(c.socio, QString::fromUtf8(c.codigo)), QString::fromUtf8(c.articulo))
+            << c.socio << " " << c.codigo;
+}
+
 // Asked alone, or by a document's lines one after another while its prices are open.
 class CodigosDocumentoTest : public CodigosUnidadesTest, public testing::WithParamInterface<bool>
 {
