@@ -40,7 +40,9 @@ QString ClaveElegida(const QVariant &Elegido)
 // The article a partner's code names: the lowest article of the partner's terms with that code as the
 // article's or the partner's own, else the article whose own code it is (QVN_Terminos null); then that
 // article's code and Columnas (none without the article). Kept for the next call: a document's lines ask
-// with the same tables and columns.
+// with the same tables and columns. The terms are sought once by the article's code and once by the
+// partner's own (the two keys of the terms) and the lower taken by the column's own collation: asked as
+// one OR in that order, SQLite walks every terms row of the partner instead.
 const QString &SentenciaCodigoSocio(const QString &Terminos, const QString &Columna, const QString &Columnas)
 {
     thread_local QString terminos, columna, columnas, texto;
@@ -49,9 +51,12 @@ const QString &SentenciaCodigoSocio(const QString &Terminos, const QString &Colu
         columna = Columna;
         columnas = Columnas;
         texto = u"SELECT T.QVN_Terminos, A.Codigo"_s + (Columnas.isEmpty() ? QString() : u", "_s + Columnas) +
-                u" FROM (SELECT (SELECT TOP 1 CodigoArticulo FROM "_s + Terminos + u" WHERE "_s + Columna +
-                u" = :Socio AND (CodigoArticulo = :Codigo OR CodigoAlternativo = :Codigo) ORDER BY CodigoArticulo) "
-                u"AS QVN_Terminos) T LEFT JOIN ARTICULO A ON A.Codigo = ISNULL(T.QVN_Terminos, :Codigo)"_s;
+                u" FROM (SELECT (SELECT MIN(QVN_Codigo) FROM (SELECT CodigoArticulo AS QVN_Codigo FROM "_s + Terminos +
+                u" WHERE "_s + Columna +
+                u" = :Socio AND CodigoArticulo = :Codigo UNION ALL SELECT CodigoArticulo FROM "_s + Terminos +
+                u" WHERE "_s + Columna +
+                u" = :Socio AND CodigoAlternativo = :Codigo) C) AS QVN_Terminos) T LEFT JOIN ARTICULO A ON A.Codigo = "
+                u"ISNULL(T.QVN_Terminos, :Codigo)"_s;
     }
     return texto;
 }
