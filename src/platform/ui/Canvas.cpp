@@ -68,6 +68,8 @@ void TCanvas::TextRect(const QRect &Rect, int X, int Y, const QString &Text)
         return;
     FillRect(Rect);
     Preparar();
+    if (Text.isEmpty())
+        return;
     painter_->save();
     painter_->setClipRect(Rect, Qt::IntersectClip);
     DibujarLineaTexto(*painter_, QRect(X, Y, std::max(Rect.right() - X + 1, 0), std::max(Rect.bottom() - Y + 1, 0)),

@@ -982,11 +982,15 @@ void TDBGrid::DefaultDrawColumnCell(const QRect &Rect, int, TColumn *Column, TGr
     QPainter *pintor = canvas_.Painter();
     if (!campo || !pintor)
         return;
+    const QString texto = campo->DisplayText();
+    // An empty cell is its background alone: the painter's state is only set up for a text.
+    if (texto.isEmpty())
+        return;
     pintor->save();
     pintor->setFont(canvas_.Font().Font());
     pintor->setPen(canvas_.Font().Color());
     pintor->setClipRect(Rect, Qt::IntersectClip);
-    DibujarLineaTexto(*pintor, Rect.adjusted(2, 0, -2, 0), int(QtAlignment(Column->Alignment())), campo->DisplayText());
+    DibujarLineaTexto(*pintor, Rect.adjusted(2, 0, -2, 0), int(QtAlignment(Column->Alignment())), texto);
     pintor->restore();
 }
 

@@ -488,6 +488,47 @@ TEST_F(GridForm, DrawColumnCellPaintsEachCellWithItsRowCurrent)
               verde.width() * verde.height());
 }
 
+// A cell with no text is still painted with its brush, whether by the standard drawing or by the canvas's
+// text box; a text shows in the font's colour on it.
+TEST_F(GridForm, CellsWithoutTextArePaintedWithTheirBrush)
+{
+    Table1->SetRecNo(1);
+    Table1->Edit();
+    Table1->FieldByName("Nombre")->SetAsString(QString());
+    Table1->Post();
+    Table1->SetRecNo(5);
+    bool porTextRect = false;
+    Grid->SetOnDrawColumnCell(
+        [&](TComponent *Sender, const QRect &Rect, int DataCol, TColumn *Column, TGridDrawState State) {
+            auto *grid = static_cast<TDBGrid *>(Sender);
+            grid->Canvas().Brush().SetColor(Qt::yellow);
+            grid->Canvas().Font().SetColor(Qt::blue);
+            if (porTextRect)
+                grid->Canvas().TextRect(Rect, Rect.left() + 2, Rect.top() + 2, Column->Field()->DisplayText());
+            else
+                grid->DefaultDrawColumnCell(Rect, DataCol, Column, State);
+        });
+    const struct
+    {
+        bool porTextRect;
+        int fila;
+        bool conTexto;
+    } casos[] = {{false, 0, false}, {false, 1, true}, {true, 0, false}, {true, 1, true}};
+    const auto amarillo = [](const QColor &c) { return c == QColor(Qt::yellow); };
+    const auto azul = [](const QColor &c) { return c == QColor(Qt::blue); };
+    for (const auto &caso : casos) {
+        porTextRect = caso.porTextRect;
+        Grid->View()->viewport()->update();
+        const QImage celda = CeldaRejilla(*Grid, caso.fila, 1);
+        const QString donde = QStringLiteral("text box %1, row %2").arg(caso.porTextRect).arg(caso.fila);
+        EXPECT_EQ(FondoCelda(celda), QColor(Qt::yellow)) << donde.toStdString();
+        if (caso.conTexto)
+            EXPECT_GT(PixelesQue(celda, azul), 0) << donde.toStdString();
+        else
+            EXPECT_EQ(PixelesQue(celda, amarillo), celda.width() * celda.height()) << donde.toStdString();
+    }
+}
+
 // A grid built with its form asks nothing of the style until it is shown (its
 // parts would be polished again once the form is placed in its window), and
 // then lays its titles out above the rows.
