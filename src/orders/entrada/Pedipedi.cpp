@@ -682,17 +682,24 @@ void TfPEDIPEDI::DBGrid1DrawColumnCell(TComponent *Sender, const QRect &Rect, in
     if (Table2->FieldByName(QStringLiteral("Linea"))->AsInteger() >= TReglasPedido::PrimeraLineaGenerada &&
         !(State & gdSelected))
         lienzo.Brush().SetColor(ColorMejorado(QColor(0xC0, 0xDC, 0xC0)));
-    DBGridLineas->DefaultDrawColumnCell(Rect, DataCol, Column, State);
-    DBGridDrawColumnCellStandard(Sender, Rect, DataCol, Column, State);
     // The quantity with its unit: the sale unit's unless orders keep the measuring unit.
-    if (!Column || Column->FieldName() != u"Cantidad" || !MDAlmacen || !ModuloDatos)
-        return;
-    const QString texto = MDAlmacen->TextoCantidad(
-        Table2->FieldByName(QStringLiteral("CodigoArticulo"))->AsString(),
-        Table2->FieldByName(QStringLiteral("Cantidad"))->AsBCD(),
-        ModuloDatos->CampoParamGenerales(QStringLiteral("UdAltVentaEnPedido")) == u"NO" ? QStringLiteral("Medida")
-                                                                                        : QStringLiteral("Venta"));
-    lienzo.TextRect(Rect, Rect.right() - lienzo.TextWidth(texto) - 2, Rect.top() + 2, texto);
+    const bool conUnidad = Column && Column->FieldName() == u"Cantidad" && MDAlmacen && ModuloDatos;
+    const QString texto =
+        conUnidad
+            ? MDAlmacen->TextoCantidad(Table2->FieldByName(QStringLiteral("CodigoArticulo"))->AsString(),
+                                       Table2->FieldByName(QStringLiteral("Cantidad"))->AsBCD(),
+                                       ModuloDatos->CampoParamGenerales(QStringLiteral("UdAltVentaEnPedido")) == u"NO"
+                                           ? QStringLiteral("Medida")
+                                           : QStringLiteral("Venta"))
+            : QString();
+    // That text is written on the whole cell filled with the brush: an opaque brush hides the default text, which
+    // then is not drawn at all.
+    const QColor fondo = lienzo.Brush().Color();
+    if (!conUnidad || !fondo.isValid() || fondo.alpha() != 255)
+        DBGridLineas->DefaultDrawColumnCell(Rect, DataCol, Column, State);
+    DBGridDrawColumnCellStandard(Sender, Rect, DataCol, Column, State);
+    if (conUnidad)
+        lienzo.TextRect(Rect, Rect.right() - lienzo.TextWidth(texto) - 2, Rect.top() + 2, texto);
 }
 
 void TfPEDIPEDI::DataSource1DataChangePedido(TField *Field)
