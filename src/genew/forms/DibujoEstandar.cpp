@@ -48,6 +48,17 @@ bool EsMemo(const TField *Campo)
 
 } // namespace
 
+bool BrochaOpaca(const TCanvas &Canvas)
+{
+    const QColor &color = Canvas.Brush().Color();
+    return color.isValid() && color.alpha() == 255;
+}
+
+bool MarcasTapanCelda(TDBGrid &Grid, const TColumn *Column)
+{
+    return Column && EsMemo(Column->Field()) && BrochaOpaca(Grid.Canvas());
+}
+
 void DBGridDrawColumnCellStandard(TComponent *Sender, const QRect &Rect, int, TColumn *Column, TGridDrawState)
 {
     auto *grid = dynamic_cast<TDBGrid *>(Sender);

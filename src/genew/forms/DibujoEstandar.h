@@ -23,6 +23,11 @@ QColor ColorMejorado(const QColor &Color);
 // (Sender: the grid). The canvas's font colour is left as it was.
 void DBGridDrawColumnCellStandard(TComponent *Sender, const QRect &Rect, int DataCol, TColumn *Column,
                                   TGridDrawState State);
+// Whether filling a cell with the canvas's brush hides all that was drawn there before.
+bool BrochaOpaca(const TCanvas &Canvas);
+// Whether the memo marks cover the column's whole cell on the grid's brush, so that a form's drawing need not
+// draw beneath them.
+bool MarcasTapanCelda(TDBGrid &Grid, const TColumn *Column);
 // A grid without its own cell drawing gets the standard one.
 void InstalarDibujoEstandar(TDBGrid *Grid);
 

@@ -692,10 +692,9 @@ void TfPEDIPEDI::DBGrid1DrawColumnCell(TComponent *Sender, const QRect &Rect, in
                                            ? QStringLiteral("Medida")
                                            : QStringLiteral("Venta"))
             : QString();
-    // That text is written on the whole cell filled with the brush: an opaque brush hides the default text, which
-    // then is not drawn at all.
-    const QColor fondo = lienzo.Brush().Color();
-    if (!conUnidad || !fondo.isValid() || fondo.alpha() != 255)
+    // That text and the memo marks are written on the whole cell filled with the brush: an opaque brush hides the
+    // default text, which then is not drawn at all.
+    if (!(conUnidad && BrochaOpaca(lienzo)) && !MarcasTapanCelda(*DBGridLineas, Column))
         DBGridLineas->DefaultDrawColumnCell(Rect, DataCol, Column, State);
     DBGridDrawColumnCellStandard(Sender, Rect, DataCol, Column, State);
     if (conUnidad)

@@ -86,6 +86,35 @@ TEST_F(RejillaMemo, MemoCellsShowAnArrowWithTextAndDotsWithout)
     EXPECT_GT(PixelesQue(tema, Verde), 0);
 }
 
+// A form that leaves out the default drawing where the marks cover the cell draws every cell as before: the
+// codes, the marks, and on a see-through brush the memo's text under them.
+TEST_F(RejillaMemo, ACellTheMarksCoverLooksTheSameWithoutTheDefaultDrawingBeneath)
+{
+    bool saltar = false;
+    QColor fondo;
+    Grid->SetDefaultDrawing(false);
+    Grid->SetOnDrawColumnCell(
+        [&](TComponent *Sender, const QRect &Rect, int DataCol, TColumn *Column, TGridDrawState State) {
+            if (fondo.isValid())
+                Grid->Canvas().Brush().SetColor(fondo);
+            if (!saltar || !MarcasTapanCelda(*Grid, Column))
+                Grid->DefaultDrawColumnCell(Rect, DataCol, Column, State);
+            DBGridDrawColumnCellStandard(Sender, Rect, DataCol, Column, State);
+        });
+    for (const QColor &brocha : {QColor(), QColor(255, 255, 0), QColor(255, 255, 0, 128)}) {
+        fondo = brocha;
+        for (int fila : {0, 1, 2}) {
+            for (int columna : {0, 1}) {
+                saltar = false;
+                const QImage entera = Celda(fila, columna);
+                saltar = true;
+                EXPECT_EQ(Celda(fila, columna), entera)
+                    << brocha.name(QColor::HexArgb).toStdString() << " " << fila << " " << columna;
+            }
+        }
+    }
+}
+
 TEST_F(RejillaMemo, AFormsOwnDrawingIsKept)
 {
     int llamadas = 0;
