@@ -986,12 +986,10 @@ void TDBGrid::DefaultDrawColumnCell(const QRect &Rect, int, TColumn *Column, TGr
     // An empty cell is its background alone: the painter's state is only set up for a text.
     if (texto.isEmpty())
         return;
-    pintor->save();
+    // The cell's painter state is restored by DrawCell, and the text cuts itself to its box inside the cell.
     pintor->setFont(canvas_.Font().Font());
     pintor->setPen(canvas_.Font().Color());
-    pintor->setClipRect(Rect, Qt::IntersectClip);
     DibujarLineaTexto(*pintor, Rect.adjusted(2, 0, -2, 0), int(QtAlignment(Column->Alignment())), texto);
-    pintor->restore();
 }
 
 bool TDBGrid::CanAppend() const

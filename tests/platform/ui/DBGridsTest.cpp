@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
@@ -526,6 +527,40 @@ TEST_F(GridForm, CellsWithoutTextArePaintedWithTheirBrush)
             EXPECT_GT(PixelesQue(celda, azul), 0) << donde.toStdString();
         else
             EXPECT_EQ(PixelesQue(celda, amarillo), celda.width() * celda.height()) << donde.toStdString();
+    }
+}
+
+// A text wider than its column is cut at the cell, in whichever alignment: nothing of it lands beyond.
+TEST_F(GridForm, ATextWiderThanItsColumnStaysInsideTheCell)
+{
+    Table1->SetRecNo(1);
+    Table1->Edit();
+    Table1->FieldByName("Nombre")->SetAsString(QStringLiteral("WWWWWWWWWWWWWWWWWWWW"));
+    Table1->Post();
+    Table1->SetRecNo(5);
+    Grid->Columns().Items(1)->SetWidth(40);
+    // Only the first row's name is blue.
+    Grid->SetOnDrawColumnCell(
+        [this](TComponent *Sender, const QRect &Rect, int DataCol, TColumn *Column, TGridDrawState State) {
+            if (Codigo() != 1 || DataCol != 1)
+                return;
+            auto *grid = static_cast<TDBGrid *>(Sender);
+            grid->Canvas().Font().SetColor(Qt::blue);
+            grid->DefaultDrawColumnCell(Rect, DataCol, Column, State);
+        });
+    const auto azul = [](const QColor &c) { return c.blue() > 128 && c.red() < 128 && c.green() < 128; };
+    for (const TAlignment alineacion : {TAlignment::taLeftJustify, TAlignment::taRightJustify, TAlignment::taCenter}) {
+        Grid->Columns().Items(1)->SetAlignment(alineacion);
+        QTableView *vista = Grid->View();
+        vista->viewport()->update();
+        QImage fuera = vista->viewport()->grab().toImage();
+        const QRect celda = vista->visualRect(vista->model()->index(0, 1));
+        const QImage dentro = fuera.copy(celda);
+        QPainter borrar(&fuera);
+        borrar.fillRect(celda, Qt::white);
+        borrar.end();
+        EXPECT_GT(PixelesQue(dentro, azul), 0) << int(alineacion);
+        EXPECT_EQ(PixelesQue(fuera, azul), 0) << int(alineacion);
     }
 }
 
