@@ -2,9 +2,37 @@
 #include "LineaTexto.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 
 namespace qvn {
+
+namespace {
+
+// Measuring shapes the text each time, and a grid measures the same few texts in every paint. The widths are kept
+// for one font object: a font changed in any way (style, size, its screen's resolution) is another object.
+int AnchoTexto(const QFont &Fuente, const QString &Texto)
+{
+    struct TAnchos
+    {
+        QFont fuente;
+        QHash<QString, int> anchos;
+    };
+    // Painting happens on the thread that owns the widgets; a printing thread keeps its own.
+    thread_local TAnchos medidos;
+    if (!Fuente.isCopyOf(medidos.fuente) || medidos.anchos.size() >= 4096) {
+        medidos.fuente = Fuente;
+        medidos.anchos.clear();
+    }
+    const auto hallado = medidos.anchos.constFind(Texto);
+    if (hallado != medidos.anchos.cend())
+        return *hallado;
+    const int ancho = QFontMetrics(Fuente).horizontalAdvance(Texto);
+    medidos.anchos.insert(Texto, ancho);
+    return ancho;
+}
+
+} // namespace
 
 QColor QColorDeTColor(TColor Color)
 {
@@ -56,8 +84,7 @@ void TCanvas::TextOut(int X, int Y, const QString &Text)
     if (!painter_ || Text.isEmpty())
         return;
     Preparar();
-    const QFontMetrics medidas(font_.Font());
-    const QRect caja(X, Y, medidas.horizontalAdvance(Text), medidas.height());
+    const QRect caja(X, Y, AnchoTexto(font_.Font(), Text), QFontMetrics(font_.Font()).height());
     FillRect(caja);
     DibujarLineaTexto(*painter_, caja, Qt::AlignLeft | Qt::AlignTop, Text);
 }
@@ -79,7 +106,7 @@ void TCanvas::TextRect(const QRect &Rect, int X, int Y, const QString &Text)
 
 int TCanvas::TextWidth(const QString &Text) const
 {
-    return QFontMetrics(font_.Font()).horizontalAdvance(Text);
+    return AnchoTexto(font_.Font(), Text);
 }
 
 int TCanvas::TextHeight(const QString &Text) const
