@@ -2,7 +2,10 @@
 
 #include "Decimal.h"
 
+#include <QHash>
+
 #include <cmath>
+#include <memory>
 
 namespace qvn {
 
@@ -21,11 +24,13 @@ Digits ToDigits(double magnitude)
     if (magnitude == 0)
         return result;
     const QString text = QString::number(magnitude, 'e', 14); // d.dddddddddddddde+XX
-    const int e = text.indexOf(QLatin1Char('e'));
-    result.digits = text.left(1) + text.mid(2, e - 2);
-    result.exponent = text.mid(e + 1).toInt() + 1;
-    while (result.digits.endsWith(QLatin1Char('0')))
-        result.digits.chop(1);
+    const qsizetype e = text.indexOf(QLatin1Char('e'));
+    qsizetype end = e;
+    while (end > 2 && text[end - 1] == QLatin1Char('0'))
+        --end;
+    result.digits = text.left(end);
+    result.digits.remove(1, 1);
+    result.exponent = QStringView(text).sliced(e + 1).toInt() + 1;
     return result;
 }
 
@@ -265,25 +270,47 @@ QString FloatToStr(const Decimal &value, const TFormatSettings &settings)
 
 namespace {
 
+// A format's sections, each parsed; an empty one is not used.
+struct Sections
+{
+    std::vector<Mask> masks;
+    std::vector<bool> usable;
+};
+
+// A grid formats every cell of a column with the same mask: each mask is parsed once.
+std::shared_ptr<const Sections> ParsedSections(const QString &format)
+{
+    // Formatting happens on any thread; each keeps its own.
+    thread_local QHash<QString, std::shared_ptr<const Sections>> parsed;
+    if (const auto found = parsed.constFind(format); found != parsed.cend())
+        return *found;
+    auto sections = std::make_shared<Sections>();
+    for (const QString &section : SplitSections(format)) {
+        sections->masks.push_back(ParseMask(section));
+        sections->usable.push_back(!section.isEmpty());
+    }
+    if (parsed.size() >= 256)
+        parsed.clear();
+    parsed.insert(format, sections);
+    return sections;
+}
+
 // A number's magnitude and sign through the mask's sections.
 QString FormatMagnitude(const QString &format, int sign, const Digits &magnitude, const TFormatSettings &settings)
 {
-    const QStringList sections = SplitSections(format);
-    auto usable = [&](int i) { return i < sections.size() && !sections[i].isEmpty(); };
+    const std::shared_ptr<const Sections> sections = ParsedSections(format);
+    auto usable = [&](size_t i) { return i < sections->usable.size() && sections->usable[i]; };
 
-    int section = 0;
+    size_t section = 0;
     if (sign < 0 && usable(1))
         section = 1;
     else if (sign == 0 && usable(2))
         section = 2;
-    Mask mask = ParseMask(sections[section]);
-    Digits rounded = RoundDecimal(magnitude, mask.maxFraction);
-    if (rounded.digits.isEmpty() && section != 2 && usable(2)) {
+    Digits rounded = RoundDecimal(magnitude, sections->masks[section].maxFraction);
+    if (rounded.digits.isEmpty() && section != 2 && usable(2))
         section = 2;
-        mask = ParseMask(sections[section]);
-    }
     const bool minus = sign < 0 && section == 0 && !rounded.digits.isEmpty();
-    return (minus ? QStringLiteral("-") : QString()) + ApplyMask(mask, rounded, settings);
+    return (minus ? QStringLiteral("-") : QString()) + ApplyMask(sections->masks[section], rounded, settings);
 }
 
 } // namespace

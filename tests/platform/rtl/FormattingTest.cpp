@@ -54,6 +54,34 @@ TEST(FormatFloat, AnExactValueIsRoundedOnEveryDigitItHas)
             << c.mask << " " << c.value;
 }
 
+// Each mask formats as its own, whichever masks came before it and however many: masks of one length, of one
+// first section, and a mask met again after hundreds of others.
+TEST(FormatFloat, EachMaskFormatsAsItsOwnWhateverCameBefore)
+{
+    struct Case
+    {
+        const char *mask;
+        double value;
+        const char *expected;
+    };
+    const Case cases[] = {{"0.00", 0, "0,00"},
+                          {"#.##", 0, ""},
+                          {"0.00;;Nada", 0, "Nada"},
+                          {"0.00;(0.00)", -2, "(2,00)"},
+                          {"0.00", -2, "-2,00"},
+                          {"#,##0", 1234.5, "1.235"},
+                          {"#,##0.0", 1234.5, "1.234,5"},
+                          {"0.00;;Nada", 0.001, "Nada"},
+                          {"0.00", 0.001, "0,00"}};
+    for (int vuelta = 0; vuelta < 2; ++vuelta) {
+        for (const Case &c : cases)
+            EXPECT_EQ(FormatFloat(QString::fromUtf8(c.mask), c.value), QString::fromUtf8(c.expected))
+                << c.mask << " " << c.value << " round " << vuelta;
+        for (int i = 0; i < 300; ++i)
+            EXPECT_EQ(FormatFloat(QStringLiteral("0.00 'n%1'").arg(i), 1.5), QStringLiteral("1,50 n%1").arg(i));
+    }
+}
+
 TEST(FormatFloat, FollowsChangedSettings)
 {
     TFormatSettings english;
