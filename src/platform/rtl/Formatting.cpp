@@ -23,6 +23,16 @@ Digits ToDigits(double magnitude)
     Digits result;
     if (magnitude == 0)
         return result;
+    // A whole number of up to fifteen digits is exact in them: its digits are the integer's, as most quantities are.
+    if (magnitude < 1e15 && magnitude == std::trunc(magnitude)) {
+        result.digits = QString::number(static_cast<qint64>(magnitude));
+        result.exponent = int(result.digits.size());
+        qsizetype end = result.digits.size();
+        while (result.digits[end - 1] == QLatin1Char('0'))
+            --end;
+        result.digits.truncate(end);
+        return result;
+    }
     const QString text = QString::number(magnitude, 'e', 14); // d.dddddddddddddde+XX
     const qsizetype e = text.indexOf(QLatin1Char('e'));
     qsizetype end = e;

@@ -35,6 +35,30 @@ TEST(FormatFloat, MasksWithTheSpanishSeparators)
             << c.mask << " " << c.value;
 }
 
+// A whole number keeps every digit and its zeros, up to fifteen digits and beyond.
+TEST(FormatFloat, WholeNumbersKeepTheirDigits)
+{
+    struct Case
+    {
+        const char *mask;
+        double value;
+        const char *expected;
+    };
+    const Case cases[] = {{"#,##0.00", 100, "100,00"},
+                          {"#,##0", 1000000, "1.000.000"},
+                          {"0.##", 120, "120"},
+                          {"#,###.##", -10, "-10"},
+                          {"0", 999999999999999, "999999999999999"},
+                          {"0", 100000000000001, "100000000000001"},
+                          {"#,##0", 1e15, "1.000.000.000.000.000"},
+                          {"#,##0", 1234567890123456789.0, "1.234.567.890.123.460.000"},
+                          {"0.0;-0.0;'cero'", 7, "7,0"},
+                          {"000000", 4005, "004005"}};
+    for (const Case &c : cases)
+        EXPECT_EQ(FormatFloat(QString::fromUtf8(c.mask), c.value), QString::fromUtf8(c.expected))
+            << c.mask << " " << c.value;
+}
+
 TEST(FormatFloat, AnExactValueIsRoundedOnEveryDigitItHas)
 {
     struct Case
