@@ -57,7 +57,8 @@ QString TextoCampo(const TField *Campo, bool DisplayText)
 
 bool EsFechaCero(const TField *Campo)
 {
-    return !Campo->IsNull() && Campo->AsDateTime() == TField::EmptyDate();
+    static const QDateTime cero = TField::EmptyDate();
+    return !Campo->IsNull() && Campo->AsDateTime() == cero;
 }
 
 } // namespace
@@ -222,8 +223,13 @@ void ReasignaSoloLectura(TComponent *Componente)
 
 void GetTextFecha(TField *Sender, QString &Text, bool DisplayText)
 {
+    // The zero date shows nothing, without being written first.
+    if (EsFechaCero(Sender)) {
+        Text.clear();
+        return;
+    }
     const QString texto = TextoCampo(Sender, DisplayText);
-    Text = EsFechaCero(Sender) || texto.contains(QLatin1String("1899")) ? QString() : texto;
+    Text = texto.contains(QLatin1String("1899")) ? QString() : texto;
 }
 
 void GetTextHora(TField *Sender, QString &Text, bool DisplayText)
