@@ -21,9 +21,11 @@ struct TClaveLinea
     bool operator==(const TClaveLinea &) const = default;
 };
 
+// The font is left to the comparison: hashing it costs more than finding the line, and a text kept in several
+// fonts at once is rare.
 size_t qHash(const TClaveLinea &Clave, size_t Semilla = 0)
 {
-    return qHashMulti(Semilla, Clave.texto, Clave.fuente, int(Clave.direccion), Clave.ppp, Clave.escala);
+    return qHashMulti(Semilla, Clave.texto, int(Clave.direccion), Clave.ppp, Clave.escala);
 }
 
 // The line as drawText lays it out: one line as wide as it needs, trailing blanks included, aligned by the
