@@ -61,9 +61,12 @@ bool MarcasTapanCelda(TDBGrid &Grid, const TColumn *Column)
 
 void DBGridDrawColumnCellStandard(TComponent *Sender, const QRect &Rect, int, TColumn *Column, TGridDrawState)
 {
-    auto *grid = dynamic_cast<TDBGrid *>(Sender);
+    // Most cells are not memos: the field is looked at before the grid.
     TField *campo = Column ? Column->Field() : nullptr;
-    if (!grid || !EsMemo(campo))
+    if (!EsMemo(campo))
+        return;
+    auto *grid = dynamic_cast<TDBGrid *>(Sender);
+    if (!grid)
         return;
     TCanvas &canvas = grid->Canvas();
     // The mark stands alone in the cell: the memo's text is read through the viewer, not here.
