@@ -955,11 +955,18 @@ void TDBGrid::DrawCell(QPainter &Painter, const QStyleOptionViewItem &Option, co
     canvas_.Begin(&Painter, Option.font,
                   Option.palette.color(grupo, seleccionada ? QPalette::HighlightedText : QPalette::Text),
                   Option.palette.color(grupo, seleccionada ? QPalette::Highlight : QPalette::Base));
-    const int indice = columna->Index();
-    const auto dibujar = [&] {
+    // The cell is passed in one piece, small enough for the call through ReadRecordAt to need no allocation.
+    const struct
+    {
+        QRect rect;
+        int indice;
+        TColumn *columna;
+        TGridDrawState estado;
+    } celda{Option.rect, columna->Index(), columna, estado};
+    const auto dibujar = [this, &celda] {
         if (defaultDrawing_)
-            DefaultDrawColumnCell(Option.rect, indice, columna, estado);
-        OnDrawColumnCell()(this, Option.rect, indice, columna, estado);
+            DefaultDrawColumnCell(celda.rect, celda.indice, celda.columna, celda.estado);
+        OnDrawColumnCell()(this, celda.rect, celda.indice, celda.columna, celda.estado);
     };
     Painter.save();
     // A fault while painting cannot be reported from inside the paint: the cell stays as drawn so far.
