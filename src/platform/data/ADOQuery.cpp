@@ -10,6 +10,7 @@
 #include <QVarLengthArray>
 
 #include <cstring>
+#include <new>
 
 namespace qvn {
 
@@ -308,10 +309,12 @@ void TADOQuery::InternalOpen()
     const std::vector<TFieldDef> &columnDefs = FieldDefs();
     EngineCall([&] {
         while (statement->Next()) {
-            QVariantList values;
-            values.reserve(columns);
+            QVariantList values(columns);
+            QVariant *row = values.data();
             for (int i = 0; i < columns; ++i) {
-                QVariant &value = values.emplaceBack(statement->Value(i));
+                // A default QVariant holds nothing to release: the value read is made in its place, without the
+                // temporary to move and destroy and the list's growth checks an append costs for every column.
+                QVariant &value = *new (row + i) QVariant(statement->Value(i));
                 const TFieldDef &def = columnDefs[size_t(i)];
                 // None of the kinds HeldAsRead takes is a pointer: such a value is null by its flag alone.
                 if (value.isValid() && !value.data_ptr().is_null && HeldAsRead(def.DataType, value))
