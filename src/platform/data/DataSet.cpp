@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QScopedValueRollback>
 #include <algorithm>
+#include <bit>
 
 namespace qvn {
 
@@ -127,7 +128,7 @@ TField *TDataSet::FindField(const QString &FieldName) const
     // still bears that text as its name. The text at an address may have changed since, so the name is
     // compared; a field that left or was renamed has cleared what was found.
     // The search stays out of line: the found field's check, where most calls end, then saves no registers.
-    const auto search = [this](const QString &name, TFoundField &found) __attribute__((noinline))->TField *
+    const auto search = [this](const QString &name) __attribute__((noinline))->TField *
     {
         // Names that differ in length never match, whatever their case: most fields are passed over without
         // comparing. Most callers spell the name as the field does, which a plain comparison sees at once; the
@@ -136,23 +137,35 @@ TField *TDataSet::FindField(const QString &FieldName) const
             const QString &nombre = field->FieldName();
             if (nombre.size() != name.size())
                 continue;
-            if (nombre == name) {
-                found = {name.constData(), field};
+            if (nombre == name)
                 return field;
-            }
             if (!nombre.isEmpty() && nombre.front().toCaseFolded() != name.front().toCaseFolded())
                 continue;
-            if (nombre.compare(name, Qt::CaseInsensitive) == 0) {
-                found = {name.constData(), field};
+            if (nombre.compare(name, Qt::CaseInsensitive) == 0)
                 return field;
-            }
         }
         return nullptr;
     };
-    TFoundField &found = found_[(quintptr(FieldName.constData()) >> 4) % found_.size()];
-    if (found.Text == FieldName.constData() && found.Field && found.Field->FieldName() == FieldName)
-        return found.Field;
-    return search(FieldName, found);
+    // Two ways a set, the last found first: two names a handler reads by turns may fall in one set, and then
+    // each would push the other out at every call. The address is mixed so that texts that lie close together
+    // spread over the sets.
+    const QChar *text = FieldName.constData();
+    constexpr size_t sets = std::tuple_size_v<decltype(found_)> / 2;
+    static_assert((sets & (sets - 1)) == 0, "the sets are taken from the top bits of the mixed address");
+    TFoundField *const set =
+        &found_[2 * size_t((quint64(quintptr(text)) * 0x9E3779B97F4A7C15ULL) >> (64 - std::countr_zero(sets)))];
+    if (set[0].Text == text && set[0].Field && set[0].Field->FieldName() == FieldName)
+        return set[0].Field;
+    if (set[1].Text == text && set[1].Field && set[1].Field->FieldName() == FieldName) {
+        std::swap(set[0], set[1]);
+        return set[0].Field;
+    }
+    TField *field = search(FieldName);
+    if (field) {
+        set[1] = set[0];
+        set[0] = {text, field};
+    }
+    return field;
 }
 
 TField *TDataSet::FieldByName(const QString &FieldName) const

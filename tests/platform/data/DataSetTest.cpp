@@ -238,6 +238,47 @@ TEST(DataSet, AFieldFoundBeforeIsFoundAgainOnlyWhileItBearsTheName)
     EXPECT_EQ(data->FindField(nombre), codigo);
 }
 
+// Many names read by turns, as a form's handlers read them: each text finds its own field, pass after pass, and
+// none is answered from what another text, or the same text before it changed, found.
+TEST(DataSet, ManyNamesReadByTurnsEachFindTheirOwnField)
+{
+    TComponent form;
+    auto *data = new TClientDataSet(&form);
+    constexpr int kCampos = 100;
+    const auto nombre = [](int i) { return QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')); };
+    std::vector<TField *> campos;
+    std::vector<QString> nombres; // texts of their own, changed in place
+    for (int i = 0; i < kCampos; ++i) {
+        campos.push_back(new TField(&form, data, nombre(i), TFieldType::ftInteger));
+        nombres.push_back(nombre(i));
+    }
+    const auto encontrado = [&](int i) {
+        const TField *campo = data->FindField(nombres[size_t(i)]);
+        return campo ? int(std::find(campos.begin(), campos.end(), campo) - campos.begin()) : -1;
+    };
+    const struct
+    {
+        int Desplazamiento; // each text renamed in place to the name of the field this many places on
+        bool Quitar;        // the last field leaves the dataset first
+    } pasadas[] = {{0, false}, {0, false}, {1, false}, {0, false}, {37, false}, {0, true}, {1, true}};
+    for (const auto &p : pasadas) {
+        if (p.Quitar && campos.back()->DataSet())
+            campos.back()->SetDataSet(nullptr);
+        for (int i = 0; i < kCampos; ++i) {
+            const QString nuevo = nombre((i + p.Desplazamiento) % kCampos);
+            const QChar *texto = nombres[size_t(i)].constData();
+            std::copy_n(nuevo.constData(), nuevo.size(), nombres[size_t(i)].data());
+            ASSERT_EQ(nombres[size_t(i)].constData(), texto);
+        }
+        for (int vuelta = 0; vuelta < 3; ++vuelta)
+            for (int i = 0; i < kCampos; ++i) {
+                const int esperado = (i + p.Desplazamiento) % kCampos;
+                EXPECT_EQ(encontrado(i), p.Quitar && esperado == kCampos - 1 ? -1 : esperado)
+                    << nombres[size_t(i)].toStdString() << " desplazamiento " << p.Desplazamiento;
+            }
+    }
+}
+
 // Every read of a field reads the record in hand: the row, the row being edited, the row a grid draws.
 TEST(DataSet, FieldReadsSeeTheRecordInHand)
 {
