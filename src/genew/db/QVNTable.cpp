@@ -20,7 +20,6 @@
 #include <QHash>
 #include <QMutex>
 #include <QScopedValueRollback>
-#include <cmath>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -1616,15 +1615,6 @@ QVariant VacioTipado(TFieldType Tipo)
     default:
         return {};
     }
-}
-
-bool VacioAlGrabar(TFieldType Tipo, const QVariant &Valor)
-{
-    if (IsNullVariant(Valor))
-        return true;
-    // Only a number kept as a double can be infinite; an exact amount never is.
-    return Tipo == TFieldType::ftFloat && Valor.typeId() == QMetaType::Double &&
-           std::isinf(*static_cast<const double *>(Valor.constData()));
 }
 
 std::vector<QVariant> TQVNTable::ValoresDatos() const
