@@ -122,20 +122,30 @@ QString Term(const TFieldDef &def, const QVariant *value, int &markers)
     return value ? Column(def) + QStringLiteral(" = :P%1").arg(++markers) : Column(def) + QStringLiteral(" IS NULL");
 }
 
+bool KeyColumn(const TFieldDef &def)
+{
+    return def.Key && !def.OriginTable.isEmpty();
+}
+
+[[noreturn]] void NoKeyColumns()
+{
+    DatabaseError(QStringLiteral("Insufficient key column information for updating or refreshing."));
+}
+
 // Gives `term` each key column's position and original value in their order (nullptr for a Null, which
 // has no marker); raises when the columns hold no key.
 template <typename Visit> void KeyTerms(const std::vector<TFieldDef> &defs, const QVariantList &original, Visit term)
 {
     bool anyKey = false;
     for (size_t i = 0; i < defs.size(); ++i) {
-        if (!defs[i].Key || defs[i].OriginTable.isEmpty())
+        if (!KeyColumn(defs[i]))
             continue;
         anyKey = true;
         const QVariant &value = original.at(qsizetype(i));
         term(i, IsNullVariant(value) ? nullptr : &value);
     }
     if (!anyKey)
-        DatabaseError(QStringLiteral("Insufficient key column information for updating or refreshing."));
+        NoKeyColumns();
 }
 
 // "[K1] = :P1 AND ..." over the key columns, with their original values appended to params.
@@ -473,34 +483,44 @@ void TADOQuery::UpdateRow(const std::vector<TFieldDef> &Defs, const std::vector<
                           const QVariantList &Values, const QVariantList &Original)
 {
     sql::Connection &connection = CheckConnection();
-    // The shape of the change; the statement text is built once per shape. Both are written where a row of
-    // common width needs no allocation, as every post of a document's lines makes them again.
-    QVarLengthArray<char, 256> shape(qsizetype(Defs.size()));
-    std::fill(shape.begin(), shape.end(), '\0');
-    QVarLengthArray<size_t, 32> changed;
-    for (size_t i = 0; i < Defs.size(); ++i) {
-        const QVariant &old = Original.at(qsizetype(i));
-        if (Defs[i].Key && IsNullVariant(old))
-            shape[qsizetype(i)] = 4;
+    // The shape of the change; the statement text is built once per shape. Both, and the key's columns, come of
+    // one pass over the row, written where a row of common width needs no allocation, as every post of a
+    // document's lines makes them again.
+    const qsizetype width = qsizetype(Defs.size());
+    const TFieldDef *defs = Defs.data();
+    const QVariant *values = Values.constData(), *original = Original.constData();
+    QVarLengthArray<char, 256> shape(width);
+    QVarLengthArray<qsizetype, 32> changed, keys;
+    for (qsizetype i = 0; i < width; ++i) {
+        const QVariant &old = original[i];
+        char mark = 0;
+        if (defs[i].Key) {
+            if (IsNullVariant(old))
+                mark = 4;
+            if (KeyColumn(defs[i]))
+                keys.push_back(i);
+        }
         // most columns are left as read, which tells them apart soonest
-        if (SameValue(Values.at(qsizetype(i)), old) || ReadOnly[i])
-            continue;
-        changed.push_back(i);
-        shape[qsizetype(i)] = char(shape[qsizetype(i)] | (IsNullVariant(old) ? 2 : 1));
+        if (!SameValue(values[i], old) && !ReadOnly[size_t(i)]) {
+            changed.push_back(i);
+            mark = char(mark | (IsNullVariant(old) ? 2 : 1));
+        }
+        shape[i] = mark;
     }
     if (changed.empty())
         return;
     // The statement's terms in the order of its markers: the changed columns' new values, the key's original
     // values, then the original values of the other changed columns a WHERE can compare (nullptr for Null).
     const auto terms = [&](const auto &set, const auto &where) {
-        for (size_t i : changed)
-            set(i, Values.at(qsizetype(i)));
-        KeyTerms(Defs, Original, where);
-        for (size_t i : changed)
-            if (!Defs[i].Key && Comparable(Defs[i])) {
-                const QVariant &old = Original.at(qsizetype(i));
-                where(i, IsNullVariant(old) ? nullptr : &old);
-            }
+        for (qsizetype i : changed)
+            set(i, values[i]);
+        if (keys.empty())
+            NoKeyColumns();
+        for (qsizetype i : keys)
+            where(i, IsNullVariant(original[i]) ? nullptr : &original[i]);
+        for (qsizetype i : changed)
+            if (!defs[i].Key && Comparable(defs[i]))
+                where(i, IsNullVariant(original[i]) ? nullptr : &original[i]);
     };
     auto kept = updateStatements_.find(QByteArray::fromRawData(shape.constData(), shape.size()));
     if (kept == updateStatements_.end())
@@ -510,16 +530,16 @@ void TADOQuery::UpdateRow(const std::vector<TFieldDef> &Defs, const std::vector<
         const QString table = Quoted(UpdateTable(Defs));
         QStringList sets, criteria;
         int markers = 0;
-        terms([&](size_t i, const QVariant &value) { sets.append(Term(Defs[i], &value, markers)); },
-              [&](size_t i, const QVariant *old) { criteria.append(Term(Defs[i], old, markers)); });
+        terms([&](qsizetype i, const QVariant &value) { sets.append(Term(defs[i], &value, markers)); },
+              [&](qsizetype i, const QVariant *old) { criteria.append(Term(defs[i], old, markers)); });
         const QString text = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                                  .arg(table, sets.join(QStringLiteral(", ")), criteria.join(QStringLiteral(" AND ")));
         statement = EngineCall([&] { return connection.Prepare(text); });
     }
     const int affected = EngineCall([&] {
         int parameter = 0;
-        terms([&](size_t, const QVariant &value) { statement->Bind(parameter++, value); },
-              [&](size_t, const QVariant *old) {
+        terms([&](qsizetype, const QVariant &value) { statement->Bind(parameter++, value); },
+              [&](qsizetype, const QVariant *old) {
                   if (old)
                       statement->Bind(parameter++, *old);
               });

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace qvn;
 
 namespace {
@@ -400,6 +402,45 @@ TEST_F(QueryTest, NullOriginalValuesTakePartInTheCriteria)
     q->Edit();
     q->FieldByName("Descripcion")->SetAsString("Nueva");
     EXPECT_TRUE(MessageOf([&] { q->Post(); }).contains("Record locked by another user"));
+}
+
+// A row is found by its key's original value wherever the key stands among the columns, each row by its own; a
+// Null key finds none, and the rows after it of that change do not take its statement; a row read without its
+// key is refused and left as it was.
+TEST_F(QueryTest, RowsAreFoundByTheirKeyWhereverItStands)
+{
+    const struct
+    {
+        const char *select, *codigo, *descripcion; // descripcion: as read
+        bool nullKey;
+        const char *message, *stored;
+    } steps[] = {
+        {"SELECT Descripcion, Familia, Codigo FROM ARTICULO", "B2", "Tuerca", true,
+         "Row cannot be located for updating: Record/Key Deleted.", "Tuerca"},
+        {"SELECT Descripcion, Familia, Codigo FROM ARTICULO", "A1", "Tornillo", false, "no exception", "Nueva"},
+        {"SELECT Descripcion, Familia, Codigo FROM ARTICULO", "B2", "Tuerca", false, "no exception", "Nueva"},
+        {"SELECT Descripcion, Familia, Codigo FROM ARTICULO", "C3", "Taladro", false, "no exception", "Nueva"},
+        {"SELECT Descripcion, Familia FROM ARTICULO", "D4", nullptr, false,
+         "Insufficient key column information for updating or refreshing.", nullptr},
+    };
+    std::map<QString, TADOQuery *> queries;
+    for (const auto &s : steps) {
+        SCOPED_TRACE(std::string(s.select) + " " + s.codigo);
+        TADOQuery *&q = queries[s.select];
+        if (!q) {
+            q = Query(s.select);
+            q->Open();
+        }
+        QVariantList original{s.descripcion ? QVariant(QString(s.descripcion)) : QVariant(), 1};
+        if (original.size() < int(q->FieldDefs().size()))
+            original.append(s.nullKey ? QVariant() : QVariant(QString(s.codigo)));
+        QVariantList values = original;
+        values[0] = QString("Nueva");
+        EXPECT_EQ(MessageOf([&] { q->ResolveUpdate(q->FieldDefs(), values, original); }), s.message);
+        EXPECT_EQ(Scalar("SELECT Descripcion FROM ARTICULO WHERE Codigo = ?", {s.codigo}).toString(),
+                  QString(s.stored));
+    }
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ARTICULO WHERE Descripcion = 'Nueva'").toInt(), 3);
 }
 
 // Rows given the same kind of change share one statement: each writes its own new values and is checked
