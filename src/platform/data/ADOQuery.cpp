@@ -70,8 +70,13 @@ bool SameValue(const QVariant &a, const QVariant &b)
     // whose equality is CompareValues' own order: compared as it stands, without that general call.
     if (!x.is_null && !y.is_null && x.typeInterface() == y.typeInterface()) {
         const QMetaType type = x.type();
-        if (type == QMetaType::fromType<Decimal>())
-            return *static_cast<const Decimal *>(a.constData()) == *static_cast<const Decimal *>(b.constData());
+        if (type == QMetaType::fromType<Decimal>()) {
+            // zeros of two scales (a discount or a surcharge left at nothing, mostly) are equal without
+            // aligning the scales
+            const Decimal &p = *static_cast<const Decimal *>(a.constData()),
+                          &q = *static_cast<const Decimal *>(b.constData());
+            return (p.IsZero() && q.IsZero()) || p == q;
+        }
         if (type == QMetaType::fromType<QString>())
             return *static_cast<const QString *>(a.constData()) == *static_cast<const QString *>(b.constData());
         if (type == QMetaType::fromType<int>())

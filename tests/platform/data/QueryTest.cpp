@@ -342,6 +342,35 @@ TEST_F(QueryTest, OnlyFieldsGivenAnotherValueAreWrittenAndChecked)
     }
 }
 
+// A zero amount given again at another scale is the value the row holds: neither written nor checked, so another
+// user's amount meanwhile stands; any other amount is written and checked.
+TEST_F(QueryTest, AZeroAtAnotherScaleIsTheSameAmount)
+{
+    const struct
+    {
+        const char *given, *message;
+    } cases[] = {
+        {"0", "no exception"},
+        {"0.00", "no exception"},
+        {"-0.000000", "no exception"},
+        {"0.0001", "Row cannot be located for updating: Record locked by another user."},
+        {"-0.0001", "Row cannot be located for updating: Record locked by another user."},
+    };
+    auto other = sql::Engine::Instance().Open("Emp1");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.given);
+        db->Execute("UPDATE ARTICULO SET Precio = 0 WHERE Codigo = 'A1'");
+        TADOQuery *q = Query("SELECT Codigo, Precio FROM ARTICULO WHERE Codigo = 'A1'");
+        q->Open();
+        other->Execute("UPDATE ARTICULO SET Precio = 0.75 WHERE Codigo = 'A1'");
+        q->Edit();
+        q->FieldByName("Precio")->SetValue(Decimal::FromString(QString::fromLatin1(c.given)).ToVariant());
+        EXPECT_EQ(MessageOf([&] { q->Post(); }), c.message);
+        EXPECT_EQ(Scalar("SELECT Precio FROM ARTICULO WHERE Codigo = 'A1'").toString(), "0.7500");
+        q->Cancel();
+    }
+}
+
 // Null and the value its type starts from (an empty text, a zero) are different values: a Null column given
 // that value is written, checked as still Null (another user's value meanwhile is not overwritten), and a
 // Null of the type given to the column holding it is written too.
