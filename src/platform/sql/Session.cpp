@@ -361,11 +361,10 @@ qint64 Session::MainSchemaVersion() const
 
 void Session::DropStatements()
 {
-    for (size_t i = 0; i < recentCount_; ++i) {
-        sqlite3_finalize(recent_[i].idle.stmt);
-        recent_[i] = RecentStatement();
+    for (RecentStatement &recent : recent_) {
+        sqlite3_finalize(recent.idle.stmt);
+        recent = RecentStatement();
     }
-    recentCount_ = 0;
     sqlite3_finalize(schemaVersionStmt_);
     schemaVersionStmt_ = nullptr;
     for (auto &list : statements_)
@@ -1319,27 +1318,33 @@ void Session::Release(const QString &sql, sqlite3_stmt *stmt, quint64 binder)
     sqlite3_reset(stmt);
     if (!binder)
         sqlite3_clear_bindings(stmt);
-    if (recentCount_ == kRecent) {
-        RecentStatement oldest = std::move(recent_[--recentCount_]);
-        recent_[recentCount_] = RecentStatement();
+    // a free place, or else the oldest's
+    RecentStatement *place = &recent_[0];
+    for (RecentStatement &recent : recent_) {
+        if (!recent.idle.stmt) {
+            place = &recent;
+            break;
+        }
+        if (recent.order < place->order)
+            place = &recent;
+    }
+    if (place->idle.stmt) {
+        const RecentStatement oldest = std::exchange(*place, RecentStatement());
         Keep(oldest.sql, oldest.idle); // may empty the caches, recent_ too
     }
-    std::move_backward(recent_.begin(), recent_.begin() + recentCount_, recent_.begin() + recentCount_ + 1);
-    recent_[0] = RecentStatement{sql, Idle{stmt, binder}};
-    ++recentCount_;
+    *place = RecentStatement{sql, Idle{stmt, binder}, ++recentOrder_};
 }
 
 Session::Idle Session::TakeRecent(const QString &sql)
 {
-    for (size_t i = 0; i < recentCount_; ++i) {
-        if (!SameText(recent_[i].sql, sql))
-            continue;
-        const Idle idle = recent_[i].idle;
-        std::move(recent_.begin() + i + 1, recent_.begin() + recentCount_, recent_.begin() + i);
-        recent_[--recentCount_] = RecentStatement();
-        return idle;
-    }
-    return Idle();
+    // the newest of the text's
+    RecentStatement *found = nullptr;
+    for (RecentStatement &recent : recent_)
+        if (recent.idle.stmt && (!found || recent.order > found->order) && SameText(recent.sql, sql))
+            found = &recent;
+    if (!found)
+        return Idle();
+    return std::exchange(*found, RecentStatement()).idle;
 }
 
 void Session::Finalize(sqlite3_stmt *stmt)

@@ -254,17 +254,19 @@ private:
     TextShape shaped_;
     Variant shapedVariant_;
     QHash<QString, std::vector<Idle>> statements_; // idle prepared statements by SQL text
-    // The statements let go last, newest first, outside statements_: the few texts a loop runs in turn (each
-    // row of a batch, each line of a document) find theirs by comparing texts of the same length, without
-    // hashing a text twice a run. The oldest goes into statements_ when another comes.
+    // The statements let go last, outside statements_: the few texts a loop runs in turn (each row of a batch,
+    // each line of a document) find theirs by comparing texts of the same length, without hashing a text twice
+    // a run. The oldest goes into statements_ when another comes. Each stays in its place, told by when it was
+    // let go, so that taking one or letting one go moves none of the others.
     struct RecentStatement
     {
         QString sql;
-        Idle idle;
+        Idle idle;         // no statement: a free place
+        quint64 order = 0; // the newest is the greatest
     };
     static constexpr size_t kRecent = 8;
     std::array<RecentStatement, kRecent> recent_;
-    size_t recentCount_ = 0;
+    quint64 recentOrder_ = 0;
     Idle TakeRecent(const QString &sql);
     // The schema version is asked per row by functions that keep what they read of the schema.
     mutable sqlite3_stmt *schemaVersionStmt_ = nullptr;
