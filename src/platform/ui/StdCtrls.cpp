@@ -520,8 +520,16 @@ bool TTabSheet::TabVisible() const
 
 void TTabSheet::SetTabVisible(bool Value)
 {
-    if (pageControl_)
-        pageControl_->setTabVisible(PageIndex(), Value);
+    if (!pageControl_)
+        return;
+    const int indice = PageIndex();
+    // Forms set it on every record shown: the same state again would only lay
+    // the page control and its form out anew. It still acts when the page
+    // itself or the current tab is not as the state asks.
+    const bool hecho = Value ? pageControl_->isTabVisible(pageControl_->currentIndex()) : isHidden();
+    if (pageControl_->isTabVisible(indice) == Value && hecho)
+        return;
+    pageControl_->setTabVisible(indice, Value);
 }
 
 TPageControl::TPageControl(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
