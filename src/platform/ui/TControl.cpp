@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace qvn {
 
@@ -14,12 +16,17 @@ const char *const AnchorsProperty = "qvnAnchors";
 
 void Realign(QWidget *container)
 {
+    // Each child's alignment is read once, not once a pass: the property is
+    // looked up by name and a form has many children.
+    std::vector<std::pair<QWidget *, TAlign>> aligned;
+    for (QObject *child : container->children())
+        if (auto *w = qobject_cast<QWidget *>(child))
+            if (const TAlign align = WidgetAlign(w); align != TAlign::alNone)
+                aligned.emplace_back(w, align);
     QRect free = container->contentsRect();
-    const QObjectList &children = container->children();
     auto place = [&](TAlign align) {
-        for (QObject *child : children) {
-            auto *w = qobject_cast<QWidget *>(child);
-            if (!w || w->isWindow() || w->isHidden() || WidgetAlign(w) != align)
+        for (const auto &[w, childAlign] : aligned) {
+            if (childAlign != align || w->isWindow() || w->isHidden())
                 continue;
             switch (align) {
             case TAlign::alTop:

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,48 @@ TEST_F(FormFixture, AlignedPanelsFollowTheForm)
     form->resize(400, 300);
     EXPECT_EQ(form->PanelControl->Top(), 300 - 41);
     EXPECT_EQ(form->PanelControl->Width(), 400);
+}
+
+// Aligned children share the container in creation order: top, bottom, left,
+// right, then the client one; hidden ones take no room and the others keep their bounds.
+TEST(Alineacion, ChildrenTakeTheirSidesInCreationOrderAndTheClientTheRest)
+{
+    std::unique_ptr<TForm> form(TForm::Create<TForm>(nullptr, QStringLiteral("fALINEADO")));
+    form->SetClientSize(300, 200);
+    struct Caso
+    {
+        const char *Nombre;
+        TAlign Alineacion;
+        TBounds Limites;
+        QRect Esperado;
+    };
+    const Caso casos[] = {
+        {"Cliente", TAlign::alClient, {0, 0, 10, 10}, QRect(30, 20, 230, 170)},
+        {"Arriba1", TAlign::alTop, {0, 0, 10, 20}, QRect(0, 0, 300, 20)},
+        {"Izquierda", TAlign::alLeft, {0, 0, 30, 10}, QRect(0, 20, 30, 170)},
+        {"Abajo", TAlign::alBottom, {0, 0, 10, 10}, QRect(0, 190, 300, 10)},
+        {"Suelto", TAlign::alNone, {5, 6, 7, 8}, QRect(5, 6, 7, 8)},
+        {"Derecha", TAlign::alRight, {0, 0, 40, 10}, QRect(260, 20, 40, 170)},
+        {"Arriba2", TAlign::alTop, {0, 0, 10, 5}, QRect(0, 20, 300, 5)},
+    };
+    std::vector<TPanel *> paneles;
+    for (const Caso &c : casos)
+        paneles.push_back(form->Add<TPanel>(form.get(), QString::fromLatin1(c.Nombre), c.Limites));
+    // The second top panel hides before the others align: it takes no room.
+    paneles.back()->SetVisible(false);
+    for (size_t i = 0; i < paneles.size(); ++i)
+        if (casos[i].Alineacion != TAlign::alNone)
+            paneles[i]->SetAlign(casos[i].Alineacion);
+    form->Show();
+    QApplication::processEvents();
+    for (size_t i = 0; i + 1 < paneles.size(); ++i)
+        EXPECT_EQ(paneles[i]->geometry(), casos[i].Esperado) << casos[i].Nombre;
+    // Shown again, it takes its place below the first top panel and the sides shrink.
+    paneles.back()->SetVisible(true);
+    QApplication::processEvents();
+    EXPECT_EQ(paneles.back()->geometry(), casos[6].Esperado);
+    EXPECT_EQ(paneles[2]->geometry(), QRect(0, 25, 30, 165));
+    EXPECT_EQ(paneles[0]->geometry(), QRect(30, 25, 230, 165));
 }
 
 TEST(TFormEvents, EventsComeInThePlatformOrder)
