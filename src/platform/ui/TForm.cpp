@@ -285,6 +285,10 @@ void TForm::Show()
         placing_ = true;
         QMdiSubWindow *sub = main->MdiArea()->addSubWindow(this);
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
+        // The form fills its background itself, in the colour the window's
+        // own filled in under it: a control repainted on the form then stops
+        // at the form instead of repainting the window's title and frame too.
+        setAutoFillBackground(true);
         sub->setWindowTitle(Caption());
     }
     if (QMdiSubWindow *sub = MdiSubWindow()) {

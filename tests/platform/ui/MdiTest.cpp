@@ -1,10 +1,15 @@
 #include <platform/ui/Application.h>
+#include <platform/ui/StdCtrls.h>
 #include <platform/ui/TForm.h>
 
 #include <platform/base/Exception.h>
 
+#include <QApplication>
+#include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPixmap>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +99,35 @@ TEST_F(MdiFixture, AChildOpensAtItsDesignedSize)
     child->Show();
     EXPECT_EQ(child->size(), QSize(520, 340));
     EXPECT_GT(child->MdiSubWindow()->height(), 340);
+    child->Free();
+}
+
+// What the screen shows of a child form: the main window's picture as last
+// painted, the form's part of it.
+QImage EnPantalla(TForm *Main, TForm *Form)
+{
+    const QImage pantalla = Main->screen()->grabWindow(Main->winId()).toImage();
+    return pantalla.copy(QRect(Form->mapTo(Main, QPoint(0, 0)), Form->size())).convertToFormat(QImage::Format_RGB32);
+}
+
+// A child form shows the window's colour behind its controls, and a label
+// given a shorter caption leaves nothing of its former text on the screen:
+// the screen is what painting the whole form afresh gives.
+TEST_F(MdiFixture, AChildShowsTheWindowsColourAndARepaintLeavesNothingOld)
+{
+    TForm *child = Child("fFONDO");
+    child->SetClientSize(300, 200);
+    auto *etiqueta = child->Add<TLabel>(child, QStringLiteral("Etiqueta"), TBounds{10, 10, 200, 20});
+    etiqueta->SetCaption(QStringLiteral("WWWWWWWWWWWWWWWWWWWW"));
+    child->Show();
+    QApplication::processEvents();
+    const QColor fondo = child->MdiSubWindow()->palette().color(QPalette::Window);
+    EXPECT_EQ(EnPantalla(main, child).pixelColor(250, 150), fondo);
+    etiqueta->SetCaption(QStringLiteral("W"));
+    QApplication::processEvents();
+    const QImage pantalla = EnPantalla(main, child);
+    EXPECT_EQ(pantalla.pixelColor(150, 20), fondo);
+    EXPECT_EQ(pantalla, child->grab().toImage().convertToFormat(QImage::Format_RGB32));
     child->Free();
 }
 
