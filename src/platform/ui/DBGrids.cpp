@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "LineaTexto.h"
+#include "RejillaTabla.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
@@ -253,10 +254,10 @@ private:
 };
 
 // The view hands its keys and menu requests to the grid, and a clicked cell moves the dataset.
-class TDBGrid::TGridView : public QTableView
+class TDBGrid::TGridView : public TRejillaTabla
 {
 public:
-    TGridView(TDBGrid &grid) : QTableView(&grid), grid_(grid) {}
+    TGridView(TDBGrid &grid) : TRejillaTabla(&grid), grid_(grid) {}
     using QTableView::edit;
     bool Editando() const { return state() == EditingState; }
     // Writes the open editor's text into its field; false when the field refused it.
