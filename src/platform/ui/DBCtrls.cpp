@@ -29,8 +29,17 @@ TDBEdit::TDBEdit(TComponent *AOwner, QWidget *AParent) : TDBControl(AOwner, APar
 {
     link_.OnDataChange = [this] {
         TField *field = Field();
-        setText(!field ? QString() : hasFocus() || link_.Editing() ? field->Text() : field->DisplayText());
-        setMaxLength(field && field->IsText() && field->Size() > 0 ? field->Size() : 32767);
+        const QString texto = !field ? QString() : hasFocus() || link_.Editing() ? field->Text() : field->DisplayText();
+        // A record shown again mostly shows the same texts: setting one again
+        // would only repaint the edit, unless the user left something in it
+        // (the focus, a cursor, a selection, an undo) that setting clears.
+        if (texto != text() || hasFocus() || cursorPosition() != text().size() || hasSelectedText() ||
+            isUndoAvailable() || isRedoAvailable() || isModified())
+            setText(texto);
+        // Setting the length sets the text again, even the same length.
+        if (const int largo = field && field->IsText() && field->Size() > 0 ? field->Size() : 32767;
+            largo != maxLength())
+            setMaxLength(largo);
     };
     link_.OnUpdateData = [this] { Field()->SetText(text()); };
     link_.OnEditingChange = [this] { setReadOnly(!link_.CanModify()); };

@@ -4,6 +4,7 @@
 #include <platform/ui/TForm.h>
 
 #include <QTest>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,49 @@ TEST_F(DataForm, ControlsFollowTheDataset)
     EXPECT_EQ(EditNombre->Text(), "Talleres del Norte");
     Table1->Cancel();
     EXPECT_EQ(EditNombre->Text(), "Talleres Norte");
+}
+
+// The record shown again with the same texts: the edit shows the field's text
+// as setting it shows it, the cursor at the end, nothing selected, nothing to
+// undo, whatever was left in it.
+TEST_F(DataForm, TheSameRecordShownAgainLeavesTheEditAsShowingItDoes)
+{
+    struct Caso
+    {
+        const char *Nombre;
+        std::function<void(TDBEdit &)> Dejar;
+    };
+    const Caso casos[] = {
+        {"untouched", [](TDBEdit &) {}},
+        {"cursor at the start", [](TDBEdit &e) { e.setCursorPosition(0); }},
+        {"a selection", [](TDBEdit &e) { e.setSelection(0, 4); }},
+        {"an undo",
+         [](TDBEdit &e) {
+             e.insert(QStringLiteral("x"));
+             e.backspace();
+         }},
+        {"an undo and a redo",
+         [](TDBEdit &e) {
+             e.insert(QStringLiteral("x"));
+             e.backspace();
+             e.insert(QStringLiteral("y"));
+             e.undo();
+         }},
+    };
+    EditOtro->SetFocus();
+    for (const Caso &c : casos) {
+        c.Dejar(*EditNombre);
+        ASSERT_EQ(EditNombre->Text(), "Ferretería Sur") << c.Nombre;
+        Table1->Edit();
+        Table1->Cancel();
+        EXPECT_EQ(EditNombre->Text(), "Ferretería Sur") << c.Nombre;
+        EXPECT_EQ(EditNombre->cursorPosition(), EditNombre->Text().size()) << c.Nombre;
+        EXPECT_FALSE(EditNombre->hasSelectedText()) << c.Nombre;
+        EXPECT_FALSE(EditNombre->isUndoAvailable()) << c.Nombre;
+        EXPECT_FALSE(EditNombre->isRedoAvailable()) << c.Nombre;
+        EXPECT_FALSE(EditNombre->isModified()) << c.Nombre;
+        EXPECT_EQ(EditNombre->maxLength(), 40) << c.Nombre;
+    }
 }
 
 TEST_F(DataForm, TypingEditsTheDatasetAndPostWritesTheField)
