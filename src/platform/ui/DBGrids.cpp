@@ -437,11 +437,18 @@ int TColumn::Index() const
 
 int TColumn::Width() const
 {
-    const std::vector<TColumn *> shown = grid_.model_->Shown();
-    const auto it = std::find(shown.begin(), shown.end(), this);
-    if (it == shown.end())
-        return width_;
-    return grid_.view_->columnWidth(int(it - shown.begin()));
+    // Its place among the shown columns, counted without listing them: forms
+    // ask every column's width each time they show a document.
+    int mostrada = 0;
+    for (int i = 0; i < grid_.columns_.Count(); ++i) {
+        const TColumn *columna = grid_.columns_.Items(i);
+        if (!columna->Visible())
+            continue;
+        if (columna == this)
+            return grid_.view_->columnWidth(mostrada);
+        ++mostrada;
+    }
+    return width_;
 }
 
 void TColumn::SetWidth(int Value)

@@ -16,6 +16,7 @@
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace qvn;
 using namespace qvn::test;
@@ -114,6 +115,33 @@ TEST_F(GridForm, ColumnsDeclaredInAnUpdateLayTheGridOutOnceAtTheEnd)
     Grid->Columns().BeginUpdate();
     Grid->Columns().EndUpdate();
     EXPECT_EQ(reinicios.count(), 1);
+}
+
+// A shown column's width is its title's; a hidden one keeps the width it was given.
+TEST_F(GridForm, AColumnsWidthIsThatOfItsPlaceAmongTheShownOnes)
+{
+    struct Caso
+    {
+        const char *Campo;
+        bool Visible;
+        int Ancho;
+    };
+    const Caso casos[] = {{"Codigo", false, 50}, {"Nombre", true, 60}, {"Codigo", true, 70}, {"Nombre", false, 80}};
+    Grid->Columns().BeginUpdate();
+    std::vector<TColumn *> columnas;
+    for (const Caso &c : casos) {
+        columnas.push_back(Grid->Columns().Add());
+        columnas.back()->SetFieldName(QString::fromLatin1(c.Campo));
+        columnas.back()->SetWidth(c.Ancho);
+        columnas.back()->SetVisible(c.Visible);
+    }
+    Grid->Columns().EndUpdate();
+    ASSERT_EQ(Grid->View()->model()->columnCount(), 2);
+    Grid->View()->setColumnWidth(0, 65);
+    Grid->View()->setColumnWidth(1, 75);
+    const int esperados[] = {50, 65, 75, 80};
+    for (size_t i = 0; i < columnas.size(); ++i)
+        EXPECT_EQ(columnas[i]->Width(), esperados[i]) << i;
 }
 
 TEST_F(GridForm, KeysMoveTheDatasetAndTheScreenFollows)
