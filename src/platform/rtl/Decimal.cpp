@@ -296,8 +296,14 @@ Decimal Decimal::operator-() const
 
 Decimal Decimal::operator+(const Decimal &other) const
 {
+    // Amounts summed mostly share a scale: only the narrower one of two is widened.
     const int scale = std::max(scale_, other.scale_);
-    return Checked(Rescaled(scale).Units128() + other.Rescaled(scale).Units128(), scale);
+    const Int a = scale_ == scale ? Units128() : Rescaled(scale).Units128();
+    const Int b = other.scale_ == scale ? other.Units128() : other.Rescaled(scale).Units128();
+    Int sum;
+    if (__builtin_add_overflow(a, b, &sum))
+        Overflow();
+    return Checked(sum, scale);
 }
 
 Decimal Decimal::operator-(const Decimal &other) const

@@ -57,6 +57,27 @@ TEST(Decimal, SumsAndProductsAreExact)
     EXPECT_GT(D("10"), D("9.99999"));
 }
 
+TEST(Decimal, SumsKeepTheWiderScaleOfTheirTerms)
+{
+    const struct
+    {
+        const char *a, *b, *sum;
+    } cases[] = {{"0.10", "0.20", "0.30"},
+                 {"0.75", "0.25", "1.00"},
+                 {"-1.50", "0.25", "-1.25"},
+                 {"99.99", "0.01", "100.00"},
+                 {"-0.01", "-99.99", "-100.00"},
+                 {"12.5", "0.125", "12.625"},
+                 {"0.125", "12.5", "12.625"},
+                 {"7", "-0.001", "6.999"},
+                 {"49999999999999999999999999999999999999", "50000000000000000000000000000000000000",
+                  "99999999999999999999999999999999999999"}};
+    for (const auto &c : cases) {
+        EXPECT_EQ((D(c.a) + D(c.b)).ToString(), QString::fromLatin1(c.sum)) << c.a << " + " << c.b;
+        EXPECT_EQ((D(c.b) + D(c.a)).ToString(), QString::fromLatin1(c.sum)) << c.b << " + " << c.a;
+    }
+}
+
 TEST(Decimal, RoundingNamesItsMethod)
 {
     struct Case
@@ -156,6 +177,12 @@ TEST(Decimal, MoreThanThirtyEightDigitsIsAnOverflow)
 {
     const Decimal mayor = D("99999999999999999999999999999999999999");
     EXPECT_THROW(mayor + Decimal(1), EBcdOverflowException);
+    // Of one scale, and far past the limit: the sum would not even fit the units' own width.
+    for (const char *a : {"99999999999999999999999999999999999999", "9999999999999999999999999999999999999.9"}) {
+        EXPECT_THROW(D(a) + D(a), EBcdOverflowException) << a;
+        EXPECT_THROW(-D(a) + -D(a), EBcdOverflowException) << a;
+        EXPECT_THROW(-D(a) - Decimal::FromUnits(1, D(a).Scale()), EBcdOverflowException) << a;
+    }
     EXPECT_THROW(mayor * Decimal(10), EBcdOverflowException);
     EXPECT_THROW(Decimal::FromUnits(1, 39), EBcdOverflowException);
     EXPECT_THROW(mayor.Units(), EBcdOverflowException);
