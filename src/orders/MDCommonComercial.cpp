@@ -88,7 +88,7 @@ QString EstadoSegunLineas(const QStringList &Estados)
         // Blank, as the collation sees it: trailing blanks do not count.
         if (std::all_of(Leido.cbegin(), Leido.cend(), [](QChar c) { return c == u' '; }))
             continue;
-        const QString Estado = Leido.trimmed();
+        const QStringView Estado = QStringView(Leido).trimmed();
         ++Lineas;
         Anuladas += Estado == EstadoAnulado;
         Terminadas += Estado == EstadoTerminado;
