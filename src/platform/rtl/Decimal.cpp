@@ -197,6 +197,12 @@ Decimal Decimal::FromDouble(double value, int scale, Rounding rounding)
 
 std::optional<Decimal> Decimal::FromVariant(const QVariant &value)
 {
+    // Most are a Decimal read from a DECIMAL column: taken in place, its Null flag read there.
+    if (value.metaType() == QMetaType::fromType<Decimal>()) {
+        if (value.data_ptr().is_null)
+            return std::nullopt;
+        return *static_cast<const Decimal *>(value.constData());
+    }
     if (!value.isValid() || value.isNull())
         return std::nullopt;
     switch (value.typeId()) {

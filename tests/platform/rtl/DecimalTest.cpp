@@ -272,3 +272,15 @@ TEST(Decimal, DoublesAndVariantsOnlyAtTheEdges)
     EXPECT_FALSE(Decimal::FromVariant(QVariant(QStringLiteral("n/a"))));
     EXPECT_EQ(QVariant::compare(D("1.5").ToVariant(), D("1.50").ToVariant()), QPartialOrdering::Equivalent);
 }
+
+TEST(Decimal, AVariantGivesBackTheDecimalItHolds)
+{
+    for (const char *text : {"21.00", "0", "-0.005", "-1234.56789012", "99999999999999999999999999999999999999",
+                             "0.00000000000000000000000000000000000001"}) {
+        const std::optional<Decimal> leido = Decimal::FromVariant(D(text).ToVariant());
+        ASSERT_TRUE(leido) << text;
+        EXPECT_EQ(leido->ToString(), QString::fromLatin1(text)) << text; // with its scale
+    }
+    // A Null of the type (an empty DECIMAL field's) is no value.
+    EXPECT_FALSE(Decimal::FromVariant(QVariant(QMetaType::fromType<Decimal>())));
+}
