@@ -402,7 +402,12 @@ static_assert(std::has_unique_object_representations_v<Decimal>);
 
 QVariant Decimal::ToVariant() const
 {
-    return QVariant::fromValue(*this);
+    // A copy of one variant of the type, written in place: building one looks the type up every time. The
+    // copy holds its Decimal in its own bytes (above), never shared with the one copied.
+    static const QVariant modelo = QVariant::fromValue(Decimal());
+    QVariant valor = modelo;
+    *static_cast<Decimal *>(const_cast<void *>(valor.data_ptr().storage())) = *this;
+    return valor;
 }
 
 int RegisterDecimalMetaType()
