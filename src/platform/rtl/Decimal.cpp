@@ -1,6 +1,7 @@
 #include "Decimal.h"
 
 #include <QVariant>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <type_traits>
@@ -11,22 +12,18 @@ namespace {
 
 using Int = __int128;
 
-// 10^0 .. 10^38.
-const Int *Powers()
-{
-    static const auto table = [] {
-        static Int p[Decimal::MaxDigits + 1];
-        p[0] = 1;
-        for (int i = 1; i <= Decimal::MaxDigits; ++i)
-            p[i] = p[i - 1] * 10;
-        return p;
-    }();
-    return table;
-}
+// 10^0 .. 10^38, built by the compiler: a table filled at run time costs a guard at every look-up.
+constexpr std::array<Int, Decimal::MaxDigits + 1> Powers = [] {
+    std::array<Int, Decimal::MaxDigits + 1> p{};
+    p[0] = 1;
+    for (size_t i = 1; i < p.size(); ++i)
+        p[i] = p[i - 1] * 10;
+    return p;
+}();
 
 Int Pow10(int n)
 {
-    return Powers()[n];
+    return Powers[size_t(n)];
 }
 
 // 10^38: one past the largest magnitude.
