@@ -9,6 +9,7 @@
 #include <platform/rtl/Formatting.h>
 
 #include <QFile>
+#include <algorithm>
 #include <cmath>
 
 namespace qvn {
@@ -243,35 +244,65 @@ QDateTime TField::EmptyDate()
     return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
 }
 
+namespace {
+
+struct TDeclaredType
+{
+    QLatin1StringView name;
+    TFieldType type;
+};
+
+// Sorted by length: a column's declared type is compared only with the names of its length, as every column of
+// every opening asks for its type. Decimal columns read as floating point: BCD handling is off in the program.
+constexpr TDeclaredType declaredTypes[] = {
+    {QLatin1StringView("int"), TFieldType::ftInteger},
+    {QLatin1StringView("bit"), TFieldType::ftBoolean},
+    {QLatin1StringView("real"), TFieldType::ftFloat},
+    {QLatin1StringView("date"), TFieldType::ftDate},
+    {QLatin1StringView("time"), TFieldType::ftTime},
+    {QLatin1StringView("text"), TFieldType::ftMemo},
+    {QLatin1StringView("char"), TFieldType::ftFixedChar},
+    {QLatin1StringView("float"), TFieldType::ftFloat},
+    {QLatin1StringView("money"), TFieldType::ftCurrency},
+    {QLatin1StringView("ntext"), TFieldType::ftMemo},
+    {QLatin1StringView("image"), TFieldType::ftBlob},
+    {QLatin1StringView("nchar"), TFieldType::ftFixedChar},
+    {QLatin1StringView("bigint"), TFieldType::ftLargeint},
+    {QLatin1StringView("binary"), TFieldType::ftBlob},
+    {QLatin1StringView("tinyint"), TFieldType::ftSmallint},
+    {QLatin1StringView("integer"), TFieldType::ftInteger},
+    {QLatin1StringView("decimal"), TFieldType::ftFloat},
+    {QLatin1StringView("numeric"), TFieldType::ftFloat},
+    {QLatin1StringView("sysname"), TFieldType::ftString},
+    {QLatin1StringView("smallint"), TFieldType::ftSmallint},
+    {QLatin1StringView("datetime"), TFieldType::ftDateTime},
+    {QLatin1StringView("datetime2"), TFieldType::ftDateTime},
+    {QLatin1StringView("varbinary"), TFieldType::ftBlob},
+    {QLatin1StringView("smallmoney"), TFieldType::ftCurrency},
+    {QLatin1StringView("varchar(max)"), TFieldType::ftMemo},
+    {QLatin1StringView("smalldatetime"), TFieldType::ftDateTime},
+    {QLatin1StringView("nvarchar(max)"), TFieldType::ftMemo},
+    {QLatin1StringView("uniqueidentifier"), TFieldType::ftString},
+};
+static_assert(std::is_sorted(std::begin(declaredTypes), std::end(declaredTypes),
+                             [](const TDeclaredType &a, const TDeclaredType &b) {
+                                 return a.name.size() < b.name.size();
+                             }));
+
+} // namespace
+
 TFieldType TField::FieldTypeOfColumn(const QString &declaredType, QMetaType::Type type)
 {
-    const QString t = declaredType.toLower();
-    if (t == u"smallint" || t == u"tinyint")
-        return TFieldType::ftSmallint;
-    if (t == u"int" || t == u"integer")
-        return TFieldType::ftInteger;
-    if (t == u"bigint")
-        return TFieldType::ftLargeint;
-    if (t == u"bit")
-        return TFieldType::ftBoolean;
-    // Decimal columns read as floating point: BCD handling is off in the program.
-    if (t == u"float" || t == u"real" || t == u"decimal" || t == u"numeric")
-        return TFieldType::ftFloat;
-    if (t == u"money" || t == u"smallmoney")
-        return TFieldType::ftCurrency;
-    if (t == u"datetime" || t == u"smalldatetime" || t == u"datetime2")
-        return TFieldType::ftDateTime;
-    if (t == u"date")
-        return TFieldType::ftDate;
-    if (t == u"time")
-        return TFieldType::ftTime;
-    if (t == u"text" || t == u"ntext" || t == u"varchar(max)" || t == u"nvarchar(max)")
-        return TFieldType::ftMemo;
-    if (t == u"image" || t == u"varbinary" || t == u"binary")
-        return TFieldType::ftBlob;
-    if (t == u"char" || t == u"nchar")
-        return TFieldType::ftFixedChar;
-    if (t.startsWith(u"nvarchar") || t.startsWith(u"varchar") || t == u"uniqueidentifier" || t == u"sysname")
+    // Declared types come in lower case: one is lowered (a new string) only when lowering would change it.
+    const bool lowered = std::none_of(declaredType.cbegin(), declaredType.cend(),
+                                      [](QChar c) { return (c >= u'A' && c <= u'Z') || c.unicode() >= 0x80; });
+    const QString t = lowered ? declaredType : declaredType.toLower();
+    const auto bySize = [](const TDeclaredType &d, qsizetype size) { return d.name.size() < size; };
+    for (auto d = std::lower_bound(std::begin(declaredTypes), std::end(declaredTypes), t.size(), bySize);
+         d != std::end(declaredTypes) && d->name.size() == t.size(); ++d)
+        if (t == d->name)
+            return d->type;
+    if (t.startsWith(u"nvarchar") || t.startsWith(u"varchar"))
         return TFieldType::ftString;
     switch (type) {
     case QMetaType::Int:

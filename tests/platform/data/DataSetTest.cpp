@@ -214,6 +214,59 @@ TEST(DataSet, AFieldIsFoundByItsNameWhateverItsCase)
     }
 }
 
+// A declared type is told whatever its case; one the program does not know takes the type of the values read.
+TEST(DataSet, AColumnTakesTheFieldTypeOfItsDeclaredType)
+{
+    using T = TFieldType;
+    const struct
+    {
+        const char *declarado;
+        QMetaType::Type leido;
+        TFieldType tipo;
+    } casos[] = {
+        {"int", QMetaType::QString, T::ftInteger},
+        {"INTEGER", QMetaType::QString, T::ftInteger},
+        {"Bit", QMetaType::QString, T::ftBoolean},
+        {"smallint", QMetaType::QString, T::ftSmallint},
+        {"TinyInt", QMetaType::QString, T::ftSmallint},
+        {"BIGINT", QMetaType::QString, T::ftLargeint},
+        {"real", QMetaType::QString, T::ftFloat},
+        {"Float", QMetaType::QString, T::ftFloat},
+        {"DECIMAL", QMetaType::QString, T::ftFloat},
+        {"numeric", QMetaType::QString, T::ftFloat},
+        {"decimal(18,4)", QMetaType::Double, T::ftFloat},
+        {"decimal(18,4)", QMetaType::LongLong, T::ftLargeint},
+        {"Money", QMetaType::QString, T::ftCurrency},
+        {"SMALLMONEY", QMetaType::QString, T::ftCurrency},
+        {"datetime", QMetaType::QString, T::ftDateTime},
+        {"DateTime2", QMetaType::QString, T::ftDateTime},
+        {"SMALLDATETIME", QMetaType::QString, T::ftDateTime},
+        {"date", QMetaType::QString, T::ftDate},
+        {"TIME", QMetaType::QString, T::ftTime},
+        {"text", QMetaType::Int, T::ftMemo},
+        {"NText", QMetaType::Int, T::ftMemo},
+        {"varchar(max)", QMetaType::Int, T::ftMemo},
+        {"NVARCHAR(MAX)", QMetaType::Int, T::ftMemo},
+        {"image", QMetaType::Int, T::ftBlob},
+        {"VarBinary", QMetaType::Int, T::ftBlob},
+        {"binary", QMetaType::Int, T::ftBlob},
+        {"char", QMetaType::Int, T::ftFixedChar},
+        {"NCHAR", QMetaType::Int, T::ftFixedChar},
+        {"varchar", QMetaType::Int, T::ftString},
+        {"VARCHAR(40)", QMetaType::Int, T::ftString},
+        {"nvarchar(10)", QMetaType::Int, T::ftString},
+        {"UniqueIdentifier", QMetaType::Int, T::ftString},
+        {"sysname", QMetaType::Int, T::ftString},
+        {"in", QMetaType::Bool, T::ftBoolean},
+        {"", QMetaType::QDate, T::ftDate},
+        {"datetimeoffset", QMetaType::QDateTime, T::ftDateTime},
+        {"bits", QMetaType::QString, T::ftString},
+        {"char(10)", QMetaType::QByteArray, T::ftBlob},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(TField::FieldTypeOfColumn(QString::fromLatin1(c.declarado), c.leido), c.tipo) << c.declarado;
+}
+
 // A name found once is found again only while the name and the field still agree: the text of a name may
 // change where it lies, a field may leave its dataset, another field may take the name.
 TEST(DataSet, AFieldFoundBeforeIsFoundAgainOnlyWhileItBearsTheName)
