@@ -213,7 +213,9 @@ void TDataSet::BindFields(bool createDefaults)
         defaultFields_ = fields_.empty();
     if (createDefaults && defaultFields_) {
         for (const TFieldDef &def : fieldDefs_) {
-            auto *field = new TField(this, nullptr, def.Name, def.DataType, def.Size);
+            // Owned by no component: the dataset frees them itself (UnbindFields, its destructor), and making or
+            // freeing one does not tell every other field of a long column list.
+            auto *field = new TField(nullptr, nullptr, def.Name, def.DataType, def.Size);
             fields_.push_back(field);
             field->dataSet_ = this;
             field->SetRequired(def.Required);
