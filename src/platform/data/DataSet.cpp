@@ -11,6 +11,7 @@
 #include <QScopedValueRollback>
 #include <algorithm>
 #include <bit>
+#include <utility>
 
 namespace qvn {
 
@@ -254,9 +255,15 @@ void TDataSet::BindFields(bool createDefaults)
 
 void TDataSet::UnbindFields()
 {
-    if (defaultFields_)
-        while (!fields_.empty())
-            delete fields_.back();
+    if (defaultFields_) {
+        // The list is let go of at once: a field freed is not looked for among those yet to free.
+        const std::vector<TField *> fields = std::exchange(fields_, {});
+        ForgetFoundFields();
+        for (auto field = fields.rbegin(); field != fields.rend(); ++field) {
+            (*field)->dataSet_ = nullptr;
+            delete *field;
+        }
+    }
     for (TField *field : fields_)
         field->fieldNo_ = 0;
     defaultFields_ = false;
