@@ -20,6 +20,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QScopedValueRollback>
+#include <charconv>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -1821,12 +1822,22 @@ void TQVNTable::GuardarPropiedadesCampos()
     if (DefaultFields())
         return;
     PropiedadesTFields.reserve(qsizetype(FieldList().size()) + 1);
+    // Each line is made in one string, its figures written in place: a block read saves every field.
+    const auto cifras = [](QString &linea, qint64 numero) {
+        char texto[24];
+        const char *fin = std::to_chars(std::begin(texto), std::end(texto), numero).ptr;
+        linea.append(QLatin1StringView(texto, fin - texto));
+    };
     for (TField *campo : FieldList()) {
-        QString linea =
-            campo->FieldName() + u'=' + QString::number(campo->Tag()) + u',' + QString::number(campo->DisplayWidth());
+        QString linea;
+        linea.reserve(campo->FieldName().size() + 40);
+        linea.append(campo->FieldName()).append(u'=');
+        cifras(linea, campo->Tag());
+        linea.append(u',');
+        cifras(linea, campo->DisplayWidth());
         if (campo->ReadOnly())
-            linea += QStringLiteral(",ReadOnly");
-        PropiedadesTFields.append(linea);
+            linea.append(QLatin1StringView(",ReadOnly"));
+        PropiedadesTFields.append(std::move(linea));
     }
 }
 
@@ -1840,14 +1851,22 @@ void TQVNTable::RestaurarPropiedadesCampos()
             const QStringView linea = PropiedadesTFields[i];
             const qsizetype igual = linea.indexOf(u'=');
             TField *campo = FieldByName(linea.left(igual).toString());
-            const QList<QStringView> partes = igual < 0 ? QList<QStringView>() : linea.mid(igual + 1).split(u',');
-            if (partes.value(2) == QLatin1String("ReadOnly"))
+            // The parts after the name, taken off one by one where they lie; a part missing reads as empty.
+            QStringView resto = igual < 0 ? QStringView() : linea.mid(igual + 1);
+            const auto parte = [&resto] {
+                const qsizetype coma = resto.indexOf(u',');
+                const QStringView texto = coma < 0 ? resto : resto.left(coma);
+                resto = coma < 0 ? QStringView() : resto.mid(coma + 1);
+                return texto;
+            };
+            const QStringView textoTag = parte(), textoAncho = parte();
+            if (parte() == QLatin1String("ReadOnly"))
                 campo->SetReadOnly(true);
             // A tag holds 64 bits: one wider than an int comes back whole.
             bool ok = false;
-            const qint64 tag = partes.value(0).trimmed().toLongLong(&ok);
+            const qint64 tag = textoTag.trimmed().toLongLong(&ok);
             campo->SetTag(ok ? tag : 0);
-            const int ancho = EnteroDef(partes.value(1), campo->DisplayWidth());
+            const int ancho = EnteroDef(textoAncho, campo->DisplayWidth());
             if (ancho != campo->DisplayWidth()) {
                 if (myDataSource_)
                     myDataSource_->AsignandoDisplayWidth = true;

@@ -972,6 +972,7 @@ TEST_F(TablaTest, PersistentFieldsKeepTheirPropertiesAcrossBlocks)
     valor->SetTag(7);
     codigo->SetTag(5'000'000'000);
     codigo->SetDisplayWidth(12);
+    valor->SetDisplayWidth(9);
     t->Open();
     EXPECT_EQ(t->ConstruirSQLBloque("first"), "SELECT TOP 50 Codigo,Valor FROM NUMEROS ORDER BY Codigo ASC");
     for (int i = 0; i < 50; ++i)
@@ -983,6 +984,7 @@ TEST_F(TablaTest, PersistentFieldsKeepTheirPropertiesAcrossBlocks)
     EXPECT_FALSE(codigo->ReadOnly());
     EXPECT_EQ(codigo->Tag(), 5'000'000'000);
     EXPECT_EQ(codigo->DisplayWidth(), 12);
+    EXPECT_EQ(valor->DisplayWidth(), 9);
 }
 
 TEST_F(TablaTest, TablesReadByLookupsOrMultiSelectGridsAreReadWhole)
