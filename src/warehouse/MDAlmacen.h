@@ -317,12 +317,25 @@ public:
     // price divided by the exchange rate (0: the customer's currency's).
     QVariant MirarEspecificacionRangoCliente(int CodigoCliente, const QString &CodigoArticulo, const QDateTime &Fecha,
                                              const Decimal &Cantidad, const Decimal &Cambio);
+    // The article's row as its line's code lookup read it (ExisteCodigoClienteArticulo): the columns it read
+    // (names separated by commas: its own, then ColumnasArticuloPrecio's) and their values. The price of that
+    // line then reads no article's row.
+    struct TArticuloLeido
+    {
+        QString Codigo, Columnas;
+        QVariantList Valores;
+    };
     // The same, also giving in Terminos the named values of
     // MirarEspecificacionCliente (Campos): a line priced again asks both, and
-    // they come from the same rows, read once.
+    // they come from the same rows, read once. With Articulo, the article's row as its code lookup read it,
+    // taken when it holds every column the price reads of the article now.
     QVariant MirarEspecificacionRangoCliente(int CodigoCliente, const QString &CodigoArticulo, const QDateTime &Fecha,
                                              const Decimal &Cantidad, const Decimal &Cambio, const QString &Campos,
-                                             QVariant &Terminos);
+                                             QVariant &Terminos, const TArticuloLeido *Articulo = nullptr);
+    // The columns of the article (", " before each) that MirarEspecificacionRangoCliente reads for Campos
+    // besides Propias (names separated by commas) while a TPreciosDocumento is open: learnt at its first line
+    // priced on the database's schema version; empty before, and without a TPreciosDocumento.
+    QString ColumnasArticuloPrecio(const QString &Campos, const QString &Propias);
     // Line amounts and costs (MDAlmacenImportes.cpp). Quantity times price,
     // then each discount in cascade, rounded to the currency's decimals
     // (halves away from zero) after every step; 0 on any error.
@@ -555,6 +568,19 @@ private:
         QHash<int, int> DecimalesMoneda;
         QHash<QString, std::shared_ptr<TConjuntaPreparada>> Sentencias;
         QHash<QString, std::shared_ptr<sql::Statement>> SentenciasCodigo;
+        // By the names priced (Campos): the article's columns the layers read, at a schema version; the
+        // columns a lookup reading Propias reads besides (Texto); where each is among the Leidas columns a
+        // lookup read (Lectura), none when one is missing.
+        struct TColumnasArticulo
+        {
+            std::shared_ptr<const QStringList> Nombres;
+            qint64 Version = -1;
+            bool ConPropias = false, ConLectura = false;
+            QString Propias, Texto, Lectura;
+            QList<qsizetype> Lugares;
+            qsizetype Leidas = 0;
+        };
+        QHash<QString, TColumnasArticulo> ColumnasArticulo;
     };
     std::optional<TPreciosAbiertos> precios_;
     // The customer's analysis group in the category, read once while a TPreciosDocumento is open; nothing

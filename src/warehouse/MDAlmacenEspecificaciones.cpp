@@ -155,13 +155,14 @@ QString GrupoDelDato(const QString &Parte)
 
 // How SentenciaConjunta finds each analysis group: by GrupoDelDato, or as a value read before
 // (TPreciosDocumento) and bound in its place; the customer's row: joined, or read before and its rate
-// and language bound (:Tarifa, :Idioma); the group terms: joined, or read before (TerminosGrupoDados);
+// and language bound (:Tarifa, :Idioma); the article's row: joined, or read before by its code's lookup
+// (FilaArticuloDada); the group terms: joined, or read before (TerminosGrupoDados);
 // the group band: joined, or known to be none (SinBandasGrupo); the customer's band and the texts in its
 // language: joined, or known to be none (SinBandasCliente, SinTextos).
 struct TGruposConjunta
 {
     bool ClienteDado = false, ArticuloDado = false, FilaClienteDada = false, TerminosGrupoDados = false,
-         SinBandasGrupo = false, SinBandasCliente = false, SinTextos = false;
+         SinBandasGrupo = false, SinBandasCliente = false, SinTextos = false, FilaArticuloDada = false;
 };
 
 // The columns SentenciaConjunta reads of each row ("*": all of them): the article, the customer, the
@@ -190,11 +191,10 @@ QString SentenciaConjunta(const TColumnasConjunta &Columnas, const TGruposConjun
         Grupos.ArticuloDado ? QStringLiteral(":GrupoArticulo") : GrupoDelDato(QStringLiteral("Articulo"));
     const QString enRango = QStringLiteral(" AND DesdeFecha < :DiaSiguiente AND HastaFecha >= :Dia AND DesdeCantidad "
                                            "<= :Cantidad AND HastaCantidad >= :Cantidad ORDER BY Linea DESC)");
-    const bool unirCliente = !Grupos.FilaClienteDada;
+    const bool unirCliente = !Grupos.FilaClienteDada, unirArticulo = !Grupos.FilaArticuloDada;
     return QStringLiteral("SELECT TOP 1 T.Precio AS QVN_Precio, CASE WHEN T.DesdeFecha < :DiaSiguiente AND "
-                          "T.HastaFecha >= :Dia THEN T.Precio END AS QVN_Fechada, X.QVN_GC, X.QVN_GA, A.Codigo AS "
-                          "QVN_Articulo, ") +
-           Columnas.Articulo +
+                          "T.HastaFecha >= :Dia THEN T.Precio END AS QVN_Fechada, X.QVN_GC, X.QVN_GA") +
+           (unirArticulo ? QStringLiteral(", A.Codigo AS QVN_Articulo, ") + Columnas.Articulo : QString()) +
            (unirCliente ? QStringLiteral(", C.Codigo AS QVN_Cliente, ") + Columnas.Cliente : QString()) +
            (Grupos.TerminosGrupoDados ? QString()
                                       : QStringLiteral(", GA.GrupoAnalisisCliente AS QVN_Grupo, ") + Columnas.Grupo) +
@@ -208,8 +208,8 @@ QString SentenciaConjunta(const TColumnasConjunta &Columnas, const TGruposConjun
            (Textos ? QStringLiteral(", D.CodigoArticulo AS QVN_Textos, D.Descripcion, D.DescripcionAmpliada")
                    : QString()) +
            QStringLiteral(" FROM (SELECT ") + grupoCliente + QStringLiteral(" AS QVN_GC, ") + grupoArticulo +
-           QStringLiteral(" AS QVN_GA) X "
-                          "LEFT JOIN ARTICULO A ON A.Codigo = :Articulo ") +
+           QStringLiteral(" AS QVN_GA) X ") +
+           (unirArticulo ? QStringLiteral("LEFT JOIN ARTICULO A ON A.Codigo = :Articulo ") : QString()) +
            (unirCliente ? QStringLiteral("LEFT JOIN CLIENTE C ON C.Codigo = :Cliente ") : QString()) +
            QStringLiteral("LEFT JOIN TARIFA T ON T.CodigoArticulo = :Articulo AND T.NumeroTarifa = ") +
            (unirCliente ? QStringLiteral("CASE WHEN C.Codigo IS NULL THEN 1 ELSE ISNULL(C.Tarifa, 0) END")
@@ -332,6 +332,41 @@ struct TConjuntaPreparada
 
 namespace {
 
+// Whether the layers read a row's column: those of ListaRango, the customer's rate and language, and the
+// names of Lista.
+bool LeenLasCapas(const QList<TNombre> &Lista, const QString &Nombre)
+{
+    static const QString siempre[] = {QStringLiteral("PrecioVenta"), QStringLiteral("DtoLinea1"),
+                                      QStringLiteral("DtoLinea2"),   QStringLiteral("DtoLinea3"),
+                                      QStringLiteral("Comision"),    QStringLiteral("EsPrecioNeto"),
+                                      QStringLiteral("Tarifa"),      QStringLiteral("Idioma")};
+    return std::any_of(std::begin(siempre), std::end(siempre),
+                       [&](const QString &l) { return MismoNombre(l, Nombre); }) ||
+           std::any_of(Lista.cbegin(), Lista.cend(), [&](const TNombre &n) { return MismoNombre(n.Campo, Nombre); });
+}
+
+// The names of a list of columns separated by commas, each perhaps in brackets.
+QStringList NombresColumnas(const QString &Columnas)
+{
+    QStringList nombres;
+    for (QStringView columna : QStringView(Columnas).split(u',', Qt::SkipEmptyParts)) {
+        columna = columna.trimmed();
+        if (columna.size() > 1 && columna.startsWith(u'[') && columna.endsWith(u']'))
+            columna = columna.sliced(1, columna.size() - 2);
+        nombres << columna.toString();
+    }
+    return nombres;
+}
+
+// The place of a name among Nombres whatever its case; -1 without it.
+qsizetype LugarNombre(const QStringList &Nombres, const QString &Nombre)
+{
+    for (qsizetype i = 0; i < Nombres.size(); ++i)
+        if (MismoNombre(Nombres[i], Nombre))
+            return i;
+    return -1;
+}
+
 // Learns how the statement's columns are read (TConjuntaPreparada). The reduced text reads only columns
 // kept; the whole one reads every column, and of each row keeps its first column (it is not empty), the
 // columns the layers of ListaRango read and those named in Lista, and learns the reduced text from the
@@ -340,16 +375,7 @@ void ConocerColumnas(TConjuntaPreparada &P, const TGruposConjunta &Grupos, const
                      bool Reducida)
 {
     using TTipo = TConjuntaPreparada::TTipo;
-    static const QString siempre[] = {QStringLiteral("PrecioVenta"), QStringLiteral("DtoLinea1"),
-                                      QStringLiteral("DtoLinea2"),   QStringLiteral("DtoLinea3"),
-                                      QStringLiteral("Comision"),    QStringLiteral("EsPrecioNeto"),
-                                      QStringLiteral("Tarifa"),      QStringLiteral("Idioma")};
-    const auto leida = [&Lista](const QString &Nombre) {
-        return std::any_of(std::begin(siempre), std::end(siempre),
-                           [&](const QString &l) { return MismoNombre(l, Nombre); }) ||
-               std::any_of(Lista.cbegin(), Lista.cend(),
-                           [&](const TNombre &n) { return MismoNombre(n.Campo, Nombre); });
-    };
+    const auto leida = [&Lista](const QString &Nombre) { return LeenLasCapas(Lista, Nombre); };
     // The rows' key columns, in the order of the rows; the texts' columns are named in every text.
     static const QLatin1StringView claves[] = {
         QLatin1StringView("QVN_Articulo"), QLatin1StringView("QVN_Cliente"),    QLatin1StringView("QVN_Grupo"),
@@ -396,8 +422,8 @@ void ConocerColumnas(TConjuntaPreparada &P, const TGruposConjunta &Grupos, const
     for (size_t i = 0; i < P.Nombres.size(); ++i)
         P.Nombres[i] = std::make_shared<const QStringList>(guardadas[i]);
     // Every row's part met, each with its columns (those joined).
-    const bool unida[] = {true, !Grupos.FilaClienteDada, !Grupos.TerminosGrupoDados,
-                          true, !Grupos.SinBandasGrupo,  !Grupos.SinBandasCliente};
+    const bool unida[] = {!Grupos.FilaArticuloDada, !Grupos.FilaClienteDada, !Grupos.TerminosGrupoDados, true,
+                          !Grupos.SinBandasGrupo,   !Grupos.SinBandasCliente};
     bool completa = !Reducida && filas == Textos + int(std::count(std::begin(unida), std::end(unida), true));
     for (size_t i = 0; i < std::size(unida); ++i)
         completa = completa && (!unida[i] || !columnas[i].isEmpty());
@@ -417,18 +443,20 @@ void ConocerColumnas(TConjuntaPreparada &P, const TGruposConjunta &Grupos, const
 // or column missing, as on a database made before one was added): the layers then read row by row as before. With
 // Sentencias (a TPreciosDocumento's), the statement of each text is prepared and learnt once and run again for each
 // line. A row found keeps the columns ConocerColumnas keeps; the others are never asked for. The first run on a
-// database reads every column and learns from their names the statement that reads only those.
-bool LecturaConjunta(sql::Connection &Enlace, const TGruposConjunta &Grupos, const TValoresNombrados &Valores,
-                     const QString &Campos, const QList<TNombre> &Lista, const std::optional<QVariantMap> &FilaCliente,
+// database reads every column and learns from their names the statement that reads only those. The article's
+// row given (FilaArticuloDada) is taken as read.
+bool LecturaConjunta(sql::Connection &Enlace, const sql::SchemaVersion &Esquema, const TGruposConjunta &Grupos,
+                     const TValoresNombrados &Valores, const QString &Campos, const QList<TNombre> &Lista,
+                     const std::optional<QVariantMap> &FilaCliente, const TFila *FilaArticulo,
                      QHash<QString, std::shared_ptr<TConjuntaPreparada>> *Sentencias, TLecturas &Lecturas)
 {
     using TTipo = TConjuntaPreparada::TTipo;
-    const sql::SchemaVersion esquema = sql::SchemaVersionOf(Enlace);
     // Each way of finding the groups has its own text. Built at every line: the ways as one character after the
     // names, in one piece.
-    const char16_t forma = u'A' + char16_t(Grupos.ClienteDado | Grupos.ArticuloDado << 1 | Grupos.FilaClienteDada << 2 |
-                                           Grupos.TerminosGrupoDados << 3 | Grupos.SinBandasGrupo << 4 |
-                                           Grupos.SinBandasCliente << 5 | Grupos.SinTextos << 6);
+    const char16_t forma =
+        u'A' + char16_t(Grupos.ClienteDado | Grupos.ArticuloDado << 1 | Grupos.FilaClienteDada << 2 |
+                        Grupos.TerminosGrupoDados << 3 | Grupos.SinBandasGrupo << 4 | Grupos.SinBandasCliente << 5 |
+                        Grupos.SinTextos << 6 | Grupos.FilaArticuloDada << 7);
     const bool textos = PideTextos(Lista) && !Grupos.SinTextos;
     const QString clave = Campos + u'|' + QChar(forma);
     // What a failed read left is never taken: the layers then read row by row.
@@ -441,14 +469,14 @@ bool LecturaConjunta(sql::Connection &Enlace, const TGruposConjunta &Grupos, con
         // reduced one while the schema's version it was learnt at stays; the whole one until a reduced text
         // is learnt.
         std::shared_ptr<TConjuntaPreparada> p = Sentencias ? Sentencias->value(clave) : nullptr;
-        if (!p || !p->Reducida || p->Version != esquema.version) {
-            const QString reducida = ConjuntasReducidas().Texto(esquema, clave).value_or(QString());
+        if (!p || !p->Reducida || p->Version != Esquema.version) {
+            const QString reducida = ConjuntasReducidas().Texto(Esquema, clave).value_or(QString());
             if (!p || p->Reducida || !reducida.isEmpty()) {
                 p = std::make_shared<TConjuntaPreparada>();
                 p->Sentencia = Enlace.Prepare(reducida.isEmpty() ? SentenciaConjunta({}, Grupos, textos) : reducida,
                                               {.oneStatement = true});
                 p->Reducida = !reducida.isEmpty();
-                p->Version = esquema.version;
+                p->Version = Esquema.version;
                 for (const QString &nombre : p->Sentencia->ParameterNames())
                     p->Parametros << LugarValor(Valores, nombre);
                 if (Sentencias)
@@ -474,9 +502,9 @@ bool LecturaConjunta(sql::Connection &Enlace, const TGruposConjunta &Grupos, con
         if (!s.Next())
             return fallida();
         // Learnt at the first run, and again when the schema changed under the statement: what "A.*" names.
-        if (std::ssize(p->Columnas) != s.ColumnCount() || p->Version != esquema.version) {
+        if (std::ssize(p->Columnas) != s.ColumnCount() || p->Version != Esquema.version) {
             ConocerColumnas(*p, Grupos, Lista, textos, p->Reducida);
-            p->Version = esquema.version;
+            p->Version = Esquema.version;
         }
         std::optional<TFila> *const filas[] = {&Lecturas.Articulo,       &Lecturas.Cliente,    &Lecturas.Grupo,
                                                &Lecturas.Especificacion, &Lecturas.BandaGrupo, &Lecturas.BandaCliente,
@@ -527,8 +555,10 @@ bool LecturaConjunta(sql::Connection &Enlace, const TGruposConjunta &Grupos, con
         Lecturas.Grupos = {grupoCliente, grupoArticulo};
         if (FilaCliente)
             Lecturas.Cliente = *FilaCliente;
+        if (Grupos.FilaArticuloDada && FilaArticulo)
+            Lecturas.Articulo = *FilaArticulo;
         if (!p->TextoReducido.isEmpty())
-            ConjuntasReducidas().Guardar(esquema, clave, p->TextoReducido);
+            ConjuntasReducidas().Guardar(Esquema, clave, p->TextoReducido);
     } catch (const std::exception &) {
         return fallida();
     }
@@ -695,9 +725,29 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
     return MirarEspecificacionRangoCliente(CodigoCliente, CodigoArticulo, Fecha, Cantidad, Cambio, {}, terminos);
 }
 
+QString TMDAlmacen::ColumnasArticuloPrecio(const QString &Campos, const QString &Propias)
+{
+    if (!precios_)
+        return {};
+    const auto it = precios_->ColumnasArticulo.find(Campos);
+    if (it == precios_->ColumnasArticulo.end())
+        return {};
+    if (!it->ConPropias || it->Propias != Propias) {
+        const QStringList propias = NombresColumnas(Propias);
+        it->Texto.clear();
+        for (const QString &nombre : *it->Nombres)
+            if (LugarNombre(propias, nombre) < 0)
+                it->Texto += QStringLiteral(", [") + nombre + u']';
+        it->Propias = Propias;
+        it->ConPropias = true;
+    }
+    return it->Texto;
+}
+
 QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QString &CodigoArticulo,
                                                      const QDateTime &Fecha, const Decimal &Cantidad,
-                                                     const Decimal &Cambio, const QString &Campos, QVariant &Terminos)
+                                                     const Decimal &Cambio, const QString &Campos, QVariant &Terminos,
+                                                     const TArticuloLeido *Articulo)
 {
     if (MetodoExtImplementado(QStringLiteral("MirarEspecificacionRangoCliente")) && MDAlmacenExt) {
         if (!Campos.isEmpty())
@@ -730,13 +780,46 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
             const auto sinFilas = [&filaCliente](const QString &Hecho) {
                 return filaCliente && !filaCliente->value(Hecho, true).toBool();
             };
+            // The article's row its code's lookup read is taken when it holds every column the layers read of
+            // it at the schema's version now: they then find in it what they would have read.
+            const sql::SchemaVersion esquema = sql::SchemaVersionOf(*Enlace());
+            TPreciosAbiertos::TColumnasArticulo *columnasArticulo = nullptr;
+            if (precios_ && esquema.version >= 0)
+                if (const auto it = precios_->ColumnasArticulo.find(Campos);
+                    it != precios_->ColumnasArticulo.end() && it->Version == esquema.version)
+                    columnasArticulo = &*it;
+            std::optional<TFila> filaArticulo;
+            if (Articulo && columnasArticulo && Articulo->Codigo == CodigoArticulo) {
+                TPreciosAbiertos::TColumnasArticulo &c = *columnasArticulo;
+                // Where each column is among those read, learnt once for the lookup's list (none when one
+                // is missing).
+                if (!c.ConLectura || c.Lectura != Articulo->Columnas) {
+                    const QStringList leidas = NombresColumnas(Articulo->Columnas);
+                    c.Lugares.clear();
+                    c.Leidas = leidas.size();
+                    for (const QString &nombre : *c.Nombres)
+                        c.Lugares << LugarNombre(leidas, nombre);
+                    if (c.Lugares.contains(-1))
+                        c.Lugares.clear();
+                    c.Lectura = Articulo->Columnas;
+                    c.ConLectura = true;
+                }
+                if (!c.Lugares.isEmpty() && Articulo->Valores.size() == c.Leidas) {
+                    QVariantList valores;
+                    valores.reserve(c.Lugares.size());
+                    for (const qsizetype lugar : std::as_const(c.Lugares))
+                        valores << Articulo->Valores[lugar];
+                    filaArticulo.emplace(c.Nombres, std::move(valores));
+                }
+            }
             const TGruposConjunta grupos{grupoCliente.has_value(),
                                          grupoArticulo.has_value(),
                                          filaCliente.has_value(),
                                          terminosGrupo.has_value(),
                                          terminosGrupo && !terminosGrupo->ConBandas,
                                          sinFilas(ConBandasCliente),
-                                         sinFilas(ConTextosIdioma)};
+                                         sinFilas(ConTextosIdioma),
+                                         filaArticulo.has_value()};
             // Each value bound once, by name (SentenciaConjunta).
             TValoresNombrados valores;
             valores.reserve(13);
@@ -751,8 +834,24 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
             valores.append({QStringLiteral("Cantidad"), cantidad});
             if (filaCliente)
                 ValoresFilaCliente(valores, *filaCliente);
-            if (LecturaConjunta(*Enlace(), grupos, valores, Campos, nombres, filaCliente,
-                                precios_ ? &precios_->Sentencias : nullptr, lecturas)) {
+            if (LecturaConjunta(*Enlace(), esquema, grupos, valores, Campos, nombres, filaCliente,
+                                filaArticulo ? &*filaArticulo : nullptr, precios_ ? &precios_->Sentencias : nullptr,
+                                lecturas)) {
+                // Learnt from the article found by the joint statement: the columns the layers read of those it
+                // kept (the first one it keeps only to find the row).
+                if (precios_ && !columnasArticulo && esquema.version >= 0 && lecturas.Articulo &&
+                    lecturas.Articulo->Nombres) {
+                    QStringList leidas;
+                    for (const QString &nombre : *lecturas.Articulo->Nombres)
+                        if (LeenLasCapas(nombres, nombre))
+                            leidas << nombre;
+                    if (!leidas.isEmpty()) {
+                        TPreciosAbiertos::TColumnasArticulo c;
+                        c.Nombres = std::make_shared<const QStringList>(std::move(leidas));
+                        c.Version = esquema.version;
+                        precios_->ColumnasArticulo.insert(Campos, std::move(c));
+                    }
+                }
                 if (terminosGrupo) {
                     lecturas.Grupo = terminosGrupo->Terminos;
                     if (!terminosGrupo->ConBandas)

@@ -53,6 +53,9 @@ const QString Pendiente = QStringLiteral("Pendiente");
 
 const QDate DiaVacio(1899, 12, 30);
 
+// The customer's terms a line's price reads besides it: its texts and whether its batch gives the band.
+const QString CamposTerminos = QStringLiteral("Descripcion;DescripcionAmpliada;Version;RangosPorLoteOptimo");
+
 // No date: null, or the empty date (30/12/1899) a new row's field may hold.
 bool FechaVacia(const QDateTime &Fecha)
 {
@@ -84,11 +87,13 @@ public:
             "Version, TextoAviso, CantidadMinimaEnvio, TipoIVA, TipoIVAAlternativo, TipoComision, LoteOptimo");
         return columnas;
     }
-    // The row the code's lookup read of the article it found, as the row of that check.
-    void Tomar(const QString &Codigo, const QVariantList &Fila)
+    // The row the code's lookup read of the article it found, as the row of that check; with Lectura (the
+    // columns above, then those TMDAlmacen::ColumnasArticuloPrecio gave), the row its price reads too.
+    void Tomar(const QString &Codigo, const QVariantList &Fila, const QString &Lectura = {})
     {
         fila_ = Fila;
         codigo_ = Codigo;
+        lectura_ = Lectura;
         leida_ = true;
     }
     // The column of the article's row; invalid without the article.
@@ -108,9 +113,16 @@ public:
             return std::nullopt;
         return TMDAlmacen::TTiposIVA{normal, fila_.value(TipoIVAAlternativo).toInt()};
     }
+    // The row the price reads, as the code's lookup read it of this article; none when it did not.
+    std::optional<TMDAlmacen::TArticuloLeido> Precio(const QString &Codigo) const
+    {
+        if (!leida_ || codigo_ != Codigo || lectura_.isEmpty())
+            return std::nullopt;
+        return TMDAlmacen::TArticuloLeido{Codigo, lectura_, fila_};
+    }
 
 private:
-    QString codigo_;
+    QString codigo_, lectura_;
     QVariantList fila_;
     bool leida_ = false;
 };
@@ -280,10 +292,14 @@ bool TReglasPedido::ValidacionLinea(const QString &CampoSeleccionado)
         if (!tecleado.isEmpty() && MDAlmacen) {
             QString articulo;
             std::optional<QVariantList> fila;
-            if (MDAlmacen->ExisteCodigoClienteArticulo(Cliente(), tecleado, articulo, TArticuloLinea::Columnas(),
-                                                       &fila)) {
+            // With the columns the line's price reads of the article, when known: it then reads no article.
+            const QString columnasPrecio =
+                MDAlmacen->ColumnasArticuloPrecio(CamposTerminos, TArticuloLinea::Columnas());
+            const QString lectura =
+                columnasPrecio.isEmpty() ? TArticuloLinea::Columnas() : TArticuloLinea::Columnas() + columnasPrecio;
+            if (MDAlmacen->ExisteCodigoClienteArticulo(Cliente(), tecleado, articulo, lectura, &fila)) {
                 if (fila)
-                    filaArticulo.Tomar(articulo, *fila);
+                    filaArticulo.Tomar(articulo, *fila, columnasPrecio.isEmpty() ? QString() : lectura);
                 if (enLinea != articulo)
                     campoArticulo->SetAsString(articulo);
                 if (!todo && CamposModificados.contains(QStringLiteral("CodigoArticulo")) &&
@@ -505,15 +521,17 @@ void TReglasPedido::CalculoLineaPedido(const QString &CampoSeleccionado, TArticu
          ((campo == u"Cantidad" && CamposModificados.contains(QStringLiteral("Cantidad"))) ||
           (campo == u"CodigoArticulo" && CamposModificados.contains(QStringLiteral("CodigoArticulo")))));
     // The customer's terms for the article (the description and the batch ranges) and the price and
-    // commission of the line's quantity come from the same rows: a line priced reads them once.
-    const QString camposTerminos = QStringLiteral("Descripcion;DescripcionAmpliada;Version;RangosPorLoteOptimo");
+    // commission of the line's quantity come from the same rows: a line priced reads them once, and the
+    // article's row as its code's lookup read it.
     const Decimal cantidad = Numero(L("Cantidad"));
     QVariant terminos, rangoCantidad;
-    if (precio)
-        rangoCantidad = MDAlmacen->MirarEspecificacionRangoCliente(
-            cliente, articulo, C("Fecha")->AsDateTime(), cantidad, Numero(C("Cambio")), camposTerminos, terminos);
-    else if (describir)
-        terminos = MDAlmacen->MirarEspecificacionCliente(cliente, articulo, camposTerminos);
+    if (precio) {
+        const std::optional<TMDAlmacen::TArticuloLeido> leido = Articulo.Precio(articulo);
+        rangoCantidad = MDAlmacen->MirarEspecificacionRangoCliente(cliente, articulo, C("Fecha")->AsDateTime(),
+                                                                   cantidad, Numero(C("Cambio")), CamposTerminos,
+                                                                   terminos, leido ? &*leido : nullptr);
+    } else if (describir)
+        terminos = MDAlmacen->MirarEspecificacionCliente(cliente, articulo, CamposTerminos);
 
     if (describir) {
         Descripcion(terminos);

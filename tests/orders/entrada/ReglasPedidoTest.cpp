@@ -335,6 +335,51 @@ TEST_F(ReglasPedidoTest, ARepostedLineTakesItsOwnArticlesTypesAsTheyAreWhenCheck
     }
 }
 
+// A re-post prices each line from its own article's texts, discounts and commission as they are when the line
+// is checked, whether the line names the article by the customer's code or by its own: a change of the
+// article between two lines reaches the second, another article's row never does. With every table of the
+// terms and groups, as a company has them, the line's rows are read together.
+TEST_F(ReglasPedidoTest, ARepostedLinesPriceTakesItsArticlesRowAsItIsWhenChecked)
+{
+    ASSERT_TRUE(EmpresaConTablas({QStringLiteral("GACLIART"), QStringLiteral("GACLIARR"), QStringLiteral("DESARTIC"),
+                                  QStringLiteral("GRANTAB"), QStringLiteral("GRANALIS")}));
+    Empresa("UPDATE ARTICULO SET DtoLinea1 = 5, Comision = 2 WHERE Codigo = 'A-001'");
+    Empresa("INSERT INTO CLIEARTI (CodigoCliente, CodigoArticulo, CodigoAlternativo) VALUES (1, 'A-001', 'C-77')");
+    Abrir();
+    Empresa("INSERT INTO LPEDIDO (NumeroRegistro, Linea, CodigoArticulo, Cantidad, Estado) VALUES (1, 1, 'C-77', 1, "
+            "'Pendiente'), (1, 2, 'B-002', 1, 'Pendiente'), (1, 3, 'A-001', 1, 'Pendiente'), (1, 4, 'A-001', 1, "
+            "'Pendiente'), (1, 5, 'B-002', 1, 'Pendiente'), (1, 6, 'C-77', 1, 'Pendiente')");
+    lineas->Refresh();
+    reglas->ForzadoRecalculoLineasPedido = QStringLiteral("SI");
+    const struct
+    {
+        int linea;
+        const char *antes, *esperado;
+    } casos[] = {
+        {1, "", "A-001|Tornillo|5|2|9,5"},
+        {2, "", "B-002|Tuerca|0|0|4"},
+        {3, "", "A-001|Tornillo|5|2|9,5"},
+        {4, "UPDATE ARTICULO SET Descripcion = 'Tornillo largo', DtoLinea1 = 10, Comision = 3 WHERE Codigo = 'A-001'",
+         "A-001|Tornillo largo|10|3|9"},
+        {5, "UPDATE ARTICULO SET Descripcion = 'Tuerca fina', DtoLinea1 = 50 WHERE Codigo = 'B-002'",
+         "B-002|Tuerca fina|50|0|2"},
+        {6, "UPDATE ARTICULO SET Descripcion = 'Tornillo corto', Comision = 4 WHERE Codigo = 'A-001'",
+         "A-001|Tornillo corto|10|4|9"},
+    };
+    TMDAlmacen::TPreciosDocumento precios(*almacen);
+    for (const auto &c : casos) {
+        if (*c.antes)
+            Empresa(QString::fromUtf8(c.antes));
+        ASSERT_TRUE(lineas->FindKey({1, c.linea}));
+        reglas->DatosAnteriores2 = Modulo().GuardaValoresAnterioresRegistro(lineas);
+        lineas->Edit();
+        ASSERT_TRUE(reglas->ValidacionLinea({}));
+        EXPECT_EQ(Valores("CodigoArticulo,Descripcion,Dto1,Comision,Importe"), QString::fromUtf8(c.esperado))
+            << c.linea;
+        lineas->Post();
+    }
+}
+
 // The commission is the customer's band's for the line's quantity, else the agent's, even where the
 // optimal batch's band gives the price.
 TEST_F(ReglasPedidoTest, ALinesCommissionIsItsQuantitysBandsElseTheAgents)
