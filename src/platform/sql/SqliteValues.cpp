@@ -135,7 +135,8 @@ namespace {
 // A value handed to SQLite, a parameter's or a function's result alike: `to` binds or returns each kind.
 template <typename To> void HandValue(const QVariant &value, const To &to)
 {
-    if (value.isNull()) // an invalid QVariant too
+    // the Null flag read in place: the library's isNull is a call for every value handed
+    if (const QVariant::Private &d = value.data_ptr(); d.is_null || !d.typeInterface()) // an invalid QVariant too
         return to.null();
     // what callers bind and functions called per row return most often, read in place
     switch (value.typeId()) {
@@ -152,6 +153,8 @@ template <typename To> void HandValue(const QVariant &value, const To &to)
     }
     if (value.metaType() == QMetaType::fromType<Decimal>())
         return HandOver(value.value<Decimal>(), to.real, to.text);
+    if (value.isNull()) // a null pointer, which only the library reads
+        return to.null();
     if (IsInteger(value))
         return to.integer(value.toLongLong());
     switch (value.typeId()) {

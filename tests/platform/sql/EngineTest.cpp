@@ -1204,6 +1204,8 @@ TEST_F(EngineTest, BoundValuesTravelExactlyRowAfterRow)
         {QVariant(), 5, 5.5},
         {QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b"), 6, 6.5},
         {QString(), 7, 7.5},
+        {QVariant(QMetaType::fromType<QString>()), 8, 8.5}, // a Null of the type
+        {QVariant::fromValue<QObject *>(nullptr), 9, 9.5},  // a null pointer
     };
     auto insert = a_->Prepare(QStringLiteral("INSERT INTO B (K, V, N, D) VALUES (:K, :V, :N, :D)"));
     for (size_t k = 0; k < rows.size(); ++k) {
