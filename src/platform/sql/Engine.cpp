@@ -868,9 +868,11 @@ private:
         auto columns = std::make_shared<std::vector<ColumnInfo>>(count);
         std::vector<RowKindOf> rowKinds; // the columns typed by their first value, with its kind
         sqlite3 *db = session_->Handle();
+        const char *lastTable = nullptr; // the previous column's table
         for (int i = 0; i < count; ++i) {
             ColumnInfo &c = (*columns)[i];
-            c.name = QString::fromUtf8(sqlite3_column_name(stmt_, i));
+            const char *name = sqlite3_column_name(stmt_, i);
+            c.name = QString::fromUtf8(name);
             // A column a policy reads as NULL is no column for SQLite: it is named by the translated
             // text, a quoted (perhaps qualified) name, which the server would name by the column.
             static const QRegularExpression quotedColumn(QStringLiteral("^(?:\"[^\"]+\"\\.)*\"([^\"]+)\"$"));
@@ -912,8 +914,17 @@ private:
             const char *table = sqlite3_column_table_name(stmt_, i);
             const char *origin = sqlite3_column_origin_name(stmt_, i);
             const char *schema = sqlite3_column_database_name(stmt_, i);
-            c.table = table ? QString::fromUtf8(table) : QString();
-            c.column = origin ? QString::fromUtf8(origin) : QString();
+            // The columns of one table share its name's string, and a column read under its own name shares that
+            // one: a wide row of one table is described with a string a column.
+            if (table && lastTable && std::strcmp(table, lastTable) == 0)
+                c.table = (*columns)[i - 1].table;
+            else
+                c.table = table ? QString::fromUtf8(table) : QString();
+            lastTable = table;
+            if (origin && name[0] != '"' && std::strcmp(origin, name) == 0)
+                c.column = c.name;
+            else
+                c.column = origin ? QString::fromUtf8(origin) : QString();
             if (table && origin) {
                 int notNull = 0, primaryKey = 0, autoIncrement = 0;
                 if (sqlite3_table_column_metadata(db, schema, table, origin, nullptr, nullptr, &notNull, &primaryKey,

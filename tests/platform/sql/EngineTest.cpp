@@ -367,6 +367,28 @@ TEST_F(EngineTest, ColumnMetadataForTheDatasetLayer)
     EXPECT_TRUE(s->Column(7).table.isEmpty());
 }
 
+// Each column of a join names the table and column it is read from, whatever the columns beside it read.
+TEST_F(EngineTest, EachColumnOfAJoinNamesItsOwnTableAndColumn)
+{
+    a_->Execute(QStringLiteral("CREATE TABLE JP (K INT NOT NULL, A VARCHAR(5) NULL, B INT NULL)"));
+    a_->Execute(QStringLiteral("CREATE TABLE JQ (K INT NOT NULL, A VARCHAR(5) NULL)"));
+    auto s = a_->Prepare(QStringLiteral(
+        "SELECT JP.K, JP.A, JQ.A, JQ.K AS QK, JP.B AS A2, JP.B, 1 AS Uno, JQ.A FROM JP JOIN JQ ON JQ.K = JP.K"));
+    s->Execute();
+    const struct
+    {
+        const char *name, *table, *column;
+    } expected[] = {{"K", "JP", "K"},  {"A", "JP", "A"}, {"A", "JQ", "A"}, {"QK", "JQ", "K"},
+                    {"A2", "JP", "B"}, {"B", "JP", "B"}, {"Uno", "", ""},  {"A", "JQ", "A"}};
+    ASSERT_EQ(s->ColumnCount(), int(std::size(expected)));
+    for (int i = 0; i < int(std::size(expected)); ++i) {
+        const ColumnInfo &c = s->Column(i);
+        EXPECT_EQ(c.name, QLatin1String(expected[i].name)) << i;
+        EXPECT_EQ(c.table, QLatin1String(expected[i].table)) << i;
+        EXPECT_EQ(c.column, QLatin1String(expected[i].column)) << i;
+    }
+}
+
 // Decimals reach the caller as exact Decimals at their column's scale, and Decimal parameters are
 // written exactly: 28 digits go through, where a double keeps 15.
 TEST_F(EngineTest, DecimalsTravelExactly)
