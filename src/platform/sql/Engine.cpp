@@ -104,7 +104,9 @@ public:
         Finish();
         rowsAffected_ = 0;
         columns_.reset();
-        variables_.assign(prepared_->translation->variables.size(), QVariant());
+        // every variable Null again, without a Null made and let go for a batch that has none
+        variables_.clear();
+        variables_.resize(prepared_->translation->variables.size());
         caught_.reset();
         session_->SetBusyTimeout(options_.busyTimeoutMs);
         session_->SetDateFormat(options_.dateFormat);
