@@ -4,7 +4,10 @@
 #include <platform/data/DataSet.h>
 
 #include <QBoxLayout>
+#include <QScrollBar>
 #include <QStyle>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <algorithm>
 
 namespace qvn {
@@ -61,8 +64,20 @@ TDBMemo::TDBMemo(TComponent *AOwner, QWidget *AParent) : TDBControl(AOwner, APar
     setTabChangesFocus(true);
     TeclasMemo(this);
     link_.OnDataChange = [this] {
+        const QString texto = Field() ? Field()->AsString() : QString();
+        // As the edit: the same text set again would only lay the memo out and
+        // repaint it, unless the user left something in it that setting clears
+        // (the focus, a cursor, a selection, an undo, a scrolled view). The
+        // document keeps line breaks as paragraph separators.
+        const QTextCursor cursor = textCursor();
+        if (!texto.contains(QLatin1Char('\r')) &&
+            QString(texto).replace(QLatin1Char('\n'), QChar::ParagraphSeparator) == document()->toRawText() &&
+            !hasFocus() && cursor.position() == 0 && !cursor.hasSelection() && !document()->isUndoAvailable() &&
+            !document()->isRedoAvailable() && !document()->isModified() && verticalScrollBar()->value() == 0 &&
+            horizontalScrollBar()->value() == 0)
+            return;
         showing_ = true;
-        setPlainText(Field() ? Field()->AsString() : QString());
+        setPlainText(texto);
         showing_ = false;
     };
     link_.OnUpdateData = [this] { Field()->SetAsString(toPlainText()); };

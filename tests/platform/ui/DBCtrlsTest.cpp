@@ -3,7 +3,10 @@
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/TForm.h>
 
+#include <QScrollBar>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -148,6 +151,58 @@ TEST_F(DataForm, TheSameRecordShownAgainLeavesTheEditAsShowingItDoes)
         EXPECT_FALSE(EditNombre->isRedoAvailable()) << c.Nombre;
         EXPECT_FALSE(EditNombre->isModified()) << c.Nombre;
         EXPECT_EQ(EditNombre->maxLength(), 40) << c.Nombre;
+    }
+}
+
+// A memo shown the same text again shows it as setting it shows it, whatever
+// was left in it; another text, or one with other line breaks, is shown.
+TEST_F(DataForm, TheSameRecordShownAgainLeavesTheMemoAsShowingItDoes)
+{
+    TDBMemo *Memo = form->Add<TDBMemo>(form, "MemoNombre", {220, 10, 120, 40}, [this](TDBMemo &m) {
+        m.SetDataSource(DataSource1);
+        m.SetDataField("Nombre");
+    });
+    struct Caso
+    {
+        const char *Nombre;
+        QString Texto;
+        std::function<void(TDBMemo &)> Dejar;
+    };
+    const QString lineas = QStringLiteral("a\nb\nc\nd\ne\nf\ng\nh");
+    const Caso casos[] = {
+        {"untouched", "Ferretería Sur", [](TDBMemo &) {}},
+        {"cursor inside", "Ferretería Sur", [](TDBMemo &m) { m.moveCursor(QTextCursor::End); }},
+        {"a selection", "Ferretería Sur",
+         [](TDBMemo &m) {
+             m.moveCursor(QTextCursor::End);
+             m.moveCursor(QTextCursor::Start, QTextCursor::KeepAnchor);
+         }},
+        {"an undo", "Ferretería Sur",
+         [](TDBMemo &m) {
+             m.insertPlainText(QStringLiteral("x"));
+             m.undo();
+         }},
+        {"another text", "Talleres Norte", [](TDBMemo &) {}},
+        {"two lines", "Talleres\nNorte", [](TDBMemo &) {}},
+        {"the same two lines", "Talleres\nNorte", [](TDBMemo &) {}},
+        {"the two lines as one", "Talleres Norte", [](TDBMemo &) {}},
+        {"more lines than it shows", lineas, [](TDBMemo &) {}},
+        {"scrolled", lineas, [](TDBMemo &m) { m.verticalScrollBar()->setValue(m.verticalScrollBar()->maximum()); }},
+    };
+    EditOtro->SetFocus();
+    for (const Caso &c : casos) {
+        Table1->Edit();
+        c.Dejar(*Memo);
+        Table1->FieldByName("Nombre")->SetAsString(c.Texto);
+        Table1->Post();
+        EXPECT_EQ(Memo->Text(), c.Texto) << c.Nombre;
+        EXPECT_EQ(Memo->document()->blockCount(), c.Texto.count(QLatin1Char('\n')) + 1) << c.Nombre;
+        EXPECT_EQ(Memo->textCursor().position(), 0) << c.Nombre;
+        EXPECT_FALSE(Memo->textCursor().hasSelection()) << c.Nombre;
+        EXPECT_FALSE(Memo->document()->isUndoAvailable()) << c.Nombre;
+        EXPECT_FALSE(Memo->document()->isRedoAvailable()) << c.Nombre;
+        EXPECT_FALSE(Memo->document()->isModified()) << c.Nombre;
+        EXPECT_EQ(Memo->verticalScrollBar()->value(), 0) << c.Nombre;
     }
 }
 
