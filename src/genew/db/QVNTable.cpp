@@ -1622,11 +1622,10 @@ std::vector<QVariant> TQVNTable::ValoresDatos() const
 {
     std::vector<QVariant> valores;
     valores.reserve(FieldList().size());
-    // Each as Value gives it, which only a float field's differs from what it holds (a Decimal shown as a double).
+    // As held: a float field's exact amount, which its Value shows as a double, is compared and written back as
+    // it stands by a retried post.
     for (TField *campo : FieldList())
-        valores.push_back(campo->FieldKind() != TFieldKind::fkData   ? QVariant()
-                          : campo->DataType() == TFieldType::ftFloat ? campo->Value()
-                                                                     : campo->StoredValue());
+        valores.push_back(campo->FieldKind() == TFieldKind::fkData ? campo->StoredValue() : QVariant());
     return valores;
 }
 
@@ -1644,7 +1643,7 @@ void TQVNTable::AsignarVaciosTipados(const std::vector<QVariant> &Leidos)
             const TFieldType tipo = campo->DataType();
             const bool leido = leidosAlDia && i < Leidos.size();
             if (!leido)
-                actual = campo->Value();
+                actual = campo->StoredValue();
             if (!VacioAlGrabar(tipo, leido ? Leidos[i] : actual))
                 continue;
             const QVariant vacio = VacioTipado(tipo);
@@ -1709,7 +1708,7 @@ void TQVNTable::ReintentarPost(const std::exception_ptr &primerError, const QVar
             const QVariant &mio = nuevos[i], &leido = anteriores[i];
             if (campos[i]->ReadOnly() || TDataSet::CompareValues(mio, leido, false) == 0)
                 continue;
-            const QVariant actual = campos[i]->Value();
+            const QVariant actual = campos[i]->StoredValue();
             if (TDataSet::CompareValues(actual, leido, false) != 0 && TDataSet::CompareValues(actual, mio, false) != 0)
                 conflictos.append(campos[i]->FieldName());
         }

@@ -763,6 +763,48 @@ TEST_F(TablaTest, PostRetryKeepsTheFieldsTheControlsHold)
     EXPECT_EQ(EscalarEmpresa("SELECT Nombre + Nota FROM NUMEROS WHERE Codigo = 'R0030'").toString(), "MioOtro");
 }
 
+// A retried post compares and writes a DECIMAL column's amount exactly, past
+// what a double holds: one left alone here is neither rewritten nor taken for
+// a change clashing with another user's, nor is one changed here taken for
+// one the other user changed.
+TEST_F(TablaTest, PostRetryComparesAndWritesExactAmounts)
+{
+    const struct
+    {
+        const char *caso;
+        QVariant importeMio;     // the amount set here, or none
+        const char *importeOtro; // the other user's amount, or none
+        const char *importeGrabado;
+    } casos[] = {
+        {"kept", {}, nullptr, "1234567890123.4567"},
+        {"the other user's", {}, "5.0000", "5.0000"},
+        {"this user's", "7.5", nullptr, "7.5000"},
+    };
+    Empresa("CREATE TABLE EXACTAS (Id INT NOT NULL, Importe DECIMAL(20, 4) NULL, Nombre VARCHAR(10) NULL, "
+            "Nota VARCHAR(10) NULL, CONSTRAINT EXACTAS_Clave1 PRIMARY KEY (Id))");
+    Empresa("INSERT INTO EXACTAS VALUES (1, 1234567890123.4567, 'N', NULL)");
+    TQVNTable *t = Tabla("EXACTAS", false);
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        Empresa("UPDATE EXACTAS SET Importe = 1234567890123.4567, Nota = NULL WHERE Id = 1");
+        t->Refresh();
+        ASSERT_TRUE(t->FindKey({1}));
+        t->Edit();
+        t->FieldByName("Nombre")->SetAsString("Mio");
+        if (c.importeMio.isValid())
+            t->FieldByName("Importe")->SetValue(c.importeMio);
+        // The empty note, posted as an empty text, makes the first write miss the other user's note.
+        Empresa("UPDATE EXACTAS SET Nota = 'Otro' WHERE Id = 1");
+        if (c.importeOtro)
+            Empresa(QStringLiteral("UPDATE EXACTAS SET Importe = %1 WHERE Id = 1").arg(c.importeOtro));
+        EXPECT_NO_THROW(t->Post());
+        EXPECT_EQ(EscalarEmpresa("SELECT CAST(Importe AS VARCHAR(30)) + Nombre + Nota FROM EXACTAS WHERE Id = 1")
+                      .toString()
+                      .toStdString(),
+                  QStringLiteral("%1MioOtro").arg(c.importeGrabado).toStdString());
+    }
+}
+
 TEST_F(TablaTest, MasterDetailRangesFollowTheMaster)
 {
     Empresa("CREATE TABLE SUCURSAL (CodigoEntidad VARCHAR(4) NOT NULL, CodigoSucursal INT NOT NULL, "
