@@ -1618,18 +1618,7 @@ QVariant VacioTipado(TFieldType Tipo)
     }
 }
 
-std::vector<QVariant> TQVNTable::ValoresDatos() const
-{
-    std::vector<QVariant> valores;
-    valores.reserve(FieldList().size());
-    // As held: a float field's exact amount, which its Value shows as a double, is compared and written back as
-    // it stands by a retried post.
-    for (TField *campo : FieldList())
-        valores.push_back(campo->FieldKind() == TFieldKind::fkData ? campo->StoredValue() : QVariant());
-    return valores;
-}
-
-void TQVNTable::AsignarVaciosTipados(const std::vector<QVariant> &Leidos)
+void TQVNTable::AsignarVaciosTipados(const QVariantList &Leidos)
 {
     // An empty assigned here runs its field's handlers, which may change the others: from then on each is read.
     bool leidosAlDia = true;
@@ -1641,10 +1630,11 @@ void TQVNTable::AsignarVaciosTipados(const std::vector<QVariant> &Leidos)
             if (campo->FieldKind() != TFieldKind::fkData)
                 continue;
             const TFieldType tipo = campo->DataType();
-            const bool leido = leidosAlDia && i < Leidos.size();
+            const qsizetype columna = campo->FieldNo() - 1;
+            const bool leido = leidosAlDia && columna >= 0 && columna < Leidos.size();
             if (!leido)
                 actual = campo->StoredValue();
-            if (!VacioAlGrabar(tipo, leido ? Leidos[i] : actual))
+            if (!VacioAlGrabar(tipo, leido ? Leidos.at(columna) : actual))
                 continue;
             const QVariant vacio = VacioTipado(tipo);
             if (!vacio.isNull()) {
@@ -1669,7 +1659,8 @@ void TQVNTable::Post()
     // key's texts and the row as it was read are made only for a retry: a
     // failed post leaves the row as read in place.
     const bool reintentable = State() != TDataSetState::dsInsert;
-    const std::vector<QVariant> nuevos = ValoresDatos();
+    // Shared with the row, whose first change after this copies it.
+    const QVariantList nuevos = HeldValues();
     AsignarVaciosTipados(nuevos);
     const TClaveFila clave = ClaveActual();
     try {
@@ -1685,13 +1676,18 @@ void TQVNTable::Post()
 }
 
 void TQVNTable::ReintentarPost(const std::exception_ptr &primerError, const QVariantList &clave,
-                               const std::vector<QVariant> &nuevos)
+                               const QVariantList &nuevos)
 {
+    // Each field's value as the user left it and as it was read, by field position; the others' left Null.
     const bool editando = State() == TDataSetState::dsEdit;
-    std::vector<QVariant> anteriores;
+    std::vector<QVariant> mios, anteriores;
+    mios.reserve(FieldList().size());
     anteriores.reserve(FieldList().size());
-    for (TField *campo : FieldList())
-        anteriores.push_back(editando && campo->FieldKind() == TFieldKind::fkData ? campo->OldValue() : QVariant());
+    for (TField *campo : FieldList()) {
+        const bool dato = campo->FieldKind() == TFieldKind::fkData;
+        mios.push_back(dato ? nuevos.value(campo->FieldNo() - 1) : QVariant());
+        anteriores.push_back(editando && dato ? campo->OldValue() : QVariant());
+    }
     const bool calculados = AutoCalcFields();
     SetAutoCalcFields(false);
     {
@@ -1704,8 +1700,8 @@ void TQVNTable::ReintentarPost(const std::exception_ptr &primerError, const QVar
             std::rethrow_exception(primerError);
         QStringList conflictos;
         const std::vector<TField *> campos = FieldList();
-        for (size_t i = 0; i < campos.size() && i < nuevos.size(); ++i) {
-            const QVariant &mio = nuevos[i], &leido = anteriores[i];
+        for (size_t i = 0; i < campos.size() && i < mios.size(); ++i) {
+            const QVariant &mio = mios[i], &leido = anteriores[i];
             if (campos[i]->ReadOnly() || TDataSet::CompareValues(mio, leido, false) == 0)
                 continue;
             const QVariant actual = campos[i]->StoredValue();
@@ -1716,10 +1712,10 @@ void TQVNTable::ReintentarPost(const std::exception_ptr &primerError, const QVar
             DatabaseError(QStringLiteral("El registro ha sido modificado por otro usuario. Campos en conflicto: ") +
                           conflictos.join(QStringLiteral(", ")));
         Edit();
-        for (size_t i = 0; i < campos.size() && i < nuevos.size(); ++i)
-            if (!campos[i]->ReadOnly() && TDataSet::CompareValues(nuevos[i], anteriores[i], false) != 0)
-                campos[i]->SetValue(nuevos[i]);
-        AsignarVaciosTipados(ValoresDatos());
+        for (size_t i = 0; i < campos.size() && i < mios.size(); ++i)
+            if (!campos[i]->ReadOnly() && TDataSet::CompareValues(mios[i], anteriores[i], false) != 0)
+                campos[i]->SetValue(mios[i]);
+        AsignarVaciosTipados(HeldValues());
     }
     TDataSet::Post();
 }

@@ -203,16 +203,13 @@ private:
     void GrabarSiEditando();
     void GuardarPropiedadesCampos();
     void RestaurarPropiedadesCampos();
-    // The data fields' values by field position, the others' left Null.
-    std::vector<QVariant> ValoresDatos() const;
-    // Leidos: ValoresDatos as the fields stand now.
-    void AsignarVaciosTipados(const std::vector<QVariant> &Leidos);
+    // Leidos: HeldValues as the fields stand now.
+    void AsignarVaciosTipados(const QVariantList &Leidos);
     // The current row's key fields (null: missing) with the values they hold; their texts made when needed.
     using TClaveFila = std::vector<std::pair<const TField *, QVariant>>;
     TClaveFila ClaveActual() const;
     static QVariantList TextosClave(const TClaveFila &Clave);
-    void ReintentarPost(const std::exception_ptr &primerError, const QVariantList &clave,
-                        const std::vector<QVariant> &nuevos);
+    void ReintentarPost(const std::exception_ptr &primerError, const QVariantList &clave, const QVariantList &nuevos);
     void FiltrarRegistro(TDataSet *DataSet, bool &Accept);
     bool EvaluarFiltroCalculado() const;
     void NuevoRegistro(TDataSet *DataSet);

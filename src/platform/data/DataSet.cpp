@@ -311,6 +311,12 @@ const QVariant *TDataSet::HeldValue(const TField *Field) const
     return calculated(*this, *record, Field);
 }
 
+QVariantList TDataSet::HeldValues() const
+{
+    const TRecord *record = ActiveRecord();
+    return record ? record->Values : QVariantList();
+}
+
 QVariant TDataSet::GetFieldValue(const TField *Field) const
 {
     const QVariant *value = HeldValue(Field);

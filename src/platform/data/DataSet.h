@@ -248,6 +248,8 @@ protected:
     void CheckInactive() const;
     void SetFieldDefs(std::vector<TFieldDef> Defs) { fieldDefs_ = std::move(Defs); }
     void ClearRecords();
+    // The current row's column values by FieldNo - 1, shared with the row: a write to either copies them first.
+    QVariantList HeldValues() const;
     TRecord &AppendLoadedRecord(QVariantList Values);
     // The rows in load order (a snapshot of pointers owned by the dataset).
     std::vector<TRecord *> LoadedRecords() const;

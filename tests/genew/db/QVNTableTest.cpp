@@ -805,6 +805,36 @@ TEST_F(TablaTest, PostRetryComparesAndWritesExactAmounts)
     }
 }
 
+// A table whose fields stand in another order than its columns, after a
+// calculated one, fills its empties and retries its post field by field.
+TEST_F(TablaTest, PostRetryMatchesEachFieldWithItsColumnPastACalculatedField)
+{
+    Empresa("CREATE TABLE ORDENADA (Id INT NOT NULL, Importe DECIMAL(20, 4) NULL, Nombre VARCHAR(10) NULL, "
+            "Nota VARCHAR(10) NULL, Valor INT NULL, CONSTRAINT ORDENADA_Clave1 PRIMARY KEY (Id))");
+    Empresa("INSERT INTO ORDENADA VALUES (1, 1234567890123.4567, 'N', NULL, NULL)");
+    auto *t = new TQVNTable(&forma);
+    t->SetDatabaseName("QVNPDX");
+    t->SetTableName("ORDENADA");
+    new TField(&forma, t, QStringLiteral("Marca"), TFieldType::ftString, 10, TFieldKind::fkCalculated);
+    new TField(&forma, t, QStringLiteral("Nombre"), TFieldType::ftString, 10);
+    new TField(&forma, t, QStringLiteral("Id"), TFieldType::ftInteger);
+    new TField(&forma, t, QStringLiteral("Importe"), TFieldType::ftFloat);
+    new TField(&forma, t, QStringLiteral("Nota"), TFieldType::ftString, 10);
+    new TField(&forma, t, QStringLiteral("Valor"), TFieldType::ftInteger);
+    t->Open();
+    ASSERT_TRUE(t->FindKey({1}));
+    t->Edit();
+    t->FieldByName("Nombre")->SetAsString("Mio");
+    // The empty note, posted as an empty text, makes the first write miss the other user's note.
+    Empresa("UPDATE ORDENADA SET Nota = 'Otro' WHERE Id = 1");
+    EXPECT_NO_THROW(t->Post());
+    EXPECT_EQ(EscalarEmpresa("SELECT CAST(Importe AS VARCHAR(30)) + '/' + Nombre + '/' + Nota + '/' + "
+                             "CAST(Valor AS VARCHAR(10)) FROM ORDENADA WHERE Id = 1")
+                  .toString()
+                  .toStdString(),
+              "1234567890123.4567/Mio/Otro/0");
+}
+
 TEST_F(TablaTest, MasterDetailRangesFollowTheMaster)
 {
     Empresa("CREATE TABLE SUCURSAL (CodigoEntidad VARCHAR(4) NOT NULL, CodigoSucursal INT NOT NULL, "
