@@ -34,6 +34,7 @@
 
 #include <QApplication>
 #include <QScopedValueRollback>
+#include <QTableView>
 #include <QTimer>
 #include <exception>
 #include <utility>
@@ -490,8 +491,33 @@ void TfPEDIPEDI::LineasLeidasAlFinal(bool Releer, const std::function<void()> &T
             Table2->GotoBookmark(linea);
         } catch (const std::exception &) {
         }
+        PendientesLineasVisibles();
     });
     Trabajo();
+}
+
+void TfPEDIPEDI::PendientesLineasVisibles()
+{
+    if (!MDAlmacen || !Table2->Active() || Table2->State() != TDataSetState::dsBrowse || !DBGridLineas->isVisible())
+        return;
+    // The rows the view shows, those at either edge perhaps in part; in browse each is the loaded row of its number.
+    const QTableView *vista = DBGridLineas->View();
+    const int primera = vista->rowAt(0);
+    const int ultima = vista->rowAt(vista->viewport()->height() - 1);
+    if (primera < 0)
+        return;
+    try {
+        enviadas_ = EnviadasPedido();
+        const auto fin = OnScopeExit([this] { enviadas_.reset(); });
+        if (!enviadas_)
+            return;
+        // Reaching a row works out its calculated fields, which it then keeps.
+        for (int i = primera; ultima < 0 || i <= ultima; ++i)
+            if (!Table2->ViewRecord(i))
+                break;
+    } catch (const std::exception &) {
+        // The grid works them out as it paints them.
+    }
 }
 
 void TfPEDIPEDI::MostrarTotales()
@@ -750,14 +776,13 @@ void TfPEDIPEDI::Table2CalcFields(TDataSet *)
         pendiente->SetAsBCD(cantidad);
         return;
     }
-    // While a re-post passes the lines, from what was shipped of each as it started and the line's state and
-    // quantity, as the warehouse's figure reads them.
+    // While a re-post passes the lines, or the lines just read are worked out for the grid, from what was shipped
+    // of each as that began and the line's state and quantity, as the warehouse's figure reads them.
     pendiente->SetAsBCD(
-        !regrabando_ || !enviadas_
-            ? MDAlmacen->CantidadPteEnviarPedido(Table2->FieldByName(QStringLiteral("NumeroRegistro"))->AsInteger(),
-                                                 linea)
-            : CantidadPteEnviarLinea(Table2->FieldByName(QStringLiteral("Estado"))->Value().toString(), cantidad,
-                                     Decimal::FromVariant(enviadas_->value(linea)).value_or(Decimal())));
+        !enviadas_ ? MDAlmacen->CantidadPteEnviarPedido(
+                         Table2->FieldByName(QStringLiteral("NumeroRegistro"))->AsInteger(), linea)
+                   : CantidadPteEnviarLinea(Table2->FieldByName(QStringLiteral("Estado"))->Value().toString(), cantidad,
+                                            Decimal::FromVariant(enviadas_->value(linea)).value_or(Decimal())));
 }
 
 std::optional<QHash<int, QVariant>> TfPEDIPEDI::EnviadasPedido() const

@@ -181,6 +181,9 @@ private:
     // its controls would keep the fields it had. The footer's totals wait
     // for the caller, who shows them after.
     void LineasLeidasAlFinal(bool Releer, const std::function<void()> &Trabajo);
+    // What is left to ship of each line the grid shows, worked out right after the lines were read, from one
+    // reading of what was shipped of the order: painting them then reads nothing per line.
+    void PendientesLineasVisibles();
     // Enables the header's controls that a post re-posting the lines disabled at its checks.
     void MostrarLineasAplazadas();
     // What was shipped of the stored lines of the order on screen that anything was shipped of, by line, in
@@ -197,8 +200,8 @@ private:
     bool regrabando_ = false;
     // Inside LineasLeidasAlFinal: the totals are shown once it ends.
     bool totalesAlFinal_ = false;
-    // While every line is posted again: what was shipped of the order's lines, by line, read once as the
-    // re-post starts (no re-post ships anything); a line it lacks shipped nothing.
+    // While every line is posted again, or the lines just read are worked out for the grid: what was shipped of
+    // the order's lines, by line, read once as that starts (neither ships anything); a line it lacks shipped nothing.
     std::optional<QHash<int, QVariant>> enviadas_;
     std::unique_ptr<TTransaccion> unidadRegrabacion_;
     // From the checks of a header post that re-posts the lines to its after-post (or, failed, the end of the

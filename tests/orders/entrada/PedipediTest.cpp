@@ -1177,6 +1177,93 @@ TEST_F(PedipediTest, AfterAHeaderPostTheGridShowsEveryLineAsStored)
     }
 }
 
+// The grid shows what each line has left to ship as the lines and the delivery notes stand when the form reads
+// the lines again, after a line posted through it or a re-post: what was shipped, finished or posted since counts.
+TEST_F(PedipediTest, TheGridShowsWhatEachLineHasLeftToShipAsTheLinesAreReadAgain)
+{
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("TARIFA"), QStringLiteral("CLIEARTI"), QStringLiteral("MONEDA")}));
+    Empresa("INSERT INTO ARTICULO (Codigo, Descripcion) VALUES ('A', 'Tornillo')");
+    Empresa("INSERT INTO TARIFA (CodigoArticulo, NumeroTarifa, Precio) VALUES ('A', 1, 10)");
+    Empresa("UPDATE CLIENTE SET Tarifa = 1");
+    Empresa("UPDATE LPEDIDO SET Cantidad = 2 * Linea WHERE NumeroRegistro = 1");
+    form->Table2->Refresh();
+    QApplication::processEvents();
+    // The column as the grid paints it.
+    const auto enPantalla = [&] {
+        const QAbstractItemModel *modelo = form->DBGridLineas->View()->model();
+        int columna = 0;
+        while (columna < modelo->columnCount() &&
+               modelo->headerData(columna, Qt::Horizontal).toString() != u"Pdte.Enviar")
+            ++columna;
+        QStringList filas;
+        for (int fila = 0; fila < modelo->rowCount(); ++fila)
+            filas << modelo->index(fila, columna).data().toString();
+        return filas;
+    };
+    const auto lineaGrabada = [&](int Linea, const char *Cantidad) {
+        ASSERT_TRUE(form->Table2->Locate(QStringLiteral("Linea"), Linea));
+        form->Table2->Edit();
+        form->Table2->FieldByName(QStringLiteral("Cantidad"))->SetAsString(QString::fromLatin1(Cantidad));
+        ASSERT_TRUE(form->Reglas().ValidacionLinea(QStringLiteral("Cantidad")));
+        form->GrabarDatos(form->Table2);
+    };
+    const auto regrabado = [&](const char *Cambio) {
+        ASSERT_TRUE(form->Table1->FindKey({1}));
+        form->Table1->Edit();
+        form->Table1->FieldByName(QStringLiteral("Cambio"))->SetAsString(QString::fromLatin1(Cambio));
+        mensajes.Respuestas = {QStringLiteral("SI"), QStringLiteral("SI"), QStringLiteral("SI"), QStringLiteral("SI")};
+        form->GrabarDatos(form->Table1);
+    };
+    const auto albaran = [&](int Numero, int Linea, int Cantidad) {
+        Empresa("INSERT INTO LALBARAN (NumeroAlbaran, Linea, NumeroRegistro, LineaRegistro, CodigoArticulo, Cantidad) "
+                "VALUES (?, 1, 1, ?, 'A', ?)",
+                {Numero, Linea, Cantidad});
+    };
+    // Nothing left to ship shows blank.
+    const struct
+    {
+        const char *Caso;
+        std::function<void()> Antes, Lectura;
+        QStringList Pendientes;
+    } casos[] = {
+        {"a line posted", [] {}, [&] { lineaGrabada(1, "2"); }, {"2", "4", "6"}},
+        {"line 2 shipped in part, a line posted",
+         [&] { albaran(1, 2, 1); },
+         [&] { lineaGrabada(1, "2"); },
+         {"2", "3", "6"}},
+        {"line 3 finished by another user, a re-post",
+         [&] { Empresa("UPDATE LPEDIDO SET Estado = 'Terminado' WHERE NumeroRegistro = 1 AND Linea = 3"); },
+         [&] { regrabado("2"); },
+         {"2", "3", ""}},
+        {"line 2 shipped again, its quantity posted",
+         [&] { albaran(2, 2, 2); },
+         [&] { lineaGrabada(2, "10"); },
+         {"2", "7", ""}},
+        {"line 1 shipped past its quantity, a re-post",
+         [&] { albaran(3, 1, 5); },
+         [&] { regrabado("4"); },
+         {"", "7", ""}},
+    };
+    for (const auto &c : casos) {
+        c.Antes();
+        mensajes.Mostrados.clear();
+        c.Lectura();
+        QApplication::processEvents();
+        EXPECT_EQ(enPantalla(), c.Pendientes) << c.Caso << " " << mensajes.Textos().join(u'|').toStdString();
+        QStringList figuras, esperadas;
+        for (const QString &linea : Sqlite3("SELECT Linea FROM LPEDIDO WHERE NumeroRegistro = 1 ORDER BY Linea"))
+            figuras << Decimal::FromVariant(
+                           EscalarEmpresa(
+                               QStringLiteral("SELECT dbo.fnZembro_CantidadPteEnviarPedido(1, %1)").arg(linea)))
+                           .value_or(Decimal())
+                           .Normalized()
+                           .ToString();
+        for (const QString &pendiente : c.Pendientes)
+            esperadas << (pendiente.isEmpty() ? QStringLiteral("0") : pendiente);
+        EXPECT_EQ(figuras, esperadas) << c.Caso;
+    }
+}
+
 // Pictures for a person to look at, into the folder QVN_CAPTURAS names: an
 // order in dollars with a line of each state, a partly shipped one, one with
 // a promotion and an eco-tax line; each footer page; the quotation-line
