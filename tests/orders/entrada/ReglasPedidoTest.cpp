@@ -92,6 +92,34 @@ protected:
         return valores.join(u'|');
     }
 
+    // A re-post's case: what changes before the line is checked, and the line's Campos after it.
+    struct TCasoRegrabacion
+    {
+        int linea;
+        const char *antes, *esperado;
+    };
+    // Order 1's six lines, by the customer's code C-77 and by the articles' own, re-posted in turn under
+    // one document's prices, each case's change made just before its line is checked.
+    void RegrabarSeisLineas(const std::vector<TCasoRegrabacion> &Casos, const char *Campos)
+    {
+        Empresa("INSERT INTO LPEDIDO (NumeroRegistro, Linea, CodigoArticulo, Cantidad, Estado) VALUES (1, 1, 'C-77', "
+                "1, 'Pendiente'), (1, 2, 'B-002', 1, 'Pendiente'), (1, 3, 'A-001', 1, 'Pendiente'), (1, 4, 'A-001', "
+                "1, 'Pendiente'), (1, 5, 'B-002', 1, 'Pendiente'), (1, 6, 'C-77', 1, 'Pendiente')");
+        lineas->Refresh();
+        reglas->ForzadoRecalculoLineasPedido = QStringLiteral("SI");
+        TMDAlmacen::TPreciosDocumento precios(*almacen);
+        for (const TCasoRegrabacion &c : Casos) {
+            if (*c.antes)
+                Empresa(QString::fromUtf8(c.antes));
+            ASSERT_TRUE(lineas->FindKey({1, c.linea}));
+            reglas->DatosAnteriores2 = Modulo().GuardaValoresAnterioresRegistro(lineas);
+            lineas->Edit();
+            ASSERT_TRUE(reglas->ValidacionLinea({}));
+            EXPECT_EQ(Valores(Campos), QString::fromUtf8(c.esperado)) << c.linea;
+            lineas->Post();
+        }
+    }
+
     // The rows of a statement on the company file, columns joined by '|'.
     static QStringList Filas(const QString &Sentencia)
     {
@@ -305,34 +333,16 @@ TEST_F(ReglasPedidoTest, ARepostedLineTakesItsOwnArticlesTypesAsTheyAreWhenCheck
     Empresa("UPDATE ARTICULO SET TipoComision = 'Importe Fijo' WHERE Codigo = 'A-001'");
     Empresa("INSERT INTO CLIEARTI (CodigoCliente, CodigoArticulo, CodigoAlternativo) VALUES (1, 'A-001', 'C-77')");
     Abrir();
-    Empresa("INSERT INTO LPEDIDO (NumeroRegistro, Linea, CodigoArticulo, Cantidad, Estado) VALUES (1, 1, 'C-77', 1, "
-            "'Pendiente'), (1, 2, 'B-002', 1, 'Pendiente'), (1, 3, 'A-001', 1, 'Pendiente'), (1, 4, 'A-001', 1, "
-            "'Pendiente'), (1, 5, 'B-002', 1, 'Pendiente'), (1, 6, 'C-77', 1, 'Pendiente')");
-    lineas->Refresh();
-    reglas->ForzadoRecalculoLineasPedido = QStringLiteral("SI");
-    const struct
-    {
-        int linea;
-        const char *antes, *esperado;
-    } casos[] = {
-        {1, "", "A-001|21|Importe Fijo"},
-        {2, "", "B-002|10|Porcentaje"},
-        {3, "", "A-001|21|Importe Fijo"},
-        {4, "UPDATE ARTICULO SET TipoIVA = 2, TipoComision = 'Neto' WHERE Codigo = 'A-001'", "A-001|10|Neto"},
-        {5, "UPDATE ARTICULO SET TipoIVA = 1, TipoComision = 'Neto' WHERE Codigo = 'B-002'", "B-002|21|Neto"},
-        {6, "UPDATE ARTICULO SET TipoIVA = 1 WHERE Codigo = 'A-001'", "A-001|21|Neto"},
-    };
-    TMDAlmacen::TPreciosDocumento precios(*almacen);
-    for (const auto &c : casos) {
-        if (*c.antes)
-            Empresa(QString::fromUtf8(c.antes));
-        ASSERT_TRUE(lineas->FindKey({1, c.linea}));
-        reglas->DatosAnteriores2 = Modulo().GuardaValoresAnterioresRegistro(lineas);
-        lineas->Edit();
-        ASSERT_TRUE(reglas->ValidacionLinea({}));
-        EXPECT_EQ(Valores("CodigoArticulo,PorcentajeIVA,TipoComision"), QString::fromUtf8(c.esperado)) << c.linea;
-        lineas->Post();
-    }
+    RegrabarSeisLineas(
+        {
+            {1, "", "A-001|21|Importe Fijo"},
+            {2, "", "B-002|10|Porcentaje"},
+            {3, "", "A-001|21|Importe Fijo"},
+            {4, "UPDATE ARTICULO SET TipoIVA = 2, TipoComision = 'Neto' WHERE Codigo = 'A-001'", "A-001|10|Neto"},
+            {5, "UPDATE ARTICULO SET TipoIVA = 1, TipoComision = 'Neto' WHERE Codigo = 'B-002'", "B-002|21|Neto"},
+            {6, "UPDATE ARTICULO SET TipoIVA = 1 WHERE Codigo = 'A-001'", "A-001|21|Neto"},
+        },
+        "CodigoArticulo,PorcentajeIVA,TipoComision");
 }
 
 // A re-post prices each line from its own article's texts, discounts and commission as they are when the line
@@ -346,38 +356,20 @@ TEST_F(ReglasPedidoTest, ARepostedLinesPriceTakesItsArticlesRowAsItIsWhenChecked
     Empresa("UPDATE ARTICULO SET DtoLinea1 = 5, Comision = 2 WHERE Codigo = 'A-001'");
     Empresa("INSERT INTO CLIEARTI (CodigoCliente, CodigoArticulo, CodigoAlternativo) VALUES (1, 'A-001', 'C-77')");
     Abrir();
-    Empresa("INSERT INTO LPEDIDO (NumeroRegistro, Linea, CodigoArticulo, Cantidad, Estado) VALUES (1, 1, 'C-77', 1, "
-            "'Pendiente'), (1, 2, 'B-002', 1, 'Pendiente'), (1, 3, 'A-001', 1, 'Pendiente'), (1, 4, 'A-001', 1, "
-            "'Pendiente'), (1, 5, 'B-002', 1, 'Pendiente'), (1, 6, 'C-77', 1, 'Pendiente')");
-    lineas->Refresh();
-    reglas->ForzadoRecalculoLineasPedido = QStringLiteral("SI");
-    const struct
-    {
-        int linea;
-        const char *antes, *esperado;
-    } casos[] = {
-        {1, "", "A-001|Tornillo|5|2|9,5"},
-        {2, "", "B-002|Tuerca|0|0|4"},
-        {3, "", "A-001|Tornillo|5|2|9,5"},
-        {4, "UPDATE ARTICULO SET Descripcion = 'Tornillo largo', DtoLinea1 = 10, Comision = 3 WHERE Codigo = 'A-001'",
-         "A-001|Tornillo largo|10|3|9"},
-        {5, "UPDATE ARTICULO SET Descripcion = 'Tuerca fina', DtoLinea1 = 50 WHERE Codigo = 'B-002'",
-         "B-002|Tuerca fina|50|0|2"},
-        {6, "UPDATE ARTICULO SET Descripcion = 'Tornillo corto', Comision = 4 WHERE Codigo = 'A-001'",
-         "A-001|Tornillo corto|10|4|9"},
-    };
-    TMDAlmacen::TPreciosDocumento precios(*almacen);
-    for (const auto &c : casos) {
-        if (*c.antes)
-            Empresa(QString::fromUtf8(c.antes));
-        ASSERT_TRUE(lineas->FindKey({1, c.linea}));
-        reglas->DatosAnteriores2 = Modulo().GuardaValoresAnterioresRegistro(lineas);
-        lineas->Edit();
-        ASSERT_TRUE(reglas->ValidacionLinea({}));
-        EXPECT_EQ(Valores("CodigoArticulo,Descripcion,Dto1,Comision,Importe"), QString::fromUtf8(c.esperado))
-            << c.linea;
-        lineas->Post();
-    }
+    RegrabarSeisLineas(
+        {
+            {1, "", "A-001|Tornillo|5|2|9,5"},
+            {2, "", "B-002|Tuerca|0|0|4"},
+            {3, "", "A-001|Tornillo|5|2|9,5"},
+            {4,
+             "UPDATE ARTICULO SET Descripcion = 'Tornillo largo', DtoLinea1 = 10, Comision = 3 WHERE Codigo = 'A-001'",
+             "A-001|Tornillo largo|10|3|9"},
+            {5, "UPDATE ARTICULO SET Descripcion = 'Tuerca fina', DtoLinea1 = 50 WHERE Codigo = 'B-002'",
+             "B-002|Tuerca fina|50|0|2"},
+            {6, "UPDATE ARTICULO SET Descripcion = 'Tornillo corto', Comision = 4 WHERE Codigo = 'A-001'",
+             "A-001|Tornillo corto|10|4|9"},
+        },
+        "CodigoArticulo,Descripcion,Dto1,Comision,Importe");
 }
 
 // The commission is the customer's band's for the line's quantity, else the agent's, even where the
