@@ -846,6 +846,9 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
                         if (LeenLasCapas(nombres, nombre))
                             leidas << nombre;
                     if (!leidas.isEmpty()) {
+                        // In one order whichever text the row came from (the whole one names the table's order,
+                        // the learnt one its own): the code lookup's text is then the same at every document.
+                        leidas.sort(Qt::CaseInsensitive);
                         TPreciosAbiertos::TColumnasArticulo c;
                         c.Nombres = std::make_shared<const QStringList>(std::move(leidas));
                         c.Version = esquema.version;
