@@ -584,11 +584,7 @@ Decimal TField::AsBCD() const
     if (!held || IsNullVariant(*held))
         return {};
     const QVariant &v = *held;
-    // An amount held as the engine or a write left it, as most are, is read in place: the general conversion
-    // asks the library about the value three times over.
-    std::optional<Decimal> exacto = v.data_ptr().type() == QMetaType::fromType<Decimal>()
-                                        ? *static_cast<const Decimal *>(v.constData())
-                                        : Decimal::FromVariant(v);
+    std::optional<Decimal> exacto = Decimal::FromVariant(v);
     if (!exacto && v.typeId() == QMetaType::QString)
         exacto = Decimal::FromVariant(VarToFloat(v)); // a text in the user's format
     if (!exacto)
