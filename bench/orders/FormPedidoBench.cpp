@@ -23,6 +23,7 @@
 #include <genew/forms/Lanzador.h>
 #include <genew/menu/GanchosServicios.h>
 #include <genew/menu/ServiciosPrograma.h>
+#include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <orders/MDCommonComercial.h>
 #include <orders/MDPedidos.h>
@@ -90,7 +91,7 @@ public:
         Sql(base_, "INSERT INTO PARAALMA (IdRegistro, ControlAlmacenes, ControlVersion, ControlNumeroLote, "
                    "ControlUbicaciones, MontajeAutomatico) VALUES (1, 'NO', 'NO', 'NO', 'NO', 'NO');"
                    "INSERT INTO PARAGENE (IdRegistro, CodigoMonedaBase, DtosCascadaVenta, IncluirPortesEnDtosVenta, "
-                   "IVARgoFinanciacionVenta, TipoCambioInvertido) VALUES (1, 1, 'SI', 'NO', 'NO', 'NO');"
+                   "IVARgoFinanciacionVenta, TipoCambioInvertido, IVA1) VALUES (1, 1, 'SI', 'NO', 'NO', 'NO', 21);"
                    "INSERT INTO PARAPEDI (IdRegistro, Series, SituacionPedido) VALUES (1, 'NO', 'Pendiente');"
                    "INSERT INTO PARAFACT (IdRegistro, Series, ControlRiesgosCliente, TieneImpuestoEcologico) VALUES "
                    "(1, 'NO', 'NO', 'NO');"
@@ -120,6 +121,8 @@ public:
                            "0, 0, 0, 10 * (1 + i % 5), 21, 'Pendiente' FROM a");
         Sql(base_, "COMMIT");
         Sql(base_, "ANALYZE");
+        // The company's rates were read before they were stored here.
+        ModuloDatos->PorcentajeIVA[1] = Decimal(21);
         almacen_ = std::make_unique<TMDAlmacen>();
         pedidos_ = std::make_unique<TMDPedidos>();
         facturacion_ = std::make_unique<TMDFacturacion>();
@@ -272,8 +275,9 @@ void RegrabarDirecto(sqlite3 *Base, const Decimal &Cambio, bool PorLinea = false
 // Order 1's rate, its lines and the sum of their amounts.
 QString FigurasRegrabacion(Entorno &E)
 {
-    return E.Texto("SELECT P.Cambio || ' ' || COUNT(*) || ' ' || SUM(L.Importe) FROM PEDIDO P JOIN LPEDIDO L ON "
-                   "L.NumeroRegistro = P.NumeroRegistro WHERE P.NumeroRegistro = 1");
+    return E.Texto("SELECT P.Cambio || ' ' || COUNT(*) || ' ' || SUM(L.Importe) || ' ' || SUM(L.PorcentajeIVA) || ' ' "
+                   "|| SUM(L.PorcentajeRgo) FROM PEDIDO P JOIN LPEDIDO L ON L.NumeroRegistro = P.NumeroRegistro WHERE "
+                   "P.NumeroRegistro = 1");
 }
 
 // PorLinea: the reference writes as the form does, a durable commit per line.
