@@ -11,6 +11,7 @@
 #include <QScopedValueRollback>
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <utility>
 
 namespace qvn {
@@ -19,6 +20,14 @@ namespace {
 
 // OnPostError / OnDeleteError asking to retry get this many attempts, not an endless loop.
 constexpr int kMaxRetries = 10;
+
+// Two names spelled exactly alike. Names are looked up again and again, and mostly match: comparing
+// their bytes at once is about half the cost of the library's comparison, which finds where two texts differ.
+bool MismoTexto(const QString &Nombre, const QString &Pedido)
+{
+    return Nombre.size() == Pedido.size() &&
+           std::memcmp(Nombre.constData(), Pedido.constData(), size_t(Nombre.size()) * sizeof(QChar)) == 0;
+}
 
 template <typename T> const T &Held(const QVariant &v)
 {
@@ -138,7 +147,7 @@ TField *TDataSet::FindField(const QString &FieldName) const
             const QString &nombre = field->FieldName();
             if (nombre.size() != name.size())
                 continue;
-            if (nombre == name)
+            if (MismoTexto(nombre, name))
                 return field;
             if (!nombre.isEmpty() && nombre.front().toCaseFolded() != name.front().toCaseFolded())
                 continue;
@@ -155,9 +164,9 @@ TField *TDataSet::FindField(const QString &FieldName) const
     static_assert((sets & (sets - 1)) == 0, "the sets are taken from the top bits of the mixed address");
     TFoundField *const set =
         &found_[2 * size_t((quint64(quintptr(text)) * 0x9E3779B97F4A7C15ULL) >> (64 - std::countr_zero(sets)))];
-    if (set[0].Text == text && set[0].Field && set[0].Field->FieldName() == FieldName)
+    if (set[0].Text == text && set[0].Field && MismoTexto(set[0].Field->FieldName(), FieldName))
         return set[0].Field;
-    if (set[1].Text == text && set[1].Field && set[1].Field->FieldName() == FieldName) {
+    if (set[1].Text == text && set[1].Field && MismoTexto(set[1].Field->FieldName(), FieldName)) {
         std::swap(set[0], set[1]);
         return set[0].Field;
     }
