@@ -243,6 +243,22 @@ TPosicionesDetalle GuardarPosicionesDetalle(const TQVNTable &Tabla, const TQVNDa
     return detalles;
 }
 
+// The key of the row a table stands on, each key field with its value: the one it holds, or, given the row's
+// values by column, the one its column has there.
+template <typename TClave> TClave ClaveFila(const TQVNTable &Tabla, const QVariantList *Valores)
+{
+    TClave clave;
+    clave.reserve(size_t(Tabla.CamposIndice().size()));
+    const bool conFila = Tabla.TDataSet::Active() && !Tabla.IsEmpty();
+    for (const QString &campo : Tabla.CamposIndice()) {
+        const TField *f = conFila ? Tabla.FindField(campo) : nullptr;
+        clave.emplace_back(f, !f                            ? QVariant()
+                              : Valores && f->FieldNo() > 0 ? Valores->value(f->FieldNo() - 1)
+                                                            : f->StoredValue());
+    }
+    return clave;
+}
+
 // Each detail goes back to its key on its own: one that cannot leaves the others in place.
 void RestaurarPosicionesDetalle(const TPosicionesDetalle &Detalles)
 {
@@ -976,14 +992,7 @@ QVariantList TQVNTable::ValoresClaveActuales() const
 
 TQVNTable::TClaveFila TQVNTable::ClaveActual() const
 {
-    TClaveFila clave;
-    clave.reserve(size_t(NombresCamposIndice.size()));
-    const bool conFila = TDataSet::Active() && !TDataSet::IsEmpty();
-    for (const QString &campo : NombresCamposIndice) {
-        const TField *f = conFila ? FindField(campo) : nullptr;
-        clave.emplace_back(f, f ? f->StoredValue() : QVariant());
-    }
-    return clave;
+    return ClaveFila<TClaveFila>(*this, nullptr);
 }
 
 QVariantList TQVNTable::TextosClave(const TClaveFila &Clave)
@@ -1662,7 +1671,9 @@ void TQVNTable::Post()
     // Shared with the row, whose first change after this copies it.
     const QVariantList nuevos = HeldValues();
     AsignarVaciosTipados(nuevos);
-    const TClaveFila clave = ClaveActual();
+    // The key a retry looks for is the row's as it goes to be posted, whatever BeforePost changes: its values,
+    // shared with the row, cost nothing until a retry reads the key from them.
+    const QVariantList aGrabar = HeldValues();
     try {
         TDataSet::Post();
     } catch (const std::exception &e) {
@@ -1670,7 +1681,7 @@ void TQVNTable::Post()
         if (!reintentable || (estado != TDataSetState::dsEdit && estado != TDataSetState::dsSetKey) ||
             TextoExcepcion(e) == QLatin1String("Operation aborted"))
             throw;
-        ReintentarPost(std::current_exception(), TextosClave(clave), nuevos);
+        ReintentarPost(std::current_exception(), TextosClave(ClaveFila<TClaveFila>(*this, &aGrabar)), nuevos);
     }
     LiberarBloqueo();
 }

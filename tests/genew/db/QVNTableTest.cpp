@@ -731,6 +731,28 @@ TEST_F(TablaTest, PostRetryKeepsTheEditWhenAnotherUserFilledAnEmptyFieldLeftUnto
     EXPECT_EQ(EscalarEmpresa("SELECT Valor FROM NUMEROS WHERE Codigo = 'R0020'").toInt(), 0); // typed empties
 }
 
+// A retried post looks for the row by its key as it went to be posted: a
+// BeforePost that changes the key does not send the retry to another row.
+TEST_F(TablaTest, PostRetryFindsTheRowByTheKeyItWentToBePostedWith)
+{
+    Empresa("UPDATE NUMEROS SET Nota = NULL WHERE Codigo = 'R0040'");
+    TQVNTable *t = Tabla("NUMEROS", false);
+    ASSERT_TRUE(t->FindKey({Codigo(40)}));
+    int antesDeGrabar = 0;
+    t->SetBeforePost([&antesDeGrabar](TDataSet *Tabla) {
+        if (++antesDeGrabar == 1)
+            Tabla->FieldByName("Codigo")->SetAsString(Codigo(41));
+    });
+    t->Edit();
+    t->FieldByName("Nombre")->SetAsString("Mio");
+    // The empty note, posted as an empty text, makes the first write miss the other user's note.
+    Empresa("UPDATE NUMEROS SET Nota = 'Otro' WHERE Codigo = 'R0040'");
+    EXPECT_NO_THROW(t->Post());
+    EXPECT_EQ(antesDeGrabar, 2);
+    EXPECT_EQ(EscalarEmpresa("SELECT Nombre + '/' + Nota FROM NUMEROS WHERE Codigo = 'R0040'").toString(), "Mio/Otro");
+    EXPECT_EQ(EscalarEmpresa("SELECT Nombre FROM NUMEROS WHERE Codigo = 'R0041'").toString(), "N41");
+}
+
 // Controls bound to a table's fields keep them across a post that had to be
 // retried, even while the table's controls are off and hear nothing of it.
 TEST_F(TablaTest, PostRetryKeepsTheFieldsTheControlsHold)
