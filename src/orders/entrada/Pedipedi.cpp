@@ -778,11 +778,16 @@ void TfPEDIPEDI::Table2CalcFields(TDataSet *)
     }
     // While a re-post passes the lines, or the lines just read are worked out for the grid, from what was shipped
     // of each as that began and the line's state and quantity, as the warehouse's figure reads them.
-    pendiente->SetAsBCD(
-        !enviadas_ ? MDAlmacen->CantidadPteEnviarPedido(
-                         Table2->FieldByName(QStringLiteral("NumeroRegistro"))->AsInteger(), linea)
-                   : CantidadPteEnviarLinea(Table2->FieldByName(QStringLiteral("Estado"))->Value().toString(), cantidad,
-                                            Decimal::FromVariant(enviadas_->value(linea)).value_or(Decimal())));
+    if (!enviadas_) {
+        pendiente->SetAsBCD(MDAlmacen->CantidadPteEnviarPedido(
+            Table2->FieldByName(QStringLiteral("NumeroRegistro"))->AsInteger(), linea));
+        return;
+    }
+    // What was shipped is read where the reading keeps it, and the state as the field holds it, without copies.
+    const auto enviada = enviadas_->constFind(linea);
+    pendiente->SetAsBCD(CantidadPteEnviarLinea(
+        Table2->FieldByName(QStringLiteral("Estado"))->AsString(), cantidad,
+        enviada == enviadas_->cend() ? Decimal() : Decimal::FromVariant(*enviada).value_or(Decimal())));
 }
 
 std::optional<QHash<int, QVariant>> TfPEDIPEDI::EnviadasPedido() const
