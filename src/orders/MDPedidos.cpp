@@ -127,18 +127,22 @@ void TMDPedidos::CalculaTotalesPedido(int NumeroRegistro, bool EnMonedaBase, TTo
     TotalesPedido.PesoNeto = Completos.PesoNeto;
 }
 
-void TMDPedidos::CalculaTotalesPedido(int NumeroRegistro, const QString &Params, TTotalesPedido &TotalesPedido)
+bool TMDPedidos::CalculaTotalesPedido(int NumeroRegistro, const QString &Params, TTotalesPedido &TotalesPedido)
 {
     TotalesPedido = TTotalesPedido();
     if (NumeroRegistro == 0)
-        return;
+        return true;
     // The function's own calculation, without its answer written as text and
     // read back; a failed read gives 0, as the function's call did.
     try {
-        if (const auto Conexion = ConexionEmpresa())
-            TotalesPedido = CalcularTotalesPedido(*Conexion, NumeroRegistro, Params);
+        const auto Conexion = ConexionEmpresa();
+        if (!Conexion)
+            return false;
+        TotalesPedido = CalcularTotalesPedido(*Conexion, NumeroRegistro, Params);
+        return true;
     } catch (const std::exception &) {
         TotalesPedido = TTotalesPedido();
+        return false;
     }
 }
 

@@ -70,7 +70,8 @@ public:
 
     // The first nine figures; "EnMonedaBase" when the flag is set.
     void CalculaTotalesPedido(int NumeroRegistro, bool EnMonedaBase, TTotalesPedido &TotalesPedido);
-    void CalculaTotalesPedido(int NumeroRegistro, const QString &Params, TTotalesPedido &TotalesPedido);
+    // False when the order's lines could not be read: the figures are then 0, as the function answers.
+    bool CalculaTotalesPedido(int NumeroRegistro, const QString &Params, TTotalesPedido &TotalesPedido);
 
     bool AsignaEstadoPedido(int NumeroRegistro);
     // With the state the totals gave of the lines they read (TTotalesPedido::EstadoLineas).

@@ -651,7 +651,11 @@ void TReglasPedido::CalculoPortes()
         importe = Decimal();
     } else {
         TTotalesPedido totales;
-        MDPedidos->CalculaTotalesPedido(NumeroPedido(), QStringLiteral("ExcluirAnulados"), totales);
+        // A base that could not be read is not one below the threshold: the freight is left as it is.
+        if (!MDPedidos->CalculaTotalesPedido(NumeroPedido(), QStringLiteral("ExcluirAnulados"), totales)) {
+            MensajeAviso(QStringLiteral("¡El tipo de portes no ha sido reasignado!"));
+            return;
+        }
         if (umbral > Decimal() && totales.BaseImponible >= umbral) {
             nuevo = QStringLiteral("Pagados");
             importe = Decimal();
@@ -671,7 +675,11 @@ std::optional<TTotalesPedido> TReglasPedido::CalculoPesoNeto()
     if (EsImportacionOfertas || !MDPedidos)
         return std::nullopt;
     TTotalesPedido totales;
-    MDPedidos->CalculaTotalesPedido(NumeroPedido(), QStringLiteral("ExcluirAnulados"), totales);
+    // A weight that could not be read is not a weight of 0: the stored one is left.
+    if (!MDPedidos->CalculaTotalesPedido(NumeroPedido(), QStringLiteral("ExcluirAnulados"), totales)) {
+        MensajeAviso(QStringLiteral("¡El peso neto no ha sido calculado!"));
+        return std::nullopt;
+    }
     // Only a weight that differs from the stored one is written: writing reads the header again, which each
     // caller does after anyway.
     const QVariantList guardado =

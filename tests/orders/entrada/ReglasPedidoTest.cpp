@@ -654,3 +654,39 @@ TEST_F(ReglasPedidoTest, TheNetWeightIsStoredAsTheLinesGiveIt)
             << c.EnCabecera << '/' << c.Guardado;
     }
 }
+
+// A figure that follows from the order's lines is left as stored, with the rule's warning, when the lines cannot be
+// read: a failed reading is neither a weight of 0 nor a base below the customer's threshold for paid freight.
+TEST_F(ReglasPedidoTest, AFigureTheLinesCannotGiveIsLeftAsStored)
+{
+    // The line's weight would pass 38 digits: the reading of the order's lines fails.
+    Empresa("UPDATE ARTICULO SET MasaNeta = 99999999999999999999 WHERE Codigo = 'A-001'");
+    Empresa("UPDATE CLIENTE SET TipoPortes = '', PortesPagadosDesde = 100");
+    Abrir();
+    Empresa("UPDATE PEDIDO SET PesoNeto = 6, TipoPortes = 'Pagados', ImportePortes = 0");
+    Empresa("INSERT INTO LPEDIDO (NumeroRegistro, Linea, CodigoArticulo, Cantidad, Importe, PorcentajeIVA, Estado) "
+            "VALUES (1, 1, 'A-001', 99999999999999999999, 200, 21, 'Pendiente')");
+    cabecera->Refresh();
+    const struct
+    {
+        const char *Regla;
+        std::function<void()> Calcular;
+        const char *Columna, *Guardado, *Aviso;
+    } casos[] = {
+        {"CalculoPesoNeto", [this] { EXPECT_FALSE(reglas->CalculoPesoNeto().has_value()); }, "PesoNeto", "6",
+         "¡El peso neto no ha sido calculado!"},
+        {"CalculoPortes", [this] { reglas->CalculoPortes(); }, "TipoPortes", "Pagados",
+         "¡El tipo de portes no ha sido reasignado!"},
+    };
+    for (const auto &c : casos) {
+        mensajes.Mostrados.clear();
+        c.Calcular();
+        EXPECT_EQ(Filas(QStringLiteral("SELECT %1 FROM PEDIDO WHERE NumeroRegistro = 1").arg(QLatin1String(c.Columna))),
+                  QStringList{QString::fromLatin1(c.Guardado)})
+            << c.Regla;
+        QStringList vistos;
+        for (const auto &m : mensajes.Mostrados)
+            vistos << m.Texto;
+        EXPECT_EQ(vistos, QStringList{QString::fromUtf8(c.Aviso)}) << c.Regla;
+    }
+}
