@@ -127,6 +127,12 @@ QString Term(const TFieldDef &def, const QVariant *value, int &markers)
     return value ? Column(def) + QStringLiteral(" = :P%1").arg(++markers) : Column(def) + QStringLiteral(" IS NULL");
 }
 
+// A column no post writes whatever its field: one the query computes, an identity, one marked so.
+bool ReadOnlyByDefinition(const TFieldDef &def)
+{
+    return def.ReadOnly || def.Identity || def.OriginTable.isEmpty();
+}
+
 bool KeyColumn(const TFieldDef &def)
 {
     return def.Key && !def.OriginTable.isEmpty();
@@ -380,21 +386,12 @@ std::vector<bool> TADOQuery::ReadOnlyColumns(const std::vector<TFieldDef> &Defs,
 {
     std::vector<bool> readOnly(Defs.size());
     for (size_t i = 0; i < Defs.size(); ++i)
-        readOnly[i] = Defs[i].ReadOnly || Defs[i].Identity || Defs[i].OriginTable.isEmpty();
+        readOnly[i] = ReadOnlyByDefinition(Defs[i]);
     if (withFields)
         for (TField *field : FieldList())
             if (field->FieldNo() > 0 && field->ReadOnly())
                 readOnly[size_t(field->FieldNo() - 1)] = true;
     return readOnly;
-}
-
-void TADOQuery::InternalPost(TRecord &Buffer, const TRecord *Original)
-{
-    const std::vector<TFieldDef> &defs = FieldDefs();
-    if (Original)
-        UpdateRow(defs, ReadOnlyColumns(defs, true), Buffer.Values, Original->Values);
-    else
-        InsertRow(defs, ReadOnlyColumns(defs, true), Buffer.Values);
 }
 
 void TADOQuery::InternalDelete(const TRecord &Record)
@@ -484,10 +481,15 @@ void TADOQuery::InsertRow(const std::vector<TFieldDef> &Defs, const std::vector<
     });
 }
 
-void TADOQuery::UpdateRow(const std::vector<TFieldDef> &Defs, const std::vector<bool> &ReadOnly,
-                          const QVariantList &Values, const QVariantList &Original)
+namespace {
+
+// Writes the columns of a row that changed and that ReadOnly(i) lets be written, where the row still holds what
+// was read of them (Original), or raises; the statement is kept in Statements by the shape of the change.
+template <typename ReadOnlyColumn>
+void UpdateChanged(sql::Connection &connection, QHash<QByteArray, std::shared_ptr<sql::Statement>> &Statements,
+                   const std::vector<TFieldDef> &Defs, const ReadOnlyColumn &ReadOnly, const QVariantList &Values,
+                   const QVariantList &Original)
 {
-    sql::Connection &connection = CheckConnection();
     // The shape of the change; the statement text is built once per shape. Both, and the key's columns, come of
     // one pass over the row, written where a row of common width needs no allocation, as every post of a
     // document's lines makes them again.
@@ -506,7 +508,7 @@ void TADOQuery::UpdateRow(const std::vector<TFieldDef> &Defs, const std::vector<
                 keys.push_back(i);
         }
         // most columns are left as read, which tells them apart soonest
-        if (!SameValue(values[i], old) && !ReadOnly[size_t(i)]) {
+        if (!SameValue(values[i], old) && !ReadOnly(i)) {
             changed.push_back(i);
             mark = char(mark | (IsNullVariant(old) ? 2 : 1));
         }
@@ -527,9 +529,9 @@ void TADOQuery::UpdateRow(const std::vector<TFieldDef> &Defs, const std::vector<
             if (!defs[i].Key && Comparable(defs[i]))
                 where(i, IsNullVariant(original[i]) ? nullptr : &original[i]);
     };
-    auto kept = updateStatements_.find(QByteArray::fromRawData(shape.constData(), shape.size()));
-    if (kept == updateStatements_.end())
-        kept = updateStatements_.insert(QByteArray(shape.constData(), shape.size()), nullptr);
+    auto kept = Statements.find(QByteArray::fromRawData(shape.constData(), shape.size()));
+    if (kept == Statements.end())
+        kept = Statements.insert(QByteArray(shape.constData(), shape.size()), nullptr);
     std::shared_ptr<sql::Statement> &statement = *kept;
     if (!statement) {
         const QString table = Quoted(UpdateTable(Defs));
@@ -567,6 +569,40 @@ void TADOQuery::UpdateRow(const std::vector<TFieldDef> &Defs, const std::vector<
     });
     DatabaseError(exists ? QStringLiteral("Row cannot be located for updating: Record locked by another user.")
                          : QStringLiteral("Row cannot be located for updating: Record/Key Deleted."));
+}
+
+} // namespace
+
+void TADOQuery::UpdateRow(const std::vector<TFieldDef> &Defs, const std::vector<bool> &ReadOnly,
+                          const QVariantList &Values, const QVariantList &Original)
+{
+    UpdateChanged(
+        CheckConnection(), updateStatements_, Defs, [&ReadOnly](qsizetype i) { return bool(ReadOnly[size_t(i)]); },
+        Values, Original);
+}
+
+void TADOQuery::InternalPost(TRecord &Buffer, const TRecord *Original)
+{
+    const std::vector<TFieldDef> &defs = FieldDefs();
+    if (!Original)
+        return InsertRow(defs, ReadOnlyColumns(defs, true), Buffer.Values);
+    // What ReadOnlyColumns tells, asked only of the columns the post changed (a few of a row, as a document's
+    // lines are posted in turn): the fields are looked through once, for the first that its definition lets be
+    // written.
+    QVarLengthArray<bool, 256> byField;
+    const auto readOnly = [&](qsizetype i) {
+        if (ReadOnlyByDefinition(defs[size_t(i)]))
+            return true;
+        if (byField.isEmpty()) {
+            byField.resize(qsizetype(defs.size()));
+            std::fill(byField.begin(), byField.end(), false);
+            for (TField *field : FieldList())
+                if (field->FieldNo() > 0 && field->ReadOnly() && size_t(field->FieldNo()) <= defs.size())
+                    byField[field->FieldNo() - 1] = true;
+        }
+        return byField[i];
+    };
+    UpdateChanged(CheckConnection(), updateStatements_, defs, readOnly, Buffer.Values, Original->Values);
 }
 
 void TADOQuery::ResolveDelete(const std::vector<TFieldDef> &Defs, const QVariantList &Original)

@@ -613,6 +613,43 @@ TEST_F(QueryTest, ReadOnlyCalculatedAndJoinedColumnsAreNeverWritten)
     EXPECT_EQ(MessageOf([&] { joined->Post(); }), "Insufficient base table information for updating or refreshing.");
 }
 
+// A field made read-only after its value changed keeps its column as stored when the row is posted, wherever it
+// stands among the columns that changed; the others are written.
+TEST_F(QueryTest, APostWritesNoColumnOfAFieldMadeReadOnly)
+{
+    const char *descripcionFamilia = "SELECT Codigo, Descripcion, Familia FROM ARTICULO WHERE Codigo = 'B2'";
+    const char *familiaDescripcion = "SELECT Codigo, Familia, Descripcion FROM ARTICULO WHERE Codigo = 'B2'";
+    const struct
+    {
+        const char *select, *readOnly;
+        QVariant edited, kept;
+        const char *written;
+        QVariant stored;
+    } cases[] = {
+        {descripcionFamilia, "Descripcion", "Otra", "Tuerca", "Familia", 3},
+        {familiaDescripcion, "Descripcion", "Otra", "Tuerca", "Familia", 3},
+        {familiaDescripcion, "Familia", 7, 1, "Descripcion", "Otra"},
+    };
+    const auto stored = [&](const char *column) {
+        return Scalar(QStringLiteral("SELECT %1 FROM ARTICULO WHERE Codigo = 'B2'").arg(column))
+            .toString()
+            .toStdString();
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.select) + " / " + c.readOnly);
+        TADOQuery *q = Query(c.select);
+        q->Open();
+        q->Edit();
+        q->FieldByName(c.readOnly)->SetValue(c.edited);
+        q->FieldByName(c.written)->SetValue(c.stored);
+        q->FieldByName(c.readOnly)->SetReadOnly(true);
+        q->Post();
+        EXPECT_EQ(stored(c.readOnly), c.kept.toString().toStdString());
+        EXPECT_EQ(stored(c.written), c.stored.toString().toStdString());
+        db->Execute("UPDATE ARTICULO SET Descripcion = 'Tuerca', Familia = 1 WHERE Codigo = 'B2'");
+    }
+}
+
 // A row handed over by a provider writes none of its read-only columns (a computed one, an identity), however
 // they differ from the row as read; what else changed is written.
 TEST_F(QueryTest, ARowHandedOverWritesNoneOfItsReadOnlyColumns)
