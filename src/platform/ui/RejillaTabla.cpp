@@ -9,10 +9,78 @@
 
 namespace qvn {
 
+namespace {
+
+// What a column's title is painted from.
+constexpr Qt::ItemDataRole RolesTitulo[] = {Qt::DisplayRole, Qt::DecorationRole, Qt::TextAlignmentRole,
+                                            Qt::FontRole,    Qt::ForegroundRole, Qt::BackgroundRole};
+
+// Column titles that a reset of the model leaves as they stand while they are the same titles: rows read again (a
+// post, a refresh) reset the model, and laying the titles out again repaints them as they were.
+class TTitulosColumnas : public QHeaderView
+{
+public:
+    explicit TTitulosColumnas(QWidget *Parent) : QHeaderView(Qt::Horizontal, Parent)
+    {
+        // As the plain view's own titles.
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+    void setModel(QAbstractItemModel *Model) override
+    {
+        titulos_.clear();
+        QHeaderView::setModel(Model);
+    }
+    void reset() override
+    {
+        // A title being dragged or resized is let go by the reset, as before.
+        if (state() == NoState && MismosTitulos())
+            return;
+        QHeaderView::reset();
+        titulos_ = Titulos();
+    }
+
+private:
+    // The titles the model gives now, while their number is that of the sections laid out; otherwise none.
+    QList<QVariant> Titulos() const
+    {
+        QList<QVariant> titulos;
+        const QAbstractItemModel *modelo = model();
+        if (!modelo || modelo->columnCount(rootIndex()) != count())
+            return titulos;
+        titulos.reserve(count() * qsizetype(std::size(RolesTitulo)));
+        for (int seccion = 0; seccion < count(); ++seccion)
+            for (const Qt::ItemDataRole rol : RolesTitulo)
+                titulos.append(modelo->headerData(seccion, Qt::Horizontal, rol));
+        return titulos;
+    }
+    // Whether the model gives the titles last laid out, as many and each the same; compared in place, as the rows
+    // are read again far more often than the titles change.
+    bool MismosTitulos() const
+    {
+        const QAbstractItemModel *modelo = model();
+        if (!modelo || titulos_.isEmpty() || titulos_.size() != count() * qsizetype(std::size(RolesTitulo)) ||
+            modelo->columnCount(rootIndex()) != count())
+            return false;
+        auto titulo = titulos_.cbegin();
+        for (int seccion = 0; seccion < count(); ++seccion)
+            for (const Qt::ItemDataRole rol : RolesTitulo)
+                if (modelo->headerData(seccion, Qt::Horizontal, rol) != *titulo++)
+                    return false;
+        return true;
+    }
+
+    QList<QVariant> titulos_;
+};
+
+} // namespace
+
 TRejillaTabla::TRejillaTabla(QWidget *Parent) : QTableView(Parent)
 {
     // The plain view keeps each cell clear of its grid line and strokes nothing.
     setGridStyle(Qt::NoPen);
+    setHorizontalHeader(new TTitulosColumnas(this));
 }
 
 void TRejillaTabla::paintEvent(QPaintEvent *event)

@@ -9,12 +9,14 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QWheelEvent>
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -309,6 +311,61 @@ TEST_F(GridForm, AHiddenFieldColumnStaysHiddenWhenTheColumnsAreRebuilt)
     Grid->SetDataSource(nullptr);
     Grid->SetDataSource(DataSource1);
     EXPECT_EQ(Grid->View()->model()->columnCount(), 2);
+}
+
+// What a widget is asked to paint.
+struct ZonaPintada : QObject
+{
+    explicit ZonaPintada(QWidget *Widget) { Widget->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *Evento) override
+    {
+        if (Evento->type() == QEvent::Paint)
+            zona += static_cast<QPaintEvent *>(Evento)->region();
+        return false;
+    }
+    QRegion zona;
+};
+
+// What the screen shows of a widget: its window's picture as last painted, the widget's part of it.
+QImage EnPantalla(QWidget *Widget)
+{
+    QWidget *ventana = Widget->window();
+    const QImage pantalla = ventana->screen()->grabWindow(ventana->winId()).toImage();
+    return pantalla.copy(QRect(Widget->mapTo(ventana, QPoint(0, 0)), Widget->size()))
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// Rows read again leave the titles as they were painted, while a title that changed meanwhile, by its field's
+// label or by another field in its column, is on the screen at once: the screen is what painting the titles
+// afresh gives.
+TEST_F(GridForm, TheTitlesOnTheScreenFollowTheirColumnsWhenTheRowsAreReadAgain)
+{
+    QHeaderView *titulos = Grid->View()->horizontalHeader();
+    ZonaPintada pintada(titulos->viewport());
+    QApplication::processEvents();
+    const struct
+    {
+        const char *caso;
+        std::function<void()> cambio;
+        QString titulo;
+        bool repintado;
+    } casos[] = {
+        {"rows read again", [] {}, "Nombre", false},
+        {"a field's label", [this] { Table1->FieldByName("Nombre")->SetDisplayLabel("Razón"); }, "Razón", true},
+        {"rows read again after the label", [] {}, "Razón", false},
+        {"another field in the column", [this] { Grid->Columns().Items(1)->SetFieldName("Codigo"); }, "Codigo", true},
+    };
+    for (const auto &caso : casos) {
+        pintada.zona = QRegion();
+        caso.cambio();
+        Table1->First();
+        QApplication::processEvents();
+        EXPECT_EQ(titulos->model()->headerData(1, Qt::Horizontal).toString(), caso.titulo) << caso.caso;
+        // The current column's title may be painted again as the cursor is put back; the others only when changed.
+        const QRect segundo(titulos->sectionViewportPosition(1), 0, titulos->sectionSize(1), titulos->height());
+        EXPECT_EQ(pintada.zona.intersects(segundo), caso.repintado) << caso.caso;
+        EXPECT_EQ(EnPantalla(titulos), titulos->grab().toImage().convertToFormat(QImage::Format_RGB32)) << caso.caso;
+    }
 }
 
 } // namespace
