@@ -17,6 +17,7 @@
 #include <platform/ui/Application.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace qvn {
 
@@ -37,29 +38,49 @@ QString ClaveElegida(const QVariant &Elegido)
     return Elegido.isNull() || clave.isEmpty() ? QString() : clave.back().trimmed();
 }
 
+// The text of a partner's code lookup and the tables and columns it asks.
+struct TTextoCodigoSocio
+{
+    QString Terminos, Columna, Columnas, Texto;
+    // Tells this text from every other one made before it: a text's storage may be reused by a later one.
+    quint64 Numero = 0;
+};
+
 // The article a partner's code names: the lowest article of the partner's terms with that code as the
 // article's or the partner's own, else the article whose own code it is (QVN_Terminos null); then that
 // article's code and Columnas (none without the article). Kept for the next call: a document's lines ask
 // with the same tables and columns. The terms are sought once by the article's code and once by the
 // partner's own (the two keys of the terms) and the lower taken by the column's own collation: asked as
 // one OR in that order, SQLite walks every terms row of the partner instead.
-const QString &SentenciaCodigoSocio(const QString &Terminos, const QString &Columna, const QString &Columnas)
+const TTextoCodigoSocio &SentenciaCodigoSocio(const QString &Terminos, const QString &Columna, const QString &Columnas)
 {
-    thread_local QString terminos, columna, columnas, texto;
-    if (texto.isEmpty() || terminos != Terminos || columna != Columna || columnas != Columnas) {
-        terminos = Terminos;
-        columna = Columna;
-        columnas = Columnas;
-        texto = u"SELECT T.QVN_Terminos, A.Codigo"_s + (Columnas.isEmpty() ? QString() : u", "_s + Columnas) +
-                u" FROM (SELECT (SELECT MIN(QVN_Codigo) FROM (SELECT CodigoArticulo AS QVN_Codigo FROM "_s + Terminos +
-                u" WHERE "_s + Columna +
-                u" = :Socio AND CodigoArticulo = :Codigo UNION ALL SELECT CodigoArticulo FROM "_s + Terminos +
-                u" WHERE "_s + Columna +
-                u" = :Socio AND CodigoAlternativo = :Codigo) C) AS QVN_Terminos) T LEFT JOIN ARTICULO A ON A.Codigo = "
-                u"ISNULL(T.QVN_Terminos, :Codigo)"_s;
+    thread_local TTextoCodigoSocio t;
+    thread_local quint64 hechos = 0;
+    if (t.Texto.isEmpty() || t.Terminos != Terminos || t.Columna != Columna || t.Columnas != Columnas) {
+        t.Terminos = Terminos;
+        t.Columna = Columna;
+        t.Columnas = Columnas;
+        t.Texto = u"SELECT T.QVN_Terminos, A.Codigo"_s + (Columnas.isEmpty() ? QString() : u", "_s + Columnas) +
+                  u" FROM (SELECT (SELECT MIN(QVN_Codigo) FROM (SELECT CodigoArticulo AS QVN_Codigo FROM "_s +
+                  Terminos + u" WHERE "_s + Columna +
+                  u" = :Socio AND CodigoArticulo = :Codigo UNION ALL SELECT CodigoArticulo FROM "_s + Terminos +
+                  u" WHERE "_s + Columna +
+                  u" = :Socio AND CodigoAlternativo = :Codigo) C) AS QVN_Terminos) T LEFT JOIN ARTICULO A ON "
+                  u"A.Codigo = ISNULL(T.QVN_Terminos, :Codigo)"_s;
+        t.Numero = ++hechos;
     }
-    return texto;
+    return t;
 }
+
+// The statement the last lookup kept, with the kept statements it is among and the text it runs: the
+// next line asks with the same text, and finds it again without hashing the text. Held weakly: the kept
+// statements go when the document's prices close, and others may later stand at the same address.
+struct TUltimaCodigoSocio
+{
+    const void *Guardadas = nullptr;
+    quint64 Texto = 0;
+    std::weak_ptr<sql::Statement> Consulta;
+};
 
 } // namespace
 
@@ -121,13 +142,21 @@ bool TMDAlmacen::ExisteCodigoSocioArticulo(const QString &Tabla, const QString &
     // kept for them (found by its text, its values bound again only when they change) and lets go of its read
     // once its row is taken.
     try {
-        const QString &texto = SentenciaCodigoSocio(Terminos, Columna, Articulo ? Columnas : QString());
+        const TTextoCodigoSocio &texto = SentenciaCodigoSocio(Terminos, Columna, Articulo ? Columnas : QString());
         QHash<QString, std::shared_ptr<sql::Statement>> *guardadas = precios_ ? &precios_->SentenciasCodigo : nullptr;
-        std::shared_ptr<sql::Statement> consulta = guardadas ? guardadas->value(texto) : nullptr;
+        thread_local TUltimaCodigoSocio ultima;
+        std::shared_ptr<sql::Statement> consulta;
+        if (guardadas && ultima.Guardadas == guardadas && ultima.Texto == texto.Numero)
+            consulta = ultima.Consulta.lock();
         if (!consulta) {
-            consulta = Enlace()->Prepare(texto, {.oneStatement = true});
+            consulta = guardadas ? guardadas->value(texto.Texto) : nullptr;
+            if (!consulta) {
+                consulta = Enlace()->Prepare(texto.Texto, {.oneStatement = true});
+                if (guardadas)
+                    guardadas->insert(texto.Texto, consulta);
+            }
             if (guardadas)
-                guardadas->insert(texto, consulta);
+                ultima = {guardadas, texto.Numero, consulta};
         }
         // The names stand first in the text in this order: bound by place.
         consulta->Bind(0, CodigoSocio);

@@ -188,6 +188,44 @@ TEST_P(CodigosDocumentoTest, TheArticleACodeNamesReadsItsRowWithIt)
     }
 }
 
+// Documents priced one after another, each asking by customer and by supplier with one column list and then
+// another, read the row of the columns each asks as it stands: a lookup kept by one document's prices serves
+// none after them.
+TEST_F(CodigosUnidadesTest, EachDocumentsLookupsReadTheColumnsTheyAsk)
+{
+    const QString unidades = QStringLiteral("UnidadAlternativaVenta, UnidadMedida");
+    const QString compra = QStringLiteral("UnidadAlternativaCompra, FactorConversionCompra");
+    const struct
+    {
+        const char *medida;
+        const QString &columnas;
+        const char *fila;
+    } casos[] = {{"UD", unidades, "PQ|UD"},
+                 {"UD", compra, "CJ|24"},
+                 {"M2", unidades, "PQ|M2"},
+                 {"M3", unidades, "PQ|M3"},
+                 {"M3", compra, "CJ|24"}};
+    for (int documento = 0; documento < 2; ++documento)
+        for (const auto &c : casos) {
+            TMDAlmacen::TPreciosDocumento precios(*almacen);
+            Empresa(QStringLiteral("UPDATE ARTICULO SET UnidadMedida = '%1' WHERE Codigo = 'B-2'")
+                        .arg(QLatin1String(c.medida)));
+            for (int linea = 0; linea < 2; ++linea) {
+                QString articulo;
+                std::optional<QVariantList> fila;
+                EXPECT_TRUE(
+                    almacen->ExisteCodigoClienteArticulo(1, QStringLiteral("C-77"), articulo, c.columnas, &fila));
+                QStringList valores;
+                for (const QVariant &v : fila.value_or(QVariantList()))
+                    valores << (v.typeId() == QMetaType::QString
+                                    ? v.toString()
+                                    : Decimal::FromVariant(v).value_or(Decimal()).Normalized().ToString());
+                EXPECT_EQ(valores.join(u'|'), QString::fromLatin1(c.fila)) << documento << ' ' << c.fila;
+                EXPECT_EQ(Resuelto(4, QStringLiteral("P-1")), QStringLiteral("O'NEIL"));
+            }
+        }
+}
+
 TEST_F(CodigosUnidadesTest, PartnerZeroOrNoCodeAsksTheUser)
 {
     BusquedaGrabada busqueda;
