@@ -87,6 +87,17 @@ public:
             "Version, TextoAviso, CantidadMinimaEnvio, TipoIVA, TipoIVAAlternativo, TipoComision, LoteOptimo");
         return columnas;
     }
+    // The columns a code's lookup reads: those above, then Precio (those a price reads besides, none when
+    // unknown). Made again only when Precio changes: the lines of a document then ask with one text.
+    static const QString &Lectura(const QString &Precio)
+    {
+        thread_local QString precio, lectura;
+        if (lectura.isEmpty() || precio != Precio) {
+            precio = Precio;
+            lectura = Columnas() + Precio;
+        }
+        return lectura;
+    }
     // The row the code's lookup read of the article it found, as the row of that check; with Lectura (the
     // columns above, then those TMDAlmacen::ColumnasArticuloPrecio gave), the row its price reads too.
     void Tomar(const QString &Codigo, const QVariantList &Fila, const QString &Lectura = {})
@@ -295,8 +306,7 @@ bool TReglasPedido::ValidacionLinea(const QString &CampoSeleccionado)
             // With the columns the line's price reads of the article, when known: it then reads no article.
             const QString columnasPrecio =
                 MDAlmacen->ColumnasArticuloPrecio(CamposTerminos, TArticuloLinea::Columnas());
-            const QString lectura =
-                columnasPrecio.isEmpty() ? TArticuloLinea::Columnas() : TArticuloLinea::Columnas() + columnasPrecio;
+            const QString lectura = TArticuloLinea::Lectura(columnasPrecio);
             if (MDAlmacen->ExisteCodigoClienteArticulo(Cliente(), tecleado, articulo, lectura, &fila)) {
                 if (fila)
                     filaArticulo.Tomar(articulo, *fila, columnasPrecio.isEmpty() ? QString() : lectura);
