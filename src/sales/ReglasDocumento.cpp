@@ -14,11 +14,15 @@ TReglasDocumento::TReglasDocumento(TQVNTable *Cabecera_, TQVNTable *Lineas_) : C
 TField *TReglasDocumento::Campo(const TQVNTable &Tabla, TCamposHallados &Hallados, const char *Nombre)
 {
     // The rules name the fields many times for each line: the field a name found serves again while the
-    // table holds it at the same place under that name (an opening may make its fields anew).
+    // table holds it at the same place under that name (an opening may make its fields anew). The name kept
+    // shares the field's own storage until the field is named anew, and a text in that storage is that name.
     if (const auto hallado = Hallados.constFind(Nombre); hallado != Hallados.cend()) {
         const TCampoHallado &c = *hallado;
-        if (c.Posicion < Tabla.FieldCount() && Tabla.Fields(c.Posicion) == c.Campo && c.Campo->FieldName() == c.Nombre)
-            return c.Campo;
+        if (c.Posicion < Tabla.FieldCount() && Tabla.Fields(c.Posicion) == c.Campo) {
+            const QString &nombre = c.Campo->FieldName();
+            if ((nombre.constData() == c.Nombre.constData() && nombre.size() == c.Nombre.size()) || nombre == c.Nombre)
+                return c.Campo;
+        }
     }
     TField *campo = Tabla.FieldByName(QString::fromUtf8(Nombre));
     const std::vector<TField *> &campos = Tabla.FieldList();
