@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <vector>
+
 namespace qvn {
 
 class TField;
@@ -43,14 +45,21 @@ protected:
     bool ValorEnListaColumna(const QString &CampoSeleccionado) const;
 
 private:
-    // A field a name of C or L found, its place in its table and its own name then.
+    // A field a name of C or L found (the literal's address), its place in its table and its own name then.
     struct TCampoHallado
     {
-        TField *Campo;
-        int Posicion;
+        const char *Literal = nullptr;
+        TField *Campo = nullptr;
+        int Posicion = 0;
         QString Nombre;
     };
-    using TCamposHallados = QHash<const char *, TCampoHallado>;
+    // Open addressing by the literal's address, never more than half full: the rules name few fields, many
+    // times for each line, and a general hash costs more than the rest of the look-up.
+    struct TCamposHallados
+    {
+        std::vector<TCampoHallado> Lugares;
+        qsizetype Usados = 0;
+    };
     static TField *Campo(const TQVNTable &Tabla, TCamposHallados &Hallados, const char *Nombre);
 
     mutable TCamposHallados camposCabecera_, camposLinea_;

@@ -632,6 +632,33 @@ TEST_F(ReglasPedidoTest, AFieldNamedByTheRulesIsTheOneItsTableHoldsNow)
     }
 }
 
+// Every field a rule names is its own, however many names the rules use and in whatever order: a few names
+// first, then again among many more, then all of them again backwards.
+TEST_F(ReglasPedidoTest, EveryFieldNamedByTheRulesIsItsOwn)
+{
+    struct TCampos : TReglasDocumento
+    {
+        using TReglasDocumento::L;
+        using TReglasDocumento::TReglasDocumento;
+    } campos(cabecera, lineas);
+    // Each name in three texts of its own: three literals that name the same field.
+    std::vector<QByteArray> nombres;
+    for (int copia = 0; copia < 3; ++copia)
+        for (TField *campo : lineas->FieldList())
+            nombres.push_back(campo->FieldName().toUtf8());
+    ASSERT_GT(nombres.size(), 64u);
+    const auto comprobar = [&](std::size_t Desde, std::size_t Hasta, bool Atras) {
+        for (std::size_t n = Desde; n < Hasta; ++n) {
+            const QByteArray &nombre = nombres[Atras ? Hasta - 1 - n + Desde : n];
+            EXPECT_EQ(campos.L(nombre.constData()), lineas->FieldByName(QString::fromUtf8(nombre)))
+                << nombre.constData();
+        }
+    };
+    comprobar(0, 5, false);
+    comprobar(0, nombres.size(), false);
+    comprobar(0, nombres.size(), true);
+}
+
 // The order's net weight is stored as its lines give it, whatever the header held and the file stored before.
 TEST_F(ReglasPedidoTest, TheNetWeightIsStoredAsTheLinesGiveIt)
 {
