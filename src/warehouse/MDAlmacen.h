@@ -34,6 +34,8 @@ class Statement;
 } // namespace sql
 // A joint pricing statement a document's prices keep, with how its parameters and columns are read.
 struct TConjuntaPreparada;
+// What a document's prices read once for a customer's lines, worked out for its next lines.
+struct TClientePrecios;
 
 // The values of one movement as documents post it (the arguments of
 // InsertarMovimiento, grouped). Fecha holds the date; Hora the time of day on
@@ -555,11 +557,13 @@ private:
     // and VAT modality by code, the default category of a profile, whether a category has any group, the terms
     // of a pair of groups (customer's, article's), the agent's commission by agent and customer, a
     // currency's decimals, the joint pricing statements by the names and the way of the groups they read,
-    // and the statements that find the article a partner's code names, by their text.
+    // the statements that find the article a partner's code names, by their text, and all a customer's
+    // lines share, gathered from those, by customer.
     struct TPreciosAbiertos
     {
         QHash<QPair<QString, int>, QString> GruposCliente;
         QHash<int, QVariantMap> Clientes;
+        QHash<int, std::shared_ptr<const TClientePrecios>> ClientesPrecio;
         QHash<QString, QString> CategoriasPorDefecto;
         QHash<int, QString> ModalidadesCliente;
         QHash<QString, bool> CategoriasConGrupos;
@@ -592,6 +596,9 @@ private:
     // The terms of the pair of groups, read once while a TPreciosDocumento is open; nothing without one or
     // when they cannot be read.
     std::optional<TTerminosGrupo> TerminosGrupoAbiertos(const QString &GrupoCliente, const QString &GrupoArticulo);
+    // What the customer's lines share (TClientePrecios), gathered from the readings above; kept while a
+    // TPreciosDocumento is open once every one of them was read.
+    std::shared_ptr<const TClientePrecios> ClientePrecios(int CodigoCliente);
     // The profile's default analysis-group category, asked once while a TPreciosDocumento is open.
     QString CategoriaPorDefecto(const QString &Perfil);
     // Whether any analysis group is of the category (true when that cannot be read), read once while a

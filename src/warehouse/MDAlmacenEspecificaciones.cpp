@@ -20,6 +20,7 @@
 #include <platform/sql/SqlEngine.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <optional>
 #include <type_traits>
@@ -121,7 +122,20 @@ struct TLecturas
     std::optional<QPair<QString, QString>> Grupos;
     std::optional<TFila> Articulo, Grupo, BandaGrupo, BandaCliente, Textos;
     std::optional<QVariant> Precio, Fechada;
+    // The discounts of Cliente, when worked out before (DescuentosFila).
+    std::optional<std::array<Decimal, 3>> DtosCliente;
 };
+
+// A row's three line discounts.
+std::array<Decimal, 3> DescuentosFila(const TFila &Fila)
+{
+    static const QString nombres[] = {QStringLiteral("DtoLinea1"), QStringLiteral("DtoLinea2"),
+                                      QStringLiteral("DtoLinea3")};
+    std::array<Decimal, 3> d;
+    for (size_t i = 0; i < d.size(); ++i)
+        d[i] = Numero(Columna(Fila, nombres[i]));
+    return d;
+}
 
 // Whether two names are the same but for case; one of another length is passed over by its length
 // (every line compares a few dozen); a name written here is given in Latin-1, whose length needs no scan.
@@ -328,6 +342,23 @@ struct TConjuntaPreparada
     std::array<std::shared_ptr<const QStringList>, 7> Nombres;
     // Of the whole statement: the text that reads only the columns kept (empty when a row's part was not met).
     QString TextoReducido;
+};
+
+// What a customer's lines share while a document's prices are open (TMDAlmacen::ClientePrecios): whether a
+// default category is "Todas" (every line then reads its rows itself), the categories, the customer's group
+// and the articles' when their category has none, the customer's row with its discounts and the values bound
+// for it (ValoresFilaCliente), the terms of the pair of groups and whether it has a band, and whether the
+// customer has a band and its language a text.
+struct TClientePrecios
+{
+    bool Todas = false;
+    QString CategoriaCliente, CategoriaArticulo;
+    std::optional<QString> GrupoCliente, GrupoArticulo;
+    std::optional<QVariantMap> FilaCliente;
+    std::array<Decimal, 3> DtosCliente;
+    TValoresNombrados ValoresFila;
+    std::optional<QVariantMap> TerminosGrupo;
+    bool ConBandasGrupo = true, SinBandasCliente = false, SinTextos = false;
 };
 
 namespace {
@@ -608,14 +639,7 @@ QVariant Especificacion(const TLector &L, int CodigoCliente, const QString &Codi
     const auto dtos = [&]() -> const std::array<Decimal, 3> & {
         if (dtosLinea)
             return *dtosLinea;
-        static const QString nombres[] = {QStringLiteral("DtoLinea1"), QStringLiteral("DtoLinea2"),
-                                          QStringLiteral("DtoLinea3")};
-        const auto descuentos = [](const TFila &Fila) {
-            std::array<Decimal, 3> d;
-            for (size_t i = 0; i < d.size(); ++i)
-                d[i] = Numero(Columna(Fila, nombres[i]));
-            return d;
-        };
+        const auto delCliente = [&] { return Lecturas.DtosCliente ? *Lecturas.DtosCliente : DescuentosFila(cliente); };
         const auto nulos = [](const std::array<Decimal, 3> &d) {
             return d[0].IsZero() && d[1].IsZero() && d[2].IsZero();
         };
@@ -623,13 +647,13 @@ QVariant Especificacion(const TLector &L, int CodigoCliente, const QString &Codi
             ModuloDatos && ModuloDatos->CampoParamGenerales(QStringLiteral("PrioridadDtosLineaVenta")) == u"Cliente";
         if (prioridadCliente) {
             if (hayCliente)
-                dtosLinea = descuentos(cliente);
+                dtosLinea = delCliente();
             if (!hayCliente || nulos(*dtosLinea))
-                dtosLinea = descuentos(articulo);
+                dtosLinea = DescuentosFila(articulo);
         } else {
-            dtosLinea = descuentos(articulo);
+            dtosLinea = DescuentosFila(articulo);
             if (nulos(*dtosLinea) && hayCliente)
-                dtosLinea = descuentos(cliente);
+                dtosLinea = delCliente();
         }
         return *dtosLinea;
     };
@@ -646,7 +670,7 @@ QVariant Especificacion(const TLector &L, int CodigoCliente, const QString &Codi
         else if (MismoNombre(n.Campo, QLatin1StringView("Tarifa")))
             r << (hayCliente ? Columna(cliente, QStringLiteral("Tarifa")).toInt() : 0);
         else if (n.Campo.size() == 9 && n.Campo.back() >= u'1' && n.Campo.back() <= u'3' &&
-                 n.Campo.startsWith(u"DtoLinea", Qt::CaseInsensitive))
+                 MismoNombre(QStringView(n.Campo).first(8), QLatin1StringView("DtoLinea")))
             r << dtos()[size_t(n.Campo.back().unicode() - u'1')].ToVariant();
         else if (!idioma.isEmpty() && EsTextoIdioma(n.Campo))
             r << ValorConClave(Columna(idioma, n.Campo).toString(), n.Clave);
@@ -765,24 +789,15 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
     const QList<TNombre> nombres = capasExternas ? QList<TNombre>() : NombresCampos(Campos);
     TLecturas lecturas;
     if (!capasExternas && ModuloDatos) {
-        const QString categoriaCliente = CategoriaPorDefecto(QStringLiteral("Cliente"));
-        const QString categoriaArticulo = CategoriaPorDefecto(QStringLiteral("Articulo"));
-        // "Todas" asks GrupoAnalisisDelDato for every group of the row: that reading stays its own.
-        if (categoriaCliente != u"Todas" && categoriaArticulo != u"Todas") {
-            const std::optional<QString> grupoCliente = GrupoClienteAbierto(CodigoCliente, categoriaCliente);
-            // No group in the articles' category: every article's is empty.
-            const std::optional<QString> grupoArticulo =
-                precios_ && !CategoriaConGrupos(categoriaArticulo) ? std::optional(QString()) : std::nullopt;
-            const std::optional<QVariantMap> filaCliente = ClienteAbierto(CodigoCliente);
-            // Both groups known: their terms and whether they have a band are the document's too.
-            const std::optional<TTerminosGrupo> terminosGrupo =
-                grupoCliente && grupoArticulo ? TerminosGrupoAbiertos(*grupoCliente, *grupoArticulo) : std::nullopt;
-            const auto sinFilas = [&filaCliente](const QString &Hecho) {
-                return filaCliente && !filaCliente->value(Hecho, true).toBool();
-            };
+        const std::shared_ptr<const TClientePrecios> compartido = ClientePrecios(CodigoCliente);
+        if (!compartido->Todas) {
+            const std::optional<QString> &grupoCliente = compartido->GrupoCliente,
+                                         &grupoArticulo = compartido->GrupoArticulo;
+            const std::optional<QVariantMap> &filaCliente = compartido->FilaCliente;
             // The article's row its code's lookup read is taken when it holds every column the layers read of
             // it at the schema's version now: they then find in it what they would have read.
-            const sql::SchemaVersion esquema = sql::SchemaVersionOf(*Enlace());
+            const std::shared_ptr<sql::Connection> enlace = Enlace();
+            const sql::SchemaVersion esquema = sql::SchemaVersionOf(*enlace);
             TPreciosAbiertos::TColumnasArticulo *columnasArticulo = nullptr;
             if (precios_ && esquema.version >= 0)
                 if (const auto it = precios_->ColumnasArticulo.find(Campos);
@@ -815,26 +830,26 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
             const TGruposConjunta grupos{grupoCliente.has_value(),
                                          grupoArticulo.has_value(),
                                          filaCliente.has_value(),
-                                         terminosGrupo.has_value(),
-                                         terminosGrupo && !terminosGrupo->ConBandas,
-                                         sinFilas(ConBandasCliente),
-                                         sinFilas(ConTextosIdioma),
+                                         compartido->TerminosGrupo.has_value(),
+                                         compartido->TerminosGrupo && !compartido->ConBandasGrupo,
+                                         compartido->SinBandasCliente,
+                                         compartido->SinTextos,
                                          filaArticulo.has_value()};
             // Each value bound once, by name (SentenciaConjunta).
             TValoresNombrados valores;
             valores.reserve(13);
             ValoresGrupo(valores, GrupoDelCliente, QStringLiteral("CLIENTE"),
-                         grupoCliente ? QString() : QString::number(CodigoCliente), categoriaCliente, grupoCliente);
-            ValoresGrupo(valores, GrupoDelArticulo, QStringLiteral("ARTICULO"), CodigoArticulo, categoriaArticulo,
-                         grupoArticulo);
+                         grupoCliente ? QString() : QString::number(CodigoCliente), compartido->CategoriaCliente,
+                         grupoCliente);
+            ValoresGrupo(valores, GrupoDelArticulo, QStringLiteral("ARTICULO"), CodigoArticulo,
+                         compartido->CategoriaArticulo, grupoArticulo);
             valores.append({QStringLiteral("Articulo"), CodigoArticulo});
             valores.append({QStringLiteral("Cliente"), CodigoCliente});
             valores.append({QStringLiteral("Dia"), dia});
             valores.append({QStringLiteral("DiaSiguiente"), diaSiguiente});
             valores.append({QStringLiteral("Cantidad"), cantidad});
-            if (filaCliente)
-                ValoresFilaCliente(valores, *filaCliente);
-            if (LecturaConjunta(*Enlace(), esquema, grupos, valores, Campos, nombres, filaCliente,
+            valores.append(compartido->ValoresFila);
+            if (LecturaConjunta(*enlace, esquema, grupos, valores, Campos, nombres, filaCliente,
                                 filaArticulo ? &*filaArticulo : nullptr, precios_ ? &precios_->Sentencias : nullptr,
                                 lecturas)) {
                 // Learnt from the article found by the joint statement: the columns the layers read of those it
@@ -855,9 +870,11 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
                         precios_->ColumnasArticulo.insert(Campos, std::move(c));
                     }
                 }
-                if (terminosGrupo) {
-                    lecturas.Grupo = terminosGrupo->Terminos;
-                    if (!terminosGrupo->ConBandas)
+                if (filaCliente)
+                    lecturas.DtosCliente = compartido->DtosCliente;
+                if (compartido->TerminosGrupo) {
+                    lecturas.Grupo = *compartido->TerminosGrupo;
+                    if (!compartido->ConBandasGrupo)
                         lecturas.BandaGrupo.emplace();
                 }
                 if (grupos.SinBandasCliente)
@@ -982,6 +999,47 @@ std::optional<TMDAlmacen::TTerminosGrupo> TMDAlmacen::TerminosGrupoAbiertos(cons
                                  .isValid();
         return terminos;
     });
+}
+
+std::shared_ptr<const TClientePrecios> TMDAlmacen::ClientePrecios(int CodigoCliente)
+{
+    if (precios_)
+        if (const auto it = precios_->ClientesPrecio.constFind(CodigoCliente); it != precios_->ClientesPrecio.cend())
+            return *it;
+    auto c = std::make_shared<TClientePrecios>();
+    c->CategoriaCliente = CategoriaPorDefecto(QStringLiteral("Cliente"));
+    c->CategoriaArticulo = CategoriaPorDefecto(QStringLiteral("Articulo"));
+    // "Todas" asks GrupoAnalisisDelDato for every group of the row: that reading stays its own.
+    c->Todas = c->CategoriaCliente == u"Todas" || c->CategoriaArticulo == u"Todas";
+    // Each reading that failed is tried again at the next line: what it was part of is not kept.
+    bool leido = true;
+    if (!c->Todas) {
+        c->GrupoCliente = GrupoClienteAbierto(CodigoCliente, c->CategoriaCliente);
+        // No group in the articles' category: every article's is empty.
+        if (precios_ && !CategoriaConGrupos(c->CategoriaArticulo))
+            c->GrupoArticulo = QString();
+        c->FilaCliente = ClienteAbierto(CodigoCliente);
+        if (c->FilaCliente) {
+            const QVariantMap &fila = *c->FilaCliente;
+            c->DtosCliente = DescuentosFila(fila);
+            ValoresFilaCliente(c->ValoresFila, fila);
+            c->SinBandasCliente = !fila.value(ConBandasCliente, true).toBool();
+            c->SinTextos = !fila.value(ConTextosIdioma, true).toBool();
+        }
+        // Both groups known: their terms and whether they have a band are the document's too.
+        if (c->GrupoCliente && c->GrupoArticulo) {
+            const std::optional<TTerminosGrupo> terminos = TerminosGrupoAbiertos(*c->GrupoCliente, *c->GrupoArticulo);
+            if (terminos) {
+                c->TerminosGrupo = terminos->Terminos;
+                c->ConBandasGrupo = terminos->ConBandas;
+            }
+            leido = terminos.has_value();
+        }
+        leido = leido && c->GrupoCliente && c->FilaCliente;
+    }
+    if (precios_ && leido)
+        precios_->ClientesPrecio.insert(CodigoCliente, c);
+    return c;
 }
 
 QString TMDAlmacen::CategoriaPorDefecto(const QString &Perfil)

@@ -117,8 +117,9 @@ TEST_F(PreciosClienteTest, LayersOfNamedValues)
         int cliente;
         const char *articulo, *campos, *esperado;
     } casos[] = {
-        // The article's discounts are 0: the customer's take their place.
+        // The article's discounts are 0: the customer's take their place, whatever the case of their names.
         {1, "A", "DtoLinea1;DtoLinea2;DtoLinea3", "5|0|0"},
+        {1, "A", "dtoLINEA1;DTOLINEA2", "5|0"},
         // The customer's agreed price sets every discount.
         {1, "B", "PrecioVenta;DtoLinea1;DtoLinea2;DtoLinea3", "12|0|0|0"},
         // A net price leaves no discount.
