@@ -26,16 +26,21 @@ QVariant Columna(const QVariantMap &Fila, const QString &Nombre, bool *Existe)
     return {};
 }
 
+qsizetype LugarColumna(const QStringList &Nombres, const QString &Nombre)
+{
+    // As in a map: the name as written first, then one of its length whatever the case.
+    qsizetype i = Nombres.indexOf(Nombre);
+    for (qsizetype j = 0; i < 0 && j < Nombres.size(); ++j)
+        if (Nombres[j].size() == Nombre.size() && Nombres[j].compare(Nombre, Qt::CaseInsensitive) == 0)
+            i = j;
+    return i;
+}
+
 QVariant Columna(const TFila &Fila, const QString &Nombre, bool *Existe)
 {
     if (!Fila.Nombres)
         return Columna(Fila.Mapa, Nombre, Existe);
-    // As in a map: the name as written first, then one of its length whatever the case.
-    const QStringList &nombres = *Fila.Nombres;
-    qsizetype i = nombres.indexOf(Nombre);
-    for (qsizetype j = 0; i < 0 && j < nombres.size(); ++j)
-        if (nombres[j].size() == Nombre.size() && nombres[j].compare(Nombre, Qt::CaseInsensitive) == 0)
-            i = j;
+    const qsizetype i = LugarColumna(*Fila.Nombres, Nombre);
     if (Existe)
         *Existe = i >= 0;
     return i >= 0 ? Fila.Valores.value(i) : QVariant();

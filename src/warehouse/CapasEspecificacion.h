@@ -41,6 +41,8 @@ struct TFila
     QVariantList Valores;
 };
 QVariant Columna(const TFila &Fila, const QString &Nombre, bool *Existe = nullptr);
+// Where Columna finds a name among a row's names: the name as written, else one whatever its case; -1 without one.
+qsizetype LugarColumna(const QStringList &Nombres, const QString &Nombre);
 
 // A name asked for, with the key of its Name=Value text after ":" ("ConfiguracionEDI:NumeroLote").
 struct TNombre

@@ -126,15 +126,47 @@ struct TLecturas
     std::optional<std::array<Decimal, 3>> DtosCliente;
 };
 
-// A row's three line discounts.
-std::array<Decimal, 3> DescuentosFila(const TFila &Fila)
+const QString NombresDescuentos[] = {QStringLiteral("DtoLinea1"), QStringLiteral("DtoLinea2"),
+                                     QStringLiteral("DtoLinea3")};
+
+// A row's three line discounts; with Lugares, where each is among the row's names (LugaresFila).
+std::array<Decimal, 3> DescuentosFila(const TFila &Fila, const qsizetype *Lugares = nullptr)
 {
-    static const QString nombres[] = {QStringLiteral("DtoLinea1"), QStringLiteral("DtoLinea2"),
-                                      QStringLiteral("DtoLinea3")};
     std::array<Decimal, 3> d;
     for (size_t i = 0; i < d.size(); ++i)
-        d[i] = Numero(Columna(Fila, nombres[i]));
+        d[i] = Numero(!Lugares          ? Columna(Fila, NombresDescuentos[i])
+                      : Lugares[i] >= 0 ? Fila.Valores.value(Lugares[i])
+                                        : QVariant());
     return d;
+}
+
+// Where the names of Lista, then the three discounts, are among the names of a row read by its columns'
+// names (LugarColumna), for the last few rows' names and lists asked for: a document's lines ask for the same
+// ones. Nothing for a row kept as a map. Both are held while kept: neither changes, nor is another one made
+// at its address.
+const QList<qsizetype> *LugaresFila(const TFila &Fila, const QList<TNombre> &Lista)
+{
+    if (!Fila.Nombres)
+        return nullptr;
+    struct TLugares
+    {
+        std::shared_ptr<const QStringList> Nombres;
+        QList<TNombre> Lista;
+        QList<qsizetype> Lugares;
+    };
+    thread_local std::array<TLugares, 4> conocidos;
+    thread_local size_t siguiente = 0;
+    for (const TLugares &c : conocidos)
+        if (c.Nombres == Fila.Nombres && c.Lista.constData() == Lista.constData() && c.Lista.size() == Lista.size())
+            return &c.Lugares;
+    TLugares &c = conocidos[siguiente++ % conocidos.size()];
+    c = {Fila.Nombres, Lista, {}};
+    c.Lugares.reserve(Lista.size() + std::ssize(NombresDescuentos));
+    for (const TNombre &n : Lista)
+        c.Lugares << LugarColumna(*Fila.Nombres, n.Campo);
+    for (const QString &nombre : NombresDescuentos)
+        c.Lugares << LugarColumna(*Fila.Nombres, nombre);
+    return &c.Lugares;
 }
 
 // Whether two names are the same but for case; one of another length is passed over by its length
@@ -634,6 +666,7 @@ QVariant Especificacion(const TLector &L, int CodigoCliente, const QString &Codi
                                     "= ? AND Idioma = ?"),
                      {CodigoArticulo, Columna(cliente, QStringLiteral("Idioma")).toString()});
 
+    const QList<qsizetype> *const lugares = LugaresFila(articulo, Lista);
     // The article's or the customer's discounts, by the general priority; worked out only when one is asked for.
     std::optional<std::array<Decimal, 3>> dtosLinea;
     const auto dtos = [&]() -> const std::array<Decimal, 3> & {
@@ -649,9 +682,9 @@ QVariant Especificacion(const TLector &L, int CodigoCliente, const QString &Codi
             if (hayCliente)
                 dtosLinea = delCliente();
             if (!hayCliente || nulos(*dtosLinea))
-                dtosLinea = DescuentosFila(articulo);
+                dtosLinea = DescuentosFila(articulo, lugares ? lugares->constData() + Lista.size() : nullptr);
         } else {
-            dtosLinea = DescuentosFila(articulo);
+            dtosLinea = DescuentosFila(articulo, lugares ? lugares->constData() + Lista.size() : nullptr);
             if (nulos(*dtosLinea) && hayCliente)
                 dtosLinea = delCliente();
         }
@@ -660,7 +693,8 @@ QVariant Especificacion(const TLector &L, int CodigoCliente, const QString &Codi
 
     QVariantList r;
     r.reserve(Lista.size());
-    for (const TNombre &n : Lista) {
+    for (qsizetype i = 0; i < Lista.size(); ++i) {
+        const TNombre &n = Lista[i];
         if (MismoNombre(n.Campo, QLatin1StringView("PrecioVenta")))
             r << Numero(Lecturas.Precio ? *Lecturas.Precio
                                         : L.Escalar(QStringLiteral("SELECT Precio FROM TARIFA WHERE CodigoArticulo = "
@@ -675,8 +709,9 @@ QVariant Especificacion(const TLector &L, int CodigoCliente, const QString &Codi
         else if (!idioma.isEmpty() && EsTextoIdioma(n.Campo))
             r << ValorConClave(Columna(idioma, n.Campo).toString(), n.Clave);
         else {
-            bool existe = false;
-            const QVariant valor = Columna(articulo, n.Campo, &existe);
+            const qsizetype lugar = lugares ? (*lugares)[i] : -1;
+            bool existe = lugar >= 0;
+            const QVariant valor = !lugares ? Columna(articulo, n.Campo, &existe) : articulo.Valores.value(lugar);
             r << (existe ? ValorConClave(valor.isNull() ? QVariant(QString()) : valor, n.Clave) : QVariant());
         }
     }
@@ -889,12 +924,14 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
     if (!Campos.isEmpty())
         Terminos = capasExternas ? MirarEspecificacionCliente(CodigoCliente, CodigoArticulo, Campos)
                                  : Especificacion(lector, CodigoCliente, CodigoArticulo, Campos, nombres, lecturas);
-    const QVariant especificacion =
+    QVariant especificacion =
         capasExternas ? MirarEspecificacionCliente(CodigoCliente, CodigoArticulo, ListaRango)
                       : Especificacion(lector, CodigoCliente, CodigoArticulo, ListaRango, NombresRango(), lecturas);
     if (!especificacion.isValid())
         return {};
     QVariantList r = especificacion.toList();
+    // The list alone holds its values then: it is changed below in place, not copied first.
+    especificacion.clear();
     const bool monedaOriginal =
         ModuloDatos && ModuloDatos->CampoParamGenerales(QStringLiteral("TarifaEnMonedaOriginal")) == u"SI";
 
