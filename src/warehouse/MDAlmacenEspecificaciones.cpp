@@ -507,10 +507,10 @@ void ConocerColumnas(TConjuntaPreparada &P, const TGruposConjunta &Grupos, const
 // Sentencias (a TPreciosDocumento's), the statement of each text is prepared and learnt once and run again for each
 // line. A row found keeps the columns ConocerColumnas keeps; the others are never asked for. The first run on a
 // database reads every column and learns from their names the statement that reads only those. The article's
-// row given (FilaArticuloDada) is taken as read.
+// row given (FilaArticuloDada), and the groups and the customer's row Compartido gives, are taken as read.
 bool LecturaConjunta(sql::Connection &Enlace, const sql::SchemaVersion &Esquema, const TGruposConjunta &Grupos,
                      const TValoresNombrados &Valores, const QString &Campos, const QList<TNombre> &Lista,
-                     const std::optional<QVariantMap> &FilaCliente, const TFila *FilaArticulo,
+                     const TClientePrecios &Compartido, const TFila *FilaArticulo,
                      QHash<QString, std::shared_ptr<TConjuntaPreparada>> *Sentencias, TLecturas &Lecturas)
 {
     using TTipo = TConjuntaPreparada::TTipo;
@@ -611,13 +611,15 @@ bool LecturaConjunta(sql::Connection &Enlace, const sql::SchemaVersion &Esquema,
             }
         }
         // A group given is what its column would give back: the value bound.
-        if (Grupos.ClienteDado)
-            grupoCliente = Valores.value(LugarValor(Valores, GrupoDelCliente.Grupo)).second.toString();
-        if (Grupos.ArticuloDado)
-            grupoArticulo = Valores.value(LugarValor(Valores, GrupoDelArticulo.Grupo)).second.toString();
+        if (Compartido.GrupoCliente)
+            grupoCliente = *Compartido.GrupoCliente;
+        if (Compartido.GrupoArticulo)
+            grupoArticulo = *Compartido.GrupoArticulo;
         Lecturas.Grupos = {grupoCliente, grupoArticulo};
-        if (FilaCliente)
-            Lecturas.Cliente = *FilaCliente;
+        if (Compartido.FilaCliente) {
+            Lecturas.Cliente = *Compartido.FilaCliente;
+            Lecturas.DtosCliente = Compartido.DtosCliente;
+        }
         if (Grupos.FilaArticuloDada && FilaArticulo)
             Lecturas.Articulo = *FilaArticulo;
         if (!p->TextoReducido.isEmpty())
@@ -884,7 +886,7 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
             valores.append({QStringLiteral("DiaSiguiente"), diaSiguiente});
             valores.append({QStringLiteral("Cantidad"), cantidad});
             valores.append(compartido->ValoresFila);
-            if (LecturaConjunta(*enlace, esquema, grupos, valores, Campos, nombres, filaCliente,
+            if (LecturaConjunta(*enlace, esquema, grupos, valores, Campos, nombres, *compartido,
                                 filaArticulo ? &*filaArticulo : nullptr, precios_ ? &precios_->Sentencias : nullptr,
                                 lecturas)) {
                 // Learnt from the article found by the joint statement: the columns the layers read of those it
@@ -905,8 +907,6 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
                         precios_->ColumnasArticulo.insert(Campos, std::move(c));
                     }
                 }
-                if (filaCliente)
-                    lecturas.DtosCliente = compartido->DtosCliente;
                 if (compartido->TerminosGrupo) {
                     lecturas.Grupo = *compartido->TerminosGrupo;
                     if (!compartido->ConBandasGrupo)
