@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QRegularExpression>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <sqlite3.h>
@@ -206,10 +207,18 @@ public:
             }
             return last.value;
         }
+        if (last.skip > 0) {
+            --last.skip;
+            return ReadCell(cell, column.type, column.scale);
+        }
         const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(cell));
         const int length = sqlite3_value_bytes(cell);
-        if (length == last.length && std::memcmp(text, last.bytes, static_cast<size_t>(length)) == 0)
+        if (length == last.length && std::memcmp(text, last.bytes, static_cast<size_t>(length)) == 0) {
+            last.misses = 0;
             return last.value;
+        }
+        last.misses = static_cast<std::uint8_t>(std::min(last.misses + 1, LastValue::kMostMisses));
+        last.skip = static_cast<std::uint8_t>((1 << last.misses) - 1);
         if (length > LastValue::kKept)
             return ReadCell(cell, column.type, column.scale);
         last.value = ReadCell(cell, column.type, column.scale);
@@ -264,7 +273,13 @@ private:
     {
         static constexpr int kNone = -1, kNull = -2;
         static constexpr int kKept = 40; // longer texts are not kept
+        // A column whose text differs from the one kept (a code, a description or an amount of every line) is
+        // read for a while without comparing or keeping, the longer the more changes in a row were found:
+        // keeping what no row gives again costs more than the reading it would save.
+        static constexpr int kMostMisses = 5;
         int length = kNone;
+        std::uint8_t misses = 0; // changes found in a row, at most kMostMisses
+        std::uint8_t skip = 0;   // values still to read without looking at the one kept
         char bytes[kKept];
         QVariant value;
     };

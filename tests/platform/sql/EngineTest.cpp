@@ -1061,6 +1061,68 @@ TEST_F(EngineTest, TheSameStoredTextReadAgainGivesItsValueInTheColumnsTypeOfTheR
     }
 }
 
+// A column whose texts keep changing is read for a while without looking at the value kept: whatever the order of
+// changes, repeats, NULLs and texts too long to keep, every row gives its own value, in every run.
+TEST_F(EngineTest, AColumnWhoseTextsKeepChangingGivesEachRowItsOwnValue)
+{
+    a_->Execute(QStringLiteral("CREATE TABLE M (N INT NOT NULL, C VARCHAR(60) NULL, I DECIMAL(12, 2) NULL)"));
+    const QString largo = QString(45, u'x'), otroLargo = QString(45, u'y');
+    const QVariant nulo{QMetaType::fromType<QString>()};
+    QVariantList distintos;
+    for (int k = 0; k < 70; ++k)
+        distintos << QStringLiteral("A-%1").arg(k, 3, 10, QLatin1Char('0'));
+    QVariantList alternos;
+    for (int k = 0; k < 20; ++k)
+        alternos << (k % 2 ? QStringLiteral("B") : QStringLiteral("A"));
+    const QVariantList primeroOtraVez = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
+                                         QStringLiteral("D"), QStringLiteral("E"), QStringLiteral("F"),
+                                         QStringLiteral("G"), QStringLiteral("A"), QStringLiteral("A"),
+                                         QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("A")};
+    const struct
+    {
+        const char *nombre;
+        QVariantList textos;
+    } casos[] = {
+        {"every row its own", distintos + distintos.mid(0, 5)},
+        {"changes, then the first again", primeroOtraVez},
+        {"Nulls between",
+         {QStringLiteral("A"), nulo, QStringLiteral("B"), nulo, QStringLiteral("B"), QStringLiteral("B"), nulo,
+          QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("A")}},
+        {"texts too long to keep",
+         {largo, QStringLiteral("A"), otroLargo, largo, QStringLiteral("A"), QStringLiteral("A"), largo, largo,
+          otroLargo, QStringLiteral("A")}},
+        {"alternate", alternos},
+    };
+    using qvn::Decimal;
+    const auto importe = [](int k) {
+        return k % 6 == 5 ? QVariant(QMetaType::fromType<Decimal>())
+                          : QVariant::fromValue(Decimal::FromUnits((k * 7) % 5 * 100 + 25, 2));
+    };
+    auto inserta = a_->Prepare(QStringLiteral("INSERT INTO M VALUES (?, ?, ?)"));
+    auto lee = a_->Prepare(QStringLiteral("SELECT C, I FROM M ORDER BY N"));
+    for (const auto &caso : casos) {
+        a_->Execute(QStringLiteral("DELETE FROM M"));
+        for (int k = 0; k < caso.textos.size(); ++k) {
+            inserta->Bind(0, k);
+            inserta->Bind(1, caso.textos[k]);
+            inserta->Bind(2, importe(k));
+            inserta->Execute();
+        }
+        for (int run = 0; run < 2; ++run) {
+            lee->Execute();
+            for (int k = 0; k < caso.textos.size(); ++k) {
+                ASSERT_TRUE(lee->Next()) << caso.nombre;
+                const QVariant texto = lee->Value(0), cantidad = lee->Value(1);
+                EXPECT_EQ(texto, caso.textos[k]) << caso.nombre << ", run " << run << ", row " << k;
+                EXPECT_EQ(texto.isNull(), caso.textos[k].isNull()) << caso.nombre << ", row " << k;
+                EXPECT_EQ(cantidad, importe(k)) << caso.nombre << ", run " << run << ", row " << k;
+                EXPECT_EQ(cantidad.isNull(), importe(k).isNull()) << caso.nombre << ", row " << k;
+            }
+            EXPECT_FALSE(lee->Next()) << caso.nombre;
+        }
+    }
+}
+
 // Past SQLite's limit of bound values, and where binding them all would cost time quadratic in their number.
 TEST_F(EngineTest, TextsWithManyLiteralsRunWithTheirValues)
 {
