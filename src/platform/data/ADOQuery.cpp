@@ -2,6 +2,7 @@
 
 #include "DatabaseError.h"
 #include "NullVariant.h"
+#include <platform/sql/RowRead.h>
 #include <platform/sql/SqlEngine.h>
 
 #include <platform/sql/Transaction.h>
@@ -10,7 +11,6 @@
 #include <QVarLengthArray>
 
 #include <cstring>
-#include <new>
 
 namespace qvn {
 
@@ -332,10 +332,11 @@ void TADOQuery::InternalOpen()
         while (statement->Next()) {
             QVariantList values(columns);
             QVariant *row = values.data();
+            // A default QVariant holds nothing to release: the values read are made in their places, without the
+            // temporary to move and destroy and the list's growth checks an append costs for every column.
+            sql::ReadRow(*statement, row, columns);
             for (int i = 0; i < columns; ++i) {
-                // A default QVariant holds nothing to release: the value read is made in its place, without the
-                // temporary to move and destroy and the list's growth checks an append costs for every column.
-                QVariant &value = *new (row + i) QVariant(statement->Value(i));
+                QVariant &value = row[i];
                 const TFieldDef &def = columnDefs[size_t(i)];
                 // None of the kinds HeldAsRead takes is a pointer: such a value is null by its flag alone.
                 if (value.isValid() && !value.data_ptr().is_null && HeldAsRead(def.DataType, value))

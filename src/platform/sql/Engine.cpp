@@ -7,6 +7,7 @@
 #include "Limits.h"
 #include "Rebuild.h"
 #include "RegistryStore.h"
+#include "RowRead.h"
 #include "SchemaVersion.h"
 #include "Session.h"
 #include "SqlDate.h"
@@ -24,7 +25,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <sqlite3.h>
+#include <typeinfo>
 
 namespace qvn::sql {
 
@@ -190,6 +193,27 @@ public:
             return parkedRows_[parkedAt_][index];
         if (!stmt_)
             return QVariant();
+        return Cell(index);
+    }
+
+    // Value of each of the first count columns, made in place at values, which hold nothing to release: the
+    // row's checks made once, and its columns read in one call.
+    void ReadRow(QVariant *values, int count) const
+    {
+        int i = 0;
+        if (!child_ && !parked_ && stmt_ && onRow_ && columns_)
+            for (const int read = std::min(count, static_cast<int>(columns_->size())); i < read; ++i)
+                new (values + i) QVariant(Cell(i));
+        for (; i < count; ++i)
+            new (values + i) QVariant(Value(i));
+    }
+
+    int RowsAffected() const override { return child_ ? child_->RowsAffected() : rowsAffected_; }
+
+private:
+    // A column's value in the row stmt_ stands on.
+    [[gnu::always_inline]] QVariant Cell(int index) const
+    {
         const ColumnInfo &column = (*columns_)[index];
         sqlite3_value *cell = sqlite3_column_value(stmt_, index);
         const int storage = sqlite3_value_type(cell);
@@ -227,9 +251,6 @@ public:
         return last.value;
     }
 
-    int RowsAffected() const override { return child_ ? child_->RowsAffected() : rowsAffected_; }
-
-private:
     std::shared_ptr<Session> session_;
     std::shared_ptr<Connection> connectionOwner_;
     Connection &connection_;
@@ -1190,6 +1211,17 @@ private:
 };
 
 } // namespace
+
+void ReadRow(const Statement &statement, QVariant *values, int count)
+{
+    // The engine's own statements are all of one class; any other reads its values one by one.
+    if (typeid(statement) == typeid(StatementImpl)) {
+        static_cast<const StatementImpl &>(statement).ReadRow(values, count);
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        new (values + i) QVariant(statement.Value(i));
+}
 
 SchemaVersion SchemaVersionOf(Connection &connection)
 {

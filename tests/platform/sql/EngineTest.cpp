@@ -3,6 +3,7 @@
 #include <platform/os/Clock.h>
 #include <platform/rtl/Decimal.h>
 #include <platform/sql/Interrupt.h>
+#include <platform/sql/RowRead.h>
 #include <platform/sql/SchemaVersion.h>
 #include <platform/sql/SqlEngine.h>
 #include <platform/sql/SqliteValues.h>
@@ -1121,6 +1122,49 @@ TEST_F(EngineTest, AColumnWhoseTextsKeepChangingGivesEachRowItsOwnValue)
             EXPECT_FALSE(lee->Next()) << caso.nombre;
         }
     }
+}
+
+// A row read whole gives each column's value, whether the statement reads its own rows, a dynamic text's, or the
+// rows it kept when a schema change made it let go of its file; a column past its own is Null.
+TEST_F(EngineTest, ARowReadWholeGivesEachColumnsValue)
+{
+    a_->Execute(QStringLiteral("CREATE TABLE R (N INT NOT NULL, C VARCHAR(10) NULL, I DECIMAL(12, 2) NULL)"));
+    a_->Execute(QStringLiteral("INSERT INTO R VALUES (1, 'A', 1.5), (2, 'A', NULL), (3, NULL, 2.25), (4, 'B', 2.25)"));
+    using qvn::Decimal;
+    const auto importe = [](qint64 centimos) { return QVariant::fromValue(Decimal::FromUnits(centimos, 2)); };
+    const QVariant sinTexto{QMetaType::fromType<QString>()}, sinImporte{QMetaType::fromType<Decimal>()};
+    const std::vector<QVariantList> filas = {{1, QStringLiteral("A"), importe(150), QVariant()},
+                                             {2, QStringLiteral("A"), sinImporte, QVariant()},
+                                             {3, sinTexto, importe(225), QVariant()},
+                                             {4, QStringLiteral("B"), importe(225), QVariant()}};
+    const auto comprueba = [&filas](Statement &s, size_t desde, const char *caso) {
+        for (size_t k = desde; k < filas.size(); ++k) {
+            ASSERT_TRUE(s.Next()) << caso << ", row " << k;
+            QVariantList fila(4);
+            ReadRow(s, fila.data(), 4);
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_EQ(fila[i].typeId(), filas[k][i].typeId()) << caso << ", row " << k << ", column " << i;
+                EXPECT_EQ(fila[i], filas[k][i]) << caso << ", row " << k << ", column " << i;
+                EXPECT_EQ(fila[i].isNull(), filas[k][i].isNull()) << caso << ", row " << k << ", column " << i;
+            }
+        }
+        EXPECT_FALSE(s.Next()) << caso;
+    };
+    for (const char *texto : {"SELECT N, C, I FROM R ORDER BY N", "EXEC ('SELECT N, C, I FROM R ORDER BY N')"}) {
+        auto s = a_->Prepare(QString::fromLatin1(texto));
+        for (int run = 0; run < 2; ++run) {
+            s->Execute();
+            comprueba(*s, 0, texto);
+        }
+    }
+    auto guardada = a_->Prepare(QStringLiteral("SELECT N, C, I FROM R ORDER BY N"));
+    guardada->Execute();
+    ASSERT_TRUE(guardada->Next());
+    a_->Execute(QStringLiteral("ALTER TABLE T ADD Z INT NULL"));
+    QVariantList primera(4);
+    ReadRow(*guardada, primera.data(), 4);
+    EXPECT_EQ(primera, filas[0]);
+    comprueba(*guardada, 1, "kept by a schema change");
 }
 
 // Past SQLite's limit of bound values, and where binding them all would cost time quadratic in their number.
