@@ -21,42 +21,59 @@ QString Quoted(const QString &name)
     return u'[' + QString(name).replace(QStringLiteral("]"), QStringLiteral("]]")) + u']';
 }
 
-// A value read in the shape its field holds, which TField::CoerceTo would give back as it is: a row's
-// columns are mostly of such values, and converting each would cost more than reading it.
-bool HeldAsRead(TFieldType type, const QVariant &value)
+// The shape a field of a kind holds its values in, which TField::CoerceTo would give back as they are: a row's
+// columns are mostly of such values, and converting each would cost more than reading it. Found once for a
+// column, and each value then asked only of its type: the one or two types taken (none for a kind that converts
+// every value), and whether a small integer's range or a date's validity is asked too.
+struct THeldAsRead
 {
-    const int id = value.typeId();
+    static constexpr int kNone = -1; // no value's type
+    int type = kNone, other = kNone;
+    bool smallint = false, date = false;
+};
+
+THeldAsRead HeldAsReadOf(TFieldType type)
+{
     switch (type) {
     case TFieldType::ftInteger:
     case TFieldType::ftAutoInc:
-        return id == QMetaType::Int;
-    case TFieldType::ftSmallint: {
-        if (id != QMetaType::Int)
-            return false;
-        const int number = *static_cast<const int *>(value.constData());
-        return number >= -32768 && number <= 32767;
-    }
+        return {QMetaType::Int};
+    case TFieldType::ftSmallint:
+        return {QMetaType::Int, THeldAsRead::kNone, true};
     case TFieldType::ftLargeint:
-        return id == QMetaType::LongLong;
+        return {QMetaType::LongLong};
     case TFieldType::ftString:
     case TFieldType::ftWideString:
     case TFieldType::ftFixedChar:
     case TFieldType::ftMemo:
     case TFieldType::ftWideMemo:
-        return id == QMetaType::QString;
+        return {QMetaType::QString};
     case TFieldType::ftFloat:
-        return id == QMetaType::Double || id == qMetaTypeId<Decimal>();
+        return {QMetaType::Double, qMetaTypeId<Decimal>()};
     case TFieldType::ftCurrency:
     case TFieldType::ftBCD:
     case TFieldType::ftFMTBcd:
-        return id == qMetaTypeId<Decimal>();
+        return {qMetaTypeId<Decimal>()};
     case TFieldType::ftBoolean:
-        return id == QMetaType::Bool;
+        return {QMetaType::Bool};
     case TFieldType::ftDateTime:
-        return id == QMetaType::QDateTime && static_cast<const QDateTime *>(value.constData())->isValid();
+        return {QMetaType::QDateTime, THeldAsRead::kNone, false, true};
     default:
-        return false;
+        return {};
     }
+}
+
+// None of the types taken is a pointer: a value of one of them is null by its flag alone.
+bool HeldAsRead(const THeldAsRead &held, const QVariant &value)
+{
+    const int type = value.typeId();
+    if ((type != held.type && type != held.other) || value.data_ptr().is_null)
+        return false;
+    if (held.smallint) {
+        const int number = *static_cast<const int *>(value.constData());
+        return number >= -32768 && number <= 32767;
+    }
+    return !held.date || static_cast<const QDateTime *>(value.constData())->isValid();
 }
 
 bool SameValue(const QVariant &a, const QVariant &b)
@@ -328,6 +345,10 @@ void TADOQuery::InternalOpen()
     }
     SetFieldDefs(std::move(defs));
     const std::vector<TFieldDef> &columnDefs = FieldDefs();
+    std::vector<THeldAsRead> held;
+    held.reserve(columnDefs.size());
+    for (const TFieldDef &def : columnDefs)
+        held.push_back(HeldAsReadOf(def.DataType));
     EngineCall([&] {
         while (statement->Next()) {
             QVariantList values(columns);
@@ -337,10 +358,9 @@ void TADOQuery::InternalOpen()
             sql::ReadRow(*statement, row, columns);
             for (int i = 0; i < columns; ++i) {
                 QVariant &value = row[i];
-                const TFieldDef &def = columnDefs[size_t(i)];
-                // None of the kinds HeldAsRead takes is a pointer: such a value is null by its flag alone.
-                if (value.isValid() && !value.data_ptr().is_null && HeldAsRead(def.DataType, value))
+                if (HeldAsRead(held[size_t(i)], value))
                     continue;
+                const TFieldDef &def = columnDefs[size_t(i)];
                 if (IsNullVariant(value))
                     value = QVariant();
                 else
