@@ -218,7 +218,7 @@ private:
         sqlite3_value *cell = sqlite3_column_value(stmt_, index);
         const int storage = sqlite3_value_type(cell);
         if ((storage != SQLITE_TEXT && storage != SQLITE_NULL) || rowsRead_ < 2)
-            return ReadCell(cell, column.type, column.scale);
+            return ReadCell(cell, storage, column.type, column.scale);
         if (lastColumns_ != columns_) {
             last_.assign(columns_->size(), LastValue());
             lastColumns_ = columns_;
@@ -226,14 +226,14 @@ private:
         LastValue &last = last_[index];
         if (storage == SQLITE_NULL) {
             if (last.length != LastValue::kNull) {
-                last.value = ReadCell(cell, column.type, column.scale);
+                last.value = ReadCell(cell, storage, column.type, column.scale);
                 last.length = LastValue::kNull;
             }
             return last.value;
         }
         if (last.skip > 0) {
             --last.skip;
-            return ReadCell(cell, column.type, column.scale);
+            return ReadCell(cell, storage, column.type, column.scale);
         }
         const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(cell));
         const int length = sqlite3_value_bytes(cell);
@@ -244,8 +244,8 @@ private:
         last.misses = static_cast<std::uint8_t>(std::min(last.misses + 1, LastValue::kMostMisses));
         last.skip = static_cast<std::uint8_t>((1 << last.misses) - 1);
         if (length > LastValue::kKept)
-            return ReadCell(cell, column.type, column.scale);
-        last.value = ReadCell(cell, column.type, column.scale);
+            return ReadCell(cell, storage, column.type, column.scale);
+        last.value = ReadCell(cell, storage, column.type, column.scale);
         std::memcpy(last.bytes, text, static_cast<size_t>(length));
         last.length = length;
         return last.value;

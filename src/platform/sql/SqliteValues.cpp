@@ -387,7 +387,11 @@ QVariant ReadValue(sqlite3_stmt *stmt, int i, QMetaType::Type type, int scale)
 
 QVariant ReadCell(sqlite3_value *cell, QMetaType::Type type, int scale)
 {
-    const int storage = sqlite3_value_type(cell);
+    return ReadCell(cell, sqlite3_value_type(cell), type, scale);
+}
+
+QVariant ReadCell(sqlite3_value *cell, int storage, QMetaType::Type type, int scale)
+{
     if (storage == SQLITE_NULL)
         return type == QMetaType::UnknownType ? QVariant() : QVariant(QMetaType(type));
     if (type == qMetaTypeId<Decimal>())

@@ -61,6 +61,8 @@ void ResultDecimal(sqlite3_context *ctx, ShortDecimal value);
 QVariant ReadValue(sqlite3_stmt *stmt, int index, QMetaType::Type type, int scale = -1);
 // The same of a column's value as sqlite3_column_value gives it.
 QVariant ReadCell(sqlite3_value *cell, QMetaType::Type type, int scale = -1);
+// The same of a value whose storage class (sqlite3_value_type's) the caller has already asked.
+QVariant ReadCell(sqlite3_value *cell, int storage, QMetaType::Type type, int scale);
 // A decimal written in ASCII ("-12.5", a stored decimal's text) read without building a QString.
 std::optional<Decimal> ParseDecimal(const char *text, int length);
 // Whether 15 significant digits hold a decimal: the double read back through them is that decimal again.
