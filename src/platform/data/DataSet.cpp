@@ -121,6 +121,8 @@ void TDataSet::AddField(TField *Field)
 {
     CheckInactive();
     fields_.push_back(Field);
+    if (Field->Lookup())
+        lookupFields_.push_back(Field);
     Field->dataSet_ = this;
     ForgetFoundFields();
 }
@@ -128,6 +130,7 @@ void TDataSet::AddField(TField *Field)
 void TDataSet::RemoveField(TField *Field)
 {
     fields_.erase(std::remove(fields_.begin(), fields_.end(), Field), fields_.end());
+    lookupFields_.erase(std::remove(lookupFields_.begin(), lookupFields_.end(), Field), lookupFields_.end());
     Field->dataSet_ = nullptr;
     ForgetFoundFields();
 }
@@ -267,6 +270,7 @@ void TDataSet::UnbindFields()
     if (defaultFields_) {
         // The list is let go of at once: a field freed is not looked for among those yet to free.
         const std::vector<TField *> fields = std::exchange(fields_, {});
+        lookupFields_.clear();
         ForgetFoundFields();
         for (auto field = fields.rbegin(); field != fields.rend(); ++field) {
             (*field)->dataSet_ = nullptr;
@@ -399,8 +403,8 @@ void TDataSet::CalculateFields(TRecord &record)
     {
         const QScopedValueRollback<TDataSetState> savedState(state_, TDataSetState::dsCalcFields);
         const QScopedValueRollback<TRecord *> savedRecord(calcRecord_, &record);
-        for (TField *field : fields_) {
-            if (!field->Lookup() || !field->LookupDataSet() || !field->LookupDataSet()->Active())
+        for (TField *field : lookupFields_) {
+            if (!field->LookupDataSet() || !field->LookupDataSet()->Active())
                 continue;
             QVariantList keys;
             for (TField *keyField : GetFieldList(field->KeyFields()))

@@ -298,6 +298,8 @@ private:
 
     TDataSetState state_ = TDataSetState::dsInactive;
     std::vector<TField *> fields_;
+    // The lookup fields among fields_, in their order: a row's calculation visits only them.
+    std::vector<TField *> lookupFields_;
     // The field each name's text found last, by the text's address: a literal names one field at every call.
     struct TFoundField
     {

@@ -655,6 +655,49 @@ TEST(DataSet, CalculatedAndLookupFields)
     EXPECT_TRUE(family->IsNull());
 }
 
+// A row's calculation looks up through the lookup fields the dataset has now: one taken away no longer writes
+// into the slot of the field that took its place, and one added is looked up.
+TEST(DataSet, LookupFieldsFollowTheFieldsTheDataSetHas)
+{
+    TComponent form;
+    auto *families = new TClientDataSet(&form);
+    families->AddFieldDef("Familia", TFieldType::ftInteger);
+    families->AddFieldDef("Nombre", TFieldType::ftString, 20);
+    families->CreateDataSet();
+    families->Append();
+    families->FieldByName("Familia")->SetAsInteger(1);
+    families->FieldByName("Nombre")->SetAsString("Ferretería");
+    families->Post();
+    const auto buscaFamilia = [&](TField *field) {
+        field->SetLookupDataSet(families);
+        field->SetKeyFields("Familia");
+        field->SetLookupKeyFields("Familia");
+        field->SetLookupResultField("Nombre");
+    };
+    TClientDataSet lines;
+    new TField(nullptr, &lines, "Familia", TFieldType::ftInteger);
+    std::unique_ptr<TField> quitado(
+        new TField(nullptr, &lines, "Quitado", TFieldType::ftString, 20, TFieldKind::fkLookup));
+    buscaFamilia(quitado.get());
+    TField *aviso = new TField(nullptr, &lines, "Aviso", TFieldType::ftString, 20, TFieldKind::fkCalculated);
+    const auto anadeLinea = [&] {
+        lines.Append();
+        lines.FieldByName("Familia")->SetAsInteger(1);
+        lines.Post();
+    };
+    lines.CreateDataSet();
+    anadeLinea();
+    EXPECT_EQ(quitado->AsString(), "Ferretería");
+    lines.Close();
+    quitado->SetDataSet(nullptr);
+    TField *anadido = new TField(nullptr, &lines, "Anadido", TFieldType::ftString, 20, TFieldKind::fkLookup);
+    buscaFamilia(anadido);
+    lines.Open();
+    anadeLinea();
+    EXPECT_TRUE(aviso->IsNull());
+    EXPECT_EQ(anadido->AsString(), "Ferretería");
+}
+
 // Each calculation starts from Null: a handler that sets a field only for some rows leaves it Null on the others,
 // whatever the row showed before.
 TEST(DataSet, ACalculationStartsFromNull)
