@@ -24,6 +24,7 @@
 #include <platform/base/TDataModule.h>
 #include <platform/data/DataSet.h>
 #include <platform/data/Field.h>
+#include <platform/data/NullVariant.h>
 #include <platform/os/Clock.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/DBCtrls.h>
@@ -411,11 +412,22 @@ void DataSetBeforePostStandard(TDataSet *DataSet)
 {
     if (!DataSet)
         return;
+    // The row's values are read once, and again after an empty is assigned: its field's handlers may change others.
+    QVariantList fila = DataSet->HeldValues();
+    bool filaAlDia = true;
     for (int i = 0; i < DataSet->FieldCount(); ++i) {
         TField *campo = DataSet->Fields(i);
         try {
-            if (!campo->IsNull())
+            if (!filaAlDia) {
+                fila = DataSet->HeldValues();
+                filaAlDia = true;
+            }
+            const qsizetype columna = campo->FieldNo() - 1;
+            if (columna < 0 ? !campo->IsNull() : columna < fila.size() && !IsNullVariant(fila.at(columna)))
                 continue;
+            // Let go of while the empty is assigned, so that the row's write need not copy it.
+            fila = QVariantList();
+            filaAlDia = false;
             switch (campo->DataType()) {
             case TFieldType::ftString:
             case TFieldType::ftMemo:

@@ -145,6 +145,8 @@ public:
     int FieldCount() const { return int(fields_.size()); }
     TField *Fields(int Index) const { return fields_.at(Index); }
     const std::vector<TField *> &FieldList() const { return fields_; }
+    // The current row's column values by FieldNo - 1, shared with the row: a write to either copies them first.
+    QVariantList HeldValues() const;
     TField *FindField(const QString &FieldName) const;
     // Raises "Field 'X' not found".
     TField *FieldByName(const QString &FieldName) const;
@@ -248,8 +250,6 @@ protected:
     void CheckInactive() const;
     void SetFieldDefs(std::vector<TFieldDef> Defs) { fieldDefs_ = std::move(Defs); }
     void ClearRecords();
-    // The current row's column values by FieldNo - 1, shared with the row: a write to either copies them first.
-    QVariantList HeldValues() const;
     TRecord &AppendLoadedRecord(QVariantList Values);
     // The rows in load order (a snapshot of pointers owned by the dataset).
     std::vector<TRecord *> LoadedRecords() const;

@@ -325,6 +325,38 @@ TEST_F(Marco, NullsBecomeDefaultsBeforePost)
     }
 }
 
+// An empty assigned runs its field's handlers, which may fill or empty a field after it: that field is given its
+// empty as the handler left it.
+TEST_F(Marco, NullsBecomeDefaultsAsTheHandlersLeaveThem)
+{
+    const struct
+    {
+        const char *caso;
+        QVariant antes;  // the second field's value before the post
+        QVariant puesto; // what the first field's change writes into it
+        QVariant esperado;
+    } casos[] = {
+        {"filled by the handler", QVariant(), QStringLiteral("puesto"), QStringLiteral("puesto")},
+        {"emptied by the handler", QStringLiteral("antes"), QVariant(), QString()},
+    };
+    for (const auto &c : casos) {
+        auto *datos = new TClientDataSet(form.get());
+        datos->AddFieldDef(QStringLiteral("Primero"), TFieldType::ftInteger);
+        datos->AddFieldDef(QStringLiteral("Segundo"), TFieldType::ftString, 20);
+        datos->CreateDataSet();
+        datos->SetBeforePost(&DataSetBeforePostStandard);
+        TField *primero = datos->FieldByName("Primero");
+        TField *segundo = datos->FieldByName("Segundo");
+        datos->Append();
+        segundo->SetValue(c.antes);
+        primero->SetOnChange([&](TField *) { segundo->SetValue(c.puesto); });
+        datos->Post();
+        EXPECT_EQ(primero->Value(), 0) << c.caso;
+        EXPECT_FALSE(segundo->IsNull()) << c.caso;
+        EXPECT_EQ(segundo->Value(), c.esperado) << c.caso;
+    }
+}
+
 TEST_F(Marco, CloseQuestionCancelsPostsOrKeepsTheFormOpen)
 {
     EXPECT_EQ(TextoPreguntaCierre(QStringLiteral("Pedidos"), {QStringLiteral("Table1"), QStringLiteral("Table2")}),
