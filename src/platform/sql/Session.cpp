@@ -1332,7 +1332,9 @@ void Session::Release(const QString &sql, sqlite3_stmt *stmt, quint64 binder)
         const RecentStatement oldest = std::exchange(*place, RecentStatement());
         Keep(oldest.sql, oldest.idle); // may empty the caches, recent_ too
     }
-    *place = RecentStatement{sql, Idle{stmt, binder}, ++recentOrder_};
+    place->sql = sql;
+    place->idle = Idle{stmt, binder};
+    place->order = ++recentOrder_;
 }
 
 Session::Idle Session::TakeRecent(const QString &sql)
@@ -1344,7 +1346,9 @@ Session::Idle Session::TakeRecent(const QString &sql)
             found = &recent;
     if (!found)
         return Idle();
-    return std::exchange(*found, RecentStatement()).idle;
+    // The place is freed by its statement alone: its text stays until another is let go there, most often the
+    // same text again, which then costs no release and no copy of its characters.
+    return std::exchange(found->idle, Idle());
 }
 
 void Session::Finalize(sqlite3_stmt *stmt)
