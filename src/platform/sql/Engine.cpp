@@ -899,7 +899,7 @@ private:
     void Describe(const Step &hints)
     {
         if (auto cached = session_->Described(stmt_, *prepared_, hints, pendingRow_)) {
-            columns_ = cached;
+            columns_ = std::move(cached);
             return;
         }
         const int count = sqlite3_column_count(stmt_);
