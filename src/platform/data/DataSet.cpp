@@ -84,6 +84,47 @@ QVariantList AsValueList(const QVariant &values, qsizetype count)
     return one;
 }
 
+// A searched value made ready for the rows it is compared with: a text field's key is compared as text (partly or
+// without case as asked), any other field's key as the field's kind, so a key that is not of that kind matches no
+// row. Only a null key finds a null value: a key the field's kind reads as null (a blank number) finds none.
+class LocateKey
+{
+public:
+    LocateKey(const TField *field, const QVariant &key, TLocateOptions options)
+        : null_(IsNullVariant(key)), text_(field->IsText()), partial_(options & loPartialKey),
+          cs_(options & loCaseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive)
+    {
+        if (null_)
+            return;
+        if (text_) {
+            textKey_ = key.toString();
+            return;
+        }
+        try {
+            value_ = field->Coerce(key);
+        } catch (const Exception &) {
+            valid_ = false;
+        }
+    }
+
+    bool Matches(const QVariant &value) const
+    {
+        if (null_)
+            return IsNullVariant(value);
+        if (IsNullVariant(value) || !valid_)
+            return false;
+        if (text_)
+            return partial_ ? value.toString().startsWith(textKey_, cs_) : value.toString().compare(textKey_, cs_) == 0;
+        return TDataSet::CompareValues(value, value_, false) == 0;
+    }
+
+private:
+    bool null_, text_, partial_, valid_ = true;
+    Qt::CaseSensitivity cs_;
+    QString textKey_;
+    QVariant value_;
+};
+
 } // namespace
 
 const TMetaClass &TDataSet::StaticMetaClass()
@@ -868,20 +909,7 @@ int TDataSet::MoveBy(int Distance)
 bool TDataSet::FieldMatches(const TField *field, const QVariant &value, const QVariant &key,
                             TLocateOptions options) const
 {
-    if (IsNullVariant(key))
-        return IsNullVariant(value);
-    if (IsNullVariant(value))
-        return false;
-    const Qt::CaseSensitivity cs = options & loCaseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    if (field->IsText()) {
-        const QString text = value.toString(), wanted = key.toString();
-        return options & loPartialKey ? text.startsWith(wanted, cs) : text.compare(wanted, cs) == 0;
-    }
-    try {
-        return CompareValues(value, field->Coerce(key), false) == 0;
-    } catch (const Exception &) {
-        return false; // a key that is not of the field's type matches no row
-    }
+    return LocateKey(field, key, options).Matches(value);
 }
 
 bool TDataSet::Locate(const QString &KeyFields, const QVariant &KeyValues, TLocateOptions Options)
@@ -889,11 +917,16 @@ bool TDataSet::Locate(const QString &KeyFields, const QVariant &KeyValues, TLoca
     CheckBrowseMode();
     const std::vector<TField *> keys = GetFieldList(KeyFields);
     const QVariantList values = AsValueList(KeyValues, qsizetype(keys.size()));
+    // Each key is made the field's kind once, not again at every row it is compared with.
+    std::vector<LocateKey> wanted;
+    wanted.reserve(keys.size());
+    for (size_t k = 0; k < keys.size(); ++k)
+        wanted.emplace_back(keys[k], values.value(qsizetype(k)), Options);
     for (size_t i = 0; i < view_.size(); ++i) {
         TRecord *record = view_[i];
         bool all = true;
         for (size_t k = 0; k < keys.size() && all; ++k)
-            all = FieldMatches(keys[k], ValueOf(*record, keys[k]), values.value(qsizetype(k)), Options);
+            all = wanted[k].Matches(ValueOf(*record, keys[k]));
         if (all) {
             if (int(i) != cursor_)
                 ScrollTo(int(i));

@@ -873,6 +873,43 @@ TEST(DataSet, LocateWithPartialAndCaseInsensitiveOptions)
     EXPECT_EQ(a.data->RecNo(), 1);
 }
 
+// The searched value is made the field's kind once for all the rows: each case is one such a value could get wrong.
+TEST(DataSet, LocateKeyOfTheFieldsKind)
+{
+    Articles a;
+    a.Fill();
+    struct Case
+    {
+        const char *name;
+        QString fields;
+        QVariant values;
+        QString found; // empty: not found
+    };
+    const Case cases[] = {
+        {"blank number finds no empty stock", "Stock", " ", ""},
+        {"null finds the empty stock", "Stock", QVariant(), "D4"},
+        {"number as text", "Stock", " 50 ", "C3"},
+        {"zero as text", "Stock", "0", "B2"},
+        {"out of range finds no empty stock", "Stock", QVariant(qint64(1) << 40), ""},
+        {"not a number", "Stock", "muchos", ""},
+        {"amount from a double", "Precio", 89.9, "D4"},
+        {"amount from an integer text", "Precio", "0,5", "A1"},
+        {"date as text", "Alta", "31/12/2023", "C3"},
+        {"a bad key of two", "Stock;Codigo", QVariantList{"x", "D4"}, ""},
+        {"a blank key of two", "Stock;Codigo", QVariantList{" ", "D4"}, ""},
+        {"two kinds", "Precio;Stock", QVariantList{"0,1", "50"}, "C3"},
+    };
+    for (const Case &c : cases) {
+        a.data->First();
+        const bool found = a.data->Locate(c.fields, c.values, {});
+        EXPECT_EQ(found, !c.found.isEmpty()) << c.name;
+        if (found) {
+            EXPECT_EQ(a.data->FieldByName("Codigo")->AsString(), c.found) << c.name;
+        }
+        EXPECT_EQ(a.data->Lookup(c.fields, c.values, "Codigo").toString(), c.found) << c.name;
+    }
+}
+
 TEST(DataSet, NavigationFlagsOfTheLoadedRows)
 {
     Articles a;
