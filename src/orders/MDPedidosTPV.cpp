@@ -48,7 +48,9 @@ void GuardarPeticionRechazada(const QString &Mensaje)
 bool TMDPedidos::EsPedidoTPVVirtual(int NumeroRegistro)
 {
     try {
-        const QString CodigoFPago = LeerConfiguracionTPV(ParametroPedidos("CfgTPVVirtual")).CodigoFPago;
+        // Only the gateway's payment code is wanted: the rest of its record, secrets included, is not read for it.
+        const QString CodigoFPago =
+            ValorParametro(QStringLiteral("CodigoFPago"), ParametroPedidos("CfgTPVVirtual")).trimmed();
         return !CodigoFPago.isEmpty() &&
                ValorEmpresa(QStringLiteral("SELECT CodigoFPago FROM PEDIDO WHERE NumeroRegistro = ?"), {NumeroRegistro})
                        .toString() == CodigoFPago;

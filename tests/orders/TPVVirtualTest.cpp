@@ -243,6 +243,18 @@ TEST_F(TPVVirtual, CardPaymentOrders)
     Empresa("UPDATE PEDIDO SET CodigoFPago = 3 WHERE NumeroRegistro = 17");
     EXPECT_TRUE(pedidos->EsPedidoTPVVirtual(17));
     EXPECT_FALSE(pedidos->EsPedidoTPVVirtual(18));
+    // The gateway's payment code as the setting stands at each question, its spaces aside.
+    const struct
+    {
+        const char *codigo;
+        bool tarjeta;
+    } casos[] = {{"4", false}, {" 3 ", true}, {"", false}};
+    for (const auto &c : casos) {
+        Empresa("UPDATE PARAPEDI SET CfgTPVVirtual = ?",
+                {QStringLiteral("CodigoComercio=999008881\r\nCodigoFPago=") + QString::fromLatin1(c.codigo) +
+                 QStringLiteral("\r\nClaveSHA256=") + CifrarSecretoInstalacion(ClaveComercioPrueba)});
+        EXPECT_EQ(pedidos->EsPedidoTPVVirtual(17), c.tarjeta) << c.codigo;
+    }
 }
 
 } // namespace
