@@ -8,6 +8,7 @@
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNDataSource.h>
+#include <genew/db/QVNDatabase.h>
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/modulo/ModuloDatos.h>
@@ -18,6 +19,7 @@
 #include <platform/data/Field.h>
 #include <platform/rtl/Formatting.h>
 #include <platform/rtl/ScopeGuard.h>
+#include <platform/sql/SqlEngine.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/DBGrids.h>
@@ -26,6 +28,32 @@
 #include <platform/ui/VirtualKeys.h>
 
 namespace qvn {
+
+namespace {
+
+QString AbreviaturaMoneda(int CodigoMoneda)
+{
+    // Read again at every change of the header's data, as the currency's row may have changed meanwhile: one bound
+    // statement of the company's connection. A failure (a missing table among them) takes the general route, which
+    // creates the table, marks the transaction and answers with the error's text.
+    try {
+        TQVNDatabase *base = ConexionServicio(ConexionDatabase);
+        if (const std::shared_ptr<sql::Connection> conexion = base ? base->Conexion() : nullptr) {
+            const std::unique_ptr<sql::Statement> consulta =
+                conexion->Prepare(QStringLiteral("SELECT Abreviatura FROM MONEDA WHERE Codigo = ?"));
+            consulta->Bind(0, CodigoMoneda);
+            consulta->Execute();
+            return consulta->Next() ? consulta->Value(0).toString().trimmed() : QString();
+        }
+    } catch (const std::exception &) {
+    }
+    return EjecutarSentenciaSQL(QStringLiteral("SELECT Abreviatura FROM MONEDA WHERE Codigo = ") +
+                                    QString::number(CodigoMoneda),
+                                ConexionDatabase, QStringLiteral("Silenciosa"))
+        .trimmed();
+}
+
+} // namespace
 
 const TMetaClass &TFormDocumento::StaticMetaClass()
 {
@@ -214,10 +242,7 @@ void TFormDocumento::PrepararDocumento(QStringList &CamposModificados,
 
 void TFormDocumento::TitulosMoneda(int CodigoMoneda)
 {
-    const QString abreviatura = EjecutarSentenciaSQL(QStringLiteral("SELECT Abreviatura FROM MONEDA WHERE Codigo = ") +
-                                                         QString::number(CodigoMoneda),
-                                                     ConexionDatabase, QStringLiteral("Silenciosa"))
-                                    .trimmed();
+    const QString abreviatura = AbreviaturaMoneda(CodigoMoneda);
     for (int i = 0; i < DBGridLineas->Columns().Count(); ++i) {
         TColumn *c = DBGridLineas->Columns().Items(i);
         if (c->FieldName() != u"Precio" && c->FieldName() != u"Importe")

@@ -1372,4 +1372,31 @@ TEST_F(OfertasPedidoTest, TheFooterPagesAndTheCurrencyTitlesShowWhole)
             << c->FieldName().toStdString();
     }
     EXPECT_EQ(titulos, (QStringList{"Precio (USD)", "Importe (USD)"}));
+
+    // The titles follow the currency's row as it stands when the order is shown again, its spaces aside.
+    const auto titulosMoneda = [this] {
+        QStringList leidos;
+        for (int i = 0; i < form->DBGridLineas->Columns().Count(); ++i)
+            if (TColumn *c = form->DBGridLineas->Columns().Items(i); c->FieldName() == u"Precio")
+                leidos << c->Title().Caption();
+        return leidos;
+    };
+    const struct
+    {
+        const char *cambio;
+        const char *titulo;
+    } cambios[] = {
+        {"UPDATE MONEDA SET Abreviatura = ' US$ ' WHERE Codigo = 2", "Precio (US$)"},
+        {"UPDATE MONEDA SET Abreviatura = NULL WHERE Codigo = 2", "Precio"},
+        {"DELETE FROM MONEDA WHERE Codigo = 2", "Precio"},
+        {"INSERT INTO MONEDA (Codigo, Descripcion, Abreviatura, Cambio, Decimales) VALUES (2, 'Dólar', 'USD', 1.08, "
+         "2)",
+         "Precio (USD)"},
+    };
+    for (const auto &c : cambios) {
+        Empresa(QString::fromUtf8(c.cambio));
+        ASSERT_TRUE(form->Table1->FindKey({2}));
+        ASSERT_TRUE(form->Table1->FindKey({1}));
+        EXPECT_EQ(titulosMoneda(), QStringList{QString::fromUtf8(c.titulo)}) << c.cambio;
+    }
 }
