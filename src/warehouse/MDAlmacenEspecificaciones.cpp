@@ -182,10 +182,53 @@ bool EsTextoIdioma(const QString &Campo)
            MismoNombre(Campo, QLatin1StringView("DescripcionAmpliada"));
 }
 
-// Whether a text the customer's language gives is asked for.
-bool PideTextos(const QList<TNombre> &Lista)
+// What each name of a list asks the layers for, told by the name whatever its case (Especificacion), and
+// whether a text the customer's language gives is asked for; for the last few lists asked for: a document's
+// lines ask for the same ones. A list is held while kept: it is not changed, nor another one made at its
+// address.
+struct TPedidosLista
 {
-    return std::any_of(Lista.begin(), Lista.end(), [](const TNombre &n) { return EsTextoIdioma(n.Campo); });
+    enum TPedido : quint8
+    {
+        Precio,
+        Tarifa,
+        Dto1,
+        Dto2,
+        Dto3,
+        Texto,
+        Columna
+    };
+    QList<TNombre> Lista;
+    QList<TPedido> Pedidos;
+    bool Textos = false;
+};
+
+TPedidosLista PedidosLista(const QList<TNombre> &Lista)
+{
+    thread_local std::array<TPedidosLista, 4> conocidos;
+    thread_local size_t siguiente = 0;
+    for (const TPedidosLista &c : conocidos)
+        if (c.Lista.constData() == Lista.constData() && c.Lista.size() == Lista.size())
+            return c;
+    TPedidosLista &c = conocidos[siguiente++ % conocidos.size()];
+    c = {Lista, {}, false};
+    c.Pedidos.reserve(Lista.size());
+    for (const TNombre &n : Lista) {
+        const QString &campo = n.Campo;
+        if (MismoNombre(campo, QLatin1StringView("PrecioVenta")))
+            c.Pedidos << TPedidosLista::Precio;
+        else if (MismoNombre(campo, QLatin1StringView("Tarifa")))
+            c.Pedidos << TPedidosLista::Tarifa;
+        else if (campo.size() == 9 && campo.back() >= u'1' && campo.back() <= u'3' &&
+                 MismoNombre(QStringView(campo).first(8), QLatin1StringView("DtoLinea")))
+            c.Pedidos << TPedidosLista::TPedido(TPedidosLista::Dto1 + (campo.back().unicode() - u'1'));
+        else if (EsTextoIdioma(campo))
+            c.Pedidos << TPedidosLista::Texto;
+        else
+            c.Pedidos << TPedidosLista::Columna;
+    }
+    c.Textos = c.Pedidos.contains(TPedidosLista::Texto);
+    return c;
 }
 
 // The first analysis group of a row in a category (empty without one), as GrupoAnalisisDelDato gives it;
@@ -520,7 +563,7 @@ bool LecturaConjunta(sql::Connection &Enlace, const sql::SchemaVersion &Esquema,
         u'A' + char16_t(Grupos.ClienteDado | Grupos.ArticuloDado << 1 | Grupos.FilaClienteDada << 2 |
                         Grupos.TerminosGrupoDados << 3 | Grupos.SinBandasGrupo << 4 | Grupos.SinBandasCliente << 5 |
                         Grupos.SinTextos << 6 | Grupos.FilaArticuloDada << 7);
-    const bool textos = PideTextos(Lista) && !Grupos.SinTextos;
+    const bool textos = PedidosLista(Lista).Textos && !Grupos.SinTextos;
     const QString clave = Campos + u'|' + QChar(forma);
     // What a failed read left is never taken: the layers then read row by row.
     const auto fallida = [&Lecturas] {
@@ -662,7 +705,7 @@ QVariant Especificacion(const TLector &L, int CodigoCliente, const QString &Codi
     const TFila idioma =
         !hayCliente       ? TFila()
         : Lecturas.Textos ? *Lecturas.Textos
-        : !PideTextos(Lista)
+        : !PedidosLista(Lista).Textos
             ? TFila()
             : L.Fila(QStringLiteral("SELECT Descripcion, DescripcionAmpliada FROM DESARTIC WHERE CodigoArticulo "
                                     "= ? AND Idioma = ?"),
@@ -693,22 +736,23 @@ QVariant Especificacion(const TLector &L, int CodigoCliente, const QString &Codi
         return *dtosLinea;
     };
 
+    const TPedidosLista pedidos = PedidosLista(Lista);
     QVariantList r;
     r.reserve(Lista.size());
     for (qsizetype i = 0; i < Lista.size(); ++i) {
         const TNombre &n = Lista[i];
-        if (MismoNombre(n.Campo, QLatin1StringView("PrecioVenta")))
+        const TPedidosLista::TPedido pedido = pedidos.Pedidos[i];
+        if (pedido == TPedidosLista::Precio)
             r << Numero(Lecturas.Precio ? *Lecturas.Precio
                                         : L.Escalar(QStringLiteral("SELECT Precio FROM TARIFA WHERE CodigoArticulo = "
                                                                    "? AND NumeroTarifa = ?"),
                                                     {CodigoArticulo, TarifaPrecio(cliente)}))
                      .ToVariant();
-        else if (MismoNombre(n.Campo, QLatin1StringView("Tarifa")))
+        else if (pedido == TPedidosLista::Tarifa)
             r << (hayCliente ? Columna(cliente, QStringLiteral("Tarifa")).toInt() : 0);
-        else if (n.Campo.size() == 9 && n.Campo.back() >= u'1' && n.Campo.back() <= u'3' &&
-                 MismoNombre(QStringView(n.Campo).first(8), QLatin1StringView("DtoLinea")))
-            r << dtos()[size_t(n.Campo.back().unicode() - u'1')].ToVariant();
-        else if (!idioma.isEmpty() && EsTextoIdioma(n.Campo))
+        else if (pedido >= TPedidosLista::Dto1 && pedido <= TPedidosLista::Dto3)
+            r << dtos()[size_t(pedido - TPedidosLista::Dto1)].ToVariant();
+        else if (!idioma.isEmpty() && pedido == TPedidosLista::Texto)
             r << ValorConClave(Columna(idioma, n.Campo).toString(), n.Clave);
         else {
             const qsizetype lugar = lugares ? (*lugares)[i] : -1;
