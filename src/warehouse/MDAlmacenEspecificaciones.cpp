@@ -108,6 +108,13 @@ std::optional<Valor> LeidoUnaVez(QHash<Clave, Valor> &Guardados, const std::type
     }
 }
 
+// The row kept in Guardada, else the one Leer reads into Leida; neither is copied.
+template <typename Lectura>
+const TFila &FilaGuardada(const std::optional<TFila> &Guardada, std::optional<TFila> &Leida, const Lectura &Leer)
+{
+    return Guardada ? *Guardada : Leida.emplace(Leer());
+}
+
 Decimal AlCambio(const Decimal &Precio, const Decimal &Cambio)
 {
     return Cambio.IsZero() ? Decimal() : Precio.Divided(Cambio, 10);
@@ -691,9 +698,10 @@ int TarifaPrecio(const TFila &Cliente)
 QVariant Especificacion(const TLector &L, int CodigoCliente, const QString &CodigoArticulo, const QString &Campos,
                         const QList<TNombre> &Lista, TLecturas &Lecturas)
 {
-    const TFila articulo = Lecturas.Articulo
-                               ? *Lecturas.Articulo
-                               : L.Fila(QStringLiteral("SELECT * FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo});
+    std::optional<TFila> articuloLeido, idiomaLeido, grupoLeido;
+    const TFila &articulo = FilaGuardada(Lecturas.Articulo, articuloLeido, [&] {
+        return L.Fila(QStringLiteral("SELECT * FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo});
+    });
     if (articulo.isEmpty())
         return {};
     if (!Lecturas.Cliente)
@@ -702,14 +710,15 @@ QVariant Especificacion(const TLector &L, int CodigoCliente, const QString &Codi
     const bool hayCliente = !cliente.isEmpty();
     // The customer's language gives the texts, when a text is asked for; the joint read's serve any list, as
     // only a text's name takes from them.
-    const TFila idioma =
-        !hayCliente       ? TFila()
-        : Lecturas.Textos ? *Lecturas.Textos
-        : !PedidosLista(Lista).Textos
-            ? TFila()
-            : L.Fila(QStringLiteral("SELECT Descripcion, DescripcionAmpliada FROM DESARTIC WHERE CodigoArticulo "
-                                    "= ? AND Idioma = ?"),
-                     {CodigoArticulo, Columna(cliente, QStringLiteral("Idioma")).toString()});
+    const TFila &idioma =
+        hayCliente && Lecturas.Textos
+            ? *Lecturas.Textos
+            : idiomaLeido.emplace(
+                  !hayCliente || !PedidosLista(Lista).Textos
+                      ? TFila()
+                      : L.Fila(QStringLiteral("SELECT Descripcion, DescripcionAmpliada FROM DESARTIC WHERE "
+                                              "CodigoArticulo = ? AND Idioma = ?"),
+                               {CodigoArticulo, Columna(cliente, QStringLiteral("Idioma")).toString()}));
 
     const QList<qsizetype> *const lugares = LugaresFila(articulo, Lista);
     // The article's or the customer's discounts, by the general priority; worked out only when one is asked for.
@@ -768,11 +777,11 @@ QVariant Especificacion(const TLector &L, int CodigoCliente, const QString &Codi
             if (!Lecturas.Grupos)
                 Lecturas.Grupos = GruposAnalisis(CodigoCliente, CodigoArticulo);
             const auto &[grupoCliente, grupoArticulo] = *Lecturas.Grupos;
-            const TFila grupo = Lecturas.Grupo
-                                    ? *Lecturas.Grupo
-                                    : L.Fila(QStringLiteral("SELECT * FROM GACLIART WHERE GrupoAnalisisCliente = ? AND "
-                                                            "GrupoAnalisisArticulo = ?"),
-                                             {grupoCliente, grupoArticulo});
+            const TFila &grupo = FilaGuardada(Lecturas.Grupo, grupoLeido, [&] {
+                return L.Fila(QStringLiteral("SELECT * FROM GACLIART WHERE GrupoAnalisisCliente = ? AND "
+                                             "GrupoAnalisisArticulo = ?"),
+                              {grupoCliente, grupoArticulo});
+            });
             // An empty row lays nothing (Superponer): its rules are not worked out.
             if (!grupo.isEmpty()) {
                 const bool precioGrupo = !EsCero(Numero(Columna(grupo, QStringLiteral("PrecioVenta"))));
@@ -989,14 +998,14 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
     if (cambio.IsZero())
         cambio = Decimal(1);
 
-    const TFila cliente = lecturas.Cliente
-                              ? *lecturas.Cliente
-                              : Fila(QStringLiteral("SELECT Tarifa FROM CLIENTE WHERE Codigo = ?"), {CodigoCliente});
-    const TFila terminos = lecturas.Especificacion
-                               ? *lecturas.Especificacion
-                               : Fila(QStringLiteral("SELECT EsPrecioNeto FROM CLIEARTI WHERE CodigoCliente = ? AND "
-                                                     "CodigoArticulo = ?"),
-                                      {CodigoCliente, CodigoArticulo});
+    std::optional<TFila> clienteLeido, terminosLeidos, bandaLeida;
+    const TFila &cliente = FilaGuardada(lecturas.Cliente, clienteLeido, [&] {
+        return Fila(QStringLiteral("SELECT Tarifa FROM CLIENTE WHERE Codigo = ?"), {CodigoCliente});
+    });
+    const TFila &terminos = FilaGuardada(lecturas.Especificacion, terminosLeidos, [&] {
+        return Fila(QStringLiteral("SELECT EsPrecioNeto FROM CLIEARTI WHERE CodigoCliente = ? AND CodigoArticulo = ?"),
+                    {CodigoCliente, CodigoArticulo});
+    });
     if (Columna(terminos, QStringLiteral("EsPrecioNeto")).toString().trimmed() == u"SI") {
         if (!monedaOriginal)
             r[0] = AlCambio(Numero(r[0]), cambio).ToVariant();
@@ -1021,22 +1030,22 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
         if (ModuloDatos) {
             const auto [grupoCliente, grupoArticulo] =
                 lecturas.Grupos ? *lecturas.Grupos : GruposAnalisis(CodigoCliente, CodigoArticulo);
-            AplicarBanda(r, lecturas.BandaGrupo
-                                ? *lecturas.BandaGrupo
-                                : Fila(QStringLiteral("SELECT TOP 1 * FROM GACLIARR WHERE GrupoAnalisisCliente = ? AND "
-                                                      "GrupoAnalisisArticulo = ?") +
-                                           enRango,
-                                       {grupoCliente, grupoArticulo, diaSiguiente, dia, cantidad, cantidad}));
+            AplicarBanda(r, FilaGuardada(lecturas.BandaGrupo, bandaLeida, [&] {
+                             return Fila(QStringLiteral("SELECT TOP 1 * FROM GACLIARR WHERE GrupoAnalisisCliente = ? "
+                                                        "AND GrupoAnalisisArticulo = ?") +
+                                             enRango,
+                                         {grupoCliente, grupoArticulo, diaSiguiente, dia, cantidad, cantidad});
+                         }));
         }
     } catch (const std::exception &) {
     }
     try {
-        AplicarBanda(r, lecturas.BandaCliente
-                            ? *lecturas.BandaCliente
-                            : Fila(QStringLiteral("SELECT TOP 1 * FROM CLIEARTR WHERE CodigoCliente = ? AND "
-                                                  "CodigoArticulo = ?") +
-                                       enRango,
-                                   {CodigoCliente, CodigoArticulo, diaSiguiente, dia, cantidad, cantidad}));
+        AplicarBanda(r, FilaGuardada(lecturas.BandaCliente, bandaLeida, [&] {
+                         return Fila(QStringLiteral("SELECT TOP 1 * FROM CLIEARTR WHERE CodigoCliente = ? AND "
+                                                    "CodigoArticulo = ?") +
+                                         enRango,
+                                     {CodigoCliente, CodigoArticulo, diaSiguiente, dia, cantidad, cantidad});
+                     }));
     } catch (const std::exception &) {
     }
 
