@@ -43,13 +43,20 @@ const QList<TNombre> &NombresRango()
 // The names of a list (Nombres), parsed once a thread: the callers ask for a few fixed lists.
 QList<TNombre> NombresCampos(const QString &Campos)
 {
+    // The last text asked for is told by comparing it before hashing it: a document's lines ask for the same one.
+    thread_local std::optional<std::pair<QString, QList<TNombre>>> ultimas;
+    if (ultimas && ultimas->first == Campos)
+        return ultimas->second;
     thread_local QHash<QString, QList<TNombre>> leidas;
-    if (const auto it = leidas.constFind(Campos); it != leidas.cend())
-        return *it;
-    const QList<TNombre> nombres = Nombres(Campos);
-    if (leidas.size() < 64)
-        leidas.insert(Campos, nombres);
-    return nombres;
+    auto it = leidas.constFind(Campos);
+    if (it == leidas.cend()) {
+        const QList<TNombre> nombres = Nombres(Campos);
+        if (leidas.size() >= 64)
+            return nombres;
+        it = leidas.insert(Campos, nombres);
+    }
+    ultimas.emplace(Campos, *it);
+    return *it;
 }
 
 // The first band (highest Linea) valid on the day for the quantity.
