@@ -13,6 +13,7 @@
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/rtl/ScopeGuard.h>
 #include <platform/sql/KeptRead.h>
+#include <platform/sql/RowRead.h>
 #include <platform/sql/SqlEngine.h>
 #include <platform/ui/Application.h>
 
@@ -167,14 +168,14 @@ bool TMDAlmacen::ExisteCodigoSocioArticulo(const QString &Tabla, const QString &
                 sql::EndRead(*consulta);
         });
         if (consulta->Next()) {
-            const QVariant terminos = consulta->Value(0), propio = consulta->Value(1);
+            // The row read whole, its checks made once; the article's columns are what follows the two codes.
+            QVariantList valores(consulta->ColumnCount());
+            sql::ReadRow(*consulta, valores.data(), int(valores.size()));
+            const QVariant &terminos = valores[0], &propio = valores[1];
             CodigoArticulo = (terminos.isNull() ? propio : terminos).toString();
             if (!CodigoArticulo.isEmpty()) {
                 if (Articulo && !propio.isNull()) {
-                    QVariantList valores;
-                    valores.reserve(consulta->ColumnCount() - 2);
-                    for (int i = 2; i < consulta->ColumnCount(); ++i)
-                        valores << consulta->Value(i);
+                    valores.remove(0, 2);
                     *Articulo = std::move(valores);
                 }
                 return true;
