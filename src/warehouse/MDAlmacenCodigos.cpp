@@ -13,7 +13,6 @@
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/rtl/ScopeGuard.h>
 #include <platform/sql/KeptRead.h>
-#include <platform/sql/RowRead.h>
 #include <platform/sql/SqlEngine.h>
 #include <platform/ui/Application.h>
 
@@ -170,7 +169,7 @@ bool TMDAlmacen::ExisteCodigoSocioArticulo(const QString &Tabla, const QString &
         if (consulta->Next()) {
             // The row read whole, its checks made once; the article's columns are what follows the two codes.
             QVariantList valores(consulta->ColumnCount());
-            sql::ReadRow(*consulta, valores.data(), int(valores.size()));
+            consulta->ReadRow(valores.data(), int(valores.size()));
             const QVariant &terminos = valores[0], &propio = valores[1];
             CodigoArticulo = (terminos.isNull() ? propio : terminos).toString();
             if (!CodigoArticulo.isEmpty()) {

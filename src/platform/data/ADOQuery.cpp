@@ -2,7 +2,6 @@
 
 #include "DatabaseError.h"
 #include "NullVariant.h"
-#include <platform/sql/RowRead.h>
 #include <platform/sql/SqlEngine.h>
 
 #include <platform/sql/Transaction.h>
@@ -351,11 +350,10 @@ void TADOQuery::InternalOpen()
         held.push_back(HeldAsReadOf(def.DataType));
     EngineCall([&] {
         while (statement->Next()) {
+            // The row read whole into its places, without the growth checks an append costs for every column.
             QVariantList values(columns);
             QVariant *row = values.data();
-            // A default QVariant holds nothing to release: the values read are made in their places, without the
-            // temporary to move and destroy and the list's growth checks an append costs for every column.
-            sql::ReadRow(*statement, row, columns);
+            statement->ReadRow(row, columns);
             for (int i = 0; i < columns; ++i) {
                 QVariant &value = row[i];
                 if (HeldAsRead(held[size_t(i)], value))

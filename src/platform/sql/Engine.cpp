@@ -7,7 +7,6 @@
 #include "Limits.h"
 #include "Rebuild.h"
 #include "RegistryStore.h"
-#include "RowRead.h"
 #include "SchemaVersion.h"
 #include "Session.h"
 #include "SqlDate.h"
@@ -25,9 +24,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <sqlite3.h>
-#include <typeinfo>
 
 namespace qvn::sql {
 
@@ -196,16 +193,15 @@ public:
         return Cell(index);
     }
 
-    // Value of each of the first count columns, made in place at values, which hold nothing to release: the
-    // row's checks made once, and its columns read in one call.
-    void ReadRow(QVariant *values, int count) const
+    // The row's checks made once, and its columns read in one call.
+    void ReadRow(QVariant *values, int count) const override
     {
         int i = 0;
         if (!child_ && !parked_ && stmt_ && onRow_ && columns_)
             for (const int read = std::min(count, static_cast<int>(columns_->size())); i < read; ++i)
-                new (values + i) QVariant(Cell(i));
+                values[i] = Cell(i);
         for (; i < count; ++i)
-            new (values + i) QVariant(Value(i));
+            values[i] = Value(i);
     }
 
     int RowsAffected() const override { return child_ ? child_->RowsAffected() : rowsAffected_; }
@@ -1211,17 +1207,6 @@ private:
 };
 
 } // namespace
-
-void ReadRow(const Statement &statement, QVariant *values, int count)
-{
-    // The engine's own statements are all of one class; any other reads its values one by one.
-    if (typeid(statement) == typeid(StatementImpl)) {
-        static_cast<const StatementImpl &>(statement).ReadRow(values, count);
-        return;
-    }
-    for (int i = 0; i < count; ++i)
-        new (values + i) QVariant(statement.Value(i));
-}
 
 SchemaVersion SchemaVersionOf(Connection &connection)
 {

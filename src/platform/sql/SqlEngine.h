@@ -187,6 +187,13 @@ public:
     virtual int ColumnCount() const = 0;
     virtual const ColumnInfo &Column(int index) const = 0;
     virtual QVariant Value(int index) const = 0;
+    // Value of each of the first count columns of the row it stands on, into values: a dataset reads every
+    // column of every row it loads, and an engine may make its checks once for the row.
+    virtual void ReadRow(QVariant *values, int count) const
+    {
+        for (int i = 0; i < count; ++i)
+            values[i] = Value(i);
+    }
     virtual int RowsAffected() const = 0;
 };
 

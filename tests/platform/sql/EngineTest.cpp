@@ -3,7 +3,6 @@
 #include <platform/os/Clock.h>
 #include <platform/rtl/Decimal.h>
 #include <platform/sql/Interrupt.h>
-#include <platform/sql/RowRead.h>
 #include <platform/sql/SchemaVersion.h>
 #include <platform/sql/SqlEngine.h>
 #include <platform/sql/SqliteValues.h>
@@ -1141,7 +1140,7 @@ TEST_F(EngineTest, ARowReadWholeGivesEachColumnsValue)
         for (size_t k = desde; k < filas.size(); ++k) {
             ASSERT_TRUE(s.Next()) << caso << ", row " << k;
             QVariantList fila(4);
-            ReadRow(s, fila.data(), 4);
+            s.ReadRow(fila.data(), 4);
             for (int i = 0; i < 4; ++i) {
                 EXPECT_EQ(fila[i].typeId(), filas[k][i].typeId()) << caso << ", row " << k << ", column " << i;
                 EXPECT_EQ(fila[i], filas[k][i]) << caso << ", row " << k << ", column " << i;
@@ -1162,7 +1161,7 @@ TEST_F(EngineTest, ARowReadWholeGivesEachColumnsValue)
     ASSERT_TRUE(guardada->Next());
     a_->Execute(QStringLiteral("ALTER TABLE T ADD Z INT NULL"));
     QVariantList primera(4);
-    ReadRow(*guardada, primera.data(), 4);
+    guardada->ReadRow(primera.data(), 4);
     EXPECT_EQ(primera, filas[0]);
     comprueba(*guardada, 1, "kept by a schema change");
 }
