@@ -906,16 +906,8 @@ int TDataSet::MoveBy(int Distance)
     return moved;
 }
 
-bool TDataSet::FieldMatches(const TField *field, const QVariant &value, const QVariant &key,
-                            TLocateOptions options) const
+int TDataSet::IndexOfKeys(const std::vector<TField *> &keys, const QVariant &KeyValues, TLocateOptions Options) const
 {
-    return LocateKey(field, key, options).Matches(value);
-}
-
-bool TDataSet::Locate(const QString &KeyFields, const QVariant &KeyValues, TLocateOptions Options)
-{
-    CheckBrowseMode();
-    const std::vector<TField *> keys = GetFieldList(KeyFields);
     const QVariantList values = AsValueList(KeyValues, qsizetype(keys.size()));
     // Each key is made the field's kind once, not again at every row it is compared with.
     std::vector<LocateKey> wanted;
@@ -923,17 +915,25 @@ bool TDataSet::Locate(const QString &KeyFields, const QVariant &KeyValues, TLoca
     for (size_t k = 0; k < keys.size(); ++k)
         wanted.emplace_back(keys[k], values.value(qsizetype(k)), Options);
     for (size_t i = 0; i < view_.size(); ++i) {
-        TRecord *record = view_[i];
+        const TRecord &record = *view_[i];
         bool all = true;
         for (size_t k = 0; k < keys.size() && all; ++k)
-            all = wanted[k].Matches(ValueOf(*record, keys[k]));
-        if (all) {
-            if (int(i) != cursor_)
-                ScrollTo(int(i));
-            return true;
-        }
+            all = wanted[k].Matches(ValueOf(record, keys[k]));
+        if (all)
+            return int(i);
     }
-    return false;
+    return -1;
+}
+
+bool TDataSet::Locate(const QString &KeyFields, const QVariant &KeyValues, TLocateOptions Options)
+{
+    CheckBrowseMode();
+    const int i = IndexOfKeys(GetFieldList(KeyFields), KeyValues, Options);
+    if (i < 0)
+        return false;
+    if (i != cursor_)
+        ScrollTo(i);
+    return true;
 }
 
 QVariant TDataSet::Lookup(const QString &KeyFields, const QVariant &KeyValues, const QString &ResultFields)
@@ -941,22 +941,16 @@ QVariant TDataSet::Lookup(const QString &KeyFields, const QVariant &KeyValues, c
     CheckActive();
     const std::vector<TField *> keys = GetFieldList(KeyFields);
     const std::vector<TField *> results = GetFieldList(ResultFields);
-    const QVariantList values = AsValueList(KeyValues, qsizetype(keys.size()));
-    auto read = [&](TRecord *record, const TField *field) { return ValueOf(*record, field); };
-    for (TRecord *record : view_) {
-        bool all = true;
-        for (size_t k = 0; k < keys.size() && all; ++k)
-            all = FieldMatches(keys[k], read(record, keys[k]), values.value(qsizetype(k)), {});
-        if (!all)
-            continue;
-        if (results.size() == 1)
-            return read(record, results.front());
-        QVariantList out;
-        for (const TField *field : results)
-            out.append(read(record, field));
-        return out;
-    }
-    return {};
+    const int i = IndexOfKeys(keys, KeyValues, {});
+    if (i < 0)
+        return {};
+    const TRecord &record = *view_[size_t(i)];
+    if (results.size() == 1)
+        return ValueOf(record, results.front());
+    QVariantList out;
+    for (const TField *field : results)
+        out.append(ValueOf(record, field));
+    return out;
 }
 
 // ---- bookmarks -------------------------------------------------------------

@@ -294,7 +294,8 @@ private:
     // The value the current record holds for Field, read in place; null when it holds none.
     const QVariant *HeldValue(const TField *Field) const;
     void ForgetFoundFields() const { found_.fill({}); }
-    bool FieldMatches(const TField *field, const QVariant &value, const QVariant &key, TLocateOptions options) const;
+    // The first row whose keys all match KeyValues, as Locate matches them; -1 when none does.
+    int IndexOfKeys(const std::vector<TField *> &keys, const QVariant &KeyValues, TLocateOptions Options) const;
 
     TDataSetState state_ = TDataSetState::dsInactive;
     std::vector<TField *> fields_;
