@@ -478,15 +478,6 @@ QStringList NombresColumnas(const QString &Columnas)
     return nombres;
 }
 
-// The place of a name among Nombres whatever its case; -1 without it.
-qsizetype LugarNombre(const QStringList &Nombres, const QString &Nombre)
-{
-    for (qsizetype i = 0; i < Nombres.size(); ++i)
-        if (MismoNombre(Nombres[i], Nombre))
-            return i;
-    return -1;
-}
-
 // Learns how the statement's columns are read (TConjuntaPreparada). The reduced text reads only columns
 // kept; the whole one reads every column, and of each row keeps its first column (it is not empty), the
 // columns the layers of ListaRango read and those named in Lista, and learns the reduced text from the
@@ -857,7 +848,7 @@ QString TMDAlmacen::ColumnasArticuloPrecio(const QString &Campos, const QString 
         const QStringList propias = NombresColumnas(Propias);
         it->Texto.clear();
         for (const QString &nombre : *it->Nombres)
-            if (LugarNombre(propias, nombre) < 0)
+            if (LugarColumna(propias, nombre) < 0)
                 it->Texto += QStringLiteral(", [") + nombre + u']';
         it->Propias = Propias;
         it->ConPropias = true;
@@ -910,7 +901,7 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
                     c.Lugares.clear();
                     c.Leidas = leidas.size();
                     for (const QString &nombre : *c.Nombres)
-                        c.Lugares << LugarNombre(leidas, nombre);
+                        c.Lugares << LugarColumna(leidas, nombre);
                     if (c.Lugares.contains(-1))
                         c.Lugares.clear();
                     c.Lectura = Articulo->Columnas;
