@@ -183,6 +183,10 @@ bool TMDAlmacen::ExisteCodigoSocioArticulo(const QString &Tabla, const QString &
     } catch (const sql::SqlError &e) {
         if (e.kind() != sql::SqlError::Kind::MissingObject)
             throw;
+        // An article's column asked for that its table lacks (on a database made before the column was added,
+        // or dropped meanwhile) leaves the partner's terms to be read without the article's row.
+        if (Articulo && !Columnas.isEmpty())
+            return ExisteCodigoSocioArticulo(Tabla, Terminos, Columna, CodigoSocio, CualquierCodigo, CodigoArticulo);
     }
     ExisteCodigoArticulo(CualquierCodigo, CodigoArticulo);
     return !CodigoArticulo.isEmpty();

@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(SueltoYEnDocumento, CodigosDocumentoTest, testing::Bool
 
 // A customer's text gives with the article it names (by the customer's terms or by its own code) the article's
 // columns as they stand when asked, those of the list asked each time; terms naming no stored article, or a
-// code found only among the alternative ones, give none.
+// code found only among the alternative ones, give none, and a column the article's table lacks leaves out its row.
 TEST_P(CodigosDocumentoTest, TheArticleACodeNamesReadsItsRowWithIt)
 {
     std::optional<TMDAlmacen::TPreciosDocumento> precios;
@@ -144,6 +144,7 @@ TEST_P(CodigosDocumentoTest, TheArticleACodeNamesReadsItsRowWithIt)
             "(2, 'Z-9', 'C-88')");
     const QString unidades = QStringLiteral("UnidadAlternativaVenta, UnidadMedida, FactorConversionVenta");
     const QString compra = QStringLiteral("UnidadAlternativaCompra, FactorConversionCompra");
+    const QString ausente = QStringLiteral("UnidadMedida, ColumnaQueNoHay");
     const struct
     {
         const char *antes;
@@ -159,6 +160,8 @@ TEST_P(CodigosDocumentoTest, TheArticleACodeNamesReadsItsRowWithIt)
         {"", 1, "C-77", unidades, "B-2", "PQ|UD|12"},
         {"UPDATE ARTICULO SET UnidadMedida = 'M3' WHERE Codigo = 'B-2'", 1, "C-77", unidades, "B-2", "PQ|M3|12"},
         {"", 1, "C-77", compra, "B-2", "CJ|24"},
+        // A column the article's table lacks: the customer's terms still name it, without its row.
+        {"", 1, "C-77", ausente, "B-2", nullptr},
         // The customer's terms before the article whose own code it is.
         {"", 1, "A-1", unidades, "O'NEIL", "||0"},
         {"", 2, "C-88", unidades, "Z-9", nullptr},
