@@ -437,18 +437,8 @@ int TColumn::Index() const
 
 int TColumn::Width() const
 {
-    // Its place among the shown columns, counted without listing them: forms
-    // ask every column's width each time they show a document.
-    int mostrada = 0;
-    for (int i = 0; i < grid_.columns_.Count(); ++i) {
-        const TColumn *columna = grid_.columns_.Items(i);
-        if (!columna->Visible())
-            continue;
-        if (columna == this)
-            return grid_.view_->columnWidth(mostrada);
-        ++mostrada;
-    }
-    return width_;
+    const int mostrada = grid_.model_->ShownIndex(this);
+    return mostrada < 0 ? width_ : grid_.view_->columnWidth(mostrada);
 }
 
 void TColumn::SetWidth(int Value)
