@@ -48,9 +48,7 @@ void GuardarPeticionRechazada(const QString &Mensaje)
 bool TMDPedidos::EsPedidoTPVVirtual(int NumeroRegistro)
 {
     try {
-        // Only the gateway's payment code is wanted: the rest of its record, secrets included, is not read for it.
-        const QString CodigoFPago =
-            ValorParametro(QStringLiteral("CodigoFPago"), ParametroPedidos("CfgTPVVirtual")).trimmed();
+        const QString CodigoFPago = CodigoFPagoTPV(ParametroPedidos("CfgTPVVirtual"));
         return !CodigoFPago.isEmpty() &&
                ValorEmpresa(QStringLiteral("SELECT CodigoFPago FROM PEDIDO WHERE NumeroRegistro = ?"), {NumeroRegistro})
                        .toString() == CodigoFPago;

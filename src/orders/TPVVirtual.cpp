@@ -61,6 +61,11 @@ int &SegundosEsperaTPV()
     return Segundos;
 }
 
+QString CodigoFPagoTPV(const QString &Cfg)
+{
+    return ValorParametro(QStringLiteral("CodigoFPago"), Cfg).trimmed();
+}
+
 TConfiguracionTPV LeerConfiguracionTPV(const QString &Cfg)
 {
     TConfiguracionTPV C;
@@ -74,7 +79,7 @@ TConfiguracionTPV LeerConfiguracionTPV(const QString &Cfg)
     C.CaducidadEnlace = Valor("CaducidadEnlace");
     C.ClaveSHA256 =
         ValorParametro(QStringLiteral("ClaveSHA256"), DescifrarSecretosMemo(Cfg, ClavesSecretasTPV())).trimmed();
-    C.CodigoFPago = Valor("CodigoFPago");
+    C.CodigoFPago = CodigoFPagoTPV(Cfg);
     C.ArchivoCA =
         LeerValorArchivoINI(QString(), SeccionConfiguracion, QStringLiteral("ArchivoCAServiciosWeb"), QString());
     return C;

@@ -36,6 +36,8 @@ struct TConfiguracionTPV
     QString ArchivoCA; // extra trusted authorities of the program's settings
 };
 TConfiguracionTPV LeerConfiguracionTPV(const QString &CfgTPVVirtual);
+// The payment method whose orders the gateway takes, alone: it needs none of the setting's secrets.
+QString CodigoFPagoTPV(const QString &CfgTPVVirtual);
 
 // The signature of Texto with the order number's key; empty when the
 // configured key is not a usable one.
