@@ -491,14 +491,18 @@ void TfPEDIPEDI::LineasLeidasAlFinal(bool Releer, const std::function<void()> &T
             Table2->GotoBookmark(linea);
         } catch (const std::exception &) {
         }
-        PendientesLineasVisibles();
+        // Left by an error, nothing is worked out ahead: the grid works the figures out as it paints them.
+        if (std::uncaught_exceptions() == excepciones)
+            PendientesLineasVisibles();
     });
     Trabajo();
 }
 
 void TfPEDIPEDI::PendientesLineasVisibles()
 {
-    if (!MDAlmacen || !Table2->Active() || Table2->State() != TDataSetState::dsBrowse || !DBGridLineas->isVisible())
+    // A reading of what was shipped already held belongs to the work that took it.
+    if (!MDAlmacen || enviadas_ || !Table2->Active() || Table2->State() != TDataSetState::dsBrowse ||
+        !DBGridLineas->isVisible())
         return;
     // The rows the view shows, those at either edge perhaps in part; in browse each is the loaded row of its number.
     const QTableView *vista = DBGridLineas->View();
