@@ -5,7 +5,6 @@
 #include <QHash>
 
 #include <cmath>
-#include <memory>
 
 namespace qvn {
 
@@ -280,47 +279,45 @@ QString FloatToStr(const Decimal &value, const TFormatSettings &settings)
 
 namespace {
 
-// A format's sections, each parsed; an empty one is not used.
-struct Sections
+// A format's section, parsed; an empty one is not used.
+struct Section
 {
-    std::vector<Mask> masks;
-    std::vector<bool> usable;
+    Mask mask;
+    bool usable;
 };
 
-// A grid formats every cell of a column with the same mask: each mask is parsed once.
-std::shared_ptr<const Sections> ParsedSections(const QString &format)
+// A grid formats every cell of a column with the same mask: each mask is parsed once. The sections stay
+// until the next call.
+const std::vector<Section> &ParsedSections(const QString &format)
 {
     // Formatting happens on any thread; each keeps its own.
-    thread_local QHash<QString, std::shared_ptr<const Sections>> parsed;
+    thread_local QHash<QString, std::vector<Section>> parsed;
     if (const auto found = parsed.constFind(format); found != parsed.cend())
         return *found;
-    auto sections = std::make_shared<Sections>();
-    for (const QString &section : SplitSections(format)) {
-        sections->masks.push_back(ParseMask(section));
-        sections->usable.push_back(!section.isEmpty());
-    }
+    std::vector<Section> sections;
+    for (const QString &section : SplitSections(format))
+        sections.push_back({ParseMask(section), !section.isEmpty()});
     if (parsed.size() >= 256)
         parsed.clear();
-    parsed.insert(format, sections);
-    return sections;
+    return *parsed.insert(format, std::move(sections));
 }
 
 // A number's magnitude and sign through the mask's sections.
 QString FormatMagnitude(const QString &format, int sign, const Digits &magnitude, const TFormatSettings &settings)
 {
-    const std::shared_ptr<const Sections> sections = ParsedSections(format);
-    auto usable = [&](size_t i) { return i < sections->usable.size() && sections->usable[i]; };
+    const std::vector<Section> &sections = ParsedSections(format);
+    auto usable = [&](size_t i) { return i < sections.size() && sections[i].usable; };
 
     size_t section = 0;
     if (sign < 0 && usable(1))
         section = 1;
     else if (sign == 0 && usable(2))
         section = 2;
-    Digits rounded = RoundDecimal(magnitude, sections->masks[section].maxFraction);
+    Digits rounded = RoundDecimal(magnitude, sections[section].mask.maxFraction);
     if (rounded.digits.isEmpty() && section != 2 && usable(2))
         section = 2;
     const bool minus = sign < 0 && section == 0 && !rounded.digits.isEmpty();
-    return (minus ? QStringLiteral("-") : QString()) + ApplyMask(sections->masks[section], rounded, settings);
+    return (minus ? QStringLiteral("-") : QString()) + ApplyMask(sections[section].mask, rounded, settings);
 }
 
 } // namespace
