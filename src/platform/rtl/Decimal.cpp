@@ -403,7 +403,7 @@ QVariant Decimal::ToVariant() const
     // copy holds its Decimal in its own bytes (above), never shared with the one copied.
     static const QVariant modelo = QVariant::fromValue(Decimal());
     QVariant valor = modelo;
-    *static_cast<Decimal *>(const_cast<void *>(valor.data_ptr().storage())) = *this;
+    *static_cast<Decimal *>(valor.data()) = *this;
     return valor;
 }
 
