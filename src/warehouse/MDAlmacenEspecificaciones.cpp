@@ -706,13 +706,14 @@ QVariant Especificacion(const TLector &L, int CodigoCliente, const QString &Codi
         Lecturas.Cliente = L.Fila(QStringLiteral("SELECT * FROM CLIENTE WHERE Codigo = ?"), {CodigoCliente});
     const TFila &cliente = *Lecturas.Cliente;
     const bool hayCliente = !cliente.isEmpty();
+    const TPedidosLista pedidos = PedidosLista(Lista);
     // The customer's language gives the texts, when a text is asked for; the joint read's serve any list, as
     // only a text's name takes from them.
     const TFila &idioma =
         hayCliente && Lecturas.Textos
             ? *Lecturas.Textos
             : idiomaLeido.emplace(
-                  !hayCliente || !PedidosLista(Lista).Textos
+                  !hayCliente || !pedidos.Textos
                       ? TFila()
                       : L.Fila(QStringLiteral("SELECT Descripcion, DescripcionAmpliada FROM DESARTIC WHERE "
                                               "CodigoArticulo = ? AND Idioma = ?"),
@@ -743,7 +744,6 @@ QVariant Especificacion(const TLector &L, int CodigoCliente, const QString &Codi
         return *dtosLinea;
     };
 
-    const TPedidosLista pedidos = PedidosLista(Lista);
     QVariantList r;
     r.reserve(Lista.size());
     for (qsizetype i = 0; i < Lista.size(); ++i) {
