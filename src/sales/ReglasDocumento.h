@@ -5,7 +5,6 @@
 // modality) and the check of a column's pick list.
 #pragma once
 
-#include <QHash>
 #include <QMap>
 #include <QPair>
 #include <QStringList>

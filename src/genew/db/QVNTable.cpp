@@ -1672,7 +1672,7 @@ void TQVNTable::Post()
     const QVariantList nuevos = HeldValues();
     AsignarVaciosTipados(nuevos);
     // The key a retry looks for is the row's as it goes to be posted, whatever BeforePost changes: its values,
-    // shared with the row, cost nothing until a retry reads the key from them.
+    // shared with the row as nuevos are, are read for the key only by a retry.
     const QVariantList aGrabar = HeldValues();
     try {
         TDataSet::Post();

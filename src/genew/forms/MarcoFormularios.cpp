@@ -425,7 +425,7 @@ void DataSetBeforePostStandard(TDataSet *DataSet)
             const qsizetype columna = campo->FieldNo() - 1;
             if (columna < 0 ? !campo->IsNull() : columna < fila.size() && !IsNullVariant(fila.at(columna)))
                 continue;
-            // Let go of while the empty is assigned, so that the row's write need not copy it.
+            // Let go of while the empty is assigned: a row this copy shares would be copied by the write.
             fila = QVariantList();
             filaAlDia = false;
             switch (campo->DataType()) {

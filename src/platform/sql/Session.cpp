@@ -1347,7 +1347,7 @@ Session::Idle Session::TakeRecent(const QString &sql)
     if (!found)
         return Idle();
     // The place is freed by its statement alone: its text stays until another is let go there, most often the
-    // same text again, which then costs no release and no copy of its characters.
+    // same text again, and the other places stay where they are.
     return std::exchange(found->idle, Idle());
 }
 
