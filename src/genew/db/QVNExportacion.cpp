@@ -56,15 +56,13 @@ TipoCelda TipoDeCelda(const TField *campo)
     }
 }
 
-// The field's date; none for a null or the zero date. The zero date is made
-// once: a local date-time costs a time zone look-up, per cell.
+// The field's date; none for a null or the zero date.
 std::optional<QDate> FechaDe(const TField *campo)
 {
-    static const QDateTime cero = TField::EmptyDate();
     if (campo->IsNull())
         return std::nullopt;
     const QDateTime momento = campo->AsDateTime();
-    if (momento == cero)
+    if (momento == TField::EmptyDate())
         return std::nullopt;
     return momento.date();
 }

@@ -57,8 +57,7 @@ QString TextoCampo(const TField *Campo, bool DisplayText)
 
 bool EsFechaCero(const TField *Campo)
 {
-    static const QDateTime cero = TField::EmptyDate();
-    return !Campo->IsNull() && Campo->AsDateTime() == cero;
+    return !Campo->IsNull() && Campo->AsDateTime() == TField::EmptyDate();
 }
 
 } // namespace

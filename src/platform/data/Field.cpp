@@ -239,9 +239,11 @@ void TField::SetAlignment(TAlignment Value)
         dataSet_->DataEvent(TDataEvent::deLayoutChange);
 }
 
-QDateTime TField::EmptyDate()
+const QDateTime &TField::EmptyDate()
 {
-    return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+    // Made once: a local date-time costs a time zone look-up, and grids compare every date cell with it.
+    static const QDateTime cero(QDate(1899, 12, 30), QTime(0, 0));
+    return cero;
 }
 
 namespace {

@@ -157,7 +157,7 @@ public:
     void SetOnChange(TFieldNotifyEvent Value) { onChange_ = std::move(Value); }
 
     // The empty date: what a Null date reads as.
-    static QDateTime EmptyDate();
+    static const QDateTime &EmptyDate();
     // The value converted to this field's storage type; raises the platform's conversion texts.
     QVariant Coerce(const QVariant &Value) const;
     // The same for a column of the given type and size (Size 0: no limit); Name is used in range errors.
