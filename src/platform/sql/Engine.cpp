@@ -23,6 +23,7 @@
 #include <QRegularExpression>
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <cstring>
 #include <sqlite3.h>
 
@@ -193,13 +194,18 @@ public:
         return Cell(index);
     }
 
-    // The row's checks made once, and its columns read in one call.
+    // The row's checks made once, and its columns read in one call. A place holding no value (a default
+    // QVariant, as a row's list is made) has its value made in it, without a temporary to move and destroy.
     void ReadRow(QVariant *values, int count) const override
     {
         int i = 0;
         if (!child_ && !parked_ && stmt_ && onRow_ && columns_)
-            for (const int read = std::min(count, static_cast<int>(columns_->size())); i < read; ++i)
-                values[i] = Cell(i);
+            for (const int read = std::min(count, static_cast<int>(columns_->size())); i < read; ++i) {
+                if (values[i].isValid())
+                    values[i] = Cell(i);
+                else
+                    new (values + i) QVariant(Cell(i));
+            }
         for (; i < count; ++i)
             values[i] = Value(i);
     }
