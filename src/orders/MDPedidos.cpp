@@ -2,7 +2,6 @@
 
 #include "AccesoEmpresa.h"
 #include "MDCommonComercial.h"
-#include "NumeracionPedido.h"
 
 #include <genew/core/ServicioSQL.h>
 #include <genew/core/Transacciones.h>
@@ -14,6 +13,7 @@
 #include <genew/db/QVNDatabase.h>
 #include <genew/db/QVNTable.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <genew/modulo/NumeracionSeries.h>
 #include <genew/modulo/VisorConsulta.h>
 #include <platform/base/MetaClass.h>
 #include <platform/data/Field.h>
@@ -180,26 +180,16 @@ int TMDPedidos::NuevoNumeroRegistro(int CodigoSerie)
                                                     ConexionDatabase, QStringLiteral("Silenciosa"));
         return EsEntero(Maximo, Numero) ? int(Numero + 1) : 1;
     }
-    const QString Serie = EjecutarSentenciaSQL(
-        QStringLiteral("SELECT Codigo, NumeroDigitos FROM SERIE WHERE Codigo = ") + QString::number(CodigoSerie),
-        ConexionDatabase);
-    if (Serie.trimmed().isEmpty() || Serie.startsWith(QLatin1String("Error")))
+    const auto Conexion = ConexionEmpresa();
+    if (!Conexion)
         return -1;
-    qint64 Digitos = 0;
-    EsEntero(ObtenerToken(1, Serie, QStringLiteral("|")), Digitos);
-    const TRangoSeriePedido Rango = RangoSeriePedido(CodigoSerie, int(Digitos));
-    const QString Ultimo =
-        EjecutarSentenciaSQL(QStringLiteral("SELECT TOP 1 NumeroRegistro FROM PEDIDO WHERE ") +
-                                 CondicionRangoSQL(QStringLiteral("NumeroRegistro"), QString::number(Rango.Desde),
-                                                   QString::number(Rango.Hasta), QStringLiteral("ftInteger")) +
-                                 QStringLiteral(" ORDER BY NumeroRegistro DESC"),
-                             ConexionDatabase);
-    if (Ultimo.trimmed().isEmpty())
-        return int(Rango.Desde + 1);
-    if (!EsEntero(Ultimo, Numero))
-        throw EConvertError(QStringLiteral("'") + Ultimo.trimmed() + QStringLiteral("' is not a valid integer value"));
-    // A full block has no next number: the next one would be another series'.
-    return Numero >= Rango.Hasta ? -1 : int(Numero + 1);
+    auto Serie = Conexion->Prepare(QStringLiteral("SELECT NumeroDigitos FROM SERIE WHERE Codigo = ?"));
+    Serie->Bind(0, CodigoSerie);
+    Serie->Execute();
+    if (!Serie->Next())
+        return -1;
+    return int(SiguienteNumeroSerie(*Conexion, QStringLiteral("PEDIDO"), QStringLiteral("NumeroRegistro"),
+                                    RangoSerieCodigoCortado(CodigoSerie, Serie->Value(0).toInt())));
 }
 
 bool TMDPedidos::TieneRangosPorLoteOptimoEnEspecificacionesArticulo(const QString &CodigoArticulo, int CodigoCliente)

@@ -1,8 +1,8 @@
 #include "TotalesPedido.h"
 
 #include "MDCommonComercial.h"
-#include "NumeracionPedido.h"
 
+#include <genew/modulo/NumeracionSeries.h>
 #include <genew/modulo/ValorAlCambio.h>
 #include <platform/sql/SqlEngine.h>
 #include <sales/bases/TotalesDocumento.h>
@@ -24,8 +24,7 @@ bool SerieIVAIncluido(sql::Connection &Conexion, const QString &Series, int Nume
     auto Serie = Conexion.Prepare(QStringLiteral("SELECT Codigo, NumeroDigitos, ModalidadIVA FROM SERIE"));
     Serie->Execute();
     while (Serie->Next()) {
-        const TRangoSeriePedido Rango = RangoSeriePedido(Serie->Value(0).toLongLong(), Serie->Value(1).toInt());
-        if (NumeroRegistro >= Rango.Desde && NumeroRegistro <= Rango.Hasta)
+        if (RangoSerieCodigoCortado(Serie->Value(0).toLongLong(), Serie->Value(1).toInt()).Contiene(NumeroRegistro))
             return Serie->Value(2).toString() == u"IVA Incluido";
     }
     return false;

@@ -13,10 +13,10 @@
 #include <genew/forms/Lanzador.h>
 #include <genew/listados/ParametrosListado.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <genew/modulo/NumeracionSeries.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <orders/AccesoEmpresa.h>
 #include <orders/EnvioDocumentos.h>
-#include <orders/NumeracionPedido.h>
 #include <orders/ParametrosConfirmacion.h>
 #include <platform/base/MetaClass.h>
 #include <platform/data/Field.h>
@@ -237,14 +237,11 @@ int TMDOfertas::NuevoNumeroOferta(int CodigoSerie)
         ValorEmpresa(QStringLiteral("SELECT NumeroDigitos FROM SERIE WHERE Codigo = ?"), {CodigoSerie});
     if (!Digitos.isValid())
         return -1;
-    const TRangoSeriePedido Rango = RangoSeriePedido(CodigoSerie, Digitos.toInt());
-    const std::optional<qint64> Ultimo =
-        Maximo(QStringLiteral("SELECT MAX(NumeroOferta) FROM OFERTA WHERE NumeroOferta >= ? AND NumeroOferta <= ?"),
-               {Rango.Desde, Rango.Hasta});
-    if (!Ultimo)
-        return int(Rango.Desde + 1);
-    // A full block has no next number: the next one would be another series'.
-    return *Ultimo >= Rango.Hasta ? -1 : int(*Ultimo + 1);
+    const auto Conexion = ConexionEmpresa();
+    if (!Conexion)
+        return -1;
+    return int(SiguienteNumeroSerie(*Conexion, QStringLiteral("OFERTA"), QStringLiteral("NumeroOferta"),
+                                    RangoSerieCodigoCortado(CodigoSerie, Digitos.toInt())));
 }
 
 bool TMDOfertas::EnviarOfertaPorEMail(int NumeroOferta, const QString &Opciones)

@@ -9,8 +9,11 @@
 #include <genew/core/Transacciones.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/Mensajes.h>
+#include <genew/db/QVNConexiones.h>
+#include <genew/db/QVNDatabase.h>
 #include <genew/db/QVNTable.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <genew/modulo/NumeracionSeries.h>
 #include <sales/bases/TotalesDocumento.h>
 
 #include <QHash>
@@ -18,33 +21,6 @@
 namespace qvn {
 
 using namespace ventas;
-
-namespace {
-
-// The ends of a note series: the code followed by zeros or nines, cut to its digits.
-void RangoSerieAlbaranes(int CodigoSerie, int Digitos, qint64 &Minimo, qint64 &Maximo)
-{
-    const QString codigo = QString::number(CodigoSerie);
-    Minimo = (codigo + QStringLiteral("000000000")).left(Digitos).toLongLong();
-    Maximo = (codigo + QStringLiteral("999999999")).left(Digitos).toLongLong();
-}
-
-// The ends of an invoice series: the code padded up to its digits (nothing
-// appended to a code as long already).
-void RangoSerieFacturas(int CodigoSerie, int Digitos, qint64 &Minimo, qint64 &Maximo)
-{
-    const QString codigo = QString::number(CodigoSerie);
-    const int relleno = qMax(0, Digitos - int(codigo.size()));
-    Minimo = (codigo + QString(relleno, QLatin1Char('0'))).toLongLong();
-    Maximo = (codigo + QString(relleno, QLatin1Char('9'))).toLongLong();
-}
-
-int DigitosValidos(qint64 Digitos)
-{
-    return Digitos < 4 || Digitos > 9 ? 9 : int(Digitos);
-}
-
-} // namespace
 
 const std::array<QString, 24> &NombresTotalesAlbaran()
 {
@@ -96,16 +72,8 @@ int TMDFacturacion::NuevoNumeroAlbaran(int CodigoSerie)
         Sql(QStringLiteral("SELECT NumeroDigitos FROM SERIE   WHERE Codigo = ") + QString::number(CodigoSerie)), -1);
     if (digitos == -1)
         return -1;
-    qint64 minimo = 0, maximo = 0;
-    RangoSerieAlbaranes(CodigoSerie, DigitosValidos(digitos), minimo, maximo);
-    const qint64 ultimo =
-        Entero(Sql(QStringLiteral("SELECT TOP 1 NumeroAlbaran FROM ALBARAN   WHERE (NumeroAlbaran >= ") +
-                   QString::number(minimo) + QStringLiteral(")") + QStringLiteral("  AND (NumeroAlbaran <= ") +
-                   QString::number(maximo) + QStringLiteral(")") + QStringLiteral("  ORDER BY NumeroAlbaran DESC")));
-    if (ultimo == 0)
-        return int(minimo + 1);
-    // A full series has no number left: a number past its end would belong to another series.
-    return ultimo >= maximo ? -1 : int(ultimo + 1);
+    return int(SiguienteNumeroSerie(*ConexionServicio(ConexionDatabase)->Conexion(), QStringLiteral("ALBARAN"),
+                                    QStringLiteral("NumeroAlbaran"), RangoSerieCodigoCortado(CodigoSerie, digitos)));
 }
 
 // Lines that cannot be read raise SqlError: a note is never taken for one
@@ -193,14 +161,9 @@ int TMDFacturacion::SiguienteFacturaDisponible(int CodigoSerie, const QString &T
         return 0;
     if (ParametrosSeries() == u"NO" || digitos.isEmpty())
         return int(Entero(ultimaDeTabla) + 1);
-    qint64 minimo = 0, maximo = 0;
-    RangoSerieFacturas(CodigoSerie, DigitosValidos(Entero(digitos)), minimo, maximo);
-    const qint64 ultima = Entero(Sql(QStringLiteral("SELECT MAX(NumeroFactura) FROM ") + tabla +
-                                     QStringLiteral(" WHERE NumeroFactura >= ") + QString::number(minimo) +
-                                     QStringLiteral(" AND NumeroFactura <= ") + QString::number(maximo)));
-    if (ultima == 0)
-        return int(minimo + 1);
-    return ultima >= maximo ? -1 : int(ultima + 1);
+    return int(SiguienteNumeroSerie(*ConexionServicio(ConexionDatabase)->Conexion(), tabla,
+                                    QStringLiteral("NumeroFactura"),
+                                    RangoSerieCodigoRelleno(CodigoSerie, DigitosSerieValidos(Entero(digitos)))));
 }
 
 void TMDFacturacion::MarcarUltimoAlbaranEnvioAceptado(const QString &CodigoArticulo, int CodigoCliente,

@@ -2,6 +2,7 @@
 // insert that takes the next free number, and the database-side function
 // fnZembro_GetSerie this module registers with the engine.
 #include "ModuloDatos.h"
+#include "NumeracionSeries.h"
 
 #include <genew/core/ServicioSQL.h>
 #include <genew/core/Transacciones.h>
@@ -23,22 +24,6 @@ qint64 Entero64(const QString &texto)
     bool ok = false;
     const qint64 valor = texto.toLongLong(&ok);
     return ok ? valor : 0;
-}
-
-// The block of a series: the code padded on the right with "0" (low end) or
-// "9" (high end) up to its digit count; the code itself when it is that long
-// already. Code 0 owns every number of up to nine digits.
-void RangoSerie(qint64 Codigo, int Digitos, qint64 &Minimo, qint64 &Maximo)
-{
-    if (Codigo == 0) {
-        Minimo = 0;
-        Maximo = 999999999;
-        return;
-    }
-    const QString codigo = QString::number(Codigo);
-    const int relleno = qMax(0, Digitos - int(codigo.size()));
-    Minimo = Entero64(codigo + QString(relleno, QLatin1Char('0')));
-    Maximo = Entero64(codigo + QString(relleno, QLatin1Char('9')));
 }
 
 // One end of a series' block as the overlap test sees it: the first Digitos
@@ -77,9 +62,8 @@ QVariant SerieDeNumero(sql::Connection &Conexion, const QVariantList &Argumentos
     qsizetype largo = 0;
     while (consulta->Next()) {
         const qint64 codigo = consulta->Value(0).toLongLong();
-        qint64 minimo = 0, maximo = 0;
-        RangoSerie(codigo, consulta->Value(1).toInt(), minimo, maximo);
-        if (codigo != 0 && numero >= minimo && numero <= maximo && QString::number(codigo).size() > largo) {
+        if (codigo != 0 && RangoSerieCodigoRelleno(codigo, consulta->Value(1).toInt()).Contiene(numero) &&
+            QString::number(codigo).size() > largo) {
             serie = codigo;
             largo = QString::number(codigo).size();
         }
@@ -110,13 +94,16 @@ qint64 TModuloDatos::GetSerie(qint64 NumeroDocumento, const QString &FuncionSeri
 
 void TModuloDatos::GetRangoSerie(qint64 CodigoSerie, qint64 &MinValue, qint64 &MaxValue)
 {
-    int digitos = 0;
+    TRangoSerie rango = RangoSinSerie;
     if (CodigoSerie != 0)
-        digitos = int(Entero64(EjecutarSentenciaSQL(QStringLiteral("SELECT NumeroDigitos FROM SERIE WHERE Codigo = ") +
-                                                        QString::number(CodigoSerie),
-                                                    ConexionDatabase)
-                                   .trimmed()));
-    RangoSerie(CodigoSerie, digitos, MinValue, MaxValue);
+        rango = RangoSerieCodigoRelleno(
+            CodigoSerie,
+            int(Entero64(EjecutarSentenciaSQL(QStringLiteral("SELECT NumeroDigitos FROM SERIE WHERE Codigo = ") +
+                                                  QString::number(CodigoSerie),
+                                              ConexionDatabase)
+                             .trimmed())));
+    MinValue = rango.Desde;
+    MaxValue = rango.Hasta;
 }
 
 QString TModuloDatos::GetFuncionSerie(qint64 CodigoSerie)
