@@ -7,6 +7,7 @@
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <platform/sql/SqlEngine.h>
+#include <sales/bases/DescuentosCascada.h>
 
 #include <QVarLengthArray>
 
@@ -18,20 +19,6 @@ namespace {
 Decimal Porcentaje(const Decimal &Tanto, const Decimal &Base, int Decimales)
 {
     return RedondearDecimales(Decimales, Tanto * Base * Decimal::FromUnits(1, 2));
-}
-
-// A tax group of a basket: its rates and its base.
-struct TGrupoIVA
-{
-    Decimal IVA, Rgo, Base;
-};
-
-TGrupoIVA &Grupo(QList<TGrupoIVA> &Grupos, const Decimal &IVA, const Decimal &Rgo)
-{
-    for (TGrupoIVA &G : Grupos)
-        if (G.IVA == IVA && G.Rgo == Rgo)
-            return G;
-    return Grupos.emplaceBack(TGrupoIVA{IVA, Rgo, Decimal()});
 }
 
 // No value, or an empty text, is PorDefecto.
@@ -64,7 +51,7 @@ TLectorTotalesPedidoWeb::TLectorTotalesPedidoWeb(const QString &Condicion, const
         cestas_.clear();
     }
     if (ModuloDatos) {
-        reglas_.DtosCascada = ModuloDatos->CampoParamGenerales(QStringLiteral("DtosCascadaVenta")) != u"NO";
+        reglas_.DtosCascadaVenta = ModuloDatos->CampoParamGenerales(QStringLiteral("DtosCascadaVenta"));
         reglas_.PortesEnDtos = ModuloDatos->CampoParamGenerales(QStringLiteral("IncluirPortesEnDtosVenta")) == u"SI";
         reglas_.RgoConIVA = ModuloDatos->CampoParamGenerales(QStringLiteral("IVARgoFinanciacionVenta")) == u"SI";
     }
@@ -113,38 +100,36 @@ TTotalesPedido CalcularTotalesPedidoWeb(const TCabeceraTotalesWeb &C, std::span<
                                         const TReglasTotalesWeb &R)
 {
     TTotalesPedido T;
-    QList<TGrupoIVA> Grupos;
+    QList<TImporteGrupo> Importes;
     for (const TLineaTotalesWeb &L : Lineas) {
         T.PesoNeto += L.Peso;
         T.Subtotal += L.Importe;
-        Grupo(Grupos, L.PorcentajeIVA.Normalized(), L.PorcentajeRgo.Normalized()).Base += L.Importe;
+        Importes.append({L.Importe, L.PorcentajeIVA.Normalized(), L.PorcentajeRgo.Normalized(), {}});
     }
     const Decimal IVAPortes = C.IVAPortes.Normalized(), RgoPortes = C.RgoPortes.Normalized();
     if (C.PortesEnFactura && R.PortesEnDtos)
-        Grupo(Grupos, IVAPortes, RgoPortes).Base += C.Portes;
+        Importes.append({C.Portes, IVAPortes, RgoPortes, {}});
 
     const int D = R.Decimales;
-    for (TGrupoIVA &Gr : Grupos) {
-        const Decimal DC = Porcentaje(C.DtoComercial, Gr.Base, D);
-        const Decimal DE = Porcentaje(C.DtoEspecial, R.DtosCascada ? Gr.Base - DC : Gr.Base, D);
-        const Decimal DP = Porcentaje(C.DtoPPago, R.DtosCascada ? Gr.Base - DC - DE : Gr.Base, D);
-        Gr.Base -= DC + DE + DP;
-        T.ImporteDtoComercial += DC;
-        T.ImporteDtoEspecial += DE;
-        T.ImporteDtoPPago += DP;
+    QList<TSlotBase> Grupos = AgruparConDescuentos(Importes, {C.DtoComercial, C.DtoEspecial, C.DtoPPago},
+                                                   {R.DtosCascadaVenta, D, TRedondeoCascada::CadaDescuento});
+    for (const TSlotBase &Gr : Grupos) {
+        T.ImporteDtoComercial += Gr.DtoComercial;
+        T.ImporteDtoEspecial += Gr.DtoEspecial;
+        T.ImporteDtoPPago += Gr.DtoPPago;
     }
     if (C.PortesEnFactura && !R.PortesEnDtos)
-        Grupo(Grupos, IVAPortes, RgoPortes).Base += C.Portes;
+        SlotImpuestos(Grupos, IVAPortes, RgoPortes).Base += C.Portes;
 
-    for (TGrupoIVA &Gr : Grupos) {
+    for (TSlotBase &Gr : Grupos) {
         const Decimal RF = Porcentaje(C.RgoFinanciacion, Gr.Base, D);
         T.ImporteRgoFinanciacion += RF;
         if (R.RgoConIVA)
             Gr.Base += RF;
         T.BaseImponible += Gr.Base;
         // The running total is rounded after each group.
-        T.Impuestos = RedondearDecimales(D, Gr.IVA * Gr.Base * Decimal::FromUnits(1, 2) + T.Impuestos +
-                                                Gr.Rgo * Gr.Base * Decimal::FromUnits(1, 2));
+        T.Impuestos = RedondearDecimales(D, Gr.PorcentajeIVA * Gr.Base * Decimal::FromUnits(1, 2) + T.Impuestos +
+                                                Gr.PorcentajeRgo * Gr.Base * Decimal::FromUnits(1, 2));
     }
     T.TotalPedido = T.BaseImponible + T.Impuestos + (R.RgoConIVA ? Decimal() : T.ImporteRgoFinanciacion);
     return T;

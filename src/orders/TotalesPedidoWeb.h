@@ -32,7 +32,7 @@ struct TLineaTotalesWeb
 
 struct TReglasTotalesWeb
 {
-    bool DtosCascada = true;   // PARAGENE.DtosCascadaVenta other than "NO"
+    QString DtosCascadaVenta;  // PARAGENE's: "NO" side by side, else in cascade
     bool PortesEnDtos = false; // PARAGENE.IncluirPortesEnDtosVenta "SI"
     bool RgoConIVA = false;    // PARAGENE.IVARgoFinanciacionVenta "SI"
     int Decimales = 2;

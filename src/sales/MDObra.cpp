@@ -9,6 +9,7 @@
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <platform/data/DatabaseError.h>
+#include <sales/bases/DescuentosCascada.h>
 
 namespace qvn {
 
@@ -24,12 +25,6 @@ Decimal PorcentajeDe(const Decimal &Base, const Decimal &Pct, int Decimales)
     return (Base * Pct).Divided(Cien, Decimales);
 }
 
-struct TGrupo
-{
-    Decimal PorcentajeIVA, PorcentajeRgo;
-    Decimal Base;
-};
-
 } // namespace
 
 TImportesFacturaObra CalcularImportesObra(const TDatosFacturaObra &D)
@@ -38,32 +33,21 @@ TImportesFacturaObra CalcularImportesObra(const TDatosFacturaObra &D)
     const auto moneda = [&D](const Decimal &Valor) { return RedondearDecimales(D.DecimalesMoneda, Valor); };
     const auto resultado = [&D](const Decimal &Valor) { return RedondearDecimales(D.DecimalesResultado, Valor); };
 
-    QList<TGrupo> grupos;
-    for (const TDatosFacturaObra::TLinea &linea : D.Lineas) {
-        const Decimal importe = moneda(linea.Importe);
-        r.ImporteBruto += importe;
-        auto grupo = std::find_if(grupos.begin(), grupos.end(), [&linea](const TGrupo &G) {
-            return G.PorcentajeIVA == linea.PorcentajeIVA && G.PorcentajeRgo == linea.PorcentajeRgo;
-        });
-        if (grupo == grupos.end())
-            grupo = grupos.insert(grupos.end(), TGrupo{linea.PorcentajeIVA, linea.PorcentajeRgo, {}});
-        grupo->Base += importe;
-    }
+    QList<TImporteGrupo> importes;
+    for (const TDatosFacturaObra::TLinea &linea : D.Lineas)
+        importes.append({linea.Importe, linea.PorcentajeIVA, linea.PorcentajeRgo, {}});
+    QList<TSlotBase> grupos =
+        AgruparConDescuentos(importes, {D.DtoComercial, D.DtoEspecial, D.DtoPPago},
+                             {D.DtosCascadaVenta, D.DecimalesMoneda, TRedondeoCascada::CadaImporteYDescuento});
+    for (const TSlotBase &g : grupos)
+        r.ImporteBruto += g.Importe;
 
     const Decimal coeficiente = D.Coeficiente ? D.Coeficiente(r.ImporteBruto) : Decimal();
-    const bool cascada = D.DtosCascadaVenta != u"NO";
     const auto gastos = [&D](const char *Modo) { return D.LlevaGG == QLatin1String(Modo); };
-    for (TGrupo &g : grupos) {
-        // The discounts in cascade, or all three on the same base.
-        const Decimal comercial = moneda(PorcentajeDe(g.Base, D.DtoComercial, D.DecimalesMoneda));
-        const Decimal especial =
-            moneda(PorcentajeDe(cascada ? g.Base - comercial : g.Base, D.DtoEspecial, D.DecimalesMoneda));
-        const Decimal prontoPago =
-            moneda(PorcentajeDe(cascada ? g.Base - comercial - especial : g.Base, D.DtoPPago, D.DecimalesMoneda));
-        g.Base -= comercial + especial + prontoPago;
-        r.ImporteDtoComercial += comercial;
-        r.ImporteDtoEspecial += especial;
-        r.ImporteDtoPPago += prontoPago;
+    for (TSlotBase &g : grupos) {
+        r.ImporteDtoComercial += g.DtoComercial;
+        r.ImporteDtoEspecial += g.DtoEspecial;
+        r.ImporteDtoPPago += g.DtoPPago;
 
         const Decimal financiacion = moneda(PorcentajeDe(g.Base, D.RgoFinanciacion, D.DecimalesMoneda));
         r.ImporteRgoFinanciacion += financiacion;
@@ -101,7 +85,7 @@ TImportesFacturaObra CalcularImportesObra(const TDatosFacturaObra &D)
     }
 
     for (int i = 0; i < grupos.size(); ++i) {
-        const TGrupo &g = grupos[i];
+        const TSlotBase &g = grupos[i];
         r.BaseImponible += g.Base;
         r.ImporteImpuestos += PorcentajeDe(g.Base, g.PorcentajeIVA, D.DecimalesResultado) +
                               PorcentajeDe(g.Base, g.PorcentajeRgo, D.DecimalesResultado);

@@ -15,21 +15,30 @@ public:
 
     TBasesImponibles Resultado()
     {
+        QList<TImporteGrupo> Importes;
         for (const TLineaBase &L : d_.Lineas)
-            if (L.Linea < LineaPrimeraEcologica && !L.Importe.IsZero())
-                Linea(L, true);
+            if (L.Linea < LineaPrimeraEcologica && !L.Importe.IsZero()) {
+                Importes.append(Importe(L.Importe, L.PorcentajeIVA, L.PorcentajeRgo));
+                r_.ImporteBruto += Importes.last().Importe;
+            }
         if (p_.IncluirPortesEnDtosVenta == u"SI")
-            Portes(false);
-        for (TSlotBase &S : r_.Slots)
-            Descuentos(S);
+            for (const TPortesBase &P : d_.Portes)
+                if (const Decimal T = TotalPortes(P); !T.IsZero())
+                    Importes.append(Importe(T, P.PorcentajeIVAPortes, P.PorcentajeRgoPortes));
+        r_.Slots = AgruparConDescuentos(Importes, {d_.DtoComercial, d_.DtoEspecial, d_.DtoPPago},
+                                        {p_.DtosCascadaVenta, p_.Decimales, TRedondeoCascada::CadaDescuento});
         if (p_.IncluirPortesEnDtosVenta.isEmpty() || p_.IncluirPortesEnDtosVenta == u"NO")
-            Portes(true);
+            PortesTrasDescuentos();
         for (TSlotBase &S : r_.Slots)
             Financiacion(S);
         if (p_.TieneImpuestoEcologico == u"SI")
             for (const TLineaBase &L : d_.Lineas)
-                if (L.Linea >= LineaPrimeraEcologica && !L.Importe.IsZero())
-                    Linea(L, false);
+                if (L.Linea >= LineaPrimeraEcologica && !L.Importe.IsZero()) {
+                    const TImporteGrupo I = Importe(L.Importe, L.PorcentajeIVA, L.PorcentajeRgo);
+                    TSlotBase &S = SlotImpuestos(r_.Slots, I.PorcentajeIVA, I.PorcentajeRgo);
+                    S.Base += I.Importe;
+                    S.ImporteIVA += I.ImporteIVA;
+                }
         Totales();
         return r_;
     }
@@ -38,104 +47,45 @@ private:
     Decimal R(const Decimal &x) const { return x.Rescaled(p_.Decimales, Rounding::HalfAwayFromZero); }
     Decimal Porcentaje(const Decimal &x, const Decimal &Pct) const { return (x * Pct).Divided(Cien, p_.Decimales); }
 
-    TSlotBase &Slot(const Decimal &IVA, const Decimal &Rgo)
-    {
-        for (TSlotBase &S : r_.Slots)
-            if (S.PorcentajeIVA == IVA && S.PorcentajeRgo == Rgo)
-                return S;
-        TSlotBase S;
-        S.PorcentajeIVA = IVA;
-        S.PorcentajeRgo = Rgo;
-        r_.Slots.append(S);
-        return r_.Slots.last();
-    }
-
     // The VAT part of an amount that includes it, before rounding.
     static Decimal ParteIVA(const Decimal &A, const Decimal &Pct)
     {
         return (A * Pct).Divided(Cien + Pct, EscalaIntermedia);
     }
 
-    void Linea(const TLineaBase &L, bool Bruto)
+    // An amount as its slot takes it: net of VAT, the VAT apart (both
+    // rounded) where the series' amounts include it.
+    TImporteGrupo Importe(const Decimal &A, const Decimal &IVA, const Decimal &Rgo) const
     {
-        TSlotBase &S = Slot(L.PorcentajeIVA, L.PorcentajeRgo);
-        if (!p_.IVAIncluido) {
-            S.Base += L.Importe;
-            if (Bruto)
-                r_.ImporteBruto += L.Importe;
-            return;
-        }
-        const Decimal Neto = R(L.Importe - ParteIVA(L.Importe, L.PorcentajeIVA));
-        S.Base += Neto;
-        S.ImporteIVA += R(L.Importe - Neto);
-        if (Bruto)
-            r_.ImporteBruto += Neto;
+        if (!p_.IVAIncluido)
+            return {A, IVA, Rgo, {}};
+        const Decimal Neto = R(A - ParteIVA(A, IVA));
+        return {Neto, IVA, Rgo, R(A - Neto)};
     }
 
-    void Portes(bool TrasDescuentos)
+    static Decimal TotalPortes(const TPortesBase &P)
+    {
+        const Decimal Flete = P.TipoPortes == u"En Factura" ? P.ImportePortes : Decimal();
+        return P.ImporteEmbalaje + Flete + P.Seguros + P.Fletes;
+    }
+
+    // Freight added after the discounts; its VAT part is rounded first.
+    void PortesTrasDescuentos()
     {
         for (const TPortesBase &P : d_.Portes) {
-            const Decimal Flete = P.TipoPortes == u"En Factura" ? P.ImportePortes : Decimal();
-            const Decimal T = P.ImporteEmbalaje + Flete + P.Seguros + P.Fletes;
+            const Decimal T = TotalPortes(P);
             if (T.IsZero())
                 continue;
-            TSlotBase &S = Slot(P.PorcentajeIVAPortes, P.PorcentajeRgoPortes);
+            TSlotBase &S = SlotImpuestos(r_.Slots, P.PorcentajeIVAPortes, P.PorcentajeRgoPortes);
             if (!p_.IVAIncluido) {
                 S.Base += T;
                 continue;
             }
-            if (TrasDescuentos) {
-                const Decimal IVA = R(ParteIVA(T, P.PorcentajeIVAPortes));
-                const Decimal Neto = R(T - IVA);
-                S.Base += Neto;
-                S.ImporteIVA += T - Neto;
-            } else {
-                const Decimal Neto = R(T - ParteIVA(T, P.PorcentajeIVAPortes));
-                S.Base += Neto;
-                S.ImporteIVA += R(T - Neto);
-            }
+            const Decimal IVA = R(ParteIVA(T, P.PorcentajeIVAPortes));
+            const Decimal Neto = R(T - IVA);
+            S.Base += Neto;
+            S.ImporteIVA += T - Neto;
         }
-    }
-
-    void Descuentos(TSlotBase &S)
-    {
-        const bool Cascada = p_.DtosCascadaVenta != u"NO";
-        if (!p_.IVAIncluido) {
-            if (Cascada) {
-                S.DtoComercial = Porcentaje(S.Base, d_.DtoComercial);
-                S.Base -= S.DtoComercial;
-                S.DtoEspecial = Porcentaje(S.Base, d_.DtoEspecial);
-                S.Base -= S.DtoEspecial;
-                S.DtoPPago = Porcentaje(S.Base, d_.DtoPPago);
-                S.Base -= S.DtoPPago;
-            } else {
-                S.DtoComercial = Porcentaje(S.Base, d_.DtoComercial);
-                S.DtoEspecial = Porcentaje(S.Base, d_.DtoEspecial);
-                S.DtoPPago = Porcentaje(S.Base, d_.DtoPPago);
-                S.Base -= S.DtoComercial + S.DtoEspecial + S.DtoPPago;
-            }
-            return;
-        }
-        if (Cascada) {
-            for (auto [Pct, Importe] :
-                 {std::pair{d_.DtoComercial, &S.DtoComercial}, std::pair{d_.DtoEspecial, &S.DtoEspecial},
-                  std::pair{d_.DtoPPago, &S.DtoPPago}}) {
-                const Decimal Antes = S.Base + S.ImporteIVA;
-                S.Base -= Porcentaje(S.Base, Pct);
-                S.ImporteIVA -= Porcentaje(S.ImporteIVA, Pct);
-                *Importe = Antes - (S.Base + S.ImporteIVA);
-            }
-            return;
-        }
-        const Decimal Neto = S.Base;
-        const Decimal IVA = S.ImporteIVA;
-        S.Base =
-            Neto - Porcentaje(Neto, d_.DtoComercial) - Porcentaje(Neto, d_.DtoEspecial) - Porcentaje(Neto, d_.DtoPPago);
-        S.ImporteIVA =
-            IVA - Porcentaje(IVA, d_.DtoComercial) - Porcentaje(IVA, d_.DtoEspecial) - Porcentaje(IVA, d_.DtoPPago);
-        S.DtoComercial = Porcentaje(Neto + IVA, d_.DtoComercial);
-        S.DtoEspecial = Porcentaje(Neto + IVA, d_.DtoEspecial);
-        S.DtoPPago = Porcentaje(Neto + IVA, d_.DtoPPago);
     }
 
     void Financiacion(TSlotBase &S)

@@ -6,6 +6,8 @@
 // exact; R(x) rounds half away from zero to the currency's decimals.
 #pragma once
 
+#include "DescuentosCascada.h"
+
 #include <platform/rtl/Decimal.h>
 
 #include <QList>
@@ -59,20 +61,6 @@ struct TParametrosBases
     QString TieneImpuestoEcologico;  // "SI": ecological-tax lines add to their base
     bool IVAIncluido = false;        // a series whose amounts include VAT
     int Decimales = 2;
-};
-
-// One VAT/surcharge combination, in order of first appearance.
-struct TSlotBase
-{
-    Decimal PorcentajeIVA;
-    Decimal PorcentajeRgo;
-    Decimal Base; // net of VAT
-    Decimal ImporteIVA;
-    Decimal ImporteRgo;
-    Decimal DtoComercial;
-    Decimal DtoEspecial;
-    Decimal DtoPPago;
-    Decimal RgoFinanciacion;
 };
 
 inline const QString AvisoBasesInsuficientes =

@@ -2,8 +2,10 @@
 // freight before, after or left out, slots in order of first appearance,
 // ecological-tax lines, the financing surcharge with and without VAT (and its
 // placement in a base without VAT), VAT-inclusive amounts, and every slot of a
-// document with more than three combinations in its total.
+// document with more than three combinations in its total; and the discount
+// cascade every document's totals share, at each of its rounding points.
 #include <sales/bases/BasesImponibles.h>
+#include <sales/bases/DescuentosCascada.h>
 
 #include <gtest/gtest.h>
 
@@ -257,6 +259,100 @@ TEST(BasesImponibles, VATIncludedAtTwoRatesWithADiscount)
     EXPECT_EQ(Texto(B.ImporteDtoComercial), "17.60");
     EXPECT_EQ(Texto(B.TotalFactura), "158.40");
     EXPECT_EQ(Texto(B.ImporteRetencionIRPF), "0.00"); // no withholding when VAT is included
+}
+
+// The discount cascade on its own, at each caller's rounding point: sales
+// bases and web baskets round each discount, works invoices each line first.
+TEST(DescuentosCascada, TablaDeCasos)
+{
+    constexpr auto Descuento = TRedondeoCascada::CadaDescuento;
+    constexpr auto Linea = TRedondeoCascada::CadaImporteYDescuento;
+    const struct
+    {
+        const char *caso;
+        TRedondeoCascada redondeo;
+        const char *cascada;
+        std::initializer_list<const char *> lineas; // each at 21 % VAT
+        const char *comercial, *especial, *ppago;
+        const char *dc, *de, *dp, *base;
+    } casos[] = {
+        {"lado a lado", Descuento, "NO", {"100"}, "10", "5", "0", "10.00", "5.00", "0.00", "85.00"},
+        {"en cascada", Descuento, "SI", {"100"}, "10", "5", "0", "10.00", "4.50", "0.00", "85.50"},
+        {"en cascada sin valor", Descuento, "", {"100"}, "10", "5", "0", "10.00", "4.50", "0.00", "85.50"},
+        {"tres en cascada", Descuento, "SI", {"200"}, "10", "10", "10", "20.00", "18.00", "16.20", "145.80"},
+        {"tres lado a lado", Descuento, "NO", {"200"}, "10", "10", "10", "20.00", "20.00", "20.00", "140.00"},
+        // 5 % of 10.10 is 0.505: half a cent goes up.
+        {"medio céntimo", Descuento, "SI", {"10.10"}, "5", "0", "0", "0.51", "0.00", "0.00", "9.59"},
+        // Each discount is rounded before the next is worked out.
+        {"redondeo encadenado", Descuento, "SI", {"0.15"}, "10", "10", "0", "0.02", "0.01", "0.00", "0.12"},
+        // Lines of a thousandth: grouped as they come, or each rounded first.
+        {"líneas sin redondear",
+         Descuento,
+         "SI",
+         {"0.004", "0.004", "0.004"},
+         "0",
+         "0",
+         "0",
+         "0.00",
+         "0.00",
+         "0.00",
+         "0.01"},
+        {"líneas redondeadas", Linea, "SI", {"0.004", "0.004", "0.004"}, "0", "0", "0", "0.00", "0.00", "0.00", "0.00"},
+        {"líneas al alza", Linea, "SI", {"0.005", "0.005"}, "50", "0", "0", "0.01", "0.00", "0.00", "0.01"},
+        {"obra en cascada", Linea, "SI", {"99.995", "0.004"}, "10", "5", "0", "10.00", "4.50", "0.00", "85.50"},
+        {"obra lado a lado", Linea, "NO", {"99.995", "0.004"}, "10", "5", "0", "10.00", "5.00", "0.00", "85.00"},
+    };
+    for (const auto &c : casos) {
+        QList<TImporteGrupo> importes;
+        for (const char *l : c.lineas)
+            importes.append({D(l), D("21"), D("0"), {}});
+        const QList<TSlotBase> grupos = AgruparConDescuentos(importes, {D(c.comercial), D(c.especial), D(c.ppago)},
+                                                             {QString::fromLatin1(c.cascada), 2, c.redondeo});
+        ASSERT_EQ(grupos.size(), 1) << c.caso;
+        const TSlotBase &g = grupos[0];
+        EXPECT_EQ(Texto(g.DtoComercial), c.dc) << c.caso;
+        EXPECT_EQ(Texto(g.DtoEspecial), c.de) << c.caso;
+        EXPECT_EQ(Texto(g.DtoPPago), c.dp) << c.caso;
+        EXPECT_EQ(Texto(g.Base), c.base) << c.caso;
+        // Nothing is lost: what the discounts took and what is left make the grouped amount.
+        EXPECT_EQ(g.Base + g.DtoComercial + g.DtoEspecial + g.DtoPPago, g.Importe) << c.caso;
+    }
+}
+
+TEST(DescuentosCascada, GruposPorTiposEnOrdenDeAparicion)
+{
+    const QList<TImporteGrupo> importes = {{D("100"), D("21"), D("0"), {}},
+                                           {D("50"), D("10"), D("0"), {}},
+                                           {D("20"), D("21.00"), D("0"), {}},
+                                           {D("30"), D("21"), D("5.2"), {}},
+                                           {D("0"), D("4"), D("0"), {}}};
+    const QList<TSlotBase> grupos = AgruparConDescuentos(importes, {D("10"), {}, {}}, {});
+    ASSERT_EQ(grupos.size(), 4); // 21 and 21.00 are one rate; an amount of 0 still has its group
+    const char *esperado[][3] = {
+        {"21.00", "0.00", "108.00"}, {"10.00", "0.00", "45.00"}, {"21.00", "5.20", "27.00"}, {"4.00", "0.00", "0.00"}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(Texto(grupos[i].PorcentajeIVA), esperado[i][0]) << i;
+        EXPECT_EQ(Texto(grupos[i].PorcentajeRgo), esperado[i][1]) << i;
+        EXPECT_EQ(Texto(grupos[i].Base), esperado[i][2]) << i;
+    }
+}
+
+// Amounts that include VAT: each discount comes off the net amount and the VAT alike.
+TEST(DescuentosCascada, ConIVAIncluido)
+{
+    const QList<TImporteGrupo> importes = {{D("100"), D("21"), D("0"), D("21")}};
+    const struct
+    {
+        const char *cascada, *dc, *de, *base, *iva;
+    } casos[] = {{"SI", "12.10", "5.45", "85.50", "17.95"}, {"NO", "12.10", "6.05", "85.00", "17.85"}};
+    for (const auto &c : casos) {
+        const TSlotBase g =
+            AgruparConDescuentos(importes, {D("10"), D("5"), {}}, {QString::fromLatin1(c.cascada), 2, {}}).value(0);
+        EXPECT_EQ(Texto(g.DtoComercial), c.dc) << c.cascada;
+        EXPECT_EQ(Texto(g.DtoEspecial), c.de) << c.cascada;
+        EXPECT_EQ(Texto(g.Base), c.base) << c.cascada;
+        EXPECT_EQ(Texto(g.ImporteIVA), c.iva) << c.cascada;
+    }
 }
 
 } // namespace
