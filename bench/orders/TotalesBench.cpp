@@ -5,10 +5,10 @@
 // on the same file, taking turns, reported as the ratio engine / C++.
 #include "BenchSides.h"
 
+#include <documentos/BasesImponibles.h>
 #include <orders/TotalesPedido.h>
 #include <platform/rtl/Decimal.h>
 #include <platform/sql/SqlEngine.h>
-#include <sales/bases/BasesImponibles.h>
 
 #include <benchmark/benchmark.h>
 #include <cstring>

@@ -14,6 +14,7 @@
 // QVN_BENCH_ESCALA divides the sizes, for a quick try.
 #include <bench/support/EntornoBench.h>
 #include <bench/support/LadosBench.h>
+#include <documentos/BasesImponibles.h>
 #include <genew/core/ConexionInicial.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/core/Transacciones.h>
@@ -22,7 +23,6 @@
 #include <genew/modulo/SesionAplicacion.h>
 #include <platform/sql/Functions.h>
 #include <sales/MDFacturacion.h>
-#include <sales/bases/BasesImponibles.h>
 #include <warehouse/MDAlmacen.h>
 
 #include <QHash>

@@ -2,10 +2,10 @@
 
 #include "MDCommonComercial.h"
 
+#include <documentos/TotalesDocumento.h>
 #include <genew/modulo/NumeracionSeries.h>
 #include <genew/modulo/ValorAlCambio.h>
 #include <platform/sql/SqlEngine.h>
-#include <sales/bases/TotalesDocumento.h>
 
 #include <QHash>
 #include <algorithm>

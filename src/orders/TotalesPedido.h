@@ -9,8 +9,8 @@
 // converts each amount at the order's rate; the total is then their sum.
 #pragma once
 
+#include <documentos/TotalesDocumento.h>
 #include <platform/rtl/Decimal.h>
-#include <sales/bases/TotalesDocumento.h>
 
 #include <QMap>
 #include <QString>

@@ -3,11 +3,11 @@
 #include "AccesoEmpresa.h"
 #include "MDPedidos.h"
 
+#include <documentos/DescuentosCascada.h>
 #include <genew/data/FuncionesValores.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <platform/sql/SqlEngine.h>
-#include <sales/bases/DescuentosCascada.h>
 
 #include <QVarLengthArray>
 

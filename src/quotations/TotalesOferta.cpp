@@ -1,8 +1,8 @@
 #include "TotalesOferta.h"
 
+#include <documentos/TotalesDocumento.h>
 #include <genew/modulo/ValorAlCambio.h>
 #include <platform/sql/SqlEngine.h>
-#include <sales/bases/TotalesDocumento.h>
 
 #include <QHash>
 

@@ -9,12 +9,12 @@
 #include "MDFacturacion.h"
 #include "SentenciasVentas.h"
 
+#include <documentos/BasesImponibles.h>
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNComponents.h>
 #include <genew/db/QVNTable.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/data/Field.h>
-#include <sales/bases/BasesImponibles.h>
 
 namespace qvn {
 

@@ -5,6 +5,7 @@
 #include "MDFacturacionExt.h"
 #include "SentenciasVentas.h"
 
+#include <documentos/TotalesDocumento.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/core/Transacciones.h>
 #include <genew/data/Funciones.h>
@@ -14,7 +15,6 @@
 #include <genew/db/QVNTable.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/NumeracionSeries.h>
-#include <sales/bases/TotalesDocumento.h>
 
 #include <QHash>
 

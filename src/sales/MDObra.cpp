@@ -3,13 +3,13 @@
 #include "ReglasHistoricoFacturas.h"
 #include "SentenciasVentas.h"
 
+#include <documentos/DescuentosCascada.h>
 #include <genew/data/FuncionesValores.h>
 #include <genew/db/QVNQuery.h>
 #include <genew/db/QVNTable.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <platform/data/DatabaseError.h>
-#include <sales/bases/DescuentosCascada.h>
 
 namespace qvn {
 

@@ -7,9 +7,9 @@
 // "EnMonedaBase" each amount at the note's rate, the total their sum.
 #include "TotalesAlbaran.h"
 
+#include <documentos/TotalesDocumento.h>
 #include <genew/modulo/ValorAlCambio.h>
 #include <platform/sql/SqlEngine.h>
-#include <sales/bases/TotalesDocumento.h>
 
 namespace qvn {
 

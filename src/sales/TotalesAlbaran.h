@@ -4,8 +4,8 @@
 // invoice would compute them, so that note, order and invoice agree.
 #pragma once
 
+#include <documentos/TotalesDocumento.h>
 #include <platform/rtl/Decimal.h>
-#include <sales/bases/TotalesDocumento.h>
 
 #include <QMap>
 #include <QString>

@@ -6,9 +6,9 @@
 // read at once.
 #include "PedidosFixture.h"
 
+#include <documentos/BasesImponibles.h>
 #include <orders/AccesoEmpresa.h>
 #include <orders/TotalesPedido.h>
-#include <sales/bases/BasesImponibles.h>
 
 using namespace qvn;
 using namespace qvn::test;

@@ -4,8 +4,8 @@
 // placement in a base without VAT), VAT-inclusive amounts, and every slot of a
 // document with more than three combinations in its total; and the discount
 // cascade every document's totals share, at each of its rounding points.
-#include <sales/bases/BasesImponibles.h>
-#include <sales/bases/DescuentosCascada.h>
+#include <documentos/BasesImponibles.h>
+#include <documentos/DescuentosCascada.h>
 
 #include <gtest/gtest.h>
 
