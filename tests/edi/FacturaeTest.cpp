@@ -1,7 +1,8 @@
 // The Facturae writer: what the document says of an invoice (totals,
 // discounts, parties, centres, corrective data, additional information),
-// the refusals that write nothing, and the saved file valid against the
-// published schema (xmllint, network off) and signed beside it so that
+// one document with every optional part whole against the one kept in
+// datos/, the refusals that write nothing, and the saved file valid against
+// the published schema (xmllint, network off) and signed beside it so that
 // xmlsec1 verifies it.
 #include <tax/TicketBAIFixture.h>
 
@@ -307,4 +308,48 @@ TEST_F(FacturaeTest, DomiciliadaEnLaFacturaElIBANDelBancoDelRecibo)
     Valido(domiciliada);
     EXPECT_EQ(Elementos(domiciliada, QStringLiteral("IBAN")), QStringList{QStringLiteral("ES7620770024003102575766")});
     EXPECT_TRUE(domiciliada.contains(QStringLiteral("<AccountToBeCredited>")));
+}
+
+TEST_F(FacturaeTest, DocumentoCompletoComoSeHaEmitido)
+{
+    // Every optional part: the company's e-mail, two centres (one abroad), a
+    // corrective invoice, surcharge, early-payment discount and charges,
+    // payment on account, the customer's references, a note line with two
+    // discounts, one with its extended description, a line the invoicing
+    // added, a receipt to debit and one without its account, reverse charge
+    // and the concept as additional information.
+    Empresa(QStringLiteral("UPDATE PARAGENE SET DirecCorreoElectronico = 'facturas@empresa.example'"));
+    TModuloDatos::RefrescarTabla(Modulo().ParamGenerales, QStringLiteral("Apertura/Cierre"));
+    Empresa(QStringLiteral("UPDATE FPAGO SET CodigoPagoFacturae = '02 Recibo domiciliado'"));
+    Empresa(QStringLiteral("UPDATE CLIENTE SET Origen = 'Inversion SP', Instrucciones = ?"),
+            {QStringLiteral("FacturaEIssuerContractReference=CT-1\r\nFacturaEIssuerTransactionReference=S/Pedido\r\n"
+                            "FacturaEReceiverContractReference=N/Pedido\r\nFacturaEReceiverTransactionReference=RT-9"
+                            "\r\nFacturaEFileReference=EXP-2025")});
+    Empresa(QStringLiteral("INSERT INTO CENTRO (CodigoCliente, CodigoCentro, Nombre, TipoRol, Direccion, CodigoPostal, "
+                           "Poblacion, Provincia, Pais) VALUES (1, 'GE1', 'Gestor', '02', 'Rue Neuve 4', '75002', "
+                           "'Paris', 'Paris', 'Francia'), (1, 'OC1', 'Oficina', '01', 'Calle 3', '28001', 'Madrid', "
+                           "'Madrid', '')"));
+    FacturaE(1200, QStringLiteral("2025-01-20T00:00:00"));
+    FacturaE(1234);
+    Empresa(QStringLiteral(
+        "UPDATE FACTURA SET NumeroFacturaRectificada = '1200', TipoFacturaRectificativa = 'Sustitucion', "
+        "PorcentajeRgo1 = 5.2, ImporteRgo1 = 4.68, DtoPPago = 2, ImporteDtoPPago = 1.8, RgoFinanciacion = 2.5, "
+        "ImporteRgoFinanciacion = 5, ImportePortes = 12, ImporteAnticipo = 50, ImporteRetencionIRPF = 13.5, "
+        "TotalFactura = 128.78 WHERE NumeroFactura = 1234"));
+    Empresa(QStringLiteral("UPDATE LALBARAN SET Cantidad = 2, Precio = 50, Importe = 85.5, Dto1 = 10, Dto2 = 5, "
+                           "NumeroRegistro = '77' WHERE NumeroFactura = 1234"));
+    Empresa(QStringLiteral("INSERT INTO LALBARAN (NumeroAlbaran, Linea, CodigoArticulo, Descripcion, "
+                           "DescripcionAmpliada, Cantidad, Precio, Importe, PorcentajeIVA, PorcentajeRgo, "
+                           "NumeroFactura) VALUES (1234, 2, 'A-001', 'Articulo Dos', 'en caja de 12', 1, 4.5, 4.5, "
+                           "21, 0, 1234), (1234, 9000, '', 'Portes', '', 1, 12, 12, 21, 0, 1234)"));
+    Empresa(QStringLiteral("INSERT INTO COBRO (Ejercicio, NumeroEfecto, NumeroOrden, FechaVencimiento, Importe, "
+                           "CodigoIBAN) VALUES (2025, 1234, 1, '2025-04-07T00:00:00', 64.39, "
+                           "'ES7620770024003102575766'), (2025, 1234, 2, '2025-05-07T00:00:00', 64.39, '')"));
+    mensajes.Respuestas = {QStringLiteral("SI"), QStringLiteral("SI")};
+    const QString d = Documento(1234, {QStringLiteral("OC1"), QStringLiteral("GE1"), QString(), QString()});
+    Valido(d);
+    ComoElGuardado(d, QStringLiteral("tests/edi/datos/facturae-completa.xml"),
+                   QRegularExpression(QStringLiteral("(?<=>)(?= *<)")));
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")),
+              QStringList{QStringLiteral("No se ha indicado el Código IBAN para el vencimiento del 07/05/2025")});
 }

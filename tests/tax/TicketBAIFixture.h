@@ -2,7 +2,8 @@
 // modules read, series 1 ("Facturas Normales", 4 digits), the company's tax
 // id, its tax authority and TicketBAI settings, the test certificate in the
 // company's certificate folder named for signing and for the services, and
-// the accounting and three tax data modules. Invoice rows are written whole by Factura().
+// the accounting and three tax data modules. Invoice rows are written whole by
+// Factura(); a document is compared whole with the one kept by ComoElGuardado().
 #pragma once
 
 #include <support/ServidorSMTPPrueba.h>
@@ -22,7 +23,11 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace qvn::test {
 
@@ -186,6 +191,27 @@ protected:
         QFile f(Archivo);
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
         f.write(Datos);
+    }
+
+    // Compares a one-line document with the one kept at Ruta (in the source
+    // tree), where a line break stands wherever Corte matches so that it can
+    // be read and compared; a document that differs is left so broken beside
+    // the test program, to compare or to keep.
+    static void ComoElGuardado(const QString &Documento, const QString &Ruta, const QRegularExpression &Corte)
+    {
+        ASSERT_FALSE(Documento.contains(u'\n'));
+        QFile f(SourceDir() + u'/' + Ruta);
+        const QString guardado = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).remove(u'\n') : QString();
+        if (Documento == guardado)
+            return;
+        const QString escrito = QDir(QCoreApplication::applicationDirPath()).filePath(QFileInfo(Ruta).fileName());
+        Escribir(escrito, QString(Documento).replace(Corte, QStringLiteral("\n")).toUtf8());
+        const qsizetype i = std::mismatch(Documento.begin(), Documento.end(), guardado.begin(), guardado.end()).first -
+                            Documento.begin();
+        ADD_FAILURE() << Ruta.toStdString() << " differs from character " << i << ": kept \""
+                      << guardado.mid(std::max<qsizetype>(i - 40, 0), 120).toStdString() << "\", written \""
+                      << Documento.mid(std::max<qsizetype>(i - 40, 0), 120).toStdString() << "\" (left at "
+                      << escrito.toStdString() << ")";
     }
 
     static QString Huella(const QString &PEM)
