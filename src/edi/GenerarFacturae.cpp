@@ -22,6 +22,7 @@
 #include <QSaveFile>
 #include <QVarLengthArray>
 #include <deque>
+#include <optional>
 
 namespace qvn {
 
@@ -202,6 +203,672 @@ void Persona(TEscritorFacturae &E, const QString &TipoPersona, const QString &No
     E.Cerrar();
 }
 
+QString VersionFacturae(bool Esquemav32, bool Esquemav321)
+{
+    return Esquemav32 ? QStringLiteral("3.2") : Esquemav321 ? QStringLiteral("3.2.1") : QStringLiteral("3.2.2");
+}
+
+// What a document is written from: the invoice's row, its lines and receipts,
+// and what was settled on reading them.
+struct TDatosFacturae
+{
+    int NumeroFactura = 0;
+    QVariantMap Factura;
+    QString Version, CifEmpresa, Cif, MedioPago, Rectificada, FechaRectificada;
+    // The administrative centres asked for, each with its role code.
+    QList<std::pair<QString, QString>> Centros;
+    bool Ampliadas = false, Esquemav322 = false;
+    // The answer to the last question, where the next one starts.
+    QString Respuesta;
+    std::deque<TLineaFacturae> Lineas;
+    QList<QVariantMap> Cobros;
+};
+
+// The invoice's row with its currency, payment and customer (empty when there is none); none when it cannot be read.
+std::optional<QVariantMap> FilaFacturae(int NumeroFactura)
+{
+    try {
+        return Fila(QStringLiteral("SELECT F.*, M.Abreviatura AS DescripcionMoneda, FP.CodigoPagoFacturae, "
+                                   "FP.DomiciliacionFactura, CL.Codigo AS CodigoClienteMaestro, CL.Origen AS "
+                                   "OrigenCliente, CL.Instrucciones, PA.CodigoPaisISO FROM FACTURA F LEFT JOIN MONEDA "
+                                   "M ON F.CodigoMoneda = M.Codigo LEFT JOIN FPAGO FP ON F.CodigoFPago = FP.Codigo "
+                                   "LEFT JOIN CLIENTE CL ON F.CodigoCliente = CL.Codigo LEFT JOIN PAIS PA ON F.Pais = "
+                                   "PA.Nombre WHERE F.NumeroFactura = ?"),
+                    {NumeroFactura});
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+// Both identities and the payment means the document needs; false with the warning shown.
+bool IdentidadesYMedioDePago(TDatosFacturae &D)
+{
+    D.CifEmpresa = ModuloDatos->CampoParamGenerales(QStringLiteral("CIF"));
+    if (D.CifEmpresa.isEmpty()) {
+        MensajeAviso(QStringLiteral("Debe definir el CIF de su empresa en Parámetros Globales"));
+        return false;
+    }
+    D.Cif = Txt(D.Factura, "CIF");
+    if (D.Cif.isEmpty()) {
+        MensajeAviso(QStringLiteral("El cliente no tiene el CIF definido"));
+        return false;
+    }
+    D.MedioPago = Txt(D.Factura, "CodigoPagoFacturae").left(2);
+    bool esNumero = false;
+    const int codigoPago = D.MedioPago.toInt(&esNumero);
+    if (D.MedioPago.size() != 2 || !esNumero || codigoPago < 1 || codigoPago > 19) {
+        MensajeAviso(QStringLiteral("El código de Forma de Pago de Factura-e no es un valor válido. Revisa la tabla de "
+                                    "Formas de Pago."));
+        return false;
+    }
+    return true;
+}
+
+// The rectified invoice's date, from the first number of its reference; false with the warning shown.
+bool FechaRectificada(TDatosFacturae &D)
+{
+    D.Rectificada = Txt(D.Factura, "NumeroFacturaRectificada");
+    if (D.Rectificada.isEmpty())
+        return true;
+    const QString primera = D.Rectificada.section(u',', 0, 0).section(u'(', 0, 0).trimmed();
+    const QVariantMap fila =
+        Fila(QStringLiteral("SELECT Fecha FROM FACTURA WHERE NumeroFactura = ?"), {primera.toLongLong()});
+    if (fila.isEmpty()) {
+        MensajeAviso(QStringLiteral("¡La factura rectificada ") + primera +
+                     QStringLiteral(" no existe en el histórico de facturas!"));
+        return false;
+    }
+    D.FechaRectificada = Fecha(fila.value(QStringLiteral("Fecha")));
+    return true;
+}
+
+// The lines: the note lines, else the works invoice's.
+std::deque<TLineaFacturae> LineasDeFacturae(int NumeroFactura)
+{
+    std::deque<TLineaFacturae> lineas = LineasFacturae(
+        QStringLiteral("SELECT L.NumeroAlbaran, L.CodigoArticulo, L.Linea, L.Version, L.Descripcion, "
+                       "L.DescripcionAmpliada, L.Cantidad, L.Precio, L.Importe, L.Dto1, L.Dto2, L.Dto3, "
+                       "L.NumeroRegistro, L.LineaRegistro, L.PorcentajeIVA, L.PorcentajeRgo, A.CodigoEAN, "
+                       "AL.Fecha, AL.CodigoMoneda, AL.SuPedido FROM LALBARAN L LEFT JOIN ARTICULO A ON "
+                       "L.CodigoArticulo = A.Codigo JOIN ALBARAN AL ON L.NumeroAlbaran = AL.NumeroAlbaran WHERE "
+                       "L.NumeroFactura = ? ORDER BY L.NumeroAlbaran, L.Linea"),
+        NumeroFactura);
+    if (!lineas.empty())
+        return lineas;
+    try {
+        return LineasFacturae(
+            QStringLiteral("SELECT L.NumeroFactura AS NumeroAlbaran, L.CodigoPartida AS CodigoArticulo, "
+                           "L.Linea, '' AS Version, L.Descripcion, L.DescripcionAmpliada, L.Cantidad, "
+                           "L.Precio, L.Importe, L.Dto1, 0 AS Dto2, 0 AS Dto3, L.CodigoObra AS "
+                           "NumeroRegistro, L.CodigoCapitulo AS LineaRegistro, L.PorcentajeIVA, "
+                           "L.PorcentajeRgo, A.CodigoEAN, AL.Fecha, AL.CodigoMoneda, '' AS SuPedido FROM "
+                           "LFACTROB L LEFT JOIN ARTICULO A ON L.CodigoPartida = A.Codigo JOIN FACTROB AL "
+                           "ON L.NumeroFactura = AL.NumeroFactura WHERE L.NumeroFactura = ? ORDER BY "
+                           "L.NumeroFactura, L.Linea"),
+            NumeroFactura);
+    } catch (const sql::SqlError &error) {
+        // Works invoices belong to a module the company may not have.
+        if (error.kind() != sql::SqlError::Kind::MissingObject)
+            throw;
+    }
+    return lineas;
+}
+
+// The receipts; those domiciled at the invoice take their bank's account.
+QList<QVariantMap> CobrosDeFacturae(const TDatosFacturae &D)
+{
+    QList<QVariantMap> cobros = Filas(QStringLiteral("SELECT NumeroOrden, Importe, FechaVencimiento, CodigoIBAN, "
+                                                     "CodigoBanco FROM COBRO WHERE NumeroEfecto = ?"),
+                                      {D.NumeroFactura});
+    if (Txt(D.Factura, "DomiciliacionFactura") == u"I")
+        for (QVariantMap &cobro : cobros)
+            cobro.insert(QStringLiteral("CodigoIBAN"),
+                         FilaSiHayTabla(QStringLiteral("SELECT CodigoIBAN FROM BANCO WHERE Codigo = ?"),
+                                        {cobro.value(QStringLiteral("CodigoBanco"))})
+                             .value(QStringLiteral("CodigoIBAN")));
+    return cobros;
+}
+
+// Reads what the document needs and asks the reading's question; none when
+// something is missing (the warning shown) or cannot be read.
+std::optional<TDatosFacturae> LeerFacturae(int NumeroFactura, QList<std::pair<QString, QString>> Centros,
+                                           const QString &Version, bool Esquemav322)
+{
+    TDatosFacturae d;
+    d.NumeroFactura = NumeroFactura;
+    d.Centros = std::move(Centros);
+    d.Version = Version;
+    d.Esquemav322 = Esquemav322;
+    std::optional<QVariantMap> fila = FilaFacturae(NumeroFactura);
+    if (!fila)
+        return std::nullopt;
+    d.Factura = std::move(*fila);
+    if (!IdentidadesYMedioDePago(d))
+        return std::nullopt;
+    MensajeConfirmacion(QStringLiteral("¿Desea incorporar las descripciones ampliadas?"), QStringLiteral("NO"),
+                        d.Respuesta);
+    d.Ampliadas = d.Respuesta == u"SI";
+    if (!FechaRectificada(d))
+        return std::nullopt;
+    try {
+        d.Lineas = LineasDeFacturae(NumeroFactura);
+        d.Cobros = CobrosDeFacturae(d);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    return d;
+}
+
+// The document of what LeerFacturae read, one section after another in the
+// schema's order; the sections that need it ask the writer's last question
+// and warn of a receipt without its account as they are written.
+class TDocumentoFacturae
+{
+public:
+    explicit TDocumentoFacturae(TDatosFacturae Datos)
+        : d_(std::move(Datos)),
+          // About 1,300 characters a line with its references and discounts, the header's few thousand.
+          e_(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"),
+             8192 + qsizetype(d_.Lineas.size()) * 1400),
+          base_(Num(d_.Factura, "BaseImponible1") + Num(d_.Factura, "BaseImponible2") +
+                Num(d_.Factura, "BaseImponible3")),
+          iva_(Num(d_.Factura, "ImporteIVA1") + Num(d_.Factura, "ImporteIVA2") + Num(d_.Factura, "ImporteIVA3")),
+          recargo_(Num(d_.Factura, "ImporteRgo1") + Num(d_.Factura, "ImporteRgo2") + Num(d_.Factura, "ImporteRgo3")),
+          moneda_(Txt(d_.Factura, "DescripcionMoneda").toUpper()), origen_(Txt(d_.Factura, "OrigenCliente")),
+          referencias_(ReferenciasCliente(Txt(d_.Factura, "Instrucciones")))
+    {}
+
+    QString Escribir()
+    {
+        static const QHash<QString, QString> espacios = {
+            {QStringLiteral("3.2"), QStringLiteral("http://www.facturae.es/Facturae/2009/v3.2/Facturae")},
+            {QStringLiteral("3.2.1"), QStringLiteral("http://www.facturae.es/Facturae/2014/v3.2.1/Facturae")},
+            {QStringLiteral("3.2.2"),
+             QStringLiteral("http://www.facturae.gob.es/formato/Versiones/Facturaev3_2_2.xml")}};
+        e_.Abrir(QStringLiteral("namespace:Facturae"),
+                 QStringLiteral("xmlns:namespace2=\"http://uri.etsi.org/01903/v1.2.2#\" "
+                                "xmlns:namespace3=\"http://www.w3.org/2000/09/xmldsig#\" xmlns:namespace=\"") +
+                     espacios.value(d_.Version) + u'"');
+        CabeceraArchivo();
+        e_.Abrir(QStringLiteral("Parties"));
+        Vendedor();
+        Comprador();
+        e_.Cerrar();
+        e_.Abrir(QStringLiteral("Invoices"));
+        e_.Abrir(QStringLiteral("Invoice"));
+        CabeceraFactura();
+        DatosEmision();
+        Impuestos();
+        Totales();
+        Lineas();
+        Pagos();
+        DatosAdicionales();
+        e_.Cerrar();
+        e_.Cerrar();
+        e_.Cerrar();
+        return e_.Documento();
+    }
+
+private:
+    // The batch of one invoice: bases plus VAT.
+    void CabeceraArchivo()
+    {
+        const Decimal lote = base_ + iva_;
+        e_.Abrir(QStringLiteral("FileHeader"));
+        e_.Valor(QStringLiteral("SchemaVersion"), d_.Version);
+        e_.Valor(QStringLiteral("Modality"), QStringLiteral("I"));
+        e_.Valor(QStringLiteral("InvoiceIssuerType"), QStringLiteral("EM"));
+        e_.Abrir(QStringLiteral("Batch"));
+        e_.Texto(QStringLiteral("BatchIdentifier"), d_.Cif + QString::number(d_.NumeroFactura), 70);
+        e_.Valor(QStringLiteral("InvoicesCount"), QStringLiteral("1"));
+        e_.Total(QStringLiteral("TotalInvoicesAmount"), lote);
+        e_.Total(QStringLiteral("TotalOutstandingAmount"), lote);
+        e_.Total(QStringLiteral("TotalExecutableAmount"), lote);
+        e_.Valor(QStringLiteral("InvoiceCurrencyCode"), moneda_);
+        e_.Cerrar();
+        e_.Cerrar();
+    }
+
+    void IdentificacionFiscal(const QString &TipoPersona, const QString &Residencia, const QString &CIF)
+    {
+        e_.Abrir(QStringLiteral("TaxIdentification"));
+        e_.Valor(QStringLiteral("PersonTypeCode"), TipoPersona);
+        e_.Valor(QStringLiteral("ResidenceTypeCode"), Residencia);
+        e_.Texto(QStringLiteral("TaxIdentificationNumber"), CIF, 30);
+        e_.Cerrar();
+    }
+
+    // The company, from the global parameters.
+    void Vendedor()
+    {
+        const auto parametro = [](const char *Nombre) {
+            return ModuloDatos->CampoParamGenerales(QString::fromLatin1(Nombre));
+        };
+        const QString tipo = TMDOdette::TipoPersonaFacturae(d_.CifEmpresa);
+        e_.Abrir(QStringLiteral("SellerParty"));
+        IdentificacionFiscal(tipo, QStringLiteral("R"), d_.CifEmpresa);
+        const QString correo = parametro("DirecCorreoElectronico");
+        Persona(e_, tipo, parametro("RazonSocial"), [&] {
+            Direccion(e_, parametro("Direccion"), parametro("CodigoPostal"), parametro("Poblacion"),
+                      parametro("Provincia"), QString());
+            if (!correo.isEmpty()) {
+                e_.Abrir(QStringLiteral("ContactDetails"));
+                e_.Texto(QStringLiteral("ElectronicMail"), correo, 60);
+                e_.Cerrar();
+            }
+        });
+        e_.Cerrar();
+    }
+
+    // The customer, resident by its origin, with the administrative centres asked for.
+    void Comprador()
+    {
+        const QString tipo = TMDOdette::TipoPersonaFacturae(d_.Cif);
+        const QString residencia = origen_ == u"Intracomunitario"   ? QStringLiteral("U")
+                                   : origen_ == u"Extracomunitario" ? QStringLiteral("E")
+                                                                    : QStringLiteral("R");
+        e_.Abrir(QStringLiteral("BuyerParty"));
+        IdentificacionFiscal(tipo, residencia, d_.Cif);
+        CentrosAdministrativos();
+        const QVariantMap &f = d_.Factura;
+        Persona(e_, tipo, Txt(f, "Nombre"), [&] {
+            Direccion(e_, Txt(f, "Direccion"), Txt(f, "CodigoPostal"), Txt(f, "Poblacion"), Txt(f, "Provincia"),
+                      Txt(f, "CodigoPaisISO"));
+        });
+        e_.Cerrar();
+    }
+
+    void CentrosAdministrativos()
+    {
+        if (std::none_of(d_.Centros.begin(), d_.Centros.end(), [](const auto &c) { return !c.first.isEmpty(); }))
+            return;
+        e_.Abrir(QStringLiteral("AdministrativeCentres"));
+        for (const auto &[codigo, rol] : d_.Centros) {
+            if (codigo.isEmpty())
+                continue;
+            const QVariantMap centro =
+                Fila(QStringLiteral("SELECT C.TipoRol, C.Direccion, C.CodigoPostal, C.Poblacion, C.Provincia, "
+                                    "PA.CodigoPaisISO FROM CENTRO C LEFT JOIN PAIS PA ON C.Pais = PA.Nombre WHERE "
+                                    "C.CodigoCliente = ? AND C.CodigoCentro = ?"),
+                     {d_.Factura.value(QStringLiteral("CodigoClienteMaestro")), codigo});
+            e_.Abrir(QStringLiteral("AdministrativeCentre"));
+            e_.Texto(QStringLiteral("CentreCode"), codigo, 10);
+            e_.Valor(QStringLiteral("RoleTypeCode"), rol);
+            Direccion(e_, Txt(centro, "Direccion"), Txt(centro, "CodigoPostal"), Txt(centro, "Poblacion"),
+                      Txt(centro, "Provincia"), Txt(centro, "CodigoPaisISO"));
+            e_.Cerrar();
+        }
+        e_.Cerrar();
+    }
+
+    void CabeceraFactura()
+    {
+        e_.Abrir(QStringLiteral("InvoiceHeader"));
+        e_.Valor(QStringLiteral("InvoiceNumber"), QString::number(d_.NumeroFactura));
+        e_.Valor(QStringLiteral("InvoiceDocumentType"), QStringLiteral("FC"));
+        e_.Valor(QStringLiteral("InvoiceClass"),
+                 d_.Rectificada.isEmpty() ? QStringLiteral("OO") : QStringLiteral("OR"));
+        if (!d_.Rectificada.isEmpty())
+            Rectificativa();
+        e_.Cerrar();
+    }
+
+    // What a corrective invoice corrects: the VAT period of its date by the VAT regime, and how.
+    void Rectificativa()
+    {
+        e_.Abrir(QStringLiteral("Corrective"));
+        e_.Texto(QStringLiteral("InvoiceNumber"), d_.Rectificada, 20);
+        e_.Valor(QStringLiteral("ReasonCode"), QStringLiteral("80"));
+        e_.Valor(QStringLiteral("ReasonDescription"), QStringLiteral("Cálculo de cuotas repercutidas"));
+        const QDate fecha = tributario::FechaDeValor(d_.Factura.value(QStringLiteral("Fecha")));
+        const QString regimen = TMDCFactura::RegimenIva();
+        QDate inicio(1899, 12, 30), final(1899, 12, 30);
+        if (regimen == u"IVA Normal Mensual") {
+            inicio = QDate(fecha.year(), fecha.month(), 1);
+            final = inicio.addMonths(1).addDays(-1);
+        } else if (regimen == u"IVA Normal Trimestral" || regimen.isEmpty()) {
+            inicio = QDate(fecha.year(), (fecha.month() - 1) / 3 * 3 + 1, 1);
+            final = inicio.addMonths(3).addDays(-1);
+        }
+        e_.Abrir(QStringLiteral("TaxPeriod"));
+        e_.Valor(QStringLiteral("StartDate"), inicio.toString(QStringLiteral("yyyy-MM-dd")));
+        e_.Valor(QStringLiteral("EndDate"), final.toString(QStringLiteral("yyyy-MM-dd")));
+        e_.Cerrar();
+        const QString tipo = Txt(d_.Factura, "TipoFacturaRectificativa");
+        if (tipo == u"Sustitucion") {
+            e_.Valor(QStringLiteral("CorrectionMethod"), QStringLiteral("01"));
+            e_.Valor(QStringLiteral("CorrectionMethodDescription"), QStringLiteral("Rectificación íntegra"));
+        } else if (tipo == u"Diferencias") {
+            e_.Valor(QStringLiteral("CorrectionMethod"), QStringLiteral("02"));
+            e_.Valor(QStringLiteral("CorrectionMethodDescription"), QStringLiteral("Rectificación por diferencias"));
+        }
+        if (d_.Esquemav322)
+            e_.Valor(QStringLiteral("InvoiceIssueDate"), d_.FechaRectificada);
+        e_.Cerrar();
+    }
+
+    void DatosEmision()
+    {
+        e_.Abrir(QStringLiteral("InvoiceIssueData"));
+        e_.Valor(QStringLiteral("IssueDate"), Fecha(d_.Factura.value(QStringLiteral("Fecha"))));
+        e_.Valor(QStringLiteral("InvoiceCurrencyCode"), moneda_);
+        e_.Valor(QStringLiteral("TaxCurrencyCode"), QStringLiteral("EUR"));
+        e_.Valor(QStringLiteral("LanguageName"), QStringLiteral("es"));
+        e_.Cerrar();
+    }
+
+    // One tax's members, of the invoice or of a line.
+    void Impuesto(const QString &Tipo, const Decimal &Tasa, const Decimal &Base, const Decimal &Cuota)
+    {
+        e_.Valor(QStringLiteral("TaxTypeCode"), Tipo);
+        e_.Importe(QStringLiteral("TaxRate"), Tasa);
+        e_.Total(QStringLiteral("TaxableBase"), Base);
+        e_.Total(QStringLiteral("TaxAmount"), Cuota);
+    }
+
+    // The invoice's taxes, one a base.
+    void Impuestos()
+    {
+        const QVariantMap &f = d_.Factura;
+        e_.Abrir(QStringLiteral("TaxesOutputs"));
+        bool conBase = false;
+        for (const char *n : {"1", "2", "3"}) {
+            const QByteArray s(n);
+            const Decimal b = Num(f, "BaseImponible" + s), cuota = Num(f, "ImporteIVA" + s),
+                          rgo = Num(f, "ImporteRgo" + s);
+            if (b.IsZero())
+                continue;
+            conBase = true;
+            e_.Abrir(QStringLiteral("Tax"));
+            Impuesto(cuota.IsZero() ? QStringLiteral("07") : QStringLiteral("01"), Num(f, "PorcentajeIVA" + s), b,
+                     cuota);
+            if (!rgo.IsZero()) {
+                e_.Importe(QStringLiteral("EquivalenceSurcharge"), Num(f, "PorcentajeRgo" + s));
+                e_.Total(QStringLiteral("EquivalenceSurchargeAmount"), rgo);
+            }
+            e_.Cerrar();
+        }
+        // The schema asks for one tax at least: an invoice without bases declares an exempt zero.
+        if (!conBase) {
+            e_.Abrir(QStringLiteral("Tax"));
+            Impuesto(QStringLiteral("07"), Decimal(), Decimal(), Decimal());
+            e_.Cerrar();
+        }
+        e_.Cerrar();
+    }
+
+    void Totales()
+    {
+        const QVariantMap &f = d_.Factura;
+        e_.Abrir(QStringLiteral("InvoiceTotals"));
+        e_.Importe(QStringLiteral("TotalGrossAmount"), Num(f, "ImporteBruto"));
+        const std::optional<Decimal> descuentos = DescuentosGenerales();
+        const std::optional<Decimal> cargos = CargosGenerales();
+        if (descuentos)
+            e_.Importe(QStringLiteral("TotalGeneralDiscounts"), *descuentos);
+        if (cargos)
+            e_.Importe(QStringLiteral("TotalGeneralSurcharges"), *cargos);
+        e_.Importe(QStringLiteral("TotalGrossAmountBeforeTaxes"), base_);
+        e_.Importe(QStringLiteral("TotalTaxOutputs"), iva_ + recargo_);
+        e_.Valor(QStringLiteral("TotalTaxesWithheld"), QStringLiteral("0.00"));
+        const Decimal total = Num(f, "TotalFactura"), anticipo = Num(f, "ImporteAnticipo");
+        e_.Importe(QStringLiteral("InvoiceTotal"), total);
+        if (!anticipo.IsZero()) {
+            e_.Abrir(QStringLiteral("PaymentsOnAccount"));
+            e_.Abrir(QStringLiteral("PaymentOnAccount"));
+            e_.Valor(QStringLiteral("PaymentOnAccountDate"), Fecha(f.value(QStringLiteral("Fecha"))));
+            e_.Importe(QStringLiteral("PaymentOnAccountAmount"), anticipo);
+            e_.Cerrar();
+            e_.Cerrar();
+        }
+        e_.Importe(QStringLiteral("TotalOutstandingAmount"), total - anticipo);
+        if (!anticipo.IsZero())
+            e_.Importe(QStringLiteral("TotalPaymentsOnAccount"), anticipo);
+        e_.Importe(QStringLiteral("TotalExecutableAmount"), total - anticipo - Num(f, "ImporteRetencionIRPF"));
+        e_.Cerrar();
+    }
+
+    // The invoice's discounts that have an amount; their total, none without any.
+    std::optional<Decimal> DescuentosGenerales()
+    {
+        const QVariantMap &f = d_.Factura;
+        const struct
+        {
+            const char *Razon, *Tasa, *Importe;
+        } descuentos[] = {{"Descuento Comercial", "DtoComercial", "ImporteDtoComercial"},
+                          {"Descuento Especial", "DtoEspecial", "ImporteDtoEspecial"},
+                          {"Descuento Pronto Pago", "DtoPPago", "ImporteDtoPPago"}};
+        if (std::all_of(std::begin(descuentos), std::end(descuentos),
+                        [&](const auto &d) { return Num(f, d.Importe).IsZero(); }))
+            return std::nullopt;
+        Decimal total;
+        e_.Abrir(QStringLiteral("GeneralDiscounts"));
+        for (const auto &d : descuentos) {
+            total += Num(f, d.Importe);
+            if (Num(f, d.Importe).IsZero())
+                continue;
+            e_.Abrir(QStringLiteral("Discount"));
+            e_.Valor(QStringLiteral("DiscountReason"), QString::fromUtf8(d.Razon));
+            e_.Importe(QStringLiteral("DiscountRate"), Num(f, d.Tasa), 4);
+            e_.Importe(QStringLiteral("DiscountAmount"), Num(f, d.Importe), 6);
+            e_.Cerrar();
+        }
+        e_.Cerrar();
+        return total;
+    }
+
+    // The invoice's charges that have an amount; their total, none without any.
+    std::optional<Decimal> CargosGenerales()
+    {
+        const QVariantMap &f = d_.Factura;
+        const struct
+        {
+            const char *Razon, *Importe;
+        } cargos[] = {{"Recargo Financiero", "ImporteRgoFinanciacion"},
+                      {"Portes", "ImportePortes"},
+                      {"Embalajes", "ImporteEmbalaje"},
+                      {"Seguros", "Seguros"},
+                      {"Fletes", "Fletes"}};
+        if (std::all_of(std::begin(cargos), std::end(cargos),
+                        [&](const auto &c) { return Num(f, c.Importe).IsZero(); }))
+            return std::nullopt;
+        Decimal total;
+        e_.Abrir(QStringLiteral("GeneralSurcharges"));
+        for (const auto &c : cargos) {
+            total += Num(f, c.Importe);
+            if (Num(f, c.Importe).IsZero())
+                continue;
+            e_.Abrir(QStringLiteral("Charge"));
+            e_.Valor(QStringLiteral("ChargeReason"), QString::fromUtf8(c.Razon));
+            if (QByteArray(c.Importe) == "ImporteRgoFinanciacion")
+                e_.Importe(QStringLiteral("ChargeRate"), Num(f, "RgoFinanciacion"));
+            e_.Importe(QStringLiteral("ChargeAmount"), Num(f, c.Importe));
+            e_.Cerrar();
+        }
+        e_.Cerrar();
+        return total;
+    }
+
+    void Lineas()
+    {
+        e_.Abrir(QStringLiteral("Items"));
+        for (const TLineaFacturae &l : d_.Lineas)
+            Linea(l);
+        e_.Cerrar();
+    }
+
+    // The customer's Facturae references of the lines, from its instructions.
+    static QStringList ReferenciasCliente(const QString &Instrucciones)
+    {
+        QStringList referencias;
+        for (const QString &clave :
+             {QStringLiteral("FacturaEIssuerContractReference"), QStringLiteral("FacturaEIssuerTransactionReference"),
+              QStringLiteral("FacturaEReceiverContractReference"),
+              QStringLiteral("FacturaEReceiverTransactionReference"), QStringLiteral("FacturaEFileReference")})
+            referencias << ValorParametro(clave, Instrucciones);
+        return referencias;
+    }
+
+    // A line's references: "S/Pedido" the customer's order, "N/Pedido" ours,
+    // else the text; the file reference is the customer's order unless every
+    // reference is given.
+    void Referencias(const TLineaFacturae &L)
+    {
+        static const QStringList elementos = {
+            QStringLiteral("IssuerContractReference"), QStringLiteral("IssuerTransactionReference"),
+            QStringLiteral("ReceiverContractReference"), QStringLiteral("ReceiverTransactionReference"),
+            QStringLiteral("FileReference")};
+        const bool todas = !referencias_.contains(QString());
+        for (qsizetype i = 0; i < elementos.size(); ++i) {
+            const QString &valor = referencias_[i];
+            QString referencia = valor == u"S/Pedido" ? L.SuPedido : valor == u"N/Pedido" ? L.NumeroRegistro : valor;
+            if (i == 4 && valor != u"S/Pedido" && valor != u"N/Pedido" && !todas)
+                referencia = L.SuPedido;
+            if (!referencia.isEmpty())
+                e_.Texto(elementos[i], referencia, 20);
+        }
+    }
+
+    void Linea(const TLineaFacturae &L)
+    {
+        e_.Abrir(QStringLiteral("InvoiceLine"));
+        Referencias(L);
+        e_.Abrir(QStringLiteral("DeliveryNotesReferences"));
+        e_.Abrir(QStringLiteral("DeliveryNote"));
+        e_.Valor(QStringLiteral("DeliveryNoteNumber"), L.NumeroAlbaran);
+        e_.Cerrar();
+        e_.Cerrar();
+        QString descripcion = L.Descripcion;
+        if (d_.Ampliadas)
+            descripcion = (descripcion + u' ' + L.DescripcionAmpliada).left(2500);
+        e_.Texto(QStringLiteral("ItemDescription"), descripcion.isEmpty() ? QStringLiteral(" ") : descripcion);
+        // The lines the invoicing adds (9000 on) carry no cost nor amount of their own.
+        const bool generada = L.Linea >= 9000;
+        e_.Importe(QStringLiteral("Quantity"), L.Cantidad);
+        e_.Valor(QStringLiteral("UnitOfMeasure"), QStringLiteral("01"));
+        e_.Importe(QStringLiteral("UnitPriceWithoutTax"), L.Precio, 6);
+        if (!decimalesMoneda_.contains(L.CodigoMoneda))
+            decimalesMoneda_.insert(L.CodigoMoneda, ModuloDatos->DecimalesMoneda(L.CodigoMoneda));
+        const int decimales = decimalesMoneda_.value(L.CodigoMoneda);
+        if (generada)
+            e_.Valor(QStringLiteral("TotalCost"), QStringLiteral("0"));
+        else
+            e_.Importe(QStringLiteral("TotalCost"),
+                       MDAlmacen ? MDAlmacen->CalculaImporteLinea(L.Cantidad, L.Precio, 0, 0, 0, L.CodigoMoneda)
+                                 : RedondearDecimales(decimales, L.Cantidad * L.Precio),
+                       6);
+        DescuentosLinea(L, decimales);
+        if (generada)
+            e_.Valor(QStringLiteral("GrossAmount"), QStringLiteral("0"));
+        else
+            e_.Importe(QStringLiteral("GrossAmount"), L.Importe, 6);
+        e_.Abrir(QStringLiteral("TaxesOutputs"));
+        e_.Abrir(QStringLiteral("Tax"));
+        Impuesto(L.PorcentajeIVA.IsZero() ? QStringLiteral("07") : QStringLiteral("01"), L.PorcentajeIVA, L.Importe,
+                 (L.Importe * L.PorcentajeIVA).Divided(100, 2));
+        e_.Cerrar();
+        e_.Cerrar();
+        e_.Valor(QStringLiteral("TransactionDate"), L.Fecha);
+        e_.Cerrar();
+    }
+
+    // A line's discounts, a zero one when it has none; amounts rounded to the currency's decimals.
+    void DescuentosLinea(const TLineaFacturae &L, int Decimales)
+    {
+        const auto r = [&](const Decimal &x) { return RedondearDecimales(Decimales, x); };
+        const Decimal *dto = L.Dto;
+        e_.Abrir(QStringLiteral("DiscountsAndRebates"));
+        if (dto[0].IsZero() && dto[1].IsZero() && dto[2].IsZero()) {
+            e_.Abrir(QStringLiteral("Discount"));
+            e_.Valor(QStringLiteral("DiscountReason"), QStringLiteral("Descuento"));
+            e_.Valor(QStringLiteral("DiscountRate"), QStringLiteral("0.0000"));
+            e_.Valor(QStringLiteral("DiscountAmount"), QStringLiteral("0.000000"));
+            e_.Cerrar();
+        } else {
+            // The first discount takes whatever the line's total discount leaves.
+            const Decimal bruto = L.Cantidad * L.Precio;
+            const Decimal d2 = r((bruto * dto[1]).Divided(100, 10)), d3 = r((bruto * dto[2]).Divided(100, 10));
+            const Decimal importes[] = {r(bruto - L.Importe) - d2 - d3, d2, d3};
+            for (int i = 0; i < 3; ++i) {
+                if (dto[i].IsZero())
+                    continue;
+                e_.Abrir(QStringLiteral("Discount"));
+                e_.Valor(QStringLiteral("DiscountReason"), QStringLiteral("Descuento Artículo"));
+                e_.Importe(QStringLiteral("DiscountRate"), dto[i], 4);
+                e_.Importe(QStringLiteral("DiscountAmount"), importes[i], 6);
+                e_.Cerrar();
+            }
+        }
+        e_.Cerrar();
+    }
+
+    // One instalment a receipt, to the account it is debited from or credited to by the payment means.
+    void Pagos()
+    {
+        if (d_.Cobros.isEmpty())
+            return;
+        static const QStringList cargoEnCuenta = {QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("05"),
+                                                  QStringLiteral("08"), QStringLiteral("09"), QStringLiteral("10")};
+        e_.Abrir(QStringLiteral("PaymentDetails"));
+        for (const QVariantMap &cobro : d_.Cobros) {
+            e_.Abrir(QStringLiteral("Installment"));
+            e_.Valor(QStringLiteral("InstallmentDueDate"), Fecha(cobro.value(QStringLiteral("FechaVencimiento"))));
+            e_.Importe(QStringLiteral("InstallmentAmount"), Num(cobro, "Importe"));
+            e_.Valor(QStringLiteral("PaymentMeans"), d_.MedioPago);
+            const QString iban = Txt(cobro, "CodigoIBAN");
+            if (iban.isEmpty()) {
+                MensajeAviso(QStringLiteral("No se ha indicado el Código IBAN para el vencimiento del ") +
+                             tributario::FechaDeValor(cobro.value(QStringLiteral("FechaVencimiento")))
+                                 .toString(QStringLiteral("dd/MM/yyyy")));
+            } else {
+                e_.Abrir(cargoEnCuenta.contains(d_.MedioPago) ? QStringLiteral("AccountToBeDebited")
+                                                              : QStringLiteral("AccountToBeCredited"));
+                e_.Texto(QStringLiteral("IBAN"), iban, 34);
+                e_.Cerrar();
+            }
+            e_.Cerrar();
+        }
+        e_.Cerrar();
+    }
+
+    // The reverse-charge literal, and the additional information: the
+    // TicketBAI identifier where the company has TicketBAI, else the invoice's
+    // concept when the user wants it.
+    void DatosAdicionales()
+    {
+        if (origen_ == u"Inversion SP") {
+            e_.Abrir(QStringLiteral("LegalLiterals"));
+            e_.Valor(QStringLiteral("LegalReference"),
+                     QStringLiteral("Se invierte el sujeto pasivo según el artículo 19.12 de la Ley 20/1991"));
+            e_.Cerrar();
+        }
+        QString adicional;
+        if (ModuloDatos->RegimenesTributarios().TieneTicketBAI == u"SI" && MDTicketBAI) {
+            QString qr;
+            MDTicketBAI->SetTicketBAIValues(d_.NumeroFactura, adicional, qr);
+        }
+        if (adicional.isEmpty()) {
+            QString &respuesta = d_.Respuesta;
+            MensajeConfirmacion(QStringLiteral("¿Desea incorporar el concepto de la factura?"), QStringLiteral("NO"),
+                                respuesta);
+            if (respuesta == u"SI")
+                adicional = QStringLiteral("Factura ") + QString::number(d_.NumeroFactura);
+        }
+        if (!adicional.isEmpty()) {
+            e_.Abrir(QStringLiteral("AdditionalData"));
+            e_.Texto(QStringLiteral("InvoiceAdditionalInformation"), adicional);
+            e_.Cerrar();
+        }
+    }
+
+    TDatosFacturae d_;
+    TEscritorFacturae e_;
+    const Decimal base_, iva_, recargo_;
+    const QString moneda_, origen_;
+    const QStringList referencias_;
+    QHash<int, int> decimalesMoneda_;
+};
+
 } // namespace
 
 QString TMDOdette::FormatearNumeroFacturae(int Decimales, const Decimal &Valor)
@@ -241,489 +908,15 @@ QString TMDOdette::DocumentoFacturae(int NumeroFactura, const QString &OficinaCo
                                      const QString &UnidadTramitadora, const QString &OrganoProponente, bool Esquemav32,
                                      bool Esquemav321, bool Esquemav322)
 {
-    QVariantMap f;
-    try {
-        f = Fila(QStringLiteral("SELECT F.*, M.Abreviatura AS DescripcionMoneda, FP.CodigoPagoFacturae, "
-                                "FP.DomiciliacionFactura, CL.Codigo AS CodigoClienteMaestro, CL.Origen AS "
-                                "OrigenCliente, CL.Instrucciones, PA.CodigoPaisISO FROM FACTURA F LEFT JOIN MONEDA M "
-                                "ON F.CodigoMoneda = M.Codigo LEFT JOIN FPAGO FP ON F.CodigoFPago = FP.Codigo LEFT "
-                                "JOIN CLIENTE CL ON F.CodigoCliente = CL.Codigo LEFT JOIN PAIS PA ON F.Pais = "
-                                "PA.Nombre WHERE F.NumeroFactura = ?"),
-                 {NumeroFactura});
-    } catch (const std::exception &) {
-        return {};
-    }
-    const QString cifEmpresa = ModuloDatos->CampoParamGenerales(QStringLiteral("CIF"));
-    if (cifEmpresa.isEmpty()) {
-        MensajeAviso(QStringLiteral("Debe definir el CIF de su empresa en Parámetros Globales"));
-        return {};
-    }
-    const QString cif = Txt(f, "CIF");
-    if (cif.isEmpty()) {
-        MensajeAviso(QStringLiteral("El cliente no tiene el CIF definido"));
-        return {};
-    }
-    const QString medioPago = Txt(f, "CodigoPagoFacturae").left(2);
-    bool esNumero = false;
-    const int codigoPago = medioPago.toInt(&esNumero);
-    if (medioPago.size() != 2 || !esNumero || codigoPago < 1 || codigoPago > 19) {
-        MensajeAviso(QStringLiteral("El código de Forma de Pago de Factura-e no es un valor válido. Revisa la tabla de "
-                                    "Formas de Pago."));
-        return {};
-    }
-    const QString version = Esquemav32    ? QStringLiteral("3.2")
-                            : Esquemav321 ? QStringLiteral("3.2.1")
-                                          : QStringLiteral("3.2.2");
-    const QString tipoEmisor = TipoPersonaFacturae(cifEmpresa), tipoComprador = TipoPersonaFacturae(cif);
-    const QString origen = Txt(f, "OrigenCliente");
-    const QString residencia = origen == u"Intracomunitario"   ? QStringLiteral("U")
-                               : origen == u"Extracomunitario" ? QStringLiteral("E")
-                                                               : QStringLiteral("R");
-    QString respuesta;
-    MensajeConfirmacion(QStringLiteral("¿Desea incorporar las descripciones ampliadas?"), QStringLiteral("NO"),
-                        respuesta);
-    const bool ampliadas = respuesta == u"SI";
-
-    // The rectified invoice's date, from the first number of its reference.
-    const QString rectificada = Txt(f, "NumeroFacturaRectificada");
-    QString fechaRectificada;
-    if (!rectificada.isEmpty()) {
-        const QString primera = rectificada.section(u',', 0, 0).section(u'(', 0, 0).trimmed();
-        const QVariantMap fila =
-            Fila(QStringLiteral("SELECT Fecha FROM FACTURA WHERE NumeroFactura = ?"), {primera.toLongLong()});
-        if (fila.isEmpty()) {
-            MensajeAviso(QStringLiteral("¡La factura rectificada ") + primera +
-                         QStringLiteral(" no existe en el histórico de facturas!"));
-            return {};
-        }
-        fechaRectificada = Fecha(fila.value(QStringLiteral("Fecha")));
-    }
-
-    // The lines: the note lines, else the works invoice's.
-    std::deque<TLineaFacturae> lineas;
-    QList<QVariantMap> cobros;
-    try {
-        lineas = LineasFacturae(
-            QStringLiteral("SELECT L.NumeroAlbaran, L.CodigoArticulo, L.Linea, L.Version, L.Descripcion, "
-                           "L.DescripcionAmpliada, L.Cantidad, L.Precio, L.Importe, L.Dto1, L.Dto2, L.Dto3, "
-                           "L.NumeroRegistro, L.LineaRegistro, L.PorcentajeIVA, L.PorcentajeRgo, A.CodigoEAN, "
-                           "AL.Fecha, AL.CodigoMoneda, AL.SuPedido FROM LALBARAN L LEFT JOIN ARTICULO A ON "
-                           "L.CodigoArticulo = A.Codigo JOIN ALBARAN AL ON L.NumeroAlbaran = AL.NumeroAlbaran WHERE "
-                           "L.NumeroFactura = ? ORDER BY L.NumeroAlbaran, L.Linea"),
-            NumeroFactura);
-        if (lineas.empty()) {
-            try {
-                lineas = LineasFacturae(
-                    QStringLiteral("SELECT L.NumeroFactura AS NumeroAlbaran, L.CodigoPartida AS CodigoArticulo, "
-                                   "L.Linea, '' AS Version, L.Descripcion, L.DescripcionAmpliada, L.Cantidad, "
-                                   "L.Precio, L.Importe, L.Dto1, 0 AS Dto2, 0 AS Dto3, L.CodigoObra AS "
-                                   "NumeroRegistro, L.CodigoCapitulo AS LineaRegistro, L.PorcentajeIVA, "
-                                   "L.PorcentajeRgo, A.CodigoEAN, AL.Fecha, AL.CodigoMoneda, '' AS SuPedido FROM "
-                                   "LFACTROB L LEFT JOIN ARTICULO A ON L.CodigoPartida = A.Codigo JOIN FACTROB AL "
-                                   "ON L.NumeroFactura = AL.NumeroFactura WHERE L.NumeroFactura = ? ORDER BY "
-                                   "L.NumeroFactura, L.Linea"),
-                    NumeroFactura);
-            } catch (const sql::SqlError &error) {
-                // Works invoices belong to a module the company may not have.
-                if (error.kind() != sql::SqlError::Kind::MissingObject)
-                    throw;
-            }
-        }
-        cobros = Filas(QStringLiteral("SELECT NumeroOrden, Importe, FechaVencimiento, CodigoIBAN, CodigoBanco FROM "
-                                      "COBRO WHERE NumeroEfecto = ?"),
-                       {NumeroFactura});
-        // Receipts domiciled at the invoice take their bank's account.
-        if (Txt(f, "DomiciliacionFactura") == u"I")
-            for (QVariantMap &cobro : cobros)
-                cobro.insert(QStringLiteral("CodigoIBAN"),
-                             FilaSiHayTabla(QStringLiteral("SELECT CodigoIBAN FROM BANCO WHERE Codigo = ?"),
-                                            {cobro.value(QStringLiteral("CodigoBanco"))})
-                                 .value(QStringLiteral("CodigoIBAN")));
-    } catch (const std::exception &) {
-        return {};
-    }
-
-    const Decimal base = Num(f, "BaseImponible1") + Num(f, "BaseImponible2") + Num(f, "BaseImponible3");
-    const Decimal iva = Num(f, "ImporteIVA1") + Num(f, "ImporteIVA2") + Num(f, "ImporteIVA3");
-    const Decimal recargo = Num(f, "ImporteRgo1") + Num(f, "ImporteRgo2") + Num(f, "ImporteRgo3");
-    const Decimal lote = base + iva;
-    const QString moneda = Txt(f, "DescripcionMoneda").toUpper();
-
-    static const QHash<QString, QString> espacios = {
-        {QStringLiteral("3.2"), QStringLiteral("http://www.facturae.es/Facturae/2009/v3.2/Facturae")},
-        {QStringLiteral("3.2.1"), QStringLiteral("http://www.facturae.es/Facturae/2014/v3.2.1/Facturae")},
-        {QStringLiteral("3.2.2"), QStringLiteral("http://www.facturae.gob.es/formato/Versiones/Facturaev3_2_2.xml")}};
-    // About 1,300 characters a line with its references and discounts, the header's few thousand.
-    TEscritorFacturae e(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"),
-                        8192 + qsizetype(lineas.size()) * 1400);
-    e.Abrir(QStringLiteral("namespace:Facturae"),
-            QStringLiteral("xmlns:namespace2=\"http://uri.etsi.org/01903/v1.2.2#\" "
-                           "xmlns:namespace3=\"http://www.w3.org/2000/09/xmldsig#\" xmlns:namespace=\"") +
-                espacios.value(version) + u'"');
-    e.Abrir(QStringLiteral("FileHeader"));
-    e.Valor(QStringLiteral("SchemaVersion"), version);
-    e.Valor(QStringLiteral("Modality"), QStringLiteral("I"));
-    e.Valor(QStringLiteral("InvoiceIssuerType"), QStringLiteral("EM"));
-    e.Abrir(QStringLiteral("Batch"));
-    e.Texto(QStringLiteral("BatchIdentifier"), cif + QString::number(NumeroFactura), 70);
-    e.Valor(QStringLiteral("InvoicesCount"), QStringLiteral("1"));
-    e.Total(QStringLiteral("TotalInvoicesAmount"), lote);
-    e.Total(QStringLiteral("TotalOutstandingAmount"), lote);
-    e.Total(QStringLiteral("TotalExecutableAmount"), lote);
-    e.Valor(QStringLiteral("InvoiceCurrencyCode"), moneda);
-    e.Cerrar();
-    e.Cerrar();
-
-    e.Abrir(QStringLiteral("Parties"));
-    e.Abrir(QStringLiteral("SellerParty"));
-    e.Abrir(QStringLiteral("TaxIdentification"));
-    e.Valor(QStringLiteral("PersonTypeCode"), tipoEmisor);
-    e.Valor(QStringLiteral("ResidenceTypeCode"), QStringLiteral("R"));
-    e.Texto(QStringLiteral("TaxIdentificationNumber"), cifEmpresa, 30);
-    e.Cerrar();
-    const QString correo = ModuloDatos->CampoParamGenerales(QStringLiteral("DirecCorreoElectronico"));
-    Persona(e, tipoEmisor, ModuloDatos->CampoParamGenerales(QStringLiteral("RazonSocial")), [&] {
-        Direccion(e, ModuloDatos->CampoParamGenerales(QStringLiteral("Direccion")),
-                  ModuloDatos->CampoParamGenerales(QStringLiteral("CodigoPostal")),
-                  ModuloDatos->CampoParamGenerales(QStringLiteral("Poblacion")),
-                  ModuloDatos->CampoParamGenerales(QStringLiteral("Provincia")), QString());
-        if (!correo.isEmpty()) {
-            e.Abrir(QStringLiteral("ContactDetails"));
-            e.Texto(QStringLiteral("ElectronicMail"), correo, 60);
-            e.Cerrar();
-        }
-    });
-    e.Cerrar();
-    e.Abrir(QStringLiteral("BuyerParty"));
-    e.Abrir(QStringLiteral("TaxIdentification"));
-    e.Valor(QStringLiteral("PersonTypeCode"), tipoComprador);
-    e.Valor(QStringLiteral("ResidenceTypeCode"), residencia);
-    e.Texto(QStringLiteral("TaxIdentificationNumber"), cif, 30);
-    e.Cerrar();
-    const QList<std::pair<QString, QString>> centros = {{OficinaContable, QStringLiteral("01")},
+    std::optional<TDatosFacturae> datos = LeerFacturae(NumeroFactura,
+                                                       {{OficinaContable, QStringLiteral("01")},
                                                         {OrganoGestor, QStringLiteral("02")},
                                                         {UnidadTramitadora, QStringLiteral("03")},
-                                                        {OrganoProponente, QStringLiteral("04")}};
-    if (std::any_of(centros.begin(), centros.end(), [](const auto &c) { return !c.first.isEmpty(); })) {
-        e.Abrir(QStringLiteral("AdministrativeCentres"));
-        for (const auto &[codigo, rol] : centros) {
-            if (codigo.isEmpty())
-                continue;
-            const QVariantMap centro =
-                Fila(QStringLiteral("SELECT C.TipoRol, C.Direccion, C.CodigoPostal, C.Poblacion, C.Provincia, "
-                                    "PA.CodigoPaisISO FROM CENTRO C LEFT JOIN PAIS PA ON C.Pais = PA.Nombre WHERE "
-                                    "C.CodigoCliente = ? AND C.CodigoCentro = ?"),
-                     {f.value(QStringLiteral("CodigoClienteMaestro")), codigo});
-            e.Abrir(QStringLiteral("AdministrativeCentre"));
-            e.Texto(QStringLiteral("CentreCode"), codigo, 10);
-            e.Valor(QStringLiteral("RoleTypeCode"), rol);
-            Direccion(e, Txt(centro, "Direccion"), Txt(centro, "CodigoPostal"), Txt(centro, "Poblacion"),
-                      Txt(centro, "Provincia"), Txt(centro, "CodigoPaisISO"));
-            e.Cerrar();
-        }
-        e.Cerrar();
-    }
-    Persona(e, tipoComprador, Txt(f, "Nombre"), [&] {
-        Direccion(e, Txt(f, "Direccion"), Txt(f, "CodigoPostal"), Txt(f, "Poblacion"), Txt(f, "Provincia"),
-                  Txt(f, "CodigoPaisISO"));
-    });
-    e.Cerrar();
-    e.Cerrar();
-
-    e.Abrir(QStringLiteral("Invoices"));
-    e.Abrir(QStringLiteral("Invoice"));
-    e.Abrir(QStringLiteral("InvoiceHeader"));
-    e.Valor(QStringLiteral("InvoiceNumber"), QString::number(NumeroFactura));
-    e.Valor(QStringLiteral("InvoiceDocumentType"), QStringLiteral("FC"));
-    e.Valor(QStringLiteral("InvoiceClass"), rectificada.isEmpty() ? QStringLiteral("OO") : QStringLiteral("OR"));
-    if (!rectificada.isEmpty()) {
-        e.Abrir(QStringLiteral("Corrective"));
-        e.Texto(QStringLiteral("InvoiceNumber"), rectificada, 20);
-        e.Valor(QStringLiteral("ReasonCode"), QStringLiteral("80"));
-        e.Valor(QStringLiteral("ReasonDescription"), QStringLiteral("Cálculo de cuotas repercutidas"));
-        const QDate fecha = tributario::FechaDeValor(f.value(QStringLiteral("Fecha")));
-        const QString regimen = TMDCFactura::RegimenIva();
-        QDate inicio(1899, 12, 30), final(1899, 12, 30);
-        if (regimen == u"IVA Normal Mensual") {
-            inicio = QDate(fecha.year(), fecha.month(), 1);
-            final = inicio.addMonths(1).addDays(-1);
-        } else if (regimen == u"IVA Normal Trimestral" || regimen.isEmpty()) {
-            inicio = QDate(fecha.year(), (fecha.month() - 1) / 3 * 3 + 1, 1);
-            final = inicio.addMonths(3).addDays(-1);
-        }
-        e.Abrir(QStringLiteral("TaxPeriod"));
-        e.Valor(QStringLiteral("StartDate"), inicio.toString(QStringLiteral("yyyy-MM-dd")));
-        e.Valor(QStringLiteral("EndDate"), final.toString(QStringLiteral("yyyy-MM-dd")));
-        e.Cerrar();
-        const QString tipo = Txt(f, "TipoFacturaRectificativa");
-        if (tipo == u"Sustitucion") {
-            e.Valor(QStringLiteral("CorrectionMethod"), QStringLiteral("01"));
-            e.Valor(QStringLiteral("CorrectionMethodDescription"), QStringLiteral("Rectificación íntegra"));
-        } else if (tipo == u"Diferencias") {
-            e.Valor(QStringLiteral("CorrectionMethod"), QStringLiteral("02"));
-            e.Valor(QStringLiteral("CorrectionMethodDescription"), QStringLiteral("Rectificación por diferencias"));
-        }
-        if (Esquemav322)
-            e.Valor(QStringLiteral("InvoiceIssueDate"), fechaRectificada);
-        e.Cerrar();
-    }
-    e.Cerrar();
-    e.Abrir(QStringLiteral("InvoiceIssueData"));
-    e.Valor(QStringLiteral("IssueDate"), Fecha(f.value(QStringLiteral("Fecha"))));
-    e.Valor(QStringLiteral("InvoiceCurrencyCode"), moneda);
-    e.Valor(QStringLiteral("TaxCurrencyCode"), QStringLiteral("EUR"));
-    e.Valor(QStringLiteral("LanguageName"), QStringLiteral("es"));
-    e.Cerrar();
-
-    const auto impuesto = [&](const QString &Tipo, const Decimal &Tasa, const Decimal &Base, const Decimal &Cuota) {
-        e.Valor(QStringLiteral("TaxTypeCode"), Tipo);
-        e.Importe(QStringLiteral("TaxRate"), Tasa);
-        e.Total(QStringLiteral("TaxableBase"), Base);
-        e.Total(QStringLiteral("TaxAmount"), Cuota);
-    };
-    e.Abrir(QStringLiteral("TaxesOutputs"));
-    bool conBase = false;
-    for (const char *n : {"1", "2", "3"}) {
-        const QByteArray s(n);
-        const Decimal b = Num(f, "BaseImponible" + s), cuota = Num(f, "ImporteIVA" + s), rgo = Num(f, "ImporteRgo" + s);
-        if (b.IsZero())
-            continue;
-        conBase = true;
-        e.Abrir(QStringLiteral("Tax"));
-        impuesto(cuota.IsZero() ? QStringLiteral("07") : QStringLiteral("01"), Num(f, "PorcentajeIVA" + s), b, cuota);
-        if (!rgo.IsZero()) {
-            e.Importe(QStringLiteral("EquivalenceSurcharge"), Num(f, "PorcentajeRgo" + s));
-            e.Total(QStringLiteral("EquivalenceSurchargeAmount"), rgo);
-        }
-        e.Cerrar();
-    }
-    // The schema asks for one tax at least: an invoice without bases declares an exempt zero.
-    if (!conBase) {
-        e.Abrir(QStringLiteral("Tax"));
-        impuesto(QStringLiteral("07"), Decimal(), Decimal(), Decimal());
-        e.Cerrar();
-    }
-    e.Cerrar();
-
-    e.Abrir(QStringLiteral("InvoiceTotals"));
-    e.Importe(QStringLiteral("TotalGrossAmount"), Num(f, "ImporteBruto"));
-    const struct
-    {
-        const char *Razon, *Tasa, *Importe;
-    } descuentos[] = {{"Descuento Comercial", "DtoComercial", "ImporteDtoComercial"},
-                      {"Descuento Especial", "DtoEspecial", "ImporteDtoEspecial"},
-                      {"Descuento Pronto Pago", "DtoPPago", "ImporteDtoPPago"}};
-    Decimal totalDescuentos;
-    for (const auto &d : descuentos)
-        totalDescuentos += Num(f, d.Importe);
-    const bool hayDescuentos = std::any_of(std::begin(descuentos), std::end(descuentos),
-                                           [&](const auto &d) { return !Num(f, d.Importe).IsZero(); });
-    if (hayDescuentos) {
-        e.Abrir(QStringLiteral("GeneralDiscounts"));
-        for (const auto &d : descuentos) {
-            if (Num(f, d.Importe).IsZero())
-                continue;
-            e.Abrir(QStringLiteral("Discount"));
-            e.Valor(QStringLiteral("DiscountReason"), QString::fromUtf8(d.Razon));
-            e.Importe(QStringLiteral("DiscountRate"), Num(f, d.Tasa), 4);
-            e.Importe(QStringLiteral("DiscountAmount"), Num(f, d.Importe), 6);
-            e.Cerrar();
-        }
-        e.Cerrar();
-    }
-    const struct
-    {
-        const char *Razon, *Importe;
-    } cargos[] = {{"Recargo Financiero", "ImporteRgoFinanciacion"},
-                  {"Portes", "ImportePortes"},
-                  {"Embalajes", "ImporteEmbalaje"},
-                  {"Seguros", "Seguros"},
-                  {"Fletes", "Fletes"}};
-    Decimal totalCargos;
-    for (const auto &c : cargos)
-        totalCargos += Num(f, c.Importe);
-    const bool hayCargos =
-        std::any_of(std::begin(cargos), std::end(cargos), [&](const auto &c) { return !Num(f, c.Importe).IsZero(); });
-    if (hayCargos) {
-        e.Abrir(QStringLiteral("GeneralSurcharges"));
-        for (const auto &c : cargos) {
-            if (Num(f, c.Importe).IsZero())
-                continue;
-            e.Abrir(QStringLiteral("Charge"));
-            e.Valor(QStringLiteral("ChargeReason"), QString::fromUtf8(c.Razon));
-            if (QByteArray(c.Importe) == "ImporteRgoFinanciacion")
-                e.Importe(QStringLiteral("ChargeRate"), Num(f, "RgoFinanciacion"));
-            e.Importe(QStringLiteral("ChargeAmount"), Num(f, c.Importe));
-            e.Cerrar();
-        }
-        e.Cerrar();
-    }
-    if (hayDescuentos)
-        e.Importe(QStringLiteral("TotalGeneralDiscounts"), totalDescuentos);
-    if (hayCargos)
-        e.Importe(QStringLiteral("TotalGeneralSurcharges"), totalCargos);
-    e.Importe(QStringLiteral("TotalGrossAmountBeforeTaxes"), base);
-    e.Importe(QStringLiteral("TotalTaxOutputs"), iva + recargo);
-    e.Valor(QStringLiteral("TotalTaxesWithheld"), QStringLiteral("0.00"));
-    const Decimal total = Num(f, "TotalFactura"), anticipo = Num(f, "ImporteAnticipo");
-    e.Importe(QStringLiteral("InvoiceTotal"), total);
-    if (!anticipo.IsZero()) {
-        e.Abrir(QStringLiteral("PaymentsOnAccount"));
-        e.Abrir(QStringLiteral("PaymentOnAccount"));
-        e.Valor(QStringLiteral("PaymentOnAccountDate"), Fecha(f.value(QStringLiteral("Fecha"))));
-        e.Importe(QStringLiteral("PaymentOnAccountAmount"), anticipo);
-        e.Cerrar();
-        e.Cerrar();
-    }
-    e.Importe(QStringLiteral("TotalOutstandingAmount"), total - anticipo);
-    if (!anticipo.IsZero())
-        e.Importe(QStringLiteral("TotalPaymentsOnAccount"), anticipo);
-    e.Importe(QStringLiteral("TotalExecutableAmount"), total - anticipo - Num(f, "ImporteRetencionIRPF"));
-    e.Cerrar();
-
-    // The customer's Facturae references of the lines.
-    const QString instrucciones = Txt(f, "Instrucciones");
-    const QStringList claves = {
-        QStringLiteral("FacturaEIssuerContractReference"), QStringLiteral("FacturaEIssuerTransactionReference"),
-        QStringLiteral("FacturaEReceiverContractReference"), QStringLiteral("FacturaEReceiverTransactionReference"),
-        QStringLiteral("FacturaEFileReference")};
-    const QStringList elementos = {QStringLiteral("IssuerContractReference"),
-                                   QStringLiteral("IssuerTransactionReference"),
-                                   QStringLiteral("ReceiverContractReference"),
-                                   QStringLiteral("ReceiverTransactionReference"), QStringLiteral("FileReference")};
-    QStringList valores;
-    for (const QString &clave : claves)
-        valores << ValorParametro(clave, instrucciones);
-    const bool todasLasReferencias = !valores.contains(QString());
-    QHash<int, int> decimalesMoneda;
-    e.Abrir(QStringLiteral("Items"));
-    for (const TLineaFacturae &l : lineas) {
-        e.Abrir(QStringLiteral("InvoiceLine"));
-        for (qsizetype i = 0; i < claves.size(); ++i) {
-            const QString &valor = valores[i];
-            QString referencia = valor == u"S/Pedido" ? l.SuPedido : valor == u"N/Pedido" ? l.NumeroRegistro : valor;
-            if (i == 4 && valor != u"S/Pedido" && valor != u"N/Pedido" && !todasLasReferencias)
-                referencia = l.SuPedido;
-            if (!referencia.isEmpty())
-                e.Texto(elementos[i], referencia, 20);
-        }
-        e.Abrir(QStringLiteral("DeliveryNotesReferences"));
-        e.Abrir(QStringLiteral("DeliveryNote"));
-        e.Valor(QStringLiteral("DeliveryNoteNumber"), l.NumeroAlbaran);
-        e.Cerrar();
-        e.Cerrar();
-        QString descripcion = l.Descripcion;
-        if (ampliadas)
-            descripcion = (descripcion + u' ' + l.DescripcionAmpliada).left(2500);
-        e.Texto(QStringLiteral("ItemDescription"), descripcion.isEmpty() ? QStringLiteral(" ") : descripcion);
-        const Decimal &cantidad = l.Cantidad, &precio = l.Precio, &importe = l.Importe;
-        const int codigoMoneda = l.CodigoMoneda;
-        const bool generada = l.Linea >= 9000;
-        e.Importe(QStringLiteral("Quantity"), cantidad);
-        e.Valor(QStringLiteral("UnitOfMeasure"), QStringLiteral("01"));
-        e.Importe(QStringLiteral("UnitPriceWithoutTax"), precio, 6);
-        if (!decimalesMoneda.contains(codigoMoneda))
-            decimalesMoneda.insert(codigoMoneda, ModuloDatos->DecimalesMoneda(codigoMoneda));
-        const int decimales = decimalesMoneda.value(codigoMoneda);
-        const auto r = [&](const Decimal &x) { return RedondearDecimales(decimales, x); };
-        if (generada)
-            e.Valor(QStringLiteral("TotalCost"), QStringLiteral("0"));
-        else
-            e.Importe(QStringLiteral("TotalCost"),
-                      MDAlmacen ? MDAlmacen->CalculaImporteLinea(cantidad, precio, 0, 0, 0, codigoMoneda)
-                                : r(cantidad * precio),
-                      6);
-        e.Abrir(QStringLiteral("DiscountsAndRebates"));
-        const Decimal *dto = l.Dto;
-        if (dto[0].IsZero() && dto[1].IsZero() && dto[2].IsZero()) {
-            e.Abrir(QStringLiteral("Discount"));
-            e.Valor(QStringLiteral("DiscountReason"), QStringLiteral("Descuento"));
-            e.Valor(QStringLiteral("DiscountRate"), QStringLiteral("0.0000"));
-            e.Valor(QStringLiteral("DiscountAmount"), QStringLiteral("0.000000"));
-            e.Cerrar();
-        } else {
-            // The first discount takes whatever the line's total discount leaves.
-            const Decimal bruto = cantidad * precio;
-            const Decimal d2 = r((bruto * dto[1]).Divided(100, 10)), d3 = r((bruto * dto[2]).Divided(100, 10));
-            const Decimal importes[] = {r(bruto - importe) - d2 - d3, d2, d3};
-            for (int i = 0; i < 3; ++i) {
-                if (dto[i].IsZero())
-                    continue;
-                e.Abrir(QStringLiteral("Discount"));
-                e.Valor(QStringLiteral("DiscountReason"), QStringLiteral("Descuento Artículo"));
-                e.Importe(QStringLiteral("DiscountRate"), dto[i], 4);
-                e.Importe(QStringLiteral("DiscountAmount"), importes[i], 6);
-                e.Cerrar();
-            }
-        }
-        e.Cerrar();
-        if (generada)
-            e.Valor(QStringLiteral("GrossAmount"), QStringLiteral("0"));
-        else
-            e.Importe(QStringLiteral("GrossAmount"), importe, 6);
-        const Decimal &porcentaje = l.PorcentajeIVA;
-        e.Abrir(QStringLiteral("TaxesOutputs"));
-        e.Abrir(QStringLiteral("Tax"));
-        impuesto(porcentaje.IsZero() ? QStringLiteral("07") : QStringLiteral("01"), porcentaje, importe,
-                 (importe * porcentaje).Divided(100, 2));
-        e.Cerrar();
-        e.Cerrar();
-        e.Valor(QStringLiteral("TransactionDate"), l.Fecha);
-        e.Cerrar();
-    }
-    e.Cerrar();
-
-    if (!cobros.isEmpty()) {
-        e.Abrir(QStringLiteral("PaymentDetails"));
-        static const QStringList cargoEnCuenta = {QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("05"),
-                                                  QStringLiteral("08"), QStringLiteral("09"), QStringLiteral("10")};
-        for (const QVariantMap &cobro : cobros) {
-            e.Abrir(QStringLiteral("Installment"));
-            const QString vencimiento = Fecha(cobro.value(QStringLiteral("FechaVencimiento")));
-            e.Valor(QStringLiteral("InstallmentDueDate"), vencimiento);
-            e.Importe(QStringLiteral("InstallmentAmount"), Num(cobro, "Importe"));
-            e.Valor(QStringLiteral("PaymentMeans"), medioPago);
-            const QString iban = Txt(cobro, "CodigoIBAN");
-            if (iban.isEmpty()) {
-                MensajeAviso(QStringLiteral("No se ha indicado el Código IBAN para el vencimiento del ") +
-                             tributario::FechaDeValor(cobro.value(QStringLiteral("FechaVencimiento")))
-                                 .toString(QStringLiteral("dd/MM/yyyy")));
-            } else {
-                e.Abrir(cargoEnCuenta.contains(medioPago) ? QStringLiteral("AccountToBeDebited")
-                                                          : QStringLiteral("AccountToBeCredited"));
-                e.Texto(QStringLiteral("IBAN"), iban, 34);
-                e.Cerrar();
-            }
-            e.Cerrar();
-        }
-        e.Cerrar();
-    }
-    if (origen == u"Inversion SP") {
-        e.Abrir(QStringLiteral("LegalLiterals"));
-        e.Valor(QStringLiteral("LegalReference"),
-                QStringLiteral("Se invierte el sujeto pasivo según el artículo 19.12 de la Ley 20/1991"));
-        e.Cerrar();
-    }
-    QString adicional;
-    if (ModuloDatos->RegimenesTributarios().TieneTicketBAI == u"SI" && MDTicketBAI) {
-        QString qr;
-        MDTicketBAI->SetTicketBAIValues(NumeroFactura, adicional, qr);
-    }
-    if (adicional.isEmpty()) {
-        MensajeConfirmacion(QStringLiteral("¿Desea incorporar el concepto de la factura?"), QStringLiteral("NO"),
-                            respuesta);
-        if (respuesta == u"SI")
-            adicional = QStringLiteral("Factura ") + QString::number(NumeroFactura);
-    }
-    if (!adicional.isEmpty()) {
-        e.Abrir(QStringLiteral("AdditionalData"));
-        e.Texto(QStringLiteral("InvoiceAdditionalInformation"), adicional);
-        e.Cerrar();
-    }
-    e.Cerrar();
-    e.Cerrar();
-    e.Cerrar();
-    return e.Documento();
+                                                        {OrganoProponente, QStringLiteral("04")}},
+                                                       VersionFacturae(Esquemav32, Esquemav321), Esquemav322);
+    if (!datos)
+        return {};
+    return TDocumentoFacturae(std::move(*datos)).Escribir();
 }
 
 QString TMDOdette::GenerarFacturae(int NumeroFactura, const QString &OficinaContable, const QString &OrganoGestor,
@@ -737,9 +930,7 @@ QString TMDOdette::GenerarFacturae(int NumeroFactura, const QString &OficinaCont
                                                 OrganoProponente, Esquemav32, Esquemav321, Esquemav322);
     if (documento.isEmpty())
         return {};
-    const QString version = Esquemav32    ? QStringLiteral("3.2")
-                            : Esquemav321 ? QStringLiteral("3.2.1")
-                                          : QStringLiteral("3.2.2");
+    const QString version = VersionFacturae(Esquemav32, Esquemav321);
 
     TFileDialog &dialogo = ModuloDatos->SaveDialog1;
     const QString filtro = dialogo.Filter;
