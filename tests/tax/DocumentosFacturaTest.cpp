@@ -3,7 +3,8 @@
 // record, for invoices that take the fiscal model's branches (recargo,
 // corrective by substitution and by differences, a foreign customer's
 // exempt delivery, reverse-charged services, a base not subject, the
-// special regime of used goods), against the documents kept in datos/.
+// special regime of used goods), against the documents kept in datos/;
+// and the model of an accounting row, which no document here is made of.
 #include "TicketBAIFixture.h"
 
 #include <support/ImprimirQString.h>
@@ -109,5 +110,85 @@ TEST_F(DocumentosFacturaTest, CadaRamaDelModeloComoSeHaEmitido)
         ComoElGuardado(sdh->GetRegistroSDH(c.Numero, c.Numero, false, false), nombre + QStringLiteral(".json"),
                        miembros);
         EXPECT_EQ(tbai->FirmarTicketBAI(c.Numero), QString());
+    }
+}
+
+TEST_F(DocumentosFacturaTest, ElModeloDeUnApunteDeFacturasEmitidas)
+{
+    // An accounting row of issued invoices: the recipient named by its
+    // account, its own operation date and description, its total from its
+    // groups (an intra-community delivery without its quota) and the base
+    // not subject, and the key of cash VAT and of a rental.
+    const QVariantMap fila{{QStringLiteral("Cambio"), 1},
+                           {QStringLiteral("NBaseNoSujeta"), 2},
+                           {QStringLiteral("CausaBaseNoSujeta"), QString()},
+                           {QStringLiteral("Origen"), QStringLiteral("Intracomunitario")},
+                           {QStringLiteral("CausaExencion"), QStringLiteral("E5")},
+                           {QStringLiteral("ClaveTipoFactura"), QStringLiteral("F1")},
+                           {QStringLiteral("BaseImponible1"), 100},
+                           {QStringLiteral("ImporteIVA1"), 0},
+                           {QStringLiteral("PorcentajeIVA1"), 0},
+                           {QStringLiteral("PorcentajeRgo1"), 0},
+                           {QStringLiteral("ImporteRgo1"), 0},
+                           {QStringLiteral("BaseImponible2"), 50},
+                           {QStringLiteral("ImporteIVA2"), 0},
+                           {QStringLiteral("BaseImponible3"), 0},
+                           {QStringLiteral("ImporteIVA3"), 0},
+                           {QStringLiteral("ClaveIdPaisResidencia"), QStringLiteral("1")},
+                           {QStringLiteral("CodigoPais"), QString()},
+                           {QStringLiteral("CIF"), QString()},
+                           {QStringLiteral("CIFCuenta"), QStringLiteral("B11111111")},
+                           {QStringLiteral("NumeroFacturaRectificada"), QString()},
+                           {QStringLiteral("Nombre"), QString()},
+                           {QStringLiteral("RazonSocialCuenta"), QStringLiteral("Cuenta Uno, S.A.")},
+                           {QStringLiteral("EsFacturaTerceros"), QString()},
+                           {QStringLiteral("Fecha"), QStringLiteral("2025-03-07T00:00:00")},
+                           {QStringLiteral("FechaOperacion"), QStringLiteral("2025-02-28T00:00:00")},
+                           {QStringLiteral("DescripcionOperacion"), QStringLiteral("Venta de febrero")},
+                           {QStringLiteral("VentanillaUnicaIVA"), QString()},
+                           {QStringLiteral("ClaveRegimenIVA"), QString()},
+                           {QStringLiteral("IvaCaja"), QString()},
+                           {QStringLiteral("TipoFuncionCuenta"), QString()},
+                           {QStringLiteral("SituacionInmuebleCuenta"), QString()},
+                           {QStringLiteral("NumeroAsiento"), 7},
+                           {QStringLiteral("Ejercicio"), 2025}};
+    const std::optional<TFacturaFiscal> m = cfactura->GetFacturaFiscal(fila, false, true, 5001);
+    ASSERT_TRUE(m);
+    // An exempt intra-community delivery names its Spanish customer by a VAT number.
+    ASSERT_TRUE(m->Destinatario.NIF.isEmpty() && m->Destinatario.IdOtro);
+    EXPECT_EQ(m->Destinatario.IdOtro->CodPais + u'/' + m->Destinatario.IdOtro->IdType + u'/' +
+                  m->Destinatario.IdOtro->Id,
+              QStringLiteral("ES/02/B11111111"));
+    EXPECT_EQ(m->Destinatario.Nombre, QStringLiteral("Cuenta Uno, S.A."));
+    EXPECT_EQ(m->Cabecera.NumFactura, QStringLiteral("5001"));
+    EXPECT_EQ(m->Datos.FechaOperacion, QDate(2025, 2, 28));
+    EXPECT_EQ(m->Datos.Descripcion, QStringLiteral("Venta de febrero"));
+    EXPECT_EQ(m->Datos.ImporteTotal.ToString(), QStringLiteral("150.00"));
+    EXPECT_EQ(m->Datos.Clave, QStringLiteral("01"));
+    ASSERT_TRUE(m->Datos.DesgloseOperacion && m->Datos.DesgloseOperacion->Entrega);
+    const TDesglose &d = *m->Datos.DesgloseOperacion->Entrega;
+    ASSERT_TRUE(d.Sujeta && d.Sujeta->Exenta && d.NoSujeta);
+    EXPECT_EQ(d.Sujeta->Exenta->BaseImponible.ToString(), QStringLiteral("100.00"));
+    EXPECT_EQ(d.NoSujeta->Causa, QStringLiteral("RL"));
+
+    const struct
+    {
+        const char *Columna, *Valor, *Clave;
+    } claves[] = {{"IvaCaja", "SI", "07"}, {"TipoFuncionCuenta", "Arrendamiento", "12"}};
+    for (const auto &c : claves) {
+        SCOPED_TRACE(c.Columna);
+        QVariantMap otra = fila;
+        otra.insert(QString::fromUtf8(c.Columna), QString::fromUtf8(c.Valor));
+        otra.insert(QStringLiteral("SituacionInmuebleCuenta"), QStringLiteral("1"));
+        EXPECT_EQ(cfactura->GetFacturaFiscal(otra, false, true, 5001)->Datos.Clave, QString::fromUtf8(c.Clave));
+    }
+    // A column the rules read and the row lacks is named.
+    QVariantMap sinFecha = fila;
+    sinFecha.remove(QStringLiteral("FechaOperacion"));
+    try {
+        cfactura->GetFacturaFiscal(sinFecha, false, true, 5001);
+        ADD_FAILURE() << "no error";
+    } catch (const EFacturaFiscalError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Field 'FechaOperacion' not found"));
     }
 }
