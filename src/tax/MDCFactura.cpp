@@ -153,272 +153,359 @@ QTime HoraDe(const QVariant &Valor)
     return fecha.isValid() ? fecha.time() : QTime::fromString(texto.left(8), Qt::ISODate);
 }
 
-} // namespace
-
-std::optional<TFacturaFiscal> TMDCFactura::GetFacturaFiscal(const QVariantMap &Fila, bool EsFacturaServicios,
-                                                            bool EsFacturaContable, int NumeroDocumento)
+// The fiscal model of one row, built part by part (VAT groups, the
+// customer's identity, issuer and recipient, numbering, dates, rectified
+// invoices, operation and lines, totals, special-regime key, breakdown) in
+// the order the rules read the row, so that a missing column is named as
+// the first rule that needs it finds it missing.
+class TModeloFiscal
 {
-    if (Fila.isEmpty())
-        return std::nullopt;
-    const Decimal cambio = Numero(Fila, QStringLiteral("Cambio"));
-    const auto convertir = [&](const Decimal &Valor) { return ModuloDatos->ValorAlCambio(Valor, cambio); };
-    const int noSujeta = Numero(Fila, QStringLiteral("NBaseNoSujeta")).ToInt64();
-    const QString origen = Texto(Fila, QStringLiteral("Origen"));
-    const QString causaExencion = Texto(Fila, QStringLiteral("CausaExencion"));
-    const QString claveTipoFactura = Texto(Fila, QStringLiteral("ClaveTipoFactura"));
+public:
+    TModeloFiscal(TMDCFactura &CFactura, const QVariantMap &Fila, bool EsFacturaServicios, bool EsFacturaContable,
+                  int NumeroDocumento)
+        : cfactura_(CFactura), fila_(Fila), servicios_(EsFacturaServicios), contable_(EsFacturaContable),
+          numero_(NumeroDocumento), cambio_(Numero(Fila, QStringLiteral("Cambio"))),
+          noSujeta_(Numero(Fila, QStringLiteral("NBaseNoSujeta")).ToInt64()),
+          origen_(Texto(Fila, QStringLiteral("Origen"))), causaExencion_(Texto(Fila, QStringLiteral("CausaExencion"))),
+          claveTipoFactura_(Texto(Fila, QStringLiteral("ClaveTipoFactura")))
+    {}
 
-    // 1 and 2: the VAT groups by their pair of rates, the 0 % ones first.
-    QList<TGrupoIVA> grupos;
-    for (int n = 1; n <= 3; ++n) {
-        const QString i = QString::number(n);
-        const Decimal base = Numero(Fila, QStringLiteral("BaseImponible") + i);
-        const Decimal cuota = Numero(Fila, QStringLiteral("ImporteIVA") + i);
-        if ((base.IsZero() && cuota.IsZero()) || n == noSujeta)
-            continue;
-        const Decimal tipoIVA = Numero(Fila, QStringLiteral("PorcentajeIVA") + i);
-        const Decimal tipoRgo = Numero(Fila, QStringLiteral("PorcentajeRgo") + i);
-        const QString clave = TextoTasa(tipoIVA) + u'/' + TextoTasa(tipoRgo);
-        auto grupo = std::find_if(grupos.begin(), grupos.end(), [&](const TGrupoIVA &g) { return g.Clave == clave; });
-        if (grupo == grupos.end()) {
-            grupos.append({clave, {}, {}, {}, {}, {}});
-            grupo = grupos.end() - 1;
-        }
-        grupo->Base += convertir(base);
-        grupo->CuotaIVA += convertir(cuota);
-        grupo->CuotaRgo += convertir(Numero(Fila, QStringLiteral("ImporteRgo") + i));
-        grupo->TipoIVA = tipoIVA;
-        grupo->TipoRgo = tipoRgo;
-    }
-    for (int i = 0; i < grupos.size(); ++i)
-        if (grupos[i].Clave.startsWith(QLatin1String("0/")))
-            grupos.move(i, 0);
-
-    // 3: the series.
-    const qint64 serie = ModuloDatos->GetSerie(NumeroDocumento, QStringLiteral("Facturas"));
-    const QString funcionSerie = ModuloDatos->GetFuncionSerie(serie);
-
-    // 4: the customer's identity.
-    QString claveId = Texto(Fila, QStringLiteral("ClaveIdPaisResidencia"));
-    if (claveId.isEmpty())
-        claveId = QStringLiteral("1");
-    QString pais = ModuloDatos->GetCodigoPaisISO(Texto(Fila, QStringLiteral("CodigoPais")));
-    if (pais.isEmpty())
-        pais = QStringLiteral("ES");
-    QString cif = Texto(Fila, QStringLiteral("CIF"));
-    if (EsFacturaContable && cif.isEmpty())
-        cif = Texto(Fila, QStringLiteral("CIFCuenta"));
-    const bool nifEspanol = claveId == u"1";
-
-    TFacturaFiscal m;
-    // 5: simplified.
-    const QString rectificadas = Texto(Fila, QStringLiteral("NumeroFacturaRectificada"));
-    m.Cabecera.EsFacturaSimplificada = EsFuncionSimplificada(funcionSerie);
-    if (funcionSerie == u"Facturas Rectificativas" && !rectificadas.isEmpty()) {
-        const QStringList numeros = NumerosRectificados(rectificadas);
-        if (!numeros.isEmpty()) {
-            const qint64 serieRectificada =
-                ModuloDatos->GetSerie(NumeroEntero(numeros.first()), QStringLiteral("Facturas"));
-            m.Cabecera.EsFacturaSimplificada = EsFuncionSimplificada(ModuloDatos->GetFuncionSerie(serieRectificada));
-        }
+    TFacturaFiscal Construir()
+    {
+        GruposIVA();
+        Identidad();
+        Simplificada();
+        Emisor();
+        Destinatario();
+        Numeracion();
+        m_.Cabecera.FechaExpedicion = FechaDeValor(Columna(fila_, QStringLiteral("Fecha")));
+        if (!contable_)
+            m_.Cabecera.HoraExpedicion = HoraDe(Columna(fila_, QStringLiteral("Hora")));
+        if (!rectificadas_.isEmpty())
+            Rectificadas();
+        OperacionYLineas();
+        Totales();
+        m_.Datos.Clave = ClaveRegimen();
+        Desglose();
+        return std::move(m_);
     }
 
-    // 6: the issuer, the company that books the invoice.
-    m.Emisor.NIF = DatoEmpresaContable(NumeroDocumento, QStringLiteral("CIF"));
-    m.Emisor.Nombre = DatoEmpresaContable(NumeroDocumento, QStringLiteral("RazonSocial"));
+private:
+    Decimal AlCambio(const Decimal &Valor) const { return ModuloDatos->ValorAlCambio(Valor, cambio_); }
 
-    // 7: the recipient, of an invoice that is not simplified.
-    if (!m.Cabecera.EsFacturaSimplificada) {
-        if (nifEspanol && !cif.isEmpty()) {
-            if (causaExencion == u"E5")
-                m.Destinatario.IdOtro = TIdOtro{pais, QStringLiteral("02"), cif};
+    // The VAT groups by their pair of rates, the 0 % ones first; the base not subject is none of them.
+    void GruposIVA()
+    {
+        for (int n = 1; n <= 3; ++n) {
+            const QString i = QString::number(n);
+            const Decimal base = Numero(fila_, QStringLiteral("BaseImponible") + i);
+            const Decimal cuota = Numero(fila_, QStringLiteral("ImporteIVA") + i);
+            if ((base.IsZero() && cuota.IsZero()) || n == noSujeta_)
+                continue;
+            const Decimal tipoIVA = Numero(fila_, QStringLiteral("PorcentajeIVA") + i);
+            const Decimal tipoRgo = Numero(fila_, QStringLiteral("PorcentajeRgo") + i);
+            const QString clave = TextoTasa(tipoIVA) + u'/' + TextoTasa(tipoRgo);
+            auto grupo =
+                std::find_if(grupos_.begin(), grupos_.end(), [&](const TGrupoIVA &g) { return g.Clave == clave; });
+            if (grupo == grupos_.end()) {
+                grupos_.append({clave, {}, {}, {}, {}, {}});
+                grupo = grupos_.end() - 1;
+            }
+            grupo->Base += AlCambio(base);
+            grupo->CuotaIVA += AlCambio(cuota);
+            grupo->CuotaRgo += AlCambio(Numero(fila_, QStringLiteral("ImporteRgo") + i));
+            grupo->TipoIVA = tipoIVA;
+            grupo->TipoRgo = tipoRgo;
+        }
+        for (int i = 0; i < grupos_.size(); ++i)
+            if (grupos_[i].Clave.startsWith(QLatin1String("0/")))
+                grupos_.move(i, 0);
+    }
+
+    // The series and the customer's identity: its kind of identifier, country and tax id.
+    void Identidad()
+    {
+        serie_ = ModuloDatos->GetSerie(numero_, QStringLiteral("Facturas"));
+        funcionSerie_ = ModuloDatos->GetFuncionSerie(serie_);
+        claveId_ = Texto(fila_, QStringLiteral("ClaveIdPaisResidencia"));
+        if (claveId_.isEmpty())
+            claveId_ = QStringLiteral("1");
+        pais_ = ModuloDatos->GetCodigoPaisISO(Texto(fila_, QStringLiteral("CodigoPais")));
+        if (pais_.isEmpty())
+            pais_ = QStringLiteral("ES");
+        cif_ = Texto(fila_, QStringLiteral("CIF"));
+        if (contable_ && cif_.isEmpty())
+            cif_ = Texto(fila_, QStringLiteral("CIFCuenta"));
+    }
+
+    // Simplified by its series; a corrective invoice by the series of the first it rectifies.
+    void Simplificada()
+    {
+        rectificadas_ = Texto(fila_, QStringLiteral("NumeroFacturaRectificada"));
+        m_.Cabecera.EsFacturaSimplificada = EsFuncionSimplificada(funcionSerie_);
+        if (funcionSerie_ != u"Facturas Rectificativas" || rectificadas_.isEmpty())
+            return;
+        const QStringList numeros = NumerosRectificados(rectificadas_);
+        if (!numeros.isEmpty())
+            m_.Cabecera.EsFacturaSimplificada = EsFuncionSimplificada(ModuloDatos->GetFuncionSerie(
+                ModuloDatos->GetSerie(NumeroEntero(numeros.first()), QStringLiteral("Facturas"))));
+    }
+
+    // The company that books the invoice.
+    void Emisor()
+    {
+        m_.Emisor.NIF = DatoEmpresaContable(numero_, QStringLiteral("CIF"));
+        m_.Emisor.Nombre = DatoEmpresaContable(numero_, QStringLiteral("RazonSocial"));
+    }
+
+    // The recipient of an invoice that is not simplified: a Spanish tax id, or
+    // another identifier with its country; an accounting row's name from its account.
+    void Destinatario()
+    {
+        if (m_.Cabecera.EsFacturaSimplificada)
+            return;
+        TSujeto &d = m_.Destinatario;
+        const bool nifEspanol = claveId_ == u"1";
+        if (nifEspanol && !cif_.isEmpty()) {
+            if (causaExencion_ == u"E5")
+                d.IdOtro = TIdOtro{pais_, QStringLiteral("02"), cif_};
             else
-                m.Destinatario.NIF = cif;
+                d.NIF = cif_;
         } else {
-            m.Destinatario.IdOtro = TIdOtro{pais, QStringLiteral("0") + claveId, nifEspanol ? QString() : cif.left(20)};
+            d.IdOtro = TIdOtro{pais_, QStringLiteral("0") + claveId_, nifEspanol ? QString() : cif_.left(20)};
         }
-        if (EsFacturaContable) {
-            m.Destinatario.Nombre = Texto(Fila, QStringLiteral("Nombre"));
-            if (m.Destinatario.Nombre.isEmpty())
-                m.Destinatario.Nombre = Texto(Fila, QStringLiteral("RazonSocialCuenta"));
-            if (m.Destinatario.Nombre.isEmpty())
-                m.Destinatario.Nombre = Texto(Fila, QStringLiteral("TituloCuenta"));
+        const auto primero = [&](std::initializer_list<QString> Columnas) {
+            QString valor;
+            for (const QString &columna : Columnas) {
+                valor = Texto(fila_, columna);
+                if (!valor.isEmpty())
+                    break;
+            }
+            return valor;
+        };
+        if (contable_) {
+            d.Nombre = primero(
+                {QStringLiteral("Nombre"), QStringLiteral("RazonSocialCuenta"), QStringLiteral("TituloCuenta")});
         } else {
-            m.Destinatario.Nombre = Texto(Fila, QStringLiteral("RazonSocial"));
-            if (m.Destinatario.Nombre.isEmpty())
-                m.Destinatario.Nombre = Texto(Fila, QStringLiteral("Nombre"));
-            m.Destinatario.CodPostal = Texto(Fila, QStringLiteral("CodigoPostal"));
-            m.Destinatario.Direccion = Texto(Fila, QStringLiteral("Direccion"));
+            d.Nombre = primero({QStringLiteral("RazonSocial"), QStringLiteral("Nombre")});
+            d.CodPostal = Texto(fila_, QStringLiteral("CodigoPostal"));
+            d.Direccion = Texto(fila_, QStringLiteral("Direccion"));
         }
     }
 
-    // 8: third party and numbering.
-    m.EsEmitidaPorTerceros = Texto(Fila, QStringLiteral("EsFacturaTerceros")) == u"SI";
-    if (m.EsEmitidaPorTerceros) {
-        m.Cabecera.NumFactura = Texto(Fila, QStringLiteral("NumeroFacturaAuxiliar")).trimmed();
-    } else {
-        const QString numero = EsFacturaContable
-                                   ? QString::number(NumeroDocumento)
-                                   : QString::number(Numero(Fila, QStringLiteral("NumeroFactura")).ToInt64());
-        std::tie(m.Cabecera.NumSerie, m.Cabecera.NumFactura) = SerieYNumero(serie, numero);
+    // Issued by a third party under its own number, else the series and number.
+    void Numeracion()
+    {
+        m_.EsEmitidaPorTerceros = Texto(fila_, QStringLiteral("EsFacturaTerceros")) == u"SI";
+        if (m_.EsEmitidaPorTerceros) {
+            m_.Cabecera.NumFactura = Texto(fila_, QStringLiteral("NumeroFacturaAuxiliar")).trimmed();
+            return;
+        }
+        const QString numero = contable_ ? QString::number(numero_)
+                                         : QString::number(Numero(fila_, QStringLiteral("NumeroFactura")).ToInt64());
+        std::tie(m_.Cabecera.NumSerie, m_.Cabecera.NumFactura) = SerieYNumero(serie_, numero);
     }
 
-    // 9: dates.
-    m.Cabecera.FechaExpedicion = FechaDeValor(Columna(Fila, QStringLiteral("Fecha")));
-    if (!EsFacturaContable)
-        m.Cabecera.HoraExpedicion = HoraDe(Columna(Fila, QStringLiteral("Hora")));
-
-    // 10: the rectified invoices.
-    if (!rectificadas.isEmpty()) {
+    // The invoices rectified, each once, with their amounts when they are substituted.
+    void Rectificadas()
+    {
         TRectificada r;
-        r.Codigo = claveTipoFactura;
-        r.Tipo = Texto(Fila, QStringLiteral("TipoFacturaRectificativa")) == u"Diferencias" ? QStringLiteral("I")
-                                                                                           : QStringLiteral("S");
-        QStringList numeros = NumerosRectificados(rectificadas);
+        r.Codigo = claveTipoFactura_;
+        r.Tipo = Texto(fila_, QStringLiteral("TipoFacturaRectificativa")) == u"Diferencias" ? QStringLiteral("I")
+                                                                                            : QStringLiteral("S");
+        QStringList numeros = NumerosRectificados(rectificadas_);
         std::sort(numeros.begin(), numeros.end(),
                   [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
         numeros.erase(
             std::unique(numeros.begin(), numeros.end(),
                         [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }),
             numeros.end());
+        for (const QString &numero : numeros)
+            r.Detalle << Rectificada(r, numero);
+        m_.Rectificada = r;
+    }
+
+    TDetalleRectificada Rectificada(TRectificada &R, const QString &Numero)
+    {
         const QString columnas =
             QStringLiteral("SELECT Fecha, (BaseImponible1 + BaseImponible2 + BaseImponible3) AS BaseRectificada, "
                            "(ImporteIVA1 + ImporteIVA2 + ImporteIVA3) AS CuotaRectificada, "
                            "(ImporteRgo1 + ImporteRgo2 + ImporteRgo3) AS RecargoRectificada, Cambio ");
-        for (const QString &numero : numeros) {
-            QVariantMap rectificada;
-            if (!EsFacturaContable)
-                rectificada = ventas::Fila(columnas + QStringLiteral("FROM FACTURA WHERE NumeroFactura = ?"), {numero});
-            else if (numero.contains(u'/'))
-                rectificada =
-                    ventas::Fila(columnas + QStringLiteral("FROM EMITIDA WHERE Ejercicio = ? AND NumeroDocumento = ?"),
-                                 {numero.section(u'/', 0, 0), numero.section(u'/', 1)});
-            else
-                rectificada =
-                    ventas::Fila(columnas + QStringLiteral("FROM EMITIDA WHERE NumeroDocumento = ?"), {numero});
-            if (rectificada.isEmpty())
-                throw EFacturaFiscalError(QStringLiteral("'' is not a valid date"));
-            TDetalleRectificada d;
-            d.Cabecera.FechaExpedicion = FechaDeValor(rectificada.value(QStringLiteral("Fecha")));
-            if (r.Tipo == u"S") {
-                const Decimal cambioRectificada = Importe(rectificada.value(QStringLiteral("Cambio")));
-                r.BaseRectificada += ModuloDatos->ValorAlCambio(
-                    Importe(rectificada.value(QStringLiteral("BaseRectificada"))), cambioRectificada);
-                r.CuotaRectificada += ModuloDatos->ValorAlCambio(
-                    Importe(rectificada.value(QStringLiteral("CuotaRectificada"))), cambioRectificada);
-                r.RecargoRectificada += ModuloDatos->ValorAlCambio(
-                    Importe(rectificada.value(QStringLiteral("RecargoRectificada"))), cambioRectificada);
-            }
-            std::tie(d.Cabecera.NumSerie, d.Cabecera.NumFactura) =
-                SerieYNumero(ModuloDatos->GetSerie(NumeroEntero(numero), QStringLiteral("Facturas")), numero);
-            if (m.EsEmitidaPorTerceros)
-                d.Cabecera.NumFactura =
-                    ventas::Fila(QStringLiteral("SELECT NumeroFacturaAuxiliar FROM FACTURA WHERE NumeroFactura = ?"),
-                                 {d.Cabecera.NumFactura})
-                        .value(QStringLiteral("NumeroFacturaAuxiliar"))
-                        .toString();
-            r.Detalle << d;
+        QVariantMap rectificada;
+        if (!contable_)
+            rectificada = ventas::Fila(columnas + QStringLiteral("FROM FACTURA WHERE NumeroFactura = ?"), {Numero});
+        else if (Numero.contains(u'/'))
+            rectificada =
+                ventas::Fila(columnas + QStringLiteral("FROM EMITIDA WHERE Ejercicio = ? AND NumeroDocumento = ?"),
+                             {Numero.section(u'/', 0, 0), Numero.section(u'/', 1)});
+        else
+            rectificada = ventas::Fila(columnas + QStringLiteral("FROM EMITIDA WHERE NumeroDocumento = ?"), {Numero});
+        if (rectificada.isEmpty())
+            throw EFacturaFiscalError(QStringLiteral("'' is not a valid date"));
+        TDetalleRectificada d;
+        d.Cabecera.FechaExpedicion = FechaDeValor(rectificada.value(QStringLiteral("Fecha")));
+        if (R.Tipo == u"S") {
+            const Decimal cambio = Importe(rectificada.value(QStringLiteral("Cambio")));
+            const auto alCambio = [&](const char *Columna) {
+                return ModuloDatos->ValorAlCambio(Importe(rectificada.value(QString::fromLatin1(Columna))), cambio);
+            };
+            R.BaseRectificada += alCambio("BaseRectificada");
+            R.CuotaRectificada += alCambio("CuotaRectificada");
+            R.RecargoRectificada += alCambio("RecargoRectificada");
         }
-        m.Rectificada = r;
+        std::tie(d.Cabecera.NumSerie, d.Cabecera.NumFactura) =
+            SerieYNumero(ModuloDatos->GetSerie(NumeroEntero(Numero), QStringLiteral("Facturas")), Numero);
+        if (m_.EsEmitidaPorTerceros)
+            d.Cabecera.NumFactura =
+                ventas::Fila(QStringLiteral("SELECT NumeroFacturaAuxiliar FROM FACTURA WHERE NumeroFactura = ?"),
+                             {d.Cabecera.NumFactura})
+                    .value(QStringLiteral("NumeroFacturaAuxiliar"))
+                    .toString();
+        return d;
     }
 
-    // 11: operation date, lines and description.
-    QDate fechaReferencia;
-    if (EsFacturaContable) {
-        const QDate operacion = FechaDeValor(Columna(Fila, QStringLiteral("FechaOperacion")));
-        if (operacion.isValid() && operacion > QDate(1899, 12, 30) && operacion != m.Cabecera.FechaExpedicion)
-            m.Datos.FechaOperacion = operacion;
-        m.Datos.Descripcion = Texto(Fila, QStringLiteral("DescripcionOperacion"));
-        fechaReferencia = operacion;
-    } else {
-        m.Datos.FechaOperacion = MDFacturacion ? MDFacturacion->FechaUltimaOperacion(NumeroDocumento) : QDate();
-        fechaReferencia = m.Datos.FechaOperacion;
-        for (const TLineaDetalleTicketBAI &l : GetLineasDetalleParaTicketBAI(NumeroDocumento)) {
-            m.Datos.Detalle << TDetalleFactura{l.Descripcion, l.Cantidad, l.PrecioSinIVA, l.ImporteDescuentoSinIVA,
-                                               l.ImporteTotalConIVA};
-            m.Datos.Descripcion += l.Descripcion + u',';
+    // The operation's date and description: an accounting row's own, else
+    // the last note's date and the invoice's detail lines.
+    void OperacionYLineas()
+    {
+        if (contable_) {
+            const QDate operacion = FechaDeValor(Columna(fila_, QStringLiteral("FechaOperacion")));
+            if (operacion.isValid() && operacion > QDate(1899, 12, 30) && operacion != m_.Cabecera.FechaExpedicion)
+                m_.Datos.FechaOperacion = operacion;
+            m_.Datos.Descripcion = Texto(fila_, QStringLiteral("DescripcionOperacion"));
+            fechaReferencia_ = operacion;
+            return;
+        }
+        m_.Datos.FechaOperacion = MDFacturacion ? MDFacturacion->FechaUltimaOperacion(numero_) : QDate();
+        fechaReferencia_ = m_.Datos.FechaOperacion;
+        for (const TLineaDetalleTicketBAI &l : cfactura_.GetLineasDetalleParaTicketBAI(numero_)) {
+            m_.Datos.Detalle << TDetalleFactura{l.Descripcion, l.Cantidad, l.PrecioSinIVA, l.ImporteDescuentoSinIVA,
+                                                l.ImporteTotalConIVA};
+            m_.Datos.Descripcion += l.Descripcion + u',';
         }
     }
 
-    // 12 and 13: cost base and total.
-    if (origen == u"REGE")
-        for (const TGrupoIVA &g : grupos)
-            if (!g.TipoIVA.IsZero())
-                m.Datos.BaseImponibleACoste += g.Base;
-    if (EsFacturaContable) {
+    // The cost base of used goods, and the total: an accounting row's from
+    // its groups (without the quotas a reverse charge leaves out), else the invoice's.
+    void Totales()
+    {
+        if (origen_ == u"REGE")
+            for (const TGrupoIVA &g : grupos_)
+                if (!g.TipoIVA.IsZero())
+                    m_.Datos.BaseImponibleACoste += g.Base;
+        if (!contable_) {
+            m_.Datos.ImporteTotal = AlCambio(Numero(fila_, QStringLiteral("TotalFactura")));
+            m_.Datos.RetencionSoportada = AlCambio(Numero(fila_, QStringLiteral("ImporteRetencionIRPF")));
+            return;
+        }
         static const QStringList sinCuota{QStringLiteral("Intracomunitario"), QStringLiteral("Inversion SP"),
                                           QStringLiteral("Autofactura"), QStringLiteral("Plaza-Exenta"),
                                           QStringLiteral("Intracomunitario SP")};
-        for (const TGrupoIVA &g : grupos) {
-            m.Datos.ImporteTotal += g.Base;
-            if (!sinCuota.contains(origen))
-                m.Datos.ImporteTotal += g.CuotaIVA + g.CuotaRgo;
+        for (const TGrupoIVA &g : grupos_) {
+            m_.Datos.ImporteTotal += g.Base;
+            if (!sinCuota.contains(origen_))
+                m_.Datos.ImporteTotal += g.CuotaIVA + g.CuotaRgo;
         }
-        if (noSujeta > 0 && noSujeta <= 3)
-            m.Datos.ImporteTotal +=
-                convertir(Numero(Fila, QStringLiteral("BaseImponible") + QString::number(noSujeta)));
-    } else {
-        m.Datos.ImporteTotal = convertir(Numero(Fila, QStringLiteral("TotalFactura")));
-        m.Datos.RetencionSoportada = convertir(Numero(Fila, QStringLiteral("ImporteRetencionIRPF")));
+        if (noSujeta_ > 0 && noSujeta_ <= 3)
+            m_.Datos.ImporteTotal +=
+                AlCambio(Numero(fila_, QStringLiteral("BaseImponible") + QString::number(noSujeta_)));
     }
 
-    // 14: the special-regime key.
-    const QString regimen = RegimenIva();
-    QString clave = QStringLiteral("01");
-    if (funcionSerie == u"Facturas Clave R.Especial 15")
-        clave = QStringLiteral("15");
-    else if (regimen == u"Recargo de Equivalencia")
-        clave = QStringLiteral("51");
-    else if (regimen == u"Simplificado")
-        clave = QStringLiteral("52");
-    else if (origen == u"Plaza-Exenta")
-        clave = QStringLiteral("08");
-    else if (origen == u"REGE")
-        clave = QStringLiteral("06");
-    else if (origen == u"Extracomunitario")
-        clave = noSujeta <= 0 ? QStringLiteral("02") : QStringLiteral("01");
-    else if (origen == u"Extracomunitario SP")
-        clave = QStringLiteral("01");
-    else if (origen == u"Nacional" && causaExencion == u"E3")
-        clave = QStringLiteral("02");
-    else if (Texto(Fila, QStringLiteral("VentanillaUnicaIVA")) == u"SI")
-        clave = QStringLiteral("17");
-    else if (Texto(Fila, QStringLiteral("ClaveRegimenIVA")) == u"19")
-        clave = QStringLiteral("19");
-    if (!EsFacturaContable) {
-        const QString explicita = Texto(Fila, QStringLiteral("ClaveRegimenIVA"));
-        if (regimen == u"IVA de Caja" && origen == u"Nacional")
-            clave = QStringLiteral("07");
-        else if (!explicita.isEmpty())
-            clave = explicita;
-    } else if (Texto(Fila, QStringLiteral("IvaCaja")) == u"SI") {
-        clave = QStringLiteral("07");
-    } else if (Texto(Fila, QStringLiteral("TipoFuncionCuenta")) == u"Arrendamiento" &&
-               !Texto(Fila, QStringLiteral("SituacionInmuebleCuenta")).isEmpty()) {
-        QVariantMap conRetencion;
+    // The special-regime key: by the series, the VAT regime and the origin,
+    // then an invoice's own key or an accounting row's cash or rental regime.
+    QString ClaveRegimen()
+    {
+        const QString regimen = TMDCFactura::RegimenIva();
+        QString clave = QStringLiteral("01");
+        if (funcionSerie_ == u"Facturas Clave R.Especial 15")
+            clave = QStringLiteral("15");
+        else if (regimen == u"Recargo de Equivalencia")
+            clave = QStringLiteral("51");
+        else if (regimen == u"Simplificado")
+            clave = QStringLiteral("52");
+        else if (origen_ == u"Plaza-Exenta")
+            clave = QStringLiteral("08");
+        else if (origen_ == u"REGE")
+            clave = QStringLiteral("06");
+        else if (origen_ == u"Extracomunitario")
+            clave = noSujeta_ <= 0 ? QStringLiteral("02") : QStringLiteral("01");
+        else if (origen_ == u"Extracomunitario SP")
+            clave = QStringLiteral("01");
+        else if (origen_ == u"Nacional" && causaExencion_ == u"E3")
+            clave = QStringLiteral("02");
+        else if (Texto(fila_, QStringLiteral("VentanillaUnicaIVA")) == u"SI")
+            clave = QStringLiteral("17");
+        else if (Texto(fila_, QStringLiteral("ClaveRegimenIVA")) == u"19")
+            clave = QStringLiteral("19");
+        if (!contable_) {
+            const QString explicita = Texto(fila_, QStringLiteral("ClaveRegimenIVA"));
+            if (regimen == u"IVA de Caja" && origen_ == u"Nacional")
+                return QStringLiteral("07");
+            return explicita.isEmpty() ? clave : explicita;
+        }
+        if (Texto(fila_, QStringLiteral("IvaCaja")) == u"SI")
+            return QStringLiteral("07");
+        if (Texto(fila_, QStringLiteral("TipoFuncionCuenta")) == u"Arrendamiento" &&
+            !Texto(fila_, QStringLiteral("SituacionInmuebleCuenta")).isEmpty())
+            return ConRetencion() ? QStringLiteral("11") : QStringLiteral("12");
+        return clave;
+    }
+
+    // Whether the rental's entry withholds tax (a line on the withholding account).
+    bool ConRetencion()
+    {
         try {
-            conRetencion = ventas::Fila(
-                QStringLiteral(
-                    "SELECT CodigoCuenta FROM APUNTE WHERE NumeroAsiento = ? AND Ejercicio = ? AND CodigoCuenta = ?"),
-                {Columna(Fila, QStringLiteral("NumeroAsiento")), Columna(Fila, QStringLiteral("Ejercicio")),
-                 tributario::ConContabilidad(
-                     [](TMDContabilidad &C) { return C.ParametrosCodigoCuentaHPAcreedIRPF(); })});
+            return !ventas::Fila(QStringLiteral("SELECT CodigoCuenta FROM APUNTE WHERE NumeroAsiento = ? AND "
+                                                "Ejercicio = ? AND CodigoCuenta = ?"),
+                                 {Columna(fila_, QStringLiteral("NumeroAsiento")),
+                                  Columna(fila_, QStringLiteral("Ejercicio")),
+                                  tributario::ConContabilidad(
+                                      [](TMDContabilidad &C) { return C.ParametrosCodigoCuentaHPAcreedIRPF(); })})
+                        .isEmpty();
         } catch (const sql::SqlError &) {
+            return false;
         }
-        clave = conRetencion.isEmpty() ? QStringLiteral("12") : QStringLiteral("11");
     }
-    m.Datos.Clave = clave;
 
-    // 15 to 17: the breakdown.
-    TDesglose desglose;
-    if (!grupos.isEmpty()) {
+    // The breakdown: subject (exempt groups, the rest not exempt) and not
+    // subject, by invoice or, for foreign and reverse-charged operations, by
+    // the kind of operation.
+    void Desglose()
+    {
+        TDesglose desglose;
+        if (!grupos_.isEmpty())
+            desglose.Sujeta = Sujeta();
+        if (noSujeta_ > 0 && noSujeta_ <= 3) {
+            const Decimal base = Numero(fila_, QStringLiteral("BaseImponible") + QString::number(noSujeta_));
+            QString causa = Texto(fila_, QStringLiteral("CausaBaseNoSujeta"));
+            if (causa.isEmpty())
+                causa = base.IsZero() ? QStringLiteral("OT") : QStringLiteral("RL");
+            desglose.NoSujeta = TNoSujeta{causa, AlCambio(base)};
+        }
+        const bool porOperacion = origen_.contains(QLatin1String("Intracomunitario")) ||
+                                  origen_.contains(QLatin1String("Extracomunitario")) || claveId_ != u"1" ||
+                                  cif_.startsWith(u'N');
+        if (porOperacion) {
+            TDesgloseOperacion operacion;
+            (servicios_ ? operacion.Servicio : operacion.Entrega) = desglose;
+            m_.Datos.DesgloseOperacion = operacion;
+        } else {
+            m_.Datos.DesgloseFactura = desglose;
+        }
+    }
+
+    // A group without quota and with a cause of exemption is exempt (from
+    // October 2024, not in a rectification R2 nor under reverse charge).
+    TSujeta Sujeta() const
+    {
         TSujeta sujeta;
-        const bool inversion = origen.contains(QLatin1String(" SP"));
-        for (const TGrupoIVA &g : grupos) {
-            const bool exenta = !g.Base.IsZero() && g.CuotaIVA.IsZero() && !causaExencion.isEmpty() &&
-                                fechaReferencia.isValid() && fechaReferencia >= QDate(2024, 10, 1) &&
-                                claveTipoFactura != u"R2" && !inversion;
+        const bool inversion = origen_.contains(QLatin1String(" SP"));
+        for (const TGrupoIVA &g : grupos_) {
+            const bool exenta = !g.Base.IsZero() && g.CuotaIVA.IsZero() && !causaExencion_.isEmpty() &&
+                                fechaReferencia_.isValid() && fechaReferencia_ >= QDate(2024, 10, 1) &&
+                                claveTipoFactura_ != u"R2" && !inversion;
             if (exenta) {
-                sujeta.Exenta = TExenta{causaExencion, g.Base};
+                sujeta.Exenta = TExenta{causaExencion_, g.Base};
                 continue;
             }
             if (!sujeta.NoExenta)
@@ -430,25 +517,31 @@ std::optional<TFacturaFiscal> TMDCFactura::GetFacturaFiscal(const QVariantMap &F
             }
             sujeta.NoExenta->Detalle << d;
         }
-        desglose.Sujeta = sujeta;
+        return sujeta;
     }
-    if (noSujeta > 0 && noSujeta <= 3) {
-        const Decimal base = Numero(Fila, QStringLiteral("BaseImponible") + QString::number(noSujeta));
-        QString causa = Texto(Fila, QStringLiteral("CausaBaseNoSujeta"));
-        if (causa.isEmpty())
-            causa = base.IsZero() ? QStringLiteral("OT") : QStringLiteral("RL");
-        desglose.NoSujeta = TNoSujeta{causa, convertir(base)};
-    }
-    const bool porOperacion = origen.contains(QLatin1String("Intracomunitario")) ||
-                              origen.contains(QLatin1String("Extracomunitario")) || !nifEspanol || cif.startsWith(u'N');
-    if (porOperacion) {
-        TDesgloseOperacion operacion;
-        (EsFacturaServicios ? operacion.Servicio : operacion.Entrega) = desglose;
-        m.Datos.DesgloseOperacion = operacion;
-    } else {
-        m.Datos.DesgloseFactura = desglose;
-    }
-    return m;
+
+    TMDCFactura &cfactura_;
+    const QVariantMap &fila_;
+    const bool servicios_, contable_;
+    const int numero_;
+    const Decimal cambio_;
+    const int noSujeta_;
+    const QString origen_, causaExencion_, claveTipoFactura_;
+    QList<TGrupoIVA> grupos_;
+    qint64 serie_ = 0;
+    QString funcionSerie_, claveId_, pais_, cif_, rectificadas_;
+    QDate fechaReferencia_;
+    TFacturaFiscal m_;
+};
+
+} // namespace
+
+std::optional<TFacturaFiscal> TMDCFactura::GetFacturaFiscal(const QVariantMap &Fila, bool EsFacturaServicios,
+                                                            bool EsFacturaContable, int NumeroDocumento)
+{
+    if (Fila.isEmpty())
+        return std::nullopt;
+    return TModeloFiscal(*this, Fila, EsFacturaServicios, EsFacturaContable, NumeroDocumento).Construir();
 }
 
 } // namespace qvn
