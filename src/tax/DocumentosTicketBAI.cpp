@@ -159,6 +159,179 @@ void Desglose(TEscritorXML &X, const TDesglose &B, bool RegimenEspecial)
     }
 }
 
+// The issuer, the recipient of an invoice that is not simplified (a
+// Spanish tax id or another identifier) and who issued it.
+void Sujetos(TEscritorXML &X, const TFacturaFiscal &M)
+{
+    X.Abrir(QStringLiteral("Sujetos"));
+    X.Emisor(M.Emisor.NIF, M.Emisor.Nombre);
+    if (!M.Cabecera.EsFacturaSimplificada) {
+        X.Abrir(QStringLiteral("Destinatarios"));
+        X.Abrir(QStringLiteral("IDDestinatario"));
+        if (!M.Destinatario.NIF.isEmpty()) {
+            X.Valor(QStringLiteral("NIF"), M.Destinatario.NIF);
+        } else {
+            const TIdOtro otro = M.Destinatario.IdOtro.value_or(TIdOtro{});
+            X.Abrir(QStringLiteral("IDOtro"));
+            X.Valor(QStringLiteral("CodigoPais"), otro.CodPais);
+            X.Valor(QStringLiteral("IDType"), otro.IdType);
+            X.Valor(QStringLiteral("ID"), otro.Id);
+            X.Cerrar(QStringLiteral("IDOtro"));
+        }
+        X.Valor(QStringLiteral("ApellidosNombreRazonSocial"), M.Destinatario.Nombre);
+        X.Valor(QStringLiteral("CodigoPostal"), M.Destinatario.CodPostal);
+        X.Valor(QStringLiteral("Direccion"), M.Destinatario.Direccion);
+        X.Cerrar(QStringLiteral("IDDestinatario"));
+        X.Cerrar(QStringLiteral("Destinatarios"));
+    }
+    X.Valor(QStringLiteral("EmitidaPorTercerosODestinatario"),
+            M.EsEmitidaPorTerceros ? QStringLiteral("D") : QStringLiteral("N"));
+    X.Cerrar(QStringLiteral("Sujetos"));
+}
+
+// A corrective invoice's code and kind, a substitution's amounts, and the invoices it rectifies.
+void Rectificativa(TEscritorXML &X, const TRectificada &R)
+{
+    X.Abrir(QStringLiteral("FacturaRectificativa"));
+    X.Valor(QStringLiteral("Codigo"), R.Codigo);
+    X.Valor(QStringLiteral("Tipo"), R.Tipo);
+    if (R.Tipo == u"S") {
+        X.Abrir(QStringLiteral("ImporteRectificacionSustitutiva"));
+        X.Valor(QStringLiteral("BaseRectificada"), FI(R.BaseRectificada));
+        X.Valor(QStringLiteral("CuotaRectificada"), FI(R.CuotaRectificada));
+        if (!R.RecargoRectificada.IsZero())
+            X.Valor(QStringLiteral("CuotaRecargoRectificada"), FI(R.RecargoRectificada));
+        X.Cerrar(QStringLiteral("ImporteRectificacionSustitutiva"));
+    }
+    X.Cerrar(QStringLiteral("FacturaRectificativa"));
+    X.Abrir(QStringLiteral("FacturasRectificadasSustituidas"));
+    for (const TDetalleRectificada &d : R.Detalle) {
+        X.Abrir(QStringLiteral("IDFacturaRectificadaSustituida"));
+        if (!d.Cabecera.NumSerie.isEmpty())
+            X.Valor(QStringLiteral("SerieFactura"), d.Cabecera.NumSerie);
+        X.Valor(QStringLiteral("NumFactura"), d.Cabecera.NumFactura);
+        X.Valor(QStringLiteral("FechaExpedicionFactura"), Fecha(d.Cabecera.FechaExpedicion));
+        X.Cerrar(QStringLiteral("IDFacturaRectificadaSustituida"));
+    }
+    X.Cerrar(QStringLiteral("FacturasRectificadasSustituidas"));
+}
+
+// The series (not of a third party's invoice), number, date and time, simplified, rectification.
+void CabeceraFactura(TEscritorXML &X, const TFacturaFiscal &M)
+{
+    X.Abrir(QStringLiteral("CabeceraFactura"));
+    if (!M.Cabecera.NumSerie.isEmpty() && !M.EsEmitidaPorTerceros)
+        X.Valor(QStringLiteral("SerieFactura"), M.Cabecera.NumSerie);
+    X.Valor(QStringLiteral("NumFactura"), M.Cabecera.NumFactura);
+    X.Valor(QStringLiteral("FechaExpedicionFactura"), Fecha(M.Cabecera.FechaExpedicion));
+    X.Valor(QStringLiteral("HoraExpedicionFactura"), M.Cabecera.HoraExpedicion.toString(QStringLiteral("HH:mm:ss")));
+    if (M.Cabecera.EsFacturaSimplificada)
+        X.Valor(QStringLiteral("FacturaSimplificada"), QStringLiteral("S"));
+    if (M.Rectificada)
+        Rectificativa(X, *M.Rectificada);
+    X.Cerrar(QStringLiteral("CabeceraFactura"));
+}
+
+// The detail lines that say anything; amounts of version 1.2 per line, else per unit.
+void DetallesFactura(TEscritorXML &X, const QList<TDetalleFactura> &Detalle, const QString &Version)
+{
+    QList<const TDetalleFactura *> detalles;
+    for (const TDetalleFactura &d : Detalle)
+        if (!d.Descripcion.trimmed().isEmpty() || !d.Cantidad.IsZero() || !d.PrecioSinIVA.IsZero() ||
+            !d.ImporteDtosSinIVA.IsZero() || !d.ImporteTotalConIVA.IsZero())
+            detalles << &d;
+    if (detalles.isEmpty())
+        return;
+    X.Abrir(QStringLiteral("DetallesFactura"));
+    for (const TDetalleFactura *d : detalles) {
+        X.Abrir(QStringLiteral("IDDetalleFactura"));
+        X.Valor(QStringLiteral("DescripcionDetalle"), d->Descripcion);
+        X.Valor(QStringLiteral("Cantidad"), TMDTicketBAI::FormatearCantidadTBAI(Version, d->Cantidad));
+        X.Valor(QStringLiteral("ImporteUnitario"),
+                TMDTicketBAI::FormatearImporteUnitarioTBAI(Version, d->PrecioSinIVA, d->Cantidad));
+        if (!d->ImporteDtosSinIVA.IsZero())
+            X.Valor(QStringLiteral("Descuento"), Version == u"1.2" ? FI(d->ImporteDtosSinIVA)
+                                                                   : TMDTicketBAI::FormatearImporteUnitarioTBAI(
+                                                                         Version, d->ImporteDtosSinIVA, d->Cantidad));
+        X.Valor(QStringLiteral("ImporteTotal"), Version == u"1.2" ? FI(d->ImporteTotalConIVA)
+                                                                  : TMDTicketBAI::FormatearImporteUnitarioTBAI(
+                                                                        Version, d->ImporteTotalConIVA, d->Cantidad));
+        X.Cerrar(QStringLiteral("IDDetalleFactura"));
+    }
+    X.Cerrar(QStringLiteral("DetallesFactura"));
+}
+
+// The operation's date and description, the lines, the totals and the special-regime key.
+void DatosFactura(TEscritorXML &X, const TDatosFactura &D, const QString &Version)
+{
+    X.Abrir(QStringLiteral("DatosFactura"));
+    X.Valor(QStringLiteral("FechaOperacion"), Fecha(D.FechaOperacion));
+    X.Valor(QStringLiteral("DescripcionFactura"), D.Descripcion.left(250));
+    DetallesFactura(X, D.Detalle, Version);
+    X.Valor(QStringLiteral("ImporteTotalFactura"), FI(D.ImporteTotal));
+    X.Valor(QStringLiteral("RetencionSoportada"), FI(D.RetencionSoportada));
+    if (!D.BaseImponibleACoste.IsZero())
+        X.Valor(QStringLiteral("BaseImponibleACoste"), FI(D.BaseImponibleACoste));
+    X.Abrir(QStringLiteral("Claves"));
+    X.Abrir(QStringLiteral("IDClave"));
+    X.Valor(QStringLiteral("ClaveRegimenIvaOpTrascendencia"), D.Clave);
+    X.Cerrar(QStringLiteral("IDClave"));
+    X.Cerrar(QStringLiteral("Claves"));
+    X.Cerrar(QStringLiteral("DatosFactura"));
+}
+
+// The invoice's breakdown, or its kind of operation's: services or delivery.
+void TipoDesglose(TEscritorXML &X, const TDatosFactura &D, bool Servicios, bool RegimenEspecial)
+{
+    X.Abrir(QStringLiteral("TipoDesglose"));
+    if (D.DesgloseFactura) {
+        X.Abrir(QStringLiteral("DesgloseFactura"));
+        Desglose(X, *D.DesgloseFactura, RegimenEspecial);
+        X.Cerrar(QStringLiteral("DesgloseFactura"));
+    } else if (D.DesgloseOperacion) {
+        const QString operacion = Servicios ? QStringLiteral("PrestacionServicios") : QStringLiteral("Entrega");
+        X.Abrir(QStringLiteral("DesgloseTipoOperacion"));
+        X.Abrir(operacion);
+        Desglose(X, (Servicios ? D.DesgloseOperacion->Servicio : D.DesgloseOperacion->Entrega).value_or(TDesglose{}),
+                 RegimenEspecial);
+        X.Cerrar(operacion);
+        X.Cerrar(QStringLiteral("DesgloseTipoOperacion"));
+    }
+    X.Cerrar(QStringLiteral("TipoDesglose"));
+}
+
+// The link to the previous invoice of the chain (Fila: PrepararConsultaEncadenamiento's
+// row), when it was signed: its series and number as its document gave them, or
+// as its number or its third party's number make them.
+void Encadenamiento(TEscritorXML &X, const QVariantMap &Fila, int Anterior)
+{
+    const QString firma = Fila.value(QStringLiteral("FirmaFacturaAnterior")).toString();
+    if (firma.isEmpty())
+        return;
+    QString serie, numero;
+    if (Fila.value(QStringLiteral("EsFacturaTercerosFacturaAnterior")).toString() != u"SI") {
+        numero = Fila.value(QStringLiteral("NumFacturaAnteriorXML")).toString();
+        if (!numero.isEmpty()) {
+            serie = Fila.value(QStringLiteral("SerieFacturaAnteriorXML")).toString();
+        } else {
+            std::tie(serie, numero) = tributario::SerieYNumero(
+                ModuloDatos->GetSerie(Anterior, QStringLiteral("Facturas")), QString::number(Anterior));
+        }
+    } else {
+        numero = Fila.value(QStringLiteral("NumeroFacturaAuxiliarFacturaAnterior")).toString();
+        serie = QString::number(ModuloDatos->GetSerie(numero.trimmed().toLongLong(), QStringLiteral("Facturas")));
+    }
+    X.Abrir(QStringLiteral("EncadenamientoFacturaAnterior"));
+    bool esNumero = false;
+    if (serie.toLongLong(&esNumero) > 0 && esNumero)
+        X.Valor(QStringLiteral("SerieFacturaAnterior"), serie);
+    X.Valor(QStringLiteral("NumFacturaAnterior"), numero);
+    X.Valor(QStringLiteral("FechaExpedicionFacturaAnterior"),
+            Fecha(tributario::FechaDeValor(Fila.value(QStringLiteral("FechaFacturaAnterior")))));
+    X.Valor(QStringLiteral("SignatureValueFirmaFacturaAnterior"), firma);
+    X.Cerrar(QStringLiteral("EncadenamientoFacturaAnterior"));
+}
+
 QString Documento(const QString &Raiz, const QString &Espacio, const TEscritorXML &Cuerpo)
 {
     return QStringLiteral("<T:") + Raiz + QStringLiteral(" xmlns:T=\"") + Espacio + QStringLiteral("\">") +
@@ -299,159 +472,18 @@ QString TMDTicketBAI::GetXMLTicketBAI(int NumeroFactura)
     if (!modelo)
         return {};
     const TFacturaFiscal &m = *modelo;
-    const QString organismo = ModuloDatos->RegimenesTributarios().OrganismoTributario;
     const QString regimen = TMDCFactura::RegimenIva();
-
     TEscritorXML x;
     x.Cabecera();
-    x.Abrir(QStringLiteral("Sujetos"));
-    x.Emisor(m.Emisor.NIF, m.Emisor.Nombre);
-    if (!m.Cabecera.EsFacturaSimplificada) {
-        x.Abrir(QStringLiteral("Destinatarios"));
-        x.Abrir(QStringLiteral("IDDestinatario"));
-        if (!m.Destinatario.NIF.isEmpty()) {
-            x.Valor(QStringLiteral("NIF"), m.Destinatario.NIF);
-        } else {
-            const TIdOtro otro = m.Destinatario.IdOtro.value_or(TIdOtro{});
-            x.Abrir(QStringLiteral("IDOtro"));
-            x.Valor(QStringLiteral("CodigoPais"), otro.CodPais);
-            x.Valor(QStringLiteral("IDType"), otro.IdType);
-            x.Valor(QStringLiteral("ID"), otro.Id);
-            x.Cerrar(QStringLiteral("IDOtro"));
-        }
-        x.Valor(QStringLiteral("ApellidosNombreRazonSocial"), m.Destinatario.Nombre);
-        x.Valor(QStringLiteral("CodigoPostal"), m.Destinatario.CodPostal);
-        x.Valor(QStringLiteral("Direccion"), m.Destinatario.Direccion);
-        x.Cerrar(QStringLiteral("IDDestinatario"));
-        x.Cerrar(QStringLiteral("Destinatarios"));
-    }
-    x.Valor(QStringLiteral("EmitidaPorTercerosODestinatario"),
-            m.EsEmitidaPorTerceros ? QStringLiteral("D") : QStringLiteral("N"));
-    x.Cerrar(QStringLiteral("Sujetos"));
-
+    Sujetos(x, m);
     x.Abrir(QStringLiteral("Factura"));
-    x.Abrir(QStringLiteral("CabeceraFactura"));
-    if (!m.Cabecera.NumSerie.isEmpty() && !m.EsEmitidaPorTerceros)
-        x.Valor(QStringLiteral("SerieFactura"), m.Cabecera.NumSerie);
-    x.Valor(QStringLiteral("NumFactura"), m.Cabecera.NumFactura);
-    x.Valor(QStringLiteral("FechaExpedicionFactura"), Fecha(m.Cabecera.FechaExpedicion));
-    x.Valor(QStringLiteral("HoraExpedicionFactura"), m.Cabecera.HoraExpedicion.toString(QStringLiteral("HH:mm:ss")));
-    if (m.Cabecera.EsFacturaSimplificada)
-        x.Valor(QStringLiteral("FacturaSimplificada"), QStringLiteral("S"));
-    if (m.Rectificada) {
-        const TRectificada &r = *m.Rectificada;
-        x.Abrir(QStringLiteral("FacturaRectificativa"));
-        x.Valor(QStringLiteral("Codigo"), r.Codigo);
-        x.Valor(QStringLiteral("Tipo"), r.Tipo);
-        if (r.Tipo == u"S") {
-            x.Abrir(QStringLiteral("ImporteRectificacionSustitutiva"));
-            x.Valor(QStringLiteral("BaseRectificada"), FI(r.BaseRectificada));
-            x.Valor(QStringLiteral("CuotaRectificada"), FI(r.CuotaRectificada));
-            if (!r.RecargoRectificada.IsZero())
-                x.Valor(QStringLiteral("CuotaRecargoRectificada"), FI(r.RecargoRectificada));
-            x.Cerrar(QStringLiteral("ImporteRectificacionSustitutiva"));
-        }
-        x.Cerrar(QStringLiteral("FacturaRectificativa"));
-        x.Abrir(QStringLiteral("FacturasRectificadasSustituidas"));
-        for (const TDetalleRectificada &d : r.Detalle) {
-            x.Abrir(QStringLiteral("IDFacturaRectificadaSustituida"));
-            if (!d.Cabecera.NumSerie.isEmpty())
-                x.Valor(QStringLiteral("SerieFactura"), d.Cabecera.NumSerie);
-            x.Valor(QStringLiteral("NumFactura"), d.Cabecera.NumFactura);
-            x.Valor(QStringLiteral("FechaExpedicionFactura"), Fecha(d.Cabecera.FechaExpedicion));
-            x.Cerrar(QStringLiteral("IDFacturaRectificadaSustituida"));
-        }
-        x.Cerrar(QStringLiteral("FacturasRectificadasSustituidas"));
-    }
-    x.Cerrar(QStringLiteral("CabeceraFactura"));
-
-    x.Abrir(QStringLiteral("DatosFactura"));
-    x.Valor(QStringLiteral("FechaOperacion"), Fecha(m.Datos.FechaOperacion));
-    x.Valor(QStringLiteral("DescripcionFactura"), m.Datos.Descripcion.left(250));
-    QList<const TDetalleFactura *> detalles;
-    for (const TDetalleFactura &d : m.Datos.Detalle)
-        if (!d.Descripcion.trimmed().isEmpty() || !d.Cantidad.IsZero() || !d.PrecioSinIVA.IsZero() ||
-            !d.ImporteDtosSinIVA.IsZero() || !d.ImporteTotalConIVA.IsZero())
-            detalles << &d;
-    if (!detalles.isEmpty()) {
-        x.Abrir(QStringLiteral("DetallesFactura"));
-        for (const TDetalleFactura *d : detalles) {
-            x.Abrir(QStringLiteral("IDDetalleFactura"));
-            x.Valor(QStringLiteral("DescripcionDetalle"), d->Descripcion);
-            x.Valor(QStringLiteral("Cantidad"), FormatearCantidadTBAI(version, d->Cantidad));
-            x.Valor(QStringLiteral("ImporteUnitario"),
-                    FormatearImporteUnitarioTBAI(version, d->PrecioSinIVA, d->Cantidad));
-            if (!d->ImporteDtosSinIVA.IsZero())
-                x.Valor(QStringLiteral("Descuento"),
-                        version == u"1.2" ? FI(d->ImporteDtosSinIVA)
-                                          : FormatearImporteUnitarioTBAI(version, d->ImporteDtosSinIVA, d->Cantidad));
-            x.Valor(QStringLiteral("ImporteTotal"),
-                    version == u"1.2" ? FI(d->ImporteTotalConIVA)
-                                      : FormatearImporteUnitarioTBAI(version, d->ImporteTotalConIVA, d->Cantidad));
-            x.Cerrar(QStringLiteral("IDDetalleFactura"));
-        }
-        x.Cerrar(QStringLiteral("DetallesFactura"));
-    }
-    x.Valor(QStringLiteral("ImporteTotalFactura"), FI(m.Datos.ImporteTotal));
-    x.Valor(QStringLiteral("RetencionSoportada"), FI(m.Datos.RetencionSoportada));
-    if (!m.Datos.BaseImponibleACoste.IsZero())
-        x.Valor(QStringLiteral("BaseImponibleACoste"), FI(m.Datos.BaseImponibleACoste));
-    x.Abrir(QStringLiteral("Claves"));
-    x.Abrir(QStringLiteral("IDClave"));
-    x.Valor(QStringLiteral("ClaveRegimenIvaOpTrascendencia"), m.Datos.Clave);
-    x.Cerrar(QStringLiteral("IDClave"));
-    x.Cerrar(QStringLiteral("Claves"));
-    x.Cerrar(QStringLiteral("DatosFactura"));
-
-    const bool regimenEspecial = regimen == u"Recargo de Equivalencia" || regimen == u"Simplificado";
-    x.Abrir(QStringLiteral("TipoDesglose"));
-    if (m.Datos.DesgloseFactura) {
-        x.Abrir(QStringLiteral("DesgloseFactura"));
-        Desglose(x, *m.Datos.DesgloseFactura, regimenEspecial);
-        x.Cerrar(QStringLiteral("DesgloseFactura"));
-    } else if (m.Datos.DesgloseOperacion) {
-        x.Abrir(QStringLiteral("DesgloseTipoOperacion"));
-        if (servicios) {
-            x.Abrir(QStringLiteral("PrestacionServicios"));
-            Desglose(x, m.Datos.DesgloseOperacion->Servicio.value_or(TDesglose{}), regimenEspecial);
-            x.Cerrar(QStringLiteral("PrestacionServicios"));
-        } else {
-            x.Abrir(QStringLiteral("Entrega"));
-            Desglose(x, m.Datos.DesgloseOperacion->Entrega.value_or(TDesglose{}), regimenEspecial);
-            x.Cerrar(QStringLiteral("Entrega"));
-        }
-        x.Cerrar(QStringLiteral("DesgloseTipoOperacion"));
-    }
-    x.Cerrar(QStringLiteral("TipoDesglose"));
+    CabeceraFactura(x, m);
+    DatosFactura(x, m.Datos, version);
+    TipoDesglose(x, m.Datos, servicios, regimen == u"Recargo de Equivalencia" || regimen == u"Simplificado");
     x.Cerrar(QStringLiteral("Factura"));
-
     x.Abrir(QStringLiteral("HuellaTBAI"));
-    const QString firmaAnterior = fila.value(QStringLiteral("FirmaFacturaAnterior")).toString();
-    if (!firmaAnterior.isEmpty()) {
-        QString serie, numero;
-        if (fila.value(QStringLiteral("EsFacturaTercerosFacturaAnterior")).toString() != u"SI") {
-            numero = fila.value(QStringLiteral("NumFacturaAnteriorXML")).toString();
-            if (!numero.isEmpty()) {
-                serie = fila.value(QStringLiteral("SerieFacturaAnteriorXML")).toString();
-            } else {
-                std::tie(serie, numero) = tributario::SerieYNumero(
-                    ModuloDatos->GetSerie(anterior, QStringLiteral("Facturas")), QString::number(anterior));
-            }
-        } else {
-            numero = fila.value(QStringLiteral("NumeroFacturaAuxiliarFacturaAnterior")).toString();
-            serie = QString::number(ModuloDatos->GetSerie(numero.trimmed().toLongLong(), QStringLiteral("Facturas")));
-        }
-        x.Abrir(QStringLiteral("EncadenamientoFacturaAnterior"));
-        bool esNumero = false;
-        if (serie.toLongLong(&esNumero) > 0 && esNumero)
-            x.Valor(QStringLiteral("SerieFacturaAnterior"), serie);
-        x.Valor(QStringLiteral("NumFacturaAnterior"), numero);
-        x.Valor(QStringLiteral("FechaExpedicionFacturaAnterior"),
-                Fecha(tributario::FechaDeValor(fila.value(QStringLiteral("FechaFacturaAnterior")))));
-        x.Valor(QStringLiteral("SignatureValueFirmaFacturaAnterior"), firmaAnterior);
-        x.Cerrar(QStringLiteral("EncadenamientoFacturaAnterior"));
-    }
-    Software(x, organismo, EsModoPruebas());
+    Encadenamiento(x, fila, anterior);
+    Software(x, ModuloDatos->RegimenesTributarios().OrganismoTributario, EsModoPruebas());
     x.Cerrar(QStringLiteral("HuellaTBAI"));
     return Documento(QStringLiteral("TicketBai"), QStringLiteral("urn:ticketbai:emision"), x);
 }
