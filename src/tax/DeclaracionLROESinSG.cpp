@@ -72,14 +72,8 @@ void Desglose(QXmlStreamWriter &Xml, const TDesglose &D)
 // Whether the document is a provision of services.
 bool EsFacturaServicios(const QVariantMap &Documento, const QString &Ejercicio, bool EsFacturaContable)
 {
-    if (!EsFacturaContable) {
-        const QList<QVariantMap> tipos =
-            Filas(QStringLiteral("SELECT DISTINCT ARTICULO.TipoFuncionContable   FROM LALBARAN JOIN ARTICULO ON "
-                                 "LALBARAN.CodigoArticulo = ARTICULO.Codigo   WHERE LALBARAN.NumeroFactura = ?"),
-                  {Documento.value(QStringLiteral("NumeroFactura"))});
-        return tipos.size() == 1 &&
-               tipos.first().value(QStringLiteral("TipoFuncionContable")).toString() == u"Servicios";
-    }
+    if (!EsFacturaContable)
+        return tributario::EsFacturaDeServicios(Documento.value(QStringLiteral("NumeroFactura")));
     const QString grupo =
         tributario::ConContabilidad([](TMDContabilidad &C) { return C.ParametrosGrupoPrestacionServicios(); });
     if (grupo.isEmpty())

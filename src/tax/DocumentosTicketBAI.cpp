@@ -454,12 +454,7 @@ QString TMDTicketBAI::GetXMLTicketBAI(int NumeroFactura)
         return {};
     bool servicios = false;
     try {
-        const QList<QVariantMap> tipos =
-            Filas(QStringLiteral("SELECT DISTINCT ARTICULO.TipoFuncionContable FROM LALBARAN JOIN ARTICULO ON "
-                                 "LALBARAN.CodigoArticulo = ARTICULO.Codigo WHERE LALBARAN.NumeroFactura = ?"),
-                  {NumeroFactura});
-        servicios =
-            tipos.size() == 1 && tipos.first().value(QStringLiteral("TipoFuncionContable")).toString() == u"Servicios";
+        servicios = tributario::EsFacturaDeServicios(NumeroFactura);
     } catch (const sql::SqlError &) {
     }
     TMDCFactura *cfactura = MDCFactura;

@@ -51,19 +51,6 @@ QVariantMap FilaRegistro(const QString &Tabla, int Numero)
     }
 }
 
-// A services invoice: every note line an article of accounting function "Servicios".
-bool EsFacturaDeServicios(bool Provisional, int Numero)
-{
-    const QList<QVariantMap> funciones =
-        Filas(QStringLiteral("SELECT DISTINCT ARTICULO.TipoFuncionContable FROM LALBARAN JOIN ARTICULO ON "
-                             "LALBARAN.CodigoArticulo = ARTICULO.Codigo WHERE LALBARAN.") +
-                  (Provisional ? QStringLiteral("NumeroFacturaProvisional") : QStringLiteral("NumeroFactura")) +
-                  QStringLiteral(" = ?"),
-              {Numero});
-    return funciones.size() == 1 &&
-           funciones.first().value(QStringLiteral("TipoFuncionContable")).toString() == u"Servicios";
-}
-
 // The canonical record of the model, member by member in the service's
 // order, one part after another (numbering and dates, seller, buyer,
 // rectification, description, totals, taxable bases); the log gets the
@@ -328,7 +315,8 @@ QString TMDSDH::GetRegistroSDH(int NumeroFactura, int NumeroUsado, bool Provisio
     const QVariantMap fila = FilaRegistro(tabla, numeroFila);
     if (fila.isEmpty())
         return {};
-    const bool servicios = EsFacturaDeServicios(Provisional, numeroFila);
+    const bool servicios = tributario::EsFacturaDeServicios(
+        numeroFila, Provisional ? QStringLiteral("NumeroFacturaProvisional") : QStringLiteral("NumeroFactura"));
     const auto log = [&](const QString &Paso, const QString &Texto) {
         if (Log)
             Log(Paso, Texto);

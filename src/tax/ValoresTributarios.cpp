@@ -83,4 +83,15 @@ QString DatoEmpresaContable(int NumeroFactura, const QString &Dato)
     return ValorParametro(Dato, GetDatosEmpresaContable(*ModuloDatos, NumeroFactura));
 }
 
+bool EsFacturaDeServicios(const QVariant &Numero, const QString &Columna)
+{
+    const QList<QVariantMap> funciones =
+        ventas::Filas(QStringLiteral("SELECT DISTINCT ARTICULO.TipoFuncionContable FROM LALBARAN JOIN ARTICULO ON "
+                                     "LALBARAN.CodigoArticulo = ARTICULO.Codigo WHERE LALBARAN.") +
+                          Columna + QStringLiteral(" = ?"),
+                      {Numero});
+    return funciones.size() == 1 &&
+           funciones.first().value(QStringLiteral("TipoFuncionContable")).toString() == u"Servicios";
+}
+
 } // namespace qvn::tributario

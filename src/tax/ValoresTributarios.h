@@ -1,7 +1,7 @@
 // What the tax writers share of an invoice's values: a date read from its
 // column (never from a text in the workstation's format), the series and
 // number as the tax documents write them, the issuing company's tax id and
-// name, and the accounting module the writers read the company's parameters
+// name, whether an invoice is of services, and the accounting module the writers read the company's parameters
 // from.
 #pragma once
 
@@ -41,6 +41,9 @@ void RelacionarConLogSII(const QString &Tabla, const QString &Clave, int IdLog);
 bool EscribirArchivoPrivado(const QString &Path, const QByteArray &Datos);
 // "CIF" and "RazonSocial" of the company that books the invoice.
 QString DatoEmpresaContable(int NumeroFactura, const QString &Dato);
+// A services invoice: every note line of invoice Numero (the lines' column
+// Columna holds it) an article of accounting function "Servicios".
+bool EsFacturaDeServicios(const QVariant &Numero, const QString &Columna = QStringLiteral("NumeroFactura"));
 // Accion run on the active company's accounting module, or on one made for
 // the call when none is active (a module used outside a company activation).
 template <typename F> auto ConContabilidad(F Accion)
