@@ -7,7 +7,7 @@
 
 namespace qvn {
 
-void TMDSDH::consultar(TLlamada &l)
+void TMDSDH::Consultar(TLlamada &l)
 {
     const QString numero = QString::number(l.Numero);
     const bool conMsg = l.Accion == u"ConsultarConMsg";

@@ -91,7 +91,7 @@ QString TMDCFactura::GetXML_SSG_140(const QString &SentenciaSQL, const QString &
                                     const QStringList &ListaFacturas, const QString &Accion, bool EsFacturaContable,
                                     QStringList &ListaFacturasProcesadas, QString &ListaDocumentos)
 {
-    return escribirSSG(LibroLROE(QStringLiteral("140"), QStringLiteral("FE_CF_SSG")), SentenciaSQL, EjFactura,
+    return EscribirSSG(LibroLROE(QStringLiteral("140"), QStringLiteral("FE_CF_SSG")), SentenciaSQL, EjFactura,
                        ListaFacturas, Accion, EsFacturaContable, ListaFacturasProcesadas, ListaDocumentos);
 }
 
@@ -99,11 +99,11 @@ QString TMDCFactura::GetXML_SSG_240(const QString &EjFactura, const QStringList 
                                     bool EsFacturaContable, QStringList &ListaFacturasProcesadas,
                                     QString &ListaDocumentos)
 {
-    return escribirSSG(LibroLROE(QStringLiteral("240"), QStringLiteral("FE_SSG")), QString(), EjFactura, ListaFacturas,
+    return EscribirSSG(LibroLROE(QStringLiteral("240"), QStringLiteral("FE_SSG")), QString(), EjFactura, ListaFacturas,
                        Accion, EsFacturaContable, ListaFacturasProcesadas, ListaDocumentos);
 }
 
-QString TMDCFactura::escribirSSG(const TLibroLROE &Libro, const QString &SentenciaSQL, const QString &EjFactura,
+QString TMDCFactura::EscribirSSG(const TLibroLROE &Libro, const QString &SentenciaSQL, const QString &EjFactura,
                                  const QStringList &ListaFacturas, const QString &Accion, bool EsFacturaContable,
                                  QStringList &ListaFacturasProcesadas, QString &ListaDocumentos)
 {

@@ -297,11 +297,11 @@ QString TMDSDH::EnviarFacturaSDH(int NumeroFactura, const QString &Accion, const
     SetSDHRestClientParameters(url);
 
     if (Accion == u"Enviar" || Accion == u"Validar" || Accion == u"Subsanar") {
-        enviarRegistro(l);
+        EnviarRegistro(l);
         if (l.Resultado == QStringLiteral("Error: QryFactura vacío."))
             return l.Resultado;
     } else if (Accion.startsWith(QLatin1String("Consultar")) && !ruta.isEmpty()) {
-        consultar(l);
+        Consultar(l);
     } else if (Accion == u"Anular") {
         anular(l);
     }
@@ -309,7 +309,7 @@ QString TMDSDH::EnviarFacturaSDH(int NumeroFactura, const QString &Accion, const
     return l.Resultado;
 }
 
-void TMDSDH::enviarRegistro(TLlamada &l)
+void TMDSDH::EnviarRegistro(TLlamada &l)
 {
     const QString numero = QString::number(l.Numero);
     QString registro;

@@ -34,12 +34,12 @@ QByteArray Leer(const QString &Path)
 
 QString TMDTicketBAI::FirmarTicketBAI(int NumeroFactura)
 {
-    return firmarDocumento(NumeroFactura, false);
+    return FirmarDocumento(NumeroFactura, false);
 }
 
 void TMDTicketBAI::FirmarTicketBAIAnulada(int NumeroFactura)
 {
-    QString resultado = firmarDocumento(NumeroFactura, true);
+    QString resultado = FirmarDocumento(NumeroFactura, true);
     if (resultado.isEmpty())
         return;
     if (resultado == QStringLiteral("Error: ") + LibreriaNoRegistrada)
@@ -47,7 +47,7 @@ void TMDTicketBAI::FirmarTicketBAIAnulada(int NumeroFactura)
     MensajeAviso(resultado);
 }
 
-QString TMDTicketBAI::firmarDocumento(int NumeroFactura, bool Anulada)
+QString TMDTicketBAI::FirmarDocumento(int NumeroFactura, bool Anulada)
 {
     if (ModuloDatos->RegimenesTributarios().TieneTicketBAI != u"SI" ||
         !EsSerieFacturaEncadenada(

@@ -115,7 +115,7 @@ private:
     QString escribirCSG(const TLibroLROE &Libro, const QString &SentenciaSQL, const QString &EjFactura,
                         const QStringList &ListaFacturas, bool EsFacturaContable, QStringList &ListaFacturasProcesadas,
                         QString &ListaDocumentos);
-    QString escribirSSG(const TLibroLROE &Libro, const QString &SentenciaSQL, const QString &EjFactura,
+    QString EscribirSSG(const TLibroLROE &Libro, const QString &SentenciaSQL, const QString &EjFactura,
                         const QStringList &ListaFacturas, const QString &Accion, bool EsFacturaContable,
                         QStringList &ListaFacturasProcesadas, QString &ListaDocumentos);
     QString procesarRespuesta(const TLibroLROE &Libro, const QString &PathXML, const QStringList &ListaFacturas,

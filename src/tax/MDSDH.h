@@ -123,8 +123,8 @@ private:
     // result, the report shown when Mostrar; raised with the result text.
     [[noreturn]] void respuestaIlegible(TLlamada &Llamada, const QByteArray &Cuerpo, const QString &Paso,
                                         const QString &TextoPaso, bool Mostrar);
-    void enviarRegistro(TLlamada &Llamada);
-    void consultar(TLlamada &Llamada);
+    void EnviarRegistro(TLlamada &Llamada);
+    void Consultar(TLlamada &Llamada);
     void anular(TLlamada &Llamada);
     bool avisoLog_ = false;
 };

@@ -118,7 +118,7 @@ private:
     // The body of the reply to a document posted with the tax authority's
     // certificate, broken transfers tried again (IntentosEnvio); raises the last failure.
     QByteArray publicarTBAI(const QString &Direccion, const QString &Documento, QString &UltimoError);
-    QString firmarDocumento(int NumeroFactura, bool Anulada);
+    QString FirmarDocumento(int NumeroFactura, bool Anulada);
     QString escribirDocumento(int NumeroFactura, bool Anulada);
     // The Bizkaia path of the sending: the LROE return posted to Batuz and its reply processed.
     QString enviarLROE(int NumeroFactura, const QString &Accion, const QString &Direccion, const QString &Modelo);
