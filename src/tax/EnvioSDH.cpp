@@ -311,18 +311,7 @@ QString TMDSDH::EnviarFacturaSDH(int NumeroFactura, const QString &Accion, const
 
 void TMDSDH::EnviarRegistro(TLlamada &l)
 {
-    const QString numero = QString::number(l.Numero);
-    QString registro;
-    try {
-        registro = GetRegistroSDH(l.NumeroFactura, l.Numero, l.Provisional, l.NumeroDeSerie,
-                                  [&](const QString &Paso, const QString &Texto) { log(l, Paso, Texto); });
-    } catch (const std::exception &error) {
-        log(l, QStringLiteral("28"),
-            QStringLiteral(" (Composición del Fichero Canónico) Exception Error: ") + sdh::MensajeError(error));
-        const QString texto = QStringLiteral("Error: (Composición del fichero canónico) - ") + sdh::MensajeError(error);
-        MensajeAviso(texto);
-        throw Exception(texto);
-    }
+    const QString registro = ComponerRegistro(l);
     if (registro.isEmpty()) {
         if (l.Accion != u"Validar")
             AnadirError(l.Resultado, QStringLiteral("QryFactura vacío."));
@@ -335,160 +324,193 @@ void TMDSDH::EnviarRegistro(TLlamada &l)
     log(l, QStringLiteral("31"), QStringLiteral(" RESTRequestSDH.Execute"));
     const TRespuestaHTTP http =
         ejecutar(l, QStringLiteral("32"), QStringLiteral("33"), QStringLiteral("Error: (RESTRequestSDH.Execute) - "));
-    const QString cuerpo = QString::fromUtf8(http.Cuerpo);
-
     try {
-        log(l, QStringLiteral("34"), QStringLiteral(" Leyendo RespuestaSDH..."));
-        bool esObjeto = false;
-        const QJsonObject respuesta = sdh::ObjetoRespuesta(http.Cuerpo, esObjeto);
-        if (!esObjeto)
-            respuestaIlegible(l, http.Cuerpo, QStringLiteral("35"), QStringLiteral(" RespuestaSDH errónea: "), true);
-        log(l, QStringLiteral("36"), QStringLiteral(" Leyendo ListaRespuestaSDH..."));
-        const QJsonArray resultados = sdh::Lista(respuesta, QStringLiteral("results"));
-        // A company that never kept a document has no document table yet.
-        if (!resultados.isEmpty())
-            ExistenciaTablasOK({QStringLiteral("BLOBTAB")});
-        for (qsizetype i = 0; i < resultados.size(); ++i) {
-            const QJsonObject resultado = resultados.at(i).toObject();
-            const QString cuenta = QString::number(i + 1);
-            // The record's XML, stored whole or not at all; its failure goes to the result.
-            const QString xml = sdh::Texto(resultado, QStringLiteral("deliverableContent"));
-            const QString archivo = ParametrosAplicacion.DirectorioTemporal + NuevoGUID().remove(u'{').remove(u'}') +
-                                    u'_' + numero + QStringLiteral(".xml");
-            QFile::remove(archivo);
-            log(l, QStringLiteral("37"), QStringLiteral(" Insertando XML en BLOBTAB, Iteración del Bucle: ") + cuenta);
-            bool guardado = false;
-            if (tributario::EscribirArchivoPrivado(archivo, xml.toUtf8())) {
-                try {
-                    guardado = ModuloDatos->SetArchivoEnBLOBTAB(QStringLiteral("FACTURA"), numero,
-                                                                QStringLiteral("SDH"), QStringLiteral("XML"), archivo,
-                                                                QStringLiteral("SDH_") + numero, xml);
-                } catch (const std::exception &) {
-                }
-                QFile::remove(archivo);
-            }
-            if (!guardado) {
-                log(l, QStringLiteral("38"), QStringLiteral(" Error Insertando XML en BLOBTAB: ") + xml);
-                entrada(l, QStringLiteral("Error insertando archivo XML en BLOBTAB (N.Factura: ") + numero + u')');
-                AnadirError(l.Resultado,
-                            QStringLiteral("Insertando archivo XML en BLOBTAB (N.Factura: ") + numero + u')');
-            }
-            log(l, QStringLiteral("38.1"), QStringLiteral(" XML Insertado en BLOBTAB, Iteración del Bucle: ") + cuenta);
-            if (l.Accion != u"Validar" &&
-                Fila(QStringLiteral("SELECT ClaveTabla FROM DOCUTRON WHERE NombreTabla = 'FACTURA' AND ClaveTabla = ? "
-                                    "AND Nombre = 'urlQR'"),
-                     {numero})
-                    .isEmpty()) {
-                const QString qr = sdh::Texto(resultado, QStringLiteral("urlQR"));
-                log(l, QStringLiteral("39"), QStringLiteral(" Insertando QR en DOCUTRON..."));
-                try {
-                    InsertarFila(QStringLiteral("DOCUTRON"),
-                                 {{QStringLiteral("NombreTabla"), QStringLiteral("FACTURA")},
-                                  {QStringLiteral("ClaveTabla"), numero},
-                                  {QStringLiteral("Nombre"), QStringLiteral("urlQR")},
-                                  {QStringLiteral("Ubicacion"), qr},
-                                  {QStringLiteral("Descripcion"), QStringLiteral("Enlace a QR (SDH)")}});
-                } catch (const std::exception &) {
-                    log(l, QStringLiteral("40"), QStringLiteral(" Error insertando QR en DOCUTRON: ") + qr);
-                    entrada(l, QStringLiteral("Error insertando enlace a QR en DOCUTRON (N.Factura: ") + numero + u')');
-                    AnadirError(l.Resultado,
-                                QStringLiteral("Insertando enlace a QR en DOCUTRON (N.Factura: ") + numero + u')');
-                }
-            }
-            if (l.Accion == u"Enviar") {
-                log(l, QStringLiteral("41"), QStringLiteral(" Calculando Número de Factura Anterior..."));
-                bool esNumero = false;
-                const qint64 anterior = (sdh::Texto(resultado, QStringLiteral("previousSeries")) +
-                                         sdh::Texto(resultado, QStringLiteral("previousNumber")))
-                                            .toLongLong(&esNumero);
-                if (esNumero && anterior != 0) {
-                    log(l, QStringLiteral("42"),
-                        QStringLiteral(" Actualizando Número de Factura Anterior: ") + QString::number(anterior) +
-                            QStringLiteral("..."));
-                    Ejecutar(QStringLiteral("UPDATE FACTURA SET NumeroFacturaAnterior = ? WHERE NumeroFactura = ?"),
-                             {anterior, l.Numero});
-                } else if (Entero(Sql(QStringLiteral("SELECT COUNT(*) FROM FACTURA WHERE NumeroFacturaAnterior > 0"))) >
-                           0) {
-                    log(l, QStringLiteral("43"),
-                        QStringLiteral(" Error de encadenamiento, el número de factura anterior no puede ser 0"));
-                    entrada(l, QStringLiteral("Error de encadenamiento (N.Factura: ") + numero +
-                                   QStringLiteral("), el número de factura anterior no puede ser 0"));
-                    AnadirError(l.Resultado, QStringLiteral("Encadenamiento (N.Factura: ") + numero +
-                                                 QStringLiteral("), el número de factura anterior no puede ser 0"));
-                }
-            }
-        }
-
-        log(l, QStringLiteral("44"), QStringLiteral(" Tratamiento de Errores si existen..."));
-        const QList<QPair<QString, QString>> mensajes = sdh::MensajesError(respuesta);
-        for (qsizetype i = 0; i < mensajes.size(); ++i) {
-            const QString t = mensajes[i].first + QStringLiteral(" Code: ") + mensajes[i].second;
-            log(l, QStringLiteral("45"), QStringLiteral(" Error") + QString::number(i + 1) + QStringLiteral(": ") + t);
-            entrada(l, QStringLiteral("Error en el envío a SDH (N.Factura: ") + numero + QStringLiteral("): ") + t);
-            AnadirError(l.Resultado, t);
-        }
-
-        if (l.Accion != u"Validar") {
-            log(l, QStringLiteral("48"), QStringLiteral(" Recálculo de la Situación SDH..."));
-            const QString h = sdh::EstadoCabeceraSDH(respuesta);
-            if (!h.isEmpty()) {
-                const QString d = sdh::DetalleSDH(respuesta, QStringLiteral("status"));
-                const QString de = (l.Accion == u"Subsanar" ? QStringLiteral("Error en subsanación en SDH (N.Factura: ")
-                                                            : QStringLiteral("Error en envío a SDH (N.Factura: ")) +
-                                   numero + QStringLiteral("): ");
-                const QString estados =
-                    QStringLiteral(" Estado Verifactu Cabecera: ") + h + QStringLiteral(" - Estado Verifactu: ") + d;
-                if (d == u"Correcto") {
-                    l.Situacion = sdh::NuevaSituacion(l.Situacion, d);
-                    log(l, QStringLiteral("49"), estados + QStringLiteral(", Situación SDH: ") + l.Situacion);
-                    l.Resultado = d + l.Separador;
-                } else if (d == u"Incorrecto") {
-                    for (const auto &[texto, codigo] : mensajes) {
-                        const QString t = texto + QStringLiteral("Code: ") + codigo;
-                        entrada(l, de + t);
-                        l.Situacion = sdh::NuevaSituacion(l.Situacion, d);
-                        log(l, QStringLiteral("49.1"),
-                            estados + QStringLiteral(" - Situación SDH: ") + l.Situacion +
-                                QStringLiteral(" - Error: ") + t);
-                    }
-                    log(l, QStringLiteral("50"), estados + QStringLiteral(", Situación SDH: ") + l.Situacion);
-                    l.Resultado = d + l.Separador;
-                } else if (d == u"AceptadoConErrores") {
-                    const QString t =
-                        QStringLiteral("Error: ") + sdh::DetalleSDH(respuesta, QStringLiteral("description")) +
-                        QStringLiteral(" Code: ") + sdh::DetalleSDH(respuesta, QStringLiteral("errorCode"));
-                    entrada(l, de + t);
-                    l.Situacion = sdh::NuevaSituacion(l.Situacion, d);
-                    log(l, QStringLiteral("51"),
-                        estados + QStringLiteral(" - Situación SDH: ") + l.Situacion + QStringLiteral(" - ") + t);
-                    l.Resultado = d + l.Separador + t;
-                } else {
-                    l.Situacion = QStringLiteral("Enviado-Parcial");
-                    for (qsizetype i = 0; i < mensajes.size(); ++i) {
-                        const QString t = mensajes[i].first + QStringLiteral(" Code: ") + mensajes[i].second;
-                        entrada(l, de + t);
-                        log(l, QStringLiteral("52"),
-                            estados + QStringLiteral(" - Situación SDH: ") + l.Situacion + QStringLiteral(" - Error") +
-                                QString::number(i + 1) + QStringLiteral(": ") + t);
-                    }
-                    l.Resultado = d + l.Separador;
-                    if (respuesta.value(QStringLiteral("errorMessages")).isArray())
-                        l.Resultado +=
-                            QString::fromUtf8(QJsonDocument(respuesta.value(QStringLiteral("errorMessages")).toArray())
-                                                  .toJson(QJsonDocument::Compact));
-                }
-            }
-            log(l, QStringLiteral("53"), QStringLiteral(" Reactualización de la Situación SDH: ") + l.Situacion);
-            grabarSituacion(l);
-        }
-        if (l.Entradas > 0) {
-            grabarDocumentosError(l, registro, cuerpo, QStringLiteral("54"), QStringLiteral("55"));
-            MostrarInformeErrores(l.Informe, QStringLiteral("Informe de Respuesta de SDH"));
-        }
+        LeerRespuestaRegistro(l, registro, http.Cuerpo);
     } catch (const std::exception &error) {
         log(l, QStringLiteral("56"), QStringLiteral(" Exception Error: ") + sdh::MensajeError(error));
         MensajeAviso(QStringLiteral("Error: ") + sdh::MensajeError(error));
         throw Exception(QStringLiteral("Error: ") + sdh::MensajeError(error));
+    }
+}
+
+QString TMDSDH::ComponerRegistro(TLlamada &l)
+{
+    try {
+        return GetRegistroSDH(l.NumeroFactura, l.Numero, l.Provisional, l.NumeroDeSerie,
+                              [&](const QString &Paso, const QString &Texto) { log(l, Paso, Texto); });
+    } catch (const std::exception &error) {
+        log(l, QStringLiteral("28"),
+            QStringLiteral(" (Composición del Fichero Canónico) Exception Error: ") + sdh::MensajeError(error));
+        const QString texto = QStringLiteral("Error: (Composición del fichero canónico) - ") + sdh::MensajeError(error);
+        MensajeAviso(texto);
+        throw Exception(texto);
+    }
+}
+
+void TMDSDH::LeerRespuestaRegistro(TLlamada &l, const QString &Registro, const QByteArray &Cuerpo)
+{
+    log(l, QStringLiteral("34"), QStringLiteral(" Leyendo RespuestaSDH..."));
+    bool esObjeto = false;
+    const QJsonObject respuesta = sdh::ObjetoRespuesta(Cuerpo, esObjeto);
+    if (!esObjeto)
+        respuestaIlegible(l, Cuerpo, QStringLiteral("35"), QStringLiteral(" RespuestaSDH errónea: "), true);
+    log(l, QStringLiteral("36"), QStringLiteral(" Leyendo ListaRespuestaSDH..."));
+    const QJsonArray resultados = sdh::Lista(respuesta, QStringLiteral("results"));
+    // A company that never kept a document has no document table yet.
+    if (!resultados.isEmpty())
+        ExistenciaTablasOK({QStringLiteral("BLOBTAB")});
+    for (qsizetype i = 0; i < resultados.size(); ++i) {
+        const QJsonObject resultado = resultados.at(i).toObject();
+        GuardarXMLRespuesta(l, resultado, QString::number(i + 1));
+        if (l.Accion != u"Validar")
+            GuardarEnlaceQR(l, resultado);
+        if (l.Accion == u"Enviar")
+            GuardarFacturaAnterior(l, resultado);
+    }
+
+    log(l, QStringLiteral("44"), QStringLiteral(" Tratamiento de Errores si existen..."));
+    const QList<QPair<QString, QString>> mensajes = sdh::MensajesError(respuesta);
+    for (qsizetype i = 0; i < mensajes.size(); ++i) {
+        const QString t = mensajes[i].first + QStringLiteral(" Code: ") + mensajes[i].second;
+        log(l, QStringLiteral("45"), QStringLiteral(" Error") + QString::number(i + 1) + QStringLiteral(": ") + t);
+        entrada(l, QStringLiteral("Error en el envío a SDH (N.Factura: ") + QString::number(l.Numero) +
+                       QStringLiteral("): ") + t);
+        AnadirError(l.Resultado, t);
+    }
+
+    if (l.Accion != u"Validar") {
+        log(l, QStringLiteral("48"), QStringLiteral(" Recálculo de la Situación SDH..."));
+        RecalcularSituacion(l, respuesta, mensajes);
+        log(l, QStringLiteral("53"), QStringLiteral(" Reactualización de la Situación SDH: ") + l.Situacion);
+        grabarSituacion(l);
+    }
+    if (l.Entradas > 0) {
+        grabarDocumentosError(l, Registro, QString::fromUtf8(Cuerpo), QStringLiteral("54"), QStringLiteral("55"));
+        MostrarInformeErrores(l.Informe, QStringLiteral("Informe de Respuesta de SDH"));
+    }
+}
+
+void TMDSDH::GuardarXMLRespuesta(TLlamada &l, const QJsonObject &Resultado, const QString &Iteracion)
+{
+    const QString numero = QString::number(l.Numero);
+    const QString xml = sdh::Texto(Resultado, QStringLiteral("deliverableContent"));
+    const QString archivo = ParametrosAplicacion.DirectorioTemporal + NuevoGUID().remove(u'{').remove(u'}') + u'_' +
+                            numero + QStringLiteral(".xml");
+    QFile::remove(archivo);
+    log(l, QStringLiteral("37"), QStringLiteral(" Insertando XML en BLOBTAB, Iteración del Bucle: ") + Iteracion);
+    bool guardado = false;
+    if (tributario::EscribirArchivoPrivado(archivo, xml.toUtf8())) {
+        try {
+            guardado =
+                ModuloDatos->SetArchivoEnBLOBTAB(QStringLiteral("FACTURA"), numero, QStringLiteral("SDH"),
+                                                 QStringLiteral("XML"), archivo, QStringLiteral("SDH_") + numero, xml);
+        } catch (const std::exception &) {
+        }
+        QFile::remove(archivo);
+    }
+    if (!guardado) {
+        log(l, QStringLiteral("38"), QStringLiteral(" Error Insertando XML en BLOBTAB: ") + xml);
+        entrada(l, QStringLiteral("Error insertando archivo XML en BLOBTAB (N.Factura: ") + numero + u')');
+        AnadirError(l.Resultado, QStringLiteral("Insertando archivo XML en BLOBTAB (N.Factura: ") + numero + u')');
+    }
+    log(l, QStringLiteral("38.1"), QStringLiteral(" XML Insertado en BLOBTAB, Iteración del Bucle: ") + Iteracion);
+}
+
+void TMDSDH::GuardarEnlaceQR(TLlamada &l, const QJsonObject &Resultado)
+{
+    const QString numero = QString::number(l.Numero);
+    if (!Fila(QStringLiteral("SELECT ClaveTabla FROM DOCUTRON WHERE NombreTabla = 'FACTURA' AND ClaveTabla = ? AND "
+                             "Nombre = 'urlQR'"),
+              {numero})
+             .isEmpty())
+        return;
+    const QString qr = sdh::Texto(Resultado, QStringLiteral("urlQR"));
+    log(l, QStringLiteral("39"), QStringLiteral(" Insertando QR en DOCUTRON..."));
+    try {
+        InsertarFila(QStringLiteral("DOCUTRON"),
+                     {{QStringLiteral("NombreTabla"), QStringLiteral("FACTURA")},
+                      {QStringLiteral("ClaveTabla"), numero},
+                      {QStringLiteral("Nombre"), QStringLiteral("urlQR")},
+                      {QStringLiteral("Ubicacion"), qr},
+                      {QStringLiteral("Descripcion"), QStringLiteral("Enlace a QR (SDH)")}});
+    } catch (const std::exception &) {
+        log(l, QStringLiteral("40"), QStringLiteral(" Error insertando QR en DOCUTRON: ") + qr);
+        entrada(l, QStringLiteral("Error insertando enlace a QR en DOCUTRON (N.Factura: ") + numero + u')');
+        AnadirError(l.Resultado, QStringLiteral("Insertando enlace a QR en DOCUTRON (N.Factura: ") + numero + u')');
+    }
+}
+
+void TMDSDH::GuardarFacturaAnterior(TLlamada &l, const QJsonObject &Resultado)
+{
+    log(l, QStringLiteral("41"), QStringLiteral(" Calculando Número de Factura Anterior..."));
+    bool esNumero = false;
+    const qint64 anterior = (sdh::Texto(Resultado, QStringLiteral("previousSeries")) +
+                             sdh::Texto(Resultado, QStringLiteral("previousNumber")))
+                                .toLongLong(&esNumero);
+    if (esNumero && anterior != 0) {
+        log(l, QStringLiteral("42"),
+            QStringLiteral(" Actualizando Número de Factura Anterior: ") + QString::number(anterior) +
+                QStringLiteral("..."));
+        Ejecutar(QStringLiteral("UPDATE FACTURA SET NumeroFacturaAnterior = ? WHERE NumeroFactura = ?"),
+                 {anterior, l.Numero});
+    } else if (Entero(Sql(QStringLiteral("SELECT COUNT(*) FROM FACTURA WHERE NumeroFacturaAnterior > 0"))) > 0) {
+        const QString numero = QString::number(l.Numero);
+        log(l, QStringLiteral("43"),
+            QStringLiteral(" Error de encadenamiento, el número de factura anterior no puede ser 0"));
+        entrada(l, QStringLiteral("Error de encadenamiento (N.Factura: ") + numero +
+                       QStringLiteral("), el número de factura anterior no puede ser 0"));
+        AnadirError(l.Resultado, QStringLiteral("Encadenamiento (N.Factura: ") + numero +
+                                     QStringLiteral("), el número de factura anterior no puede ser 0"));
+    }
+}
+
+void TMDSDH::RecalcularSituacion(TLlamada &l, const QJsonObject &Respuesta,
+                                 const QList<QPair<QString, QString>> &Mensajes)
+{
+    const QString h = sdh::EstadoCabeceraSDH(Respuesta);
+    if (h.isEmpty())
+        return;
+    const QString d = sdh::DetalleSDH(Respuesta, QStringLiteral("status"));
+    const QString de = (l.Accion == u"Subsanar" ? QStringLiteral("Error en subsanación en SDH (N.Factura: ")
+                                                : QStringLiteral("Error en envío a SDH (N.Factura: ")) +
+                       QString::number(l.Numero) + QStringLiteral("): ");
+    const QString estados =
+        QStringLiteral(" Estado Verifactu Cabecera: ") + h + QStringLiteral(" - Estado Verifactu: ") + d;
+    if (d == u"Correcto") {
+        l.Situacion = sdh::NuevaSituacion(l.Situacion, d);
+        log(l, QStringLiteral("49"), estados + QStringLiteral(", Situación SDH: ") + l.Situacion);
+        l.Resultado = d + l.Separador;
+    } else if (d == u"Incorrecto") {
+        for (const auto &[texto, codigo] : Mensajes) {
+            const QString t = texto + QStringLiteral("Code: ") + codigo;
+            entrada(l, de + t);
+            l.Situacion = sdh::NuevaSituacion(l.Situacion, d);
+            log(l, QStringLiteral("49.1"),
+                estados + QStringLiteral(" - Situación SDH: ") + l.Situacion + QStringLiteral(" - Error: ") + t);
+        }
+        log(l, QStringLiteral("50"), estados + QStringLiteral(", Situación SDH: ") + l.Situacion);
+        l.Resultado = d + l.Separador;
+    } else if (d == u"AceptadoConErrores") {
+        const QString t = QStringLiteral("Error: ") + sdh::DetalleSDH(Respuesta, QStringLiteral("description")) +
+                          QStringLiteral(" Code: ") + sdh::DetalleSDH(Respuesta, QStringLiteral("errorCode"));
+        entrada(l, de + t);
+        l.Situacion = sdh::NuevaSituacion(l.Situacion, d);
+        log(l, QStringLiteral("51"),
+            estados + QStringLiteral(" - Situación SDH: ") + l.Situacion + QStringLiteral(" - ") + t);
+        l.Resultado = d + l.Separador + t;
+    } else {
+        l.Situacion = QStringLiteral("Enviado-Parcial");
+        for (qsizetype i = 0; i < Mensajes.size(); ++i) {
+            const QString t = Mensajes[i].first + QStringLiteral(" Code: ") + Mensajes[i].second;
+            entrada(l, de + t);
+            log(l, QStringLiteral("52"),
+                estados + QStringLiteral(" - Situación SDH: ") + l.Situacion + QStringLiteral(" - Error") +
+                    QString::number(i + 1) + QStringLiteral(": ") + t);
+        }
+        l.Resultado = d + l.Separador;
+        if (Respuesta.value(QStringLiteral("errorMessages")).isArray())
+            l.Resultado += QString::fromUtf8(QJsonDocument(Respuesta.value(QStringLiteral("errorMessages")).toArray())
+                                                 .toJson(QJsonDocument::Compact));
     }
 }
 

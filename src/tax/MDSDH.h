@@ -14,6 +14,8 @@
 #include <platform/net/ClienteHTTP.h>
 
 #include <QDateTime>
+#include <QJsonObject>
+#include <QPair>
 #include <QStringList>
 #include <functional>
 
@@ -123,7 +125,19 @@ private:
     // result, the report shown when Mostrar; raised with the result text.
     [[noreturn]] void respuestaIlegible(TLlamada &Llamada, const QByteArray &Cuerpo, const QString &Paso,
                                         const QString &TextoPaso, bool Mostrar);
+    // Sends the canonical record and keeps what the reply says with the invoice.
     void EnviarRegistro(TLlamada &Llamada);
+    // The parts of EnviarRegistro: the record composed (empty when the invoice
+    // has no row; a failure shown and raised), the reply read, each of its
+    // results kept with the invoice (its XML, its QR link, the previous
+    // invoice of the chain), and the invoice's state moved by the reply's states.
+    QString ComponerRegistro(TLlamada &Llamada);
+    void LeerRespuestaRegistro(TLlamada &Llamada, const QString &Registro, const QByteArray &Cuerpo);
+    void GuardarXMLRespuesta(TLlamada &Llamada, const QJsonObject &Resultado, const QString &Iteracion);
+    void GuardarEnlaceQR(TLlamada &Llamada, const QJsonObject &Resultado);
+    void GuardarFacturaAnterior(TLlamada &Llamada, const QJsonObject &Resultado);
+    void RecalcularSituacion(TLlamada &Llamada, const QJsonObject &Respuesta,
+                             const QList<QPair<QString, QString>> &Mensajes);
     void Consultar(TLlamada &Llamada);
     void anular(TLlamada &Llamada);
     bool avisoLog_ = false;
