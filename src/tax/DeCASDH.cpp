@@ -88,6 +88,248 @@ TConstructorJSON destinatarioDeCA(int NumeroDocumento)
         .Texto(QStringLiteral("name"), d.value(QStringLiteral("NombreNotificacion")).toString());
 }
 
+// One call of EnviarDocumentoDeCA: the request addressed and composed by the
+// action, sent, and its reply read, accepted or rejected; each step logged
+// under the action's number, the errors gathered in the result and the report.
+class TEnvioDeCA
+{
+public:
+    TEnvioDeCA(TMDSDH &SDH, int NumeroDocumento, const QString &Accion)
+        : sdh_(SDH), documento_(NumeroDocumento), numero_(QString::number(NumeroDocumento)), accion_(Accion),
+          archivo_(QStringLiteral("NDoc_") + numero_ + u'_' +
+                   Clock::Now().toString(QStringLiteral("yyyy-MM-dd_HHmmss")) + QStringLiteral(".LOG")),
+          informe_(TMDSDH::CabeceraInformeRespuesta(QStringLiteral("INFORME DE RESPUESTA DE SDH (DeCA)")))
+    {
+        for (const TPasosDeCA &pasos : Pasos)
+            if (Accion == QLatin1String(pasos.Accion))
+                p_ = &pasos;
+    }
+
+    QString Enviar()
+    {
+        Log("01", QStringLiteral(" INICIO"));
+        const QString url = TMDSDH::GetParametroDeCA(QStringLiteral("URL"));
+        if (url.isEmpty()) {
+            Log("02", QStringLiteral(" URL en blanco."));
+            MensajeAviso(QStringLiteral("Se debe completar el parámetro URL"));
+            return QStringLiteral("Error: Se debe completar el parámetro URL.");
+        }
+        Log("03", QStringLiteral(" Configurando URL (") + url + QStringLiteral(")..."));
+        if (!p_) {
+            Log("03.1", QStringLiteral(" (Acción incorrecta) Configurando URL (") + url + QStringLiteral(")..."));
+            return QStringLiteral("Error: Se debe completar el parámetro URL correctamente (Acción Incorrecta).");
+        }
+        Dirigir(url);
+        Componer();
+        Log(p_->Limpiar, QStringLiteral(" RESTRequestSDH.ClearBody"));
+        Log(p_->Cuerpo, QStringLiteral(" RESTRequestSDH.AddBody(DatosFormatoDeCA.ToString, ctAPPLICATION_JSON)"));
+        Log(p_->Ejecutar, QStringLiteral(" RESTRequestSDH.Execute"));
+        huella_ = QStringLiteral(" - Huella de Firma: ") + ModuloDatos->GetHuellaDigitalCertificadoTransporte();
+        const TRespuestaHTTP http = EjecutarPeticion();
+        const QString texto = QString::fromUtf8(http.Cuerpo) + huella_;
+        const bool aceptada = accion_ == u"Enviar"       ? http.Estado == 201 && !http.Cuerpo.isEmpty()
+                              : accion_ == u"Actualizar" ? http.Estado == 200 && !http.Cuerpo.isEmpty()
+                              : accion_ == u"Eliminar"   ? http.Estado == 204 && http.Cuerpo.isEmpty()
+                                                         : http.Estado == 200 && http.Cuerpo.isEmpty();
+        bool esObjeto = false;
+        const QJsonObject respuesta = sdh::ObjetoRespuesta(http.Cuerpo, esObjeto);
+        if (aceptada && (accion_ == u"Eliminar" || accion_ == u"Reenviar"))
+            Log(accion_ == u"Eliminar" ? "67" : "82", QString());
+        else if (aceptada)
+            Aceptada(respuesta, esObjeto, texto);
+        else
+            Rechazada(respuesta, esObjeto, texto);
+        return resultado_;
+    }
+
+private:
+    // The line of a step; the document's composition logs its member groups through it.
+    void Registrar(const QString &Paso, const QString &Texto)
+    {
+        sdh_.RegistrarLogDeCA(LineaLogDeCA(Paso, numero_, accion_, Texto), archivo_);
+    }
+
+    // A step the action has (its number is not null).
+    void Log(const char *Paso, const QString &Texto)
+    {
+        if (Paso)
+            Registrar(S(Paso), Texto);
+    }
+
+    // The address of the action: the service's, or the document's under it.
+    void Dirigir(const QString &URL)
+    {
+        const QString id = Fila(QStringLiteral("SELECT Id FROM DECA WHERE NumeroDocumento = ?"), {documento_})
+                               .value(QStringLiteral("Id"))
+                               .toString();
+        const QString direccion = accion_ == u"Enviar"     ? URL
+                                  : accion_ == u"Reenviar" ? URL + u'/' + id + QStringLiteral("/resend-notification")
+                                                           : URL + u'/' + id;
+        Log("04", QStringLiteral(" SetSDHRestClientParameters(URL) URL: ") + direccion);
+        sdh_.SetSDHRestClientParameters(direccion, accion_);
+    }
+
+    // The body: the document (with its recipient for a new one), the new
+    // notification's recipient for "Reenviar", nothing for "Eliminar".
+    void Componer()
+    {
+        if (!p_->Composicion) {
+            sdh_.RESTRequestSDH.Cuerpo.clear();
+            return;
+        }
+        Log(p_->Composicion, QStringLiteral(" Inicio de Cálculo del Formato DeCA..."));
+        try {
+            if (accion_ == u"Reenviar") {
+                Log("75", QStringLiteral(" Cálculo de nueva notificación..."));
+                sdh_.RESTRequestSDH.Cuerpo = destinatarioDeCA(documento_).ToString().toUtf8();
+            } else {
+                sdh_.RESTRequestSDH.Cuerpo =
+                    sdh_.GetDocumentoDeCA(documento_, accion_ == u"Enviar",
+                                          [this](const QString &Paso, const QString &Texto) { Registrar(Paso, Texto); })
+                        .toUtf8();
+            }
+        } catch (const std::exception &error) {
+            Log(p_->ErrorComposicion,
+                QStringLiteral(" (Composición del DeCA) Exception Error: ") + sdh::MensajeError(error));
+            const QString texto = QStringLiteral("Error: (Composición del fichero DeCA) - ") + sdh::MensajeError(error);
+            MensajeAviso(texto);
+            throw Exception(texto);
+        }
+    }
+
+    // The request executed; a transport failure reported and raised.
+    TRespuestaHTTP EjecutarPeticion()
+    {
+        try {
+            return sdh_.Transporte(sdh_.RESTRequestSDH);
+        } catch (const EHTTPError &error) {
+            Log(p_->ErrorEjecutar, QStringLiteral(" RESTRequestSDH.Execute Exception Error: ") + error.Message());
+            Log(p_->TextoEjecutar, QStringLiteral(" RESTRequestSDH.Execute Exception: ") + huella_);
+            TMDSDH::AnadirError(resultado_, huella_);
+            Fallo(S(p_->PrefijoEjecucion) + QStringLiteral(" (N.Documento: ") + numero_ +
+                      QStringLiteral(") RESTRequestSDH.Execute Exception: ") + huella_,
+                  QStringLiteral("Informe de Respuesta de SDH (DeCA)"));
+            throw Exception(QStringLiteral("Error: (RESTRequestSDH.Execute) - ") + error.Message());
+        }
+    }
+
+    // The error report with one more entry, shown under its title.
+    void Fallo(const QString &Entrada, const QString &Titulo)
+    {
+        informe_ += TMDSDH::EntradaInformeRespuesta(Entrada);
+        TMDSDH::MostrarInformeErrores(informe_, Titulo);
+    }
+
+    // A reply that is no JSON object: logged under its step, added to the
+    // result and reported under Titulo; raised as already shown.
+    [[noreturn]] void Ilegible(const char *Paso, const QString &TextoPaso, const char *Prefijo, const QString &Titulo,
+                               const QString &Texto)
+    {
+        Log(Paso, TextoPaso + Texto);
+        TMDSDH::AnadirError(resultado_, Texto);
+        Fallo(S(Prefijo) + QStringLiteral(" (N.Documento: ") + numero_ + QStringLiteral("): ") + Texto, Titulo);
+        throw EAbortoSilencioso(resultado_);
+    }
+
+    // A reply that lacks what it must say: shown and raised.
+    [[noreturn]] void Abortar(const char *Paso, const Exception &Error)
+    {
+        Log(Paso, QStringLiteral(" Exception Error: ") + Error.Message());
+        MensajeAviso(QStringLiteral("Error: ") + Error.Message());
+        throw Exception(QStringLiteral("Error: ") + Error.Message());
+    }
+
+    // An accepted new document or update: its PDF link and the service's identifier kept.
+    void Aceptada(const QJsonObject &Respuesta, bool EsObjeto, const QString &Texto)
+    {
+        Log(p_->LeerAceptada, QStringLiteral(" Leyendo RespuestaDeCA..."));
+        if (!EsObjeto)
+            Ilegible(p_->IlegibleAceptada, QStringLiteral(" RespuestaDeCA errónea: "), p_->PrefijoEjecucion,
+                     QStringLiteral("Informe de Respuesta de SDH (DeCA)"), Texto);
+        try {
+            const bool alta = accion_ == u"Enviar";
+            Log(alta ? "23" : "51", QStringLiteral(" Leyendo RespuestaDeCA..."));
+            const QString id = sdh::Texto(Respuesta, QStringLiteral("id"));
+            const QString pdf = sdh::Texto(Respuesta, QStringLiteral("pdfUrl"));
+            GuardarEnlacePDF(alta, pdf);
+            Log(alta ? "26" : "54", QStringLiteral(" Actualizando ID..."));
+            try {
+                Ejecutar(QStringLiteral("UPDATE DECA SET Id = ? WHERE NumeroDocumento = ?"), {id, documento_});
+            } catch (const std::exception &error) {
+                MensajeAviso(sdh::MensajeError(error));
+            }
+        } catch (const Exception &error) {
+            Abortar(p_->ErrorProceso, error);
+        }
+    }
+
+    // The PDF link of a new document inserted, of an update replaced; a failure goes to the result.
+    void GuardarEnlacePDF(bool Alta, const QString &PDF)
+    {
+        Log(Alta ? "24" : "52", Alta ? QStringLiteral(" Insertando PDF en DOCUTRON...")
+                                     : QStringLiteral(" Actualizando PDF en DOCUTRON..."));
+        try {
+            if (Alta)
+                InsertarFila(QStringLiteral("DOCUTRON"),
+                             {{QStringLiteral("NombreTabla"), QStringLiteral("DECA")},
+                              {QStringLiteral("ClaveTabla"), numero_},
+                              {QStringLiteral("Nombre"), QStringLiteral("pdfURL")},
+                              {QStringLiteral("Ubicacion"), PDF},
+                              {QStringLiteral("Descripcion"), QStringLiteral("Enlace a PDF (SDH-DeCA)")}});
+            else
+                Ejecutar(QStringLiteral("UPDATE DOCUTRON SET Ubicacion = ? WHERE NombreTabla = 'DECA' AND "
+                                        "ClaveTabla = ? AND Nombre = 'pdfURL'"),
+                         {PDF, numero_});
+        } catch (const std::exception &) {
+            Log(Alta ? "25" : "53", (Alta ? QStringLiteral(" Error insertando PDF en DOCUTRON: ")
+                                          : QStringLiteral(" Error actualizando PDF en DOCUTRON: ")) +
+                                        PDF);
+            TMDSDH::AnadirError(resultado_, (Alta ? QStringLiteral("Insertando enlace a PDF en DOCUTRON")
+                                                  : QStringLiteral("Actualizando enlace a PDF en DOCUTRON")) +
+                                                QStringLiteral(" (N.Documento: ") + numero_ + u')');
+        }
+    }
+
+    // A refusal: each error of the reply (or its title and status) in the result.
+    void Rechazada(const QJsonObject &Respuesta, bool EsObjeto, const QString &Texto)
+    {
+        Log(p_->LeerRechazo, accion_ == u"Enviar" || accion_ == u"Actualizar"
+                                 ? QStringLiteral(" Leyendo RespuestaSDH...")
+                                 : QStringLiteral(" Leyendo RespuestaDeCA..."));
+        if (!EsObjeto)
+            Ilegible(p_->IlegibleRechazo, QStringLiteral(" RespuestaSDH errónea: "), p_->PrefijoRechazo,
+                     QStringLiteral("Informe de Respuesta de SDH-DeCA"), Texto);
+        try {
+            Log(p_->LeerErrores, QStringLiteral(" Leyendo ListaRespuestaDeCA (Errores)..."));
+            const QString titulo = sdh::Texto(Respuesta, QStringLiteral("title"));
+            const QString estado = sdh::Texto(Respuesta, QStringLiteral("status"));
+            if (!Respuesta.value(QStringLiteral("errors")).isArray()) {
+                const QString t = QStringLiteral(" Title: ") + titulo + QStringLiteral(" Status: ") + estado;
+                Log(p_->ErrorUnico, QStringLiteral(" Error:") + t);
+                TMDSDH::AnadirError(resultado_, t);
+                return;
+            }
+            const QJsonArray errores = Respuesta.value(QStringLiteral("errors")).toArray();
+            for (qsizetype i = 0; i < errores.size(); ++i) {
+                const QJsonObject e = errores.at(i).toObject();
+                const QString t = sdh::Texto(e, QStringLiteral("field")) + QStringLiteral(": ") +
+                                  sdh::Texto(e, QStringLiteral("message")) + QStringLiteral(" Title: ") + titulo +
+                                  QStringLiteral(", Status: ") + estado;
+                Log(p_->ErrorN, QStringLiteral(" Error") + QString::number(i + 1) + QStringLiteral(": ") + t);
+                TMDSDH::AnadirError(resultado_, t);
+            }
+        } catch (const Exception &error) {
+            Abortar(p_->ErrorRechazo, error);
+        }
+    }
+
+    TMDSDH &sdh_;
+    const int documento_;
+    const QString numero_, accion_, archivo_;
+    const TPasosDeCA *p_ = nullptr;
+    QString informe_, huella_, resultado_;
+};
+
 } // namespace
 
 QString TMDSDH::GetParametroDeCA(const QString &Parametro)
@@ -189,181 +431,7 @@ QString TMDSDH::EnviarDocumentoDeCA(int NumeroDocumento, const QString &Accion)
     ListaLogDeCA.clear();
     avisoLog_ = false;
     ServicioActual = QStringLiteral("DeCA");
-    const QString numero = QString::number(NumeroDocumento);
-    const QString archivo = QStringLiteral("NDoc_") + numero + u'_' +
-                            Clock::Now().toString(QStringLiteral("yyyy-MM-dd_HHmmss")) + QStringLiteral(".LOG");
-    const TPasosDeCA *p = nullptr;
-    for (const TPasosDeCA &pasos : Pasos)
-        if (Accion == QLatin1String(pasos.Accion))
-            p = &pasos;
-    const auto registrar = [&](const QString &Paso, const QString &Texto) {
-        RegistrarLogDeCA(LineaLogDeCA(Paso, numero, Accion, Texto), archivo);
-    };
-    const auto log = [&](const char *Paso, const QString &Texto) {
-        if (Paso)
-            registrar(S(Paso), Texto);
-    };
-    log("01", QStringLiteral(" INICIO"));
-    QString resultado;
-    QString informe = CabeceraInformeRespuesta(QStringLiteral("INFORME DE RESPUESTA DE SDH (DeCA)"));
-
-    const QString url = GetParametroDeCA(QStringLiteral("URL"));
-    if (url.isEmpty()) {
-        log("02", QStringLiteral(" URL en blanco."));
-        MensajeAviso(QStringLiteral("Se debe completar el parámetro URL"));
-        return QStringLiteral("Error: Se debe completar el parámetro URL.");
-    }
-    log("03", QStringLiteral(" Configurando URL (") + url + QStringLiteral(")..."));
-    if (!p) {
-        log("03.1", QStringLiteral(" (Acción incorrecta) Configurando URL (") + url + QStringLiteral(")..."));
-        return QStringLiteral("Error: Se debe completar el parámetro URL correctamente (Acción Incorrecta).");
-    }
-    const QString id = Fila(QStringLiteral("SELECT Id FROM DECA WHERE NumeroDocumento = ?"), {NumeroDocumento})
-                           .value(QStringLiteral("Id"))
-                           .toString();
-    const QString direccion = Accion == u"Enviar"     ? url
-                              : Accion == u"Reenviar" ? url + u'/' + id + QStringLiteral("/resend-notification")
-                                                      : url + u'/' + id;
-    log("04", QStringLiteral(" SetSDHRestClientParameters(URL) URL: ") + direccion);
-    SetSDHRestClientParameters(direccion, Accion);
-
-    if (p->Composicion) {
-        log(p->Composicion, QStringLiteral(" Inicio de Cálculo del Formato DeCA..."));
-        try {
-            if (Accion == u"Reenviar") {
-                log("75", QStringLiteral(" Cálculo de nueva notificación..."));
-                RESTRequestSDH.Cuerpo = destinatarioDeCA(NumeroDocumento).ToString().toUtf8();
-            } else {
-                RESTRequestSDH.Cuerpo = GetDocumentoDeCA(NumeroDocumento, Accion == u"Enviar", registrar).toUtf8();
-            }
-        } catch (const std::exception &error) {
-            log(p->ErrorComposicion,
-                QStringLiteral(" (Composición del DeCA) Exception Error: ") + sdh::MensajeError(error));
-            const QString texto = QStringLiteral("Error: (Composición del fichero DeCA) - ") + sdh::MensajeError(error);
-            MensajeAviso(texto);
-            throw Exception(texto);
-        }
-    } else {
-        RESTRequestSDH.Cuerpo.clear();
-    }
-    log(p->Limpiar, QStringLiteral(" RESTRequestSDH.ClearBody"));
-    log(p->Cuerpo, QStringLiteral(" RESTRequestSDH.AddBody(DatosFormatoDeCA.ToString, ctAPPLICATION_JSON)"));
-    log(p->Ejecutar, QStringLiteral(" RESTRequestSDH.Execute"));
-    const QString huella =
-        QStringLiteral(" - Huella de Firma: ") + ModuloDatos->GetHuellaDigitalCertificadoTransporte();
-    const auto fallo = [&](const QString &Entrada, const QString &Titulo) {
-        informe += EntradaInformeRespuesta(Entrada);
-        MostrarInformeErrores(informe, Titulo);
-    };
-    TRespuestaHTTP http;
-    try {
-        http = Transporte(RESTRequestSDH);
-    } catch (const EHTTPError &error) {
-        log(p->ErrorEjecutar, QStringLiteral(" RESTRequestSDH.Execute Exception Error: ") + error.Message());
-        log(p->TextoEjecutar, QStringLiteral(" RESTRequestSDH.Execute Exception: ") + huella);
-        AnadirError(resultado, huella);
-        fallo(S(p->PrefijoEjecucion) + QStringLiteral(" (N.Documento: ") + numero +
-                  QStringLiteral(") RESTRequestSDH.Execute Exception: ") + huella,
-              QStringLiteral("Informe de Respuesta de SDH (DeCA)"));
-        throw Exception(QStringLiteral("Error: (RESTRequestSDH.Execute) - ") + error.Message());
-    }
-    const QString texto = QString::fromUtf8(http.Cuerpo) + huella;
-    const bool aceptada = Accion == u"Enviar"       ? http.Estado == 201 && !http.Cuerpo.isEmpty()
-                          : Accion == u"Actualizar" ? http.Estado == 200 && !http.Cuerpo.isEmpty()
-                          : Accion == u"Eliminar"   ? http.Estado == 204 && http.Cuerpo.isEmpty()
-                                                    : http.Estado == 200 && http.Cuerpo.isEmpty();
-    bool esObjeto = false;
-    const QJsonObject respuesta = sdh::ObjetoRespuesta(http.Cuerpo, esObjeto);
-    if (aceptada && (Accion == u"Eliminar" || Accion == u"Reenviar")) {
-        log(Accion == u"Eliminar" ? "67" : "82", QString());
-        return resultado;
-    }
-    if (aceptada) {
-        log(p->LeerAceptada, QStringLiteral(" Leyendo RespuestaDeCA..."));
-        if (!esObjeto) {
-            log(p->IlegibleAceptada, QStringLiteral(" RespuestaDeCA errónea: ") + texto);
-            AnadirError(resultado, texto);
-            fallo(S(p->PrefijoEjecucion) + QStringLiteral(" (N.Documento: ") + numero + QStringLiteral("): ") + texto,
-                  QStringLiteral("Informe de Respuesta de SDH (DeCA)"));
-            throw EAbortoSilencioso(resultado);
-        }
-        try {
-            const bool alta = Accion == u"Enviar";
-            log(alta ? "23" : "51", QStringLiteral(" Leyendo RespuestaDeCA..."));
-            const QString nuevoId = sdh::Texto(respuesta, QStringLiteral("id"));
-            const QString pdf = sdh::Texto(respuesta, QStringLiteral("pdfUrl"));
-            log(alta ? "24" : "52", alta ? QStringLiteral(" Insertando PDF en DOCUTRON...")
-                                         : QStringLiteral(" Actualizando PDF en DOCUTRON..."));
-            try {
-                if (Accion == u"Enviar")
-                    InsertarFila(QStringLiteral("DOCUTRON"),
-                                 {{QStringLiteral("NombreTabla"), QStringLiteral("DECA")},
-                                  {QStringLiteral("ClaveTabla"), numero},
-                                  {QStringLiteral("Nombre"), QStringLiteral("pdfURL")},
-                                  {QStringLiteral("Ubicacion"), pdf},
-                                  {QStringLiteral("Descripcion"), QStringLiteral("Enlace a PDF (SDH-DeCA)")}});
-                else
-                    Ejecutar(QStringLiteral("UPDATE DOCUTRON SET Ubicacion = ? WHERE NombreTabla = 'DECA' AND "
-                                            "ClaveTabla = ? AND Nombre = 'pdfURL'"),
-                             {pdf, numero});
-            } catch (const std::exception &) {
-                log(Accion == u"Enviar" ? "25" : "53",
-                    (Accion == u"Enviar" ? QStringLiteral(" Error insertando PDF en DOCUTRON: ")
-                                         : QStringLiteral(" Error actualizando PDF en DOCUTRON: ")) +
-                        pdf);
-                AnadirError(resultado, (Accion == u"Enviar" ? QStringLiteral("Insertando enlace a PDF en DOCUTRON")
-                                                            : QStringLiteral("Actualizando enlace a PDF en DOCUTRON")) +
-                                           QStringLiteral(" (N.Documento: ") + numero + u')');
-            }
-            log(Accion == u"Enviar" ? "26" : "54", QStringLiteral(" Actualizando ID..."));
-            try {
-                Ejecutar(QStringLiteral("UPDATE DECA SET Id = ? WHERE NumeroDocumento = ?"),
-                         {nuevoId, NumeroDocumento});
-            } catch (const std::exception &error) {
-                MensajeAviso(sdh::MensajeError(error));
-            }
-        } catch (const Exception &error) {
-            log(p->ErrorProceso, QStringLiteral(" Exception Error: ") + error.Message());
-            MensajeAviso(QStringLiteral("Error: ") + error.Message());
-            throw Exception(QStringLiteral("Error: ") + error.Message());
-        }
-        return resultado;
-    }
-
-    log(p->LeerRechazo, Accion == u"Enviar" || Accion == u"Actualizar" ? QStringLiteral(" Leyendo RespuestaSDH...")
-                                                                       : QStringLiteral(" Leyendo RespuestaDeCA..."));
-    if (!esObjeto) {
-        log(p->IlegibleRechazo, QStringLiteral(" RespuestaSDH errónea: ") + texto);
-        AnadirError(resultado, texto);
-        fallo(S(p->PrefijoRechazo) + QStringLiteral(" (N.Documento: ") + numero + QStringLiteral("): ") + texto,
-              QStringLiteral("Informe de Respuesta de SDH-DeCA"));
-        throw EAbortoSilencioso(resultado);
-    }
-    try {
-        log(p->LeerErrores, QStringLiteral(" Leyendo ListaRespuestaDeCA (Errores)..."));
-        const QString titulo = sdh::Texto(respuesta, QStringLiteral("title"));
-        const QString estado = sdh::Texto(respuesta, QStringLiteral("status"));
-        if (respuesta.value(QStringLiteral("errors")).isArray()) {
-            const QJsonArray errores = respuesta.value(QStringLiteral("errors")).toArray();
-            for (qsizetype i = 0; i < errores.size(); ++i) {
-                const QJsonObject e = errores.at(i).toObject();
-                const QString t = sdh::Texto(e, QStringLiteral("field")) + QStringLiteral(": ") +
-                                  sdh::Texto(e, QStringLiteral("message")) + QStringLiteral(" Title: ") + titulo +
-                                  QStringLiteral(", Status: ") + estado;
-                log(p->ErrorN, QStringLiteral(" Error") + QString::number(i + 1) + QStringLiteral(": ") + t);
-                AnadirError(resultado, t);
-            }
-        } else {
-            const QString t = QStringLiteral(" Title: ") + titulo + QStringLiteral(" Status: ") + estado;
-            log(p->ErrorUnico, QStringLiteral(" Error:") + t);
-            AnadirError(resultado, t);
-        }
-    } catch (const Exception &error) {
-        log(p->ErrorRechazo, QStringLiteral(" Exception Error: ") + error.Message());
-        MensajeAviso(QStringLiteral("Error: ") + error.Message());
-        throw Exception(QStringLiteral("Error: ") + error.Message());
-    }
-    return resultado;
+    return TEnvioDeCA(*this, NumeroDocumento, Accion).Enviar();
 }
 
 } // namespace qvn
