@@ -103,7 +103,8 @@ QString TextoTasa(const Decimal &Tasa)
 }
 
 // The numbers of a rectified-invoice list: notes in parentheses dropped,
-// split at ",", empty ones left out.
+// split at ",", the blanks typed around each number taken off (the number
+// goes to the tax documents as the invoice's own), empty ones left out.
 QStringList NumerosRectificados(const QString &Lista)
 {
     QString sinNotas;
@@ -118,8 +119,8 @@ QStringList NumerosRectificados(const QString &Lista)
     }
     QStringList numeros;
     for (const QString &n : sinNotas.split(u','))
-        if (!n.isEmpty())
-            numeros << n;
+        if (const QString numero = n.trimmed(); !numero.isEmpty())
+            numeros << numero;
     return numeros;
 }
 

@@ -80,8 +80,9 @@ TEST_F(DocumentosFacturaTest, CadaRamaDelModeloComoSeHaEmitido)
          }},
         {"diferencias", 1003,
          [&] {
+             // The list as typed, a blank after its comma and a note: each number goes as the invoice's own.
              FacturaCon(1003, QStringLiteral("2025-03-09T00:00:00"),
-                        QStringLiteral("NumeroFacturaRectificada = '1001,1002 (devolución)', TipoFacturaRectificativa "
+                        QStringLiteral("NumeroFacturaRectificada = '1001, 1002 (devolución)', TipoFacturaRectificativa "
                                        "= 'Diferencias', ClaveTipoFactura = 'R4'"));
          }},
         {"entrega-exenta", 1004,
