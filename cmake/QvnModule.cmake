@@ -56,23 +56,37 @@ function(qvn_module)
   endif()
 endfunction()
 
-# Registers a test executable's tests with CTest, each on the offscreen
-# platform; the suites named EnPantalla... test keys and focus as a desktop
-# delivers them, so they run together on a virtual display with a window
-# manager (scripts/on-display), one such run at a time.
+# Registers a test executable with CTest as a few processes, each running its
+# share of the suites (QVN_PARTE, read by the tests' main) on the offscreen
+# platform: about one process for every QVN_CASES_PER_PROCESS cases, so the
+# cases of a program spread over the cores without a process start each. The
+# suites named EnPantalla... test keys and focus as a desktop delivers them,
+# so they run together on a virtual display with a window manager
+# (scripts/on-display), one such run at a time.
+set(QVN_CASES_PER_PROCESS 40 CACHE STRING "Test cases a CTest process of a test program runs, about")
 function(qvn_discover_tests target)
   set(on_display OFF)
+  set(cases 0)
   foreach(source IN LISTS ARGN)
     file(STRINGS ${source} found REGEX "TEST(_F)?\\(EnPantalla" LIMIT_COUNT 1)
     if(found)
       set(on_display ON)
     endif()
+    file(STRINGS ${source} declared REGEX "^TEST(_F|_P)?\\(")
+    list(LENGTH declared n)
+    math(EXPR cases "${cases} + ${n}")
   endforeach()
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    TEST_FILTER "-EnPantalla*"
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QVN_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  math(EXPR parts "(${cases} + ${QVN_CASES_PER_PROCESS} - 1) / ${QVN_CASES_PER_PROCESS}")
+  if(parts LESS 1)
+    set(parts 1)
+  endif()
+  foreach(part RANGE 1 ${parts})
+    add_test(NAME ${target}.${part}de${parts}
+      COMMAND ${target} --gtest_filter=-EnPantalla* WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    # The larger programs start first on a clean build, which has no timings yet.
+    set_tests_properties(${target}.${part}de${parts} PROPERTIES COST ${cases}
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QVN_SOURCE_DIR=${CMAKE_SOURCE_DIR};QVN_PARTE=${part}/${parts}")
+  endforeach()
   if(on_display)
     add_test(NAME ${target}.EnPantalla
       COMMAND ${CMAKE_SOURCE_DIR}/scripts/on-display $<TARGET_FILE:${target}> --gtest_filter=EnPantalla*

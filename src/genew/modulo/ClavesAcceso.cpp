@@ -15,7 +15,8 @@ namespace {
 
 const QString kPrefijo = QStringLiteral("$pbkdf2-sha256$");
 // The iterations current guidance asks of PBKDF2-HMAC-SHA256.
-constexpr int kIteraciones = 600000;
+constexpr int kIteracionesGuia = 600000;
+int iteraciones_ = kIteracionesGuia;
 constexpr int kBytesSal = 16;
 constexpr int kBytesHash = 32;
 
@@ -37,8 +38,8 @@ QString CifrarClaveAcceso(const QString &Clave)
     QByteArray sal(kBytesSal, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char *>(sal.data()), sal.size()) != 1)
         throw std::runtime_error("no random bytes for the key's salt");
-    return kPrefijo + QString::number(kIteraciones) + QLatin1Char('$') + QString::fromLatin1(sal.toBase64()) +
-           QLatin1Char('$') + QString::fromLatin1(Derivar(Clave, sal, kIteraciones).toBase64());
+    return kPrefijo + QString::number(iteraciones_) + QLatin1Char('$') + QString::fromLatin1(sal.toBase64()) +
+           QLatin1Char('$') + QString::fromLatin1(Derivar(Clave, sal, iteraciones_).toBase64());
 }
 
 bool EsClaveCifrada(const QString &Almacenada)
@@ -66,7 +67,7 @@ int IteracionesClave(const QString &Almacenada, QStringList &Partes)
 bool ClaveAccesoARecifrar(const QString &Almacenada)
 {
     QStringList partes;
-    return IteracionesClave(Almacenada, partes) < kIteraciones;
+    return IteracionesClave(Almacenada, partes) < iteraciones_;
 }
 
 bool VerificarClaveAcceso(const QString &Clave, const QString &Almacenada)
@@ -83,6 +84,16 @@ bool VerificarClaveAcceso(const QString &Clave, const QString &Almacenada)
         return false;
     const QByteArray calculado = Derivar(Clave, sal, iteraciones);
     return CRYPTO_memcmp(calculado.constData(), esperado.constData(), kBytesHash) == 0;
+}
+
+int IteracionesClaveAcceso()
+{
+    return iteraciones_;
+}
+
+void FijarIteracionesClaveAcceso(int Iteraciones)
+{
+    iteraciones_ = Iteraciones;
 }
 
 } // namespace qvn

@@ -20,4 +20,11 @@ bool ClaveAccesoARecifrar(const QString &Almacenada);
 // Exact comparison (letter case counts); a clear stored text is compared as text.
 bool VerificarClaveAcceso(const QString &Clave, const QString &Almacenada);
 
+// The iterations new hashes are made with. The program always uses today's
+// guidance; the test programs lower it, since thousands of test logins at the
+// full work factor cost minutes of every run, and restore it where the count
+// itself is under test.
+int IteracionesClaveAcceso();
+void FijarIteracionesClaveAcceso(int Iteraciones);
+
 } // namespace qvn

@@ -2,6 +2,7 @@
 // real general database.
 #include <genew/modulo/ClavesAcceso.h>
 #include <genew/modulo/DesbloqueoUsuario.h>
+#include <support/ClavesRapidas.h>
 #include <support/datos/ModuloFixture.h>
 
 #include <platform/os/IniFile.h>
@@ -199,6 +200,7 @@ TEST_F(Acceso, ClearStoredKeyIsAcceptedOnceAndReplacedByItsHash)
 
 TEST_F(Acceso, AHashOfFewerIterationsIsMadeAgainAtTheNextLogin)
 {
+    const test::ConIteracionesDelPrograma delPrograma;
     AltaUsuario(QStringLiteral("Eva"));
     // A hash as an installation of 120,000 iterations stored it.
     const QByteArray sal("0123456789abcdef");

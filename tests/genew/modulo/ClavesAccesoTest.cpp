@@ -1,4 +1,5 @@
 #include <genew/modulo/ClavesAcceso.h>
+#include <support/ClavesRapidas.h>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,8 @@ TEST(ClavesAcceso, ClearStoredKeysCompareAsTextAndDamagedHashesNeverMatch)
 
 TEST(ClavesAcceso, OlderHashesAndClearKeysAreMadeAgainWithTodaysIterations)
 {
+    EXPECT_EQ(qvn::test::IteracionesDelPrograma, 600000);
+    const qvn::test::ConIteracionesDelPrograma delPrograma;
     const QString hoy = CifrarClaveAcceso(QStringLiteral("x"));
     EXPECT_TRUE(hoy.startsWith(QStringLiteral("$pbkdf2-sha256$600000$"))) << hoy.toStdString();
     EXPECT_FALSE(ClaveAccesoARecifrar(hoy));
