@@ -1,25 +1,64 @@
-# One precompiled header for the whole build, which every target reuses (a
-# header per target cost 150 MB each and its own compile). It holds Qt Core
-# alone, so targets that add other Qt modules' macros can still read it.
-# With ccache there is none: GCC's header is a memory image that differs from
-# build to build, so objects compiled with it never come from the cache of
-# another build folder (a clean clone, a second worktree).
-if(CCACHE_PROGRAM)
-  set(qvn_pch_default OFF)
-else()
-  set(qvn_pch_default ON)
-endif()
-option(QVN_PCH "Compile with the shared precompiled header" ${qvn_pch_default})
+# Two precompiled headers for the whole build, each reused by many targets (a
+# header per target cost 150 MB and its own compile): Qt Core's (qvn_pch.h)
+# for the targets without widgets, Core, Gui and Widgets' (qvn_pch_widgets.h)
+# for the targets that reach Qt Widgets, whose extra macros the first one
+# could not see. Without them a clean build spent two fifths of its time
+# reading Qt's headers again in every file. They are on with ccache too: GCC's
+# header differs from build to build, so another build folder (a clean clone,
+# a second worktree) does not take objects from the cache, but a clean build
+# costs less with the headers than with a cold cache without them.
+option(QVN_PCH "Compile with the shared precompiled headers" ON)
 if(QVN_PCH)
   add_library(qvn_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/qvn_pch.cpp)
   target_link_libraries(qvn_pch PUBLIC Qt6::Core)
   target_precompile_headers(qvn_pch PRIVATE ${CMAKE_SOURCE_DIR}/cmake/qvn_pch.h)
+  add_library(qvn_pch_widgets STATIC ${CMAKE_SOURCE_DIR}/cmake/qvn_pch_widgets.cpp)
+  target_link_libraries(qvn_pch_widgets PUBLIC Qt6::Widgets)
+  target_precompile_headers(qvn_pch_widgets PRIVATE ${CMAKE_SOURCE_DIR}/cmake/qvn_pch_widgets.h)
 endif()
 
+# Marks a target for a precompiled header; qvn_apply_pch gives each its header
+# once every target and its links are known.
 function(qvn_use_pch target)
-  if(QVN_PCH)
-    target_precompile_headers(${target} REUSE_FROM qvn_pch)
+  set_property(GLOBAL APPEND PROPERTY QVN_PCH_TARGETS ${target})
+endfunction()
+
+# The targets a target reaches through its project libraries (Qt's modules
+# among them, not what lies below them).
+function(qvn_targets_reached target out)
+  set(seen "")
+  set(queue ${target})
+  while(queue)
+    list(POP_FRONT queue current)
+    if(current IN_LIST seen OR NOT TARGET ${current})
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    get_target_property(type ${current} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY" OR current MATCHES "::")
+      continue()
+    endif()
+    get_target_property(links ${current} LINK_LIBRARIES)
+    if(links)
+      list(APPEND queue ${links})
+    endif()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+function(qvn_apply_pch)
+  if(NOT QVN_PCH)
+    return()
   endif()
+  get_property(targets GLOBAL PROPERTY QVN_PCH_TARGETS)
+  foreach(target IN LISTS targets)
+    qvn_targets_reached(${target} reached)
+    if("Qt6::Widgets" IN_LIST reached)
+      target_precompile_headers(${target} REUSE_FROM qvn_pch_widgets)
+    else()
+      target_precompile_headers(${target} REUSE_FROM qvn_pch)
+    endif()
+  endforeach()
 endfunction()
 
 # qvn_module(NAME <target> [DEPS <targets...>] [TEST_DEPS <targets...>])

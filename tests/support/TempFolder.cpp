@@ -31,6 +31,13 @@ QByteArray TempFolder::Read(const QString &name) const
     return file.readAll();
 }
 
+void EscribirArchivo(const QString &Ruta, const QByteArray &Datos)
+{
+    QFile file(Ruta);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(Datos) != Datos.size())
+        throw std::runtime_error("cannot write " + Ruta.toStdString());
+}
+
 QString SourceDir()
 {
     const QByteArray dir = qgetenv("QVN_SOURCE_DIR");

@@ -22,6 +22,9 @@ private:
     QTemporaryDir dir_;
 };
 
+// Writes raw bytes to a file at any path, failing the test when it cannot.
+void EscribirArchivo(const QString &Ruta, const QByteArray &Datos);
+
 // The source tree, for tests that read committed sample files.
 QString SourceDir();
 

@@ -1,5 +1,3 @@
-#define SQLITE_ENABLE_PREUPDATE_HOOK 1 // the library is built with it; its header declares the hook only so
-
 #include "CrossFileCommit.h"
 
 #include "Functions.h"

@@ -1,14 +1,10 @@
 #include <genew/data/ConsultaXML.h>
 #include <support/TempFolder.h>
+#include <support/ImprimirQString.h>
 
 #include <gtest/gtest.h>
 
 using namespace qvn;
-
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

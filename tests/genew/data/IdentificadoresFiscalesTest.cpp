@@ -2,6 +2,7 @@
 #include <support/Programas.h>
 #include <support/TempFolder.h>
 #include <support/datos/ConServicioMensajes.h>
+#include <support/ImprimirQString.h>
 
 #include <QProcess>
 
@@ -9,12 +10,6 @@
 #include <random>
 
 using namespace qvn;
-
-// Readable failures for the system's strings.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include <genew/printing/PrintBarcode.h>
 #include <support/Programas.h>
 #include <support/TempFolder.h>
+#include <support/ImprimirQString.h>
 
 #include <QImage>
 #include <QPainter>
@@ -9,11 +10,6 @@
 #include <gtest/gtest.h>
 
 using namespace qvn;
-
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

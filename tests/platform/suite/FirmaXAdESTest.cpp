@@ -17,13 +17,6 @@ using namespace qvn::test;
 
 namespace {
 
-void Escribir(const QString &Path, const QByteArray &Datos)
-{
-    QFile f(Path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(Datos);
-}
-
 int Verificar(const QString &Archivo)
 {
     QProcess p;
@@ -51,7 +44,7 @@ TEST(FirmaXAdES, LaFirmaSeVerificaYUnCambioLaRompe)
         QString::fromLatin1(QCryptographicHash::hash(der, QCryptographicHash::Sha1).toHex().toUpper());
 
     const QString archivo = carpeta.File(QStringLiteral("doc.xml"));
-    Escribir(archivo, "<T:Doc xmlns:T=\"urn:prueba\"><Importe>1 &amp; 2</Importe></T:Doc>");
+    EscribirArchivo(archivo, "<T:Doc xmlns:T=\"urn:prueba\"><Importe>1 &amp; 2</Importe></T:Doc>");
     QString msg;
     TbcTicketBAI firmante(almacen);
     ASSERT_TRUE(firmante.Firmar(archivo, huella, QString(), QStringLiteral("https://politica.example/firma"),
@@ -68,7 +61,7 @@ TEST(FirmaXAdES, LaFirmaSeVerificaYUnCambioLaRompe)
 
     QByteArray cambiado = documento;
     cambiado.replace("1 &amp; 2", "1 &amp; 3");
-    Escribir(firmado, cambiado);
+    EscribirArchivo(firmado, cambiado);
     EXPECT_NE(Verificar(firmado), 0);
 
     EXPECT_FALSE(firmante.Firmar(archivo, QStringLiteral("00"), QString(), QString(), QString(), msg));
@@ -78,24 +71,24 @@ TEST(FirmaXAdES, LaFirmaSeVerificaYUnCambioLaRompe)
 TEST(FirmaXAdES, ElEsquemaLeeSusImportacionesSoloDeLaCarpetaLocal)
 {
     TempFolder carpeta;
-    Escribir(carpeta.File(QStringLiteral("principal.xsd")),
+    EscribirArchivo(carpeta.File(QStringLiteral("principal.xsd")),
              "<schema xmlns=\"http://www.w3.org/2001/XMLSchema\" xmlns:o=\"urn:otro\" targetNamespace=\"urn:doc\">"
              "<import namespace=\"urn:otro\" schemaLocation=\"http://esquemas.example/otro.xsd\"/>"
              "<element name=\"Doc\" type=\"o:Numero\"/></schema>");
-    Escribir(carpeta.File(QStringLiteral("doc.xml")), "<d:Doc xmlns:d=\"urn:doc\">12</d:Doc>");
+    EscribirArchivo(carpeta.File(QStringLiteral("doc.xml")), "<d:Doc xmlns:d=\"urn:doc\">12</d:Doc>");
     // Without a local copy of the import the check fails and says why.
     const QString sinCopia = ValidarXMLConEsquema(carpeta.File(QStringLiteral("doc.xml")),
                                                   carpeta.File(QStringLiteral("principal.xsd")), carpeta.Path());
     EXPECT_TRUE(sinCopia.contains(QStringLiteral("No hay copia local de http://esquemas.example/otro.xsd")))
         << sinCopia.toStdString();
-    Escribir(carpeta.File(QStringLiteral("otro.xsd")),
+    EscribirArchivo(carpeta.File(QStringLiteral("otro.xsd")),
              "<schema xmlns=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"urn:otro\">"
              "<simpleType name=\"Numero\"><restriction base=\"string\"><pattern value=\"\\d+\"/></restriction>"
              "</simpleType></schema>");
     EXPECT_EQ(ValidarXMLConEsquema(carpeta.File(QStringLiteral("doc.xml")),
                                    carpeta.File(QStringLiteral("principal.xsd")), carpeta.Path()),
               QString());
-    Escribir(carpeta.File(QStringLiteral("doc.xml")), "<d:Doc xmlns:d=\"urn:doc\">doce</d:Doc>");
+    EscribirArchivo(carpeta.File(QStringLiteral("doc.xml")), "<d:Doc xmlns:d=\"urn:doc\">doce</d:Doc>");
     EXPECT_FALSE(ValidarXMLConEsquema(carpeta.File(QStringLiteral("doc.xml")),
                                       carpeta.File(QStringLiteral("principal.xsd")), carpeta.Path())
                      .isEmpty());

@@ -30,13 +30,6 @@ QByteArray Leer(const QString &Path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void Escribir(const QString &Path, const QByteArray &Datos)
-{
-    QFile f(Path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(Datos);
-}
-
 class SuiteTributaria : public ::testing::Test
 {
 protected:
@@ -78,7 +71,7 @@ TEST_F(SuiteTributaria, ElValidadorCoincideConXmllintSinRed)
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.Nombre);
         const QString archivo = carpeta.File(QStringLiteral("doc.xml"));
-        Escribir(archivo, caso.Documento);
+        EscribirArchivo(archivo, caso.Documento);
         const QString esquema = xsd + u'/' + QLatin1String(caso.Esquema);
         const QString mensaje = TbcUtilidades::ValidarXMLConEsquema(archivo, esquema, xsd);
         const auto [codigo, salida] =
@@ -96,7 +89,7 @@ TEST_F(SuiteTributaria, GzipSeLeeConGzipYUnArchivoDanadoDaError)
         datos += "Línea " + QByteArray::number(i) + " de la declaración\n";
     const QString llano = carpeta.File(QStringLiteral("lroe.xml"));
     const QString comprimido = carpeta.File(QStringLiteral("lroe.xml.gz"));
-    Escribir(llano, datos);
+    EscribirArchivo(llano, datos);
     EXPECT_EQ(TbcGZIP::ComprimirArchivo(llano, comprimido), QString());
     QFile::remove(llano);
     const auto [codigo, salida] = CodigoYSalida(
@@ -119,7 +112,7 @@ TEST_F(SuiteTributaria, GzipSeLeeConGzipYUnArchivoDanadoDaError)
         SCOPED_TRACE(caso.Nombre);
         const QString danado = carpeta.File(QStringLiteral("danado.gz"));
         const QString destino = carpeta.File(QStringLiteral("danado.xml"));
-        Escribir(danado, caso.Contenido);
+        EscribirArchivo(danado, caso.Contenido);
         EXPECT_TRUE(TbcGZIP::DescomprimirArchivo(danado, destino).startsWith(QStringLiteral("Error:")));
         EXPECT_FALSE(QFile::exists(destino));
     }
@@ -147,7 +140,7 @@ TEST_F(SuiteTributaria, CertificadoExpiradoOAusente)
 TEST_F(SuiteTributaria, FacturaeFirmadaSeVerificaBajoLaPoliticaPublicada)
 {
     const QString archivo = carpeta.File(QStringLiteral("FacE00001234.xml"));
-    Escribir(archivo, "\xEF\xBB\xBF" + Leer(Fuente(QStringLiteral("tests/platform/suite/datos/facturae-3.2.2.xml"))));
+    EscribirArchivo(archivo, "\xEF\xBB\xBF" + Leer(Fuente(QStringLiteral("tests/platform/suite/datos/facturae-3.2.2.xml"))));
     TbcFacturaE firmante(almacen);
     QString msg;
     ASSERT_TRUE(firmante.FirmarFacturaE(archivo, HuellaCertificadoPEM(CertificadosCompartidos().PEMCliente), msg))

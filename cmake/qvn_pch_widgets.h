@@ -1,0 +1,31 @@
+// Precompiled header of the targets that reach Qt Widgets: the Qt Core headers
+// of qvn_pch.h and the Gui and Widgets headers the forms' controls bring in.
+#pragma once
+#include "qvn_pch.h"
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QColor>
+#include <QComboBox>
+#include <QFont>
+#include <QFrame>
+#include <QGroupBox>
+#include <QImage>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTransform>
+#include <QTreeWidget>
+#include <QWidget>
