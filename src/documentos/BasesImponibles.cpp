@@ -4,7 +4,6 @@ namespace qvn {
 
 namespace {
 
-const Decimal Cien(100);
 // Decimals of a VAT part before it is rounded to the currency.
 constexpr int EscalaIntermedia = 20;
 

@@ -2,12 +2,6 @@
 
 namespace qvn {
 
-namespace {
-
-const Decimal Cien(100);
-
-} // namespace
-
 TSlotBase &SlotImpuestos(QList<TSlotBase> &Slots, const Decimal &IVA, const Decimal &Rgo)
 {
     for (TSlotBase &S : Slots)

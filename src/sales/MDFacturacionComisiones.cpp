@@ -20,7 +20,6 @@ using namespace ventas;
 
 namespace {
 
-const Decimal Cien(100);
 constexpr int kGrupos = 30;
 
 // One group of lines with the same commission value and type.

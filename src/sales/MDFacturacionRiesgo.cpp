@@ -35,8 +35,6 @@ using namespace ventas;
 
 namespace {
 
-const Decimal Cien(100);
-
 // The list of documents: "type;number;amount;date;due date;situation" lines,
 // dates as the database component shows them (a blank when there is none),
 // each date written once however many lines carry it.

@@ -17,8 +17,6 @@ TMDObra *MDObra = nullptr;
 
 namespace {
 
-const Decimal Cien(100);
-
 // Pct % of Base at Decimales decimals, halves away from zero.
 Decimal PorcentajeDe(const Decimal &Base, const Decimal &Pct, int Decimales)
 {

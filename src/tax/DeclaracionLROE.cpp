@@ -18,8 +18,6 @@ using namespace ventas;
 
 namespace {
 
-const QString EspacioLROE = QStringLiteral("https://www.batuz.eus/fitxategiak/batuz/LROE/esquemas/");
-
 const QList<TMDCFactura::TLibroLROE> &Libros()
 {
     static const QList<TMDCFactura::TLibroLROE> libros{
@@ -134,7 +132,7 @@ void Inmueble(QXmlStreamWriter &Xml, const QVariantMap &Fila)
 void AbrirDeclaracion(QXmlStreamWriter &Xml, const TMDCFactura::TLibroLROE &Libro, const QString &Operacion,
                       const QString &EjFactura)
 {
-    const QString espacio = EspacioLROE + Libro.Esquema + QStringLiteral(".xsd");
+    const QString espacio = tributario::EspacioLROE + Libro.Esquema + QStringLiteral(".xsd");
     Xml.writeStartDocument();
     Xml.writeDefaultNamespace(espacio);
     Xml.writeStartElement(espacio, Libro.Raiz);

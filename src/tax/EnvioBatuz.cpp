@@ -28,7 +28,6 @@ TMDEnvioBatuz *MDEnvioBatuz = nullptr;
 namespace {
 
 // The published address of the returns' schemas, which every return's namespace begins with.
-const QString EspacioLROE = QStringLiteral("https://www.batuz.eus/fitxategiak/batuz/LROE/esquemas/");
 
 QString ArchivoTemporal(const QString &Sufijo)
 {
@@ -82,8 +81,8 @@ TMDEnvioBatuz::~TMDEnvioBatuz()
 QString TMDEnvioBatuz::FormatearXML(const QString &XML)
 {
     QString t = XML;
-    static const QRegularExpression predeterminado(QStringLiteral("xmlns=\"(") +
-                                                   QRegularExpression::escape(EspacioLROE) + QStringLiteral(")"));
+    static const QRegularExpression predeterminado(
+        QStringLiteral("xmlns=\"(") + QRegularExpression::escape(tributario::EspacioLROE) + QStringLiteral(")"));
     t.replace(predeterminado, QStringLiteral("xmlns:L=\"\\1"));
     t.replace(QStringLiteral("<LROE"), QStringLiteral("<L:LROE"));
     t.replace(QStringLiteral("</LROE"), QStringLiteral("</L:LROE"));

@@ -15,6 +15,9 @@
 
 namespace qvn::tributario {
 
+// Where the LROE return's schemas live, the start of its namespaces.
+inline const QString EspacioLROE = QStringLiteral("https://www.batuz.eus/fitxategiak/batuz/LROE/esquemas/");
+
 QDate FechaDeValor(const QVariant &Valor);
 // The series code as text (empty when 0 or less) and the number without it in front.
 std::pair<QString, QString> SerieYNumero(qint64 CodigoSerie, const QString &Numero);

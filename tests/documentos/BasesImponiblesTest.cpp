@@ -6,17 +6,14 @@
 // cascade every document's totals share, at each of its rounding points.
 #include <documentos/BasesImponibles.h>
 #include <documentos/DescuentosCascada.h>
+#include <support/ImportePrueba.h>
 
 #include <gtest/gtest.h>
 
 using namespace qvn;
+using namespace qvn::test;
 
 namespace {
-
-Decimal D(const char *Texto)
-{
-    return Decimal::FromString(QString::fromLatin1(Texto));
-}
 
 TLineaBase Linea(int N, const char *Importe, const char *IVA = "21", const char *Rgo = "0")
 {

@@ -2,17 +2,14 @@
 // the cost by price type, the price from the cost and profit, the amount,
 // the default price type on a new quantity and a denied reference line.
 #include <quotations/CalculoLineaOferta.h>
+#include <support/ImportePrueba.h>
 
 #include <gtest/gtest.h>
 
 using namespace qvn;
+using namespace qvn::test;
 
 namespace {
-
-Decimal D(const char *Texto)
-{
-    return Decimal::FromString(QString::fromLatin1(Texto));
-}
 
 QString Dos(const Decimal &Valor)
 {

@@ -6,21 +6,13 @@
 
 #include <genew/db/SuiteCOM.h>
 #include <quotations/ExcelOferta.h>
+#include <support/ImportePrueba.h>
 #include <support/Programas.h>
 
 #include <QRegularExpression>
 
 using namespace qvn;
 using namespace qvn::test;
-
-namespace {
-
-Decimal D(const char *Texto)
-{
-    return Decimal::FromString(QString::fromLatin1(Texto));
-}
-
-} // namespace
 
 TEST(TiempoUnidadOperacion, SetUpSharedByTheWholeLots)
 {

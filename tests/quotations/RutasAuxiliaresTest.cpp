@@ -5,6 +5,7 @@
 // they cannot be done whole.
 #include "OfertasFixture.h"
 
+#include <support/ImportePrueba.h>
 #include <support/ImprimirQString.h>
 
 #include <genew/core/Transacciones.h>
@@ -16,11 +17,6 @@ using namespace qvn;
 using namespace qvn::test;
 
 namespace {
-
-Decimal D(const char *Texto)
-{
-    return Decimal::FromString(QString::fromLatin1(Texto));
-}
 
 TEST(CosteRutaAuxiliar, OperationAmounts)
 {

@@ -4,6 +4,7 @@
 // orders of the launched line.
 #include "OfertasFixture.h"
 
+#include <support/ImportePrueba.h>
 #include <support/ImprimirQString.h>
 
 #include <quotations/TransferenciaRuta.h>
@@ -13,11 +14,6 @@ using namespace qvn;
 using namespace qvn::test;
 
 namespace {
-
-Decimal D(const char *Texto)
-{
-    return Decimal::FromString(QString::fromLatin1(Texto));
-}
 
 TEST(TransferenciaRuta, TemplateHoursAUnit)
 {

@@ -3,6 +3,7 @@
 // component checks with their messages and the fields the masters complete.
 #include "OfertasFixture.h"
 
+#include <support/ImportePrueba.h>
 #include <support/ImprimirQString.h>
 
 #include <genew/db/QVNTable.h>
@@ -14,11 +15,6 @@ using namespace qvn;
 using namespace qvn::test;
 
 namespace {
-
-Decimal D(const char *Texto)
-{
-    return Decimal::FromString(QString::fromLatin1(Texto));
-}
 
 TEST(ValidacionRutaAuxiliar, TimesInEachMode)
 {

@@ -5,6 +5,7 @@
 // checked without the window.
 #include "VentasFixture.h"
 
+#include <support/ImportePrueba.h>
 #include <support/ImprimirQString.h>
 #include <support/datos/BusquedaGrabada.h>
 
@@ -25,11 +26,6 @@ using namespace qvn::test;
 namespace sp = qvn::seleccionpedidos;
 
 namespace {
-
-Decimal D(const char *Texto)
-{
-    return Decimal::FromString(QString::fromLatin1(Texto));
-}
 
 TEST(SeleccionPedidosReglas, EstadoRepartoYOrdenDeTrabajo)
 {

@@ -1,5 +1,6 @@
 // An order line's quantity cut over a batch list when it is imported into a
 // delivery note, without a window.
+#include <support/ImportePrueba.h>
 #include <support/ImprimirQString.h>
 
 #include <sales/ImportacionPedidos.h>
@@ -7,14 +8,10 @@
 #include <gtest/gtest.h>
 
 using namespace qvn;
+using namespace qvn::test;
 namespace ip = qvn::importacionpedidos;
 
 namespace {
-
-Decimal D(const char *Texto)
-{
-    return Decimal::FromString(QString::fromLatin1(Texto));
-}
 
 // "batch@warehouse quantity" of each share, and the list left.
 QString Reparto(QString Lista, const char *Cantidad, bool ControlLotes = true)

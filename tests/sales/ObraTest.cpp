@@ -3,6 +3,7 @@
 // financing surcharge in the base only when the company says so, the works'
 // increases, and the retention of the works invoice behind an ordinary
 // invoice, which only the works program deducts.
+#include <support/ImportePrueba.h>
 #include <support/ImprimirQString.h>
 #include <support/datos/ModuloFixture.h>
 
@@ -13,11 +14,6 @@ using namespace qvn;
 using namespace qvn::test;
 
 namespace {
-
-Decimal D(const char *Texto)
-{
-    return Decimal::FromString(QString::fromLatin1(Texto));
-}
 
 TDatosFacturaObra Lineas(std::initializer_list<std::array<const char *, 3>> Filas)
 {

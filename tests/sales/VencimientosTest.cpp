@@ -3,6 +3,7 @@
 // the late-payment limit, as tables of cases; then the receivables and
 // payables written for an invoice, their deletion, and an invoice whose
 // second receivable cannot be written leaving nothing behind.
+#include <support/ImportePrueba.h>
 #include <support/ImprimirQString.h>
 #include <support/datos/ModuloFixture.h>
 
@@ -19,11 +20,6 @@ using namespace qvn;
 using namespace qvn::test;
 
 namespace {
-
-Decimal D(const char *Texto)
-{
-    return Decimal::FromString(QString::fromLatin1(Texto));
-}
 
 QDate F(int Anio, int Mes, int Dia)
 {

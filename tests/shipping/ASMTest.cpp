@@ -9,7 +9,7 @@
 namespace qvn::test {
 namespace {
 
-QJsonObject Respuesta(const char *Operacion, const QString &Envio)
+QJsonObject RespuestaASM(const char *Operacion, const QString &Envio)
 {
     const QString op = QString::fromLatin1(Operacion);
     return RespuestaSOAP(u'<' + op + QStringLiteral("Response xmlns=\"http://www.asmred.com/\"><") + op +
@@ -23,12 +23,12 @@ QString Base64(const char *Texto)
 QJsonObject Aceptado(const QString &Referencias = QStringLiteral("<Referencia tipo=\"C\">1</Referencia>"
                                                                  "<Referencia tipo=\"N\">N-5</Referencia>"))
 {
-    return Respuesta("GrabaServicios",
-                     QStringLiteral("<Envio codbarras=\"CB1\" uid=\"U-1\" codexp=\"X99\"><Resultado return=\"0\"/>"
-                                    "<Etiquetas><Etiqueta>") +
-                         Base64("%PDF-1.4 asm0 %%EOF") + QStringLiteral("</Etiqueta><Etiqueta>") +
-                         Base64("%PDF-1.4 asm1 %%EOF") + QStringLiteral("</Etiqueta></Etiquetas><Referencias>") +
-                         Referencias + QStringLiteral("</Referencias></Envio>"));
+    return RespuestaASM("GrabaServicios",
+                        QStringLiteral("<Envio codbarras=\"CB1\" uid=\"U-1\" codexp=\"X99\"><Resultado return=\"0\"/>"
+                                       "<Etiquetas><Etiqueta>") +
+                            Base64("%PDF-1.4 asm0 %%EOF") + QStringLiteral("</Etiqueta><Etiqueta>") +
+                            Base64("%PDF-1.4 asm1 %%EOF") + QStringLiteral("</Etiqueta></Etiquetas><Referencias>") +
+                            Referencias + QStringLiteral("</Referencias></Envio>"));
 }
 
 class ASMTest : public ServiciosWebFixture
@@ -74,7 +74,7 @@ TEST_F(ASMTest, EnvioConDosEtiquetasYSuAnulacion)
     EXPECT_EQ(impresoras.Jobs[1].Data, QByteArray("%PDF-1.4 asm1 %%EOF"));
     EXPECT_EQ(esperas, (QList<int>{1000, 1000}));
 
-    servidor.Guion({Respuesta("Anula", QStringLiteral("<Envio codigo=\"X99\"><Resultado return=\"0\"/></Envio>"))});
+    servidor.Guion({RespuestaASM("Anula", QStringLiteral("<Envio codigo=\"X99\"><Resultado return=\"0\"/></Envio>"))});
     QString resultado;
     servicios->EliminarExpedicion(1, 1, resultado, QStringLiteral("X99"));
     EXPECT_EQ(resultado, QString());
@@ -146,11 +146,11 @@ TEST_F(ASMTest, RechazosYFallos)
     };
     const Caso casos[] = {
         {"errores de ASM",
-         Respuesta("GrabaServicios", QStringLiteral("<Envio><Resultado return=\"-1\"/><Errores><Error>e1</Error>"
-                                                    "<Error>e2</Error></Errores></Envio>")),
+         RespuestaASM("GrabaServicios", QStringLiteral("<Envio><Resultado return=\"-1\"/><Errores><Error>e1</Error>"
+                                                       "<Error>e2</Error></Errores></Envio>")),
          "Error: e1\r\ne2\r\n"},
         {"sin codexp",
-         Respuesta("GrabaServicios", QStringLiteral("<Envio uid=\"U\"><Resultado return=\"0\"/></Envio>")),
+         RespuestaASM("GrabaServicios", QStringLiteral("<Envio uid=\"U\"><Resultado return=\"0\"/></Envio>")),
          "Error: La respuesta de ASM no contiene el código de la expedición"},
         {"sin envío", RespuestaSOAP(QStringLiteral("<GrabaServiciosResponse/>")),
          "Error: La respuesta de ASM no contiene ningún envío."},
@@ -169,8 +169,8 @@ TEST_F(ASMTest, RechazosYFallos)
 
     // A refused cancellation changes nothing.
     Empresa(QStringLiteral("UPDATE ALBARAN SET IdEnvio = 'X99'"));
-    servidor.Guion({Respuesta("Anula", QStringLiteral("<Envio><Resultado return=\"-2\"/><Errores><Error>Ya salió"
-                                                      "</Error></Errores></Envio>"))});
+    servidor.Guion({RespuestaASM("Anula", QStringLiteral("<Envio><Resultado return=\"-2\"/><Errores><Error>Ya salió"
+                                                         "</Error></Errores></Envio>"))});
     QString resultado;
     servicios->EliminarExpedicion(1, 1, resultado, QStringLiteral("X99"));
     EXPECT_EQ(resultado, QStringLiteral("Error: Ya salió\r\n"));

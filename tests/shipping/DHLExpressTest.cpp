@@ -23,16 +23,16 @@ QString Sobre(const QString &Cuerpo)
                "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapenv:Body>") +
            Cuerpo + QStringLiteral("</soapenv:Body></soapenv:Envelope>");
 }
-QJsonObject Respuesta(const QString &Cuerpo, int Estado = 200)
+QJsonObject RespuestaDHLExpress(const QString &Cuerpo, int Estado = 200)
 {
     return QJsonObject{{QStringLiteral("estado"), Estado},
                        {QStringLiteral("cuerpo"), Sobre(Cuerpo)},
                        {QStringLiteral("tipo"), QStringLiteral("text/xml; charset=utf-8")}};
 }
-QJsonObject EnvioAceptado()
+QJsonObject EnvioAceptadoDHLExpress()
 {
     const QString pdf = QString::fromLatin1(QByteArray("%PDF-1.4 etiqueta %%EOF").toBase64());
-    return Respuesta(
+    return RespuestaDHLExpress(
         QStringLiteral("<ser:ShipmentResponse xmlns:ser=\"http://scxgxtt.phx-dc.dhl.com/euExpressRateBook/"
                        "ShipmentMsgResponse\"><Notification code=\"0\"><Message/></Notification><PackagesResult>"
                        "<PackageResult number=\"1\"><TrackingNumber>T1</TrackingNumber></PackageResult>"
@@ -151,7 +151,7 @@ TEST_F(DHLExpressTest, LaSolicitudSegunDestinoIncotermsYFecha)
                            "Direccion = ?"),
             {QString::fromLatin1(c.Pais), QString::fromLatin1(c.CodigoPostal), QString::fromLatin1(c.Incoterms),
              QString::fromLatin1(c.Fecha) + QStringLiteral("T00:00:00"), QString(c.Calle, u'c')});
-        servidor.Guion({EnvioAceptado()});
+        servidor.Guion({EnvioAceptadoDHLExpress()});
         EXPECT_EQ(Enviar(QString(), *Decimal::Parse(QString::fromLatin1(c.Total))), QString());
         ++n;
         EXPECT_EQ(servidor.Peticion(n)[QStringLiteral("soap")].toString(), QStringLiteral("ok"));
@@ -182,7 +182,7 @@ TEST_F(DHLExpressTest, LaSolicitudSegunDestinoIncotermsYFecha)
 
 TEST_F(DHLExpressTest, LoQueLaRespuestaDejaEnElAlbaran)
 {
-    servidor.Guion({EnvioAceptado()});
+    servidor.Guion({EnvioAceptadoDHLExpress()});
     EXPECT_EQ(Enviar(QStringLiteral("Packages.RequestedPackages.Dimensions.Length=10\r\n"
                                     "Packages.RequestedPackages.Dimensions.Width=20\r\n"
                                     "Packages.RequestedPackages.Dimensions.Height=30\r\nPeso=4,5\r\n")),
@@ -208,7 +208,7 @@ TEST_F(DHLExpressTest, LoQueLaRespuestaDejaEnElAlbaran)
     EXPECT_EQ(esperas, (QList<int>{1000, 1000}));
 
     // A courier pickup: the booking number is the id, the waybill a further line.
-    servidor.Guion({EnvioAceptado()});
+    servidor.Guion({EnvioAceptadoDHLExpress()});
     EXPECT_EQ(Enviar(QStringLiteral("TipoEnvio=REQUEST_COURIER\r\n")), QString());
     EXPECT_EQ(Texto(Solicitud(2), QStringLiteral("RequestedShipment/ShipmentInfo/DropOffType")),
               QStringLiteral("REQUEST_COURIER"));
@@ -227,20 +227,21 @@ TEST_F(DHLExpressTest, LosErroresNoGuardanNada)
     };
     const Caso casos[] = {
         {"dos notificaciones",
-         Respuesta(
+         RespuestaDHLExpress(
              QStringLiteral("<ShipmentResponse><Notification code=\"998\"><Message>Uno</Message></Notification>"
                             "<Notification code=\"999\"><Message>Dos</Message></Notification></ShipmentResponse>")),
          "Error: 998 Uno\r\nError: 999 Dos\r\n"},
         {"sin notificación",
-         Respuesta(QStringLiteral("<ShipmentResponse><ShipmentIdentificationNumber>W1"
-                                  "</ShipmentIdentificationNumber></ShipmentResponse>")),
+         RespuestaDHLExpress(QStringLiteral("<ShipmentResponse><ShipmentIdentificationNumber>W1"
+                                            "</ShipmentIdentificationNumber></ShipmentResponse>")),
          "Error: La respuesta de DHL no contiene ninguna notificación."},
         {"fallo SOAP",
-         Respuesta(QStringLiteral("<soapenv:Fault><faultcode>soapenv:Server</faultcode><faultstring>Caido"
-                                  "</faultstring></soapenv:Fault>"),
-                   500),
+         RespuestaDHLExpress(QStringLiteral("<soapenv:Fault><faultcode>soapenv:Server</faultcode><faultstring>Caido"
+                                            "</faultstring></soapenv:Fault>"),
+                             500),
          "Error: soapenv:Server Caido"},
-        {"sin el número", Respuesta(QStringLiteral("<ShipmentResponse><Notification code=\"0\"/></ShipmentResponse>")),
+        {"sin el número",
+         RespuestaDHLExpress(QStringLiteral("<ShipmentResponse><Notification code=\"0\"/></ShipmentResponse>")),
          "Error: La respuesta de DHL no contiene ShipmentResponse.ShipmentIdentificationNumber"},
         {"no XML", QJsonObject{{QStringLiteral("estado"), 200}, {QStringLiteral("cuerpo"), QStringLiteral("<<")}},
          "Error: El servicio respondió HTTP 200 sin un sobre SOAP"},
@@ -266,9 +267,10 @@ TEST_F(DHLExpressTest, LaAnulacionSoloLlamaConRecogidaDeMensajero)
 
     Cfg(QStringLiteral("TipoEnvio=REQUEST_COURIER"));
     TMDServiciosWeb::GuardarExpedicionAlbaran(1, QStringLiteral("PRG1"), QString());
-    servidor.Guion({Respuesta(QStringLiteral("<DeleteResponse><Notification code=\"1\"><Message>No"
-                                             "</Message></Notification></DeleteResponse>")),
-                    Respuesta(QStringLiteral("<DeleteResponse><Notification code=\"0\"/></DeleteResponse>"))});
+    servidor.Guion(
+        {RespuestaDHLExpress(QStringLiteral("<DeleteResponse><Notification code=\"1\"><Message>No"
+                                            "</Message></Notification></DeleteResponse>")),
+         RespuestaDHLExpress(QStringLiteral("<DeleteResponse><Notification code=\"0\"/></DeleteResponse>"))});
     servicios->EliminarExpedicion(1, 1, resultado, QStringLiteral("PRG1"));
     EXPECT_EQ(resultado, QStringLiteral("Error: 1 No\r\n"));
     EXPECT_EQ(Columna(QStringLiteral("IdEnvio")), QStringLiteral("PRG1"));
@@ -284,7 +286,7 @@ TEST_F(DHLExpressTest, LaAnulacionSoloLlamaConRecogidaDeMensajero)
 
 TEST_F(DHLExpressTest, LosTiposDeServicio)
 {
-    servidor.Guion({Respuesta(QStringLiteral(
+    servidor.Guion({RespuestaDHLExpress(QStringLiteral(
         "<RateResponse><Provider code=\"DHL\"><Notification code=\"0\"/><Service type=\"P\"><Charges><Charge>"
         "<ChargeType>EXPRESS WORLDWIDE</ChargeType></Charge></Charges></Service><Service type=\"U\"><Charges/>"
         "</Service></Provider></RateResponse>"))});
@@ -310,7 +312,7 @@ TEST_F(DHLExpressTest, SinPapelesConElDocumentoDeAduana)
     EXPECT_EQ(servidor.Peticiones(), 0);
 
     RegistrarClaseForm(QStringLiteral("fFACTLALB"), ClaseForm<TfPRUEBALALB>());
-    servidor.Guion({EnvioAceptado()});
+    servidor.Guion({EnvioAceptadoDHLExpress()});
     EXPECT_EQ(Enviar(), QString());
     RegistrarClaseForm(QStringLiteral("fFACTLALB"), {});
     const TNodoXML s = Solicitud(1);

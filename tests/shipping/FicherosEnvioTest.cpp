@@ -14,7 +14,7 @@
 namespace qvn::test {
 namespace {
 
-QJsonObject Sobre(const QString &Cuerpo)
+QJsonObject SobreFicherosEnvio(const QString &Cuerpo)
 {
     return QJsonObject{
         {QStringLiteral("tipo"), QStringLiteral("text/xml; charset=utf-8")},
@@ -149,19 +149,20 @@ TEST_F(FicherosEnvioTest, ElServicioDeIntegracionDeDACHSER)
                          QStringLiteral("\r\nUsuario=du\r\nClaveAcceso=dc\r\nClienteEtiqueta=CE\r\n"));
     const QString pdf = QString::fromLatin1(QByteArray("%PDF-1.4 dachser %%EOF").toBase64());
 
-    servidor.Guion(
-        {Sobre(QStringLiteral("<idPeticion>77</idPeticion>") + Resultado(3, QStringLiteral("Fichero mal")))});
+    servidor.Guion({SobreFicherosEnvio(QStringLiteral("<idPeticion>77</idPeticion>") +
+                                       Resultado(3, QStringLiteral("Fichero mal")))});
     QString resultado;
     servicios->GenerarExpedicion(123, 1, resultado, QString(), Decimal(100));
     EXPECT_EQ(resultado, QStringLiteral("Error: 3 Fichero mal\r\n"));
     EXPECT_EQ(Columna(QStringLiteral("SituacionEnvio"), 123), QString());
 
     Clock::Advance(1);
-    servidor.Guion({Sobre(QStringLiteral("<idPeticion>77</idPeticion>") + Resultado(0, QString())),
-                    Sobre(QStringLiteral("<etiquetas>") + pdf +
-                          QStringLiteral("</etiquetas><expediciones><numExpedicion>E5</numExpedicion><numUnico>U9"
-                                         "</numUnico></expediciones>") +
-                          Resultado(0, QString()))});
+    servidor.Guion(
+        {SobreFicherosEnvio(QStringLiteral("<idPeticion>77</idPeticion>") + Resultado(0, QString())),
+         SobreFicherosEnvio(QStringLiteral("<etiquetas>") + pdf +
+                            QStringLiteral("</etiquetas><expediciones><numExpedicion>E5</numExpedicion><numUnico>U9"
+                                           "</numUnico></expediciones>") +
+                            Resultado(0, QString()))});
     servicios->GenerarExpedicion(123, 1, resultado, QString(), Decimal(100));
     EXPECT_EQ(resultado, QString());
     const TNodoXML carga = LeerXML(servidor.Peticion(2)[QStringLiteral("cuerpo")].toString().toUtf8());
@@ -177,7 +178,7 @@ TEST_F(FicherosEnvioTest, ElServicioDeIntegracionDeDACHSER)
     EXPECT_EQ(Columna(QStringLiteral("IdEtiquetasEnvio"), 123), QStringLiteral("E5"));
     EXPECT_EQ(Etiquetas(123), 1);
 
-    servidor.Guion({Sobre(Resultado(0, QString()))});
+    servidor.Guion({SobreFicherosEnvio(Resultado(0, QString()))});
     servicios->EliminarExpedicion(123, 1, resultado, QStringLiteral("U9"));
     EXPECT_TRUE(resultado.startsWith(QStringLiteral("Advertencia:"))) << resultado.toStdString();
     const TNodoXML baja = LeerXML(servidor.Peticion(4)[QStringLiteral("cuerpo")].toString().toUtf8());

@@ -9,7 +9,7 @@
 namespace qvn::test {
 namespace {
 
-QJsonObject Respuesta(const char *Operacion, const QString &Contenido)
+QJsonObject RespuestaLANGARRI(const char *Operacion, const QString &Contenido)
 {
     const QString op = QString::fromLatin1(Operacion);
     return RespuestaSOAP(u'<' + op + QStringLiteral("Response xmlns=\"http://tempuri.org/\"><") + op +
@@ -18,15 +18,16 @@ QJsonObject Respuesta(const char *Operacion, const QString &Contenido)
 }
 QJsonObject Grabado()
 {
-    return Respuesta("GrabarEnvio", QStringLiteral("<Respuesta><ControlErrores/><DatosAlbaran><Albaran>LG-1</Albaran>"
-                                                   "<CodigoBarras>BC9</CodigoBarras></DatosAlbaran></Respuesta>"));
+    return RespuestaLANGARRI("GrabarEnvio",
+                             QStringLiteral("<Respuesta><ControlErrores/><DatosAlbaran><Albaran>LG-1</Albaran>"
+                                            "<CodigoBarras>BC9</CodigoBarras></DatosAlbaran></Respuesta>"));
 }
 QJsonObject Etiquetas2()
 {
     const auto b64 = [](const char *T) { return QString::fromLatin1(QByteArray(T).toBase64()); };
-    return Respuesta("EtiquetaEnvio", QStringLiteral("<Etiquetas><Info>x</Info><Imagen64>") + b64("%PDF-1.4 l1") +
-                                          QStringLiteral("</Imagen64><Imagen64>") + b64("%PDF-1.4 l2") +
-                                          QStringLiteral("</Imagen64></Etiquetas>"));
+    return RespuestaLANGARRI("EtiquetaEnvio", QStringLiteral("<Etiquetas><Info>x</Info><Imagen64>") +
+                                                  b64("%PDF-1.4 l1") + QStringLiteral("</Imagen64><Imagen64>") +
+                                                  b64("%PDF-1.4 l2") + QStringLiteral("</Imagen64></Etiquetas>"));
 }
 
 class LANGARRITest : public ServiciosWebFixture
@@ -167,10 +168,10 @@ TEST_F(LANGARRITest, RechazosFallosYAnulacion)
     };
     const Caso casos[] = {
         {"errores de LANGARRI",
-         Respuesta("GrabarEnvio", QStringLiteral("<Respuesta><ControlErrores><Error>e1</Error><Error>e2</Error>"
-                                                 "</ControlErrores></Respuesta>")),
+         RespuestaLANGARRI("GrabarEnvio", QStringLiteral("<Respuesta><ControlErrores><Error>e1</Error><Error>e2</Error>"
+                                                         "</ControlErrores></Respuesta>")),
          "Error: e1\r\ne2\r\n"},
-        {"sin albarán", Respuesta("GrabarEnvio", QStringLiteral("<Respuesta><DatosAlbaran/></Respuesta>")),
+        {"sin albarán", RespuestaLANGARRI("GrabarEnvio", QStringLiteral("<Respuesta><DatosAlbaran/></Respuesta>")),
          "Error: La respuesta de LANGARRI no contiene el número de albarán."},
         {"no es un sobre", RespuestaStub(QStringLiteral("caído"), 503), "Error: "},
         {"plazo agotado", tardia, "Error: "},
@@ -189,12 +190,12 @@ TEST_F(LANGARRITest, RechazosFallosYAnulacion)
     Empresa(QStringLiteral("INSERT INTO BLOBTAB (NombreTabla, ClaveTabla, IdObjeto, TipoObjeto, Nombre) VALUES "
                            "('ALBARAN', '1', 'EtiquetaLANGARRI1', 'PDF', '1Etiqueta-LG-1')"));
     QString resultado;
-    servidor.Guion({Respuesta("BorrarEnvio", QStringLiteral("ok"))});
+    servidor.Guion({RespuestaLANGARRI("BorrarEnvio", QStringLiteral("ok"))});
     servicios->EliminarExpedicion(1, 1, resultado, QStringLiteral("LG-1"));
     EXPECT_EQ(resultado, QStringLiteral("Error: ok\r\n"));
     EXPECT_EQ(Argumento(servidor.Peticiones(), "wAlbaran"), QStringLiteral("LG-1"));
     EXPECT_EQ(Etiquetas(), 1);
-    servidor.Guion({Respuesta("BorrarEnvio", QStringLiteral("OK"))});
+    servidor.Guion({RespuestaLANGARRI("BorrarEnvio", QStringLiteral("OK"))});
     servicios->EliminarExpedicion(1, 1, resultado, QStringLiteral("LG-1"));
     EXPECT_EQ(resultado, QString());
     EXPECT_EQ(Columna(QStringLiteral("IdEnvio")), QString());

@@ -9,26 +9,27 @@
 namespace qvn::test {
 namespace {
 
-QJsonObject Respuesta(const char *Operacion, const QString &Resultado)
+QJsonObject RespuestaMRW(const char *Operacion, const QString &Resultado)
 {
     const QString op = QString::fromLatin1(Operacion);
     return RespuestaSOAP(u'<' + op + QStringLiteral("Response xmlns=\"http://www.mrw.es/\"><") + op +
                          QStringLiteral("Result>") + Resultado + QStringLiteral("</") + op +
                          QStringLiteral("Result></") + op + QStringLiteral("Response>"));
 }
-QJsonObject Envio(const char *Estado = "1", const char *Mensaje = "")
+QJsonObject EnvioMRW(const char *Estado = "1", const char *Mensaje = "")
 {
-    return Respuesta("TransmEnvio", QStringLiteral("<Estado>") + QString::fromLatin1(Estado) +
-                                        QStringLiteral("</Estado><Mensaje>") + QString::fromUtf8(Mensaje) +
-                                        QStringLiteral("</Mensaje><NumeroEnvio>M-1</NumeroEnvio>"));
+    return RespuestaMRW("TransmEnvio", QStringLiteral("<Estado>") + QString::fromLatin1(Estado) +
+                                           QStringLiteral("</Estado><Mensaje>") + QString::fromUtf8(Mensaje) +
+                                           QStringLiteral("</Mensaje><NumeroEnvio>M-1</NumeroEnvio>"));
 }
 QJsonObject Etiqueta(const char *Estado = "1")
 {
-    return Respuesta("GetEtiquetaEnvio", QStringLiteral("<Estado>") + QString::fromLatin1(Estado) +
-                                             QStringLiteral("</Estado><Mensaje>Sin etiqueta</Mensaje><EtiquetaFile>") +
-                                             QString::fromLatin1(QByteArray("%PDF-1.4 mrw %%EOF").toBase64()) +
-                                             QStringLiteral("</EtiquetaFile><EtiquetaFileZpl>^XA^FDMRW^XZ"
-                                                            "</EtiquetaFileZpl>"));
+    return RespuestaMRW("GetEtiquetaEnvio",
+                        QStringLiteral("<Estado>") + QString::fromLatin1(Estado) +
+                            QStringLiteral("</Estado><Mensaje>Sin etiqueta</Mensaje><EtiquetaFile>") +
+                            QString::fromLatin1(QByteArray("%PDF-1.4 mrw %%EOF").toBase64()) +
+                            QStringLiteral("</EtiquetaFile><EtiquetaFileZpl>^XA^FDMRW^XZ"
+                                           "</EtiquetaFileZpl>"));
 }
 
 class MRWTest : public ServiciosWebFixture
@@ -62,7 +63,7 @@ protected:
 
 TEST_F(MRWTest, EnvioYEtiquetaPDF)
 {
-    servidor.Guion({Envio(), Etiqueta()});
+    servidor.Guion({EnvioMRW(), Etiqueta()});
     EXPECT_EQ(Enviar(QStringLiteral("TipoEtiqueta=PDF")), QString());
     ASSERT_EQ(servidor.Peticiones(), 2);
     for (int n : {1, 2}) {
@@ -131,7 +132,7 @@ TEST_F(MRWTest, FrecuenciaYNotificaciones)
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.Parametros);
-        servidor.Guion({Envio(), Etiqueta()});
+        servidor.Guion({EnvioMRW(), Etiqueta()});
         ASSERT_EQ(Enviar(QString::fromLatin1(c.Parametros)), QString());
         const QJsonValue p = Peticion(servidor.Peticiones() - 1);
         EXPECT_EQ(Nodo(p, QStringLiteral("request/DatosServicio/Frecuencia")), QString::fromLatin1(c.Frecuencia));
@@ -155,7 +156,7 @@ TEST_F(MRWTest, BultosDeLaListaDeEmpaque)
     Empresa(QStringLiteral("INSERT INTO ARTICULO (Codigo, Descripcion, CantidadPorEnvase) VALUES ('A-001', 'Uno', 5)"));
     Empresa(QStringLiteral("INSERT INTO LALBARAN (NumeroAlbaran, Linea, CodigoCliente, CodigoArticulo, Cantidad) "
                            "VALUES (1, 1, 1, 'A-001', 10)"));
-    servidor.Guion({Envio(), Etiqueta()});
+    servidor.Guion({EnvioMRW(), Etiqueta()});
     ASSERT_EQ(Enviar(QStringLiteral("DesgloseBultos=SI")), QString());
     EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM LPACKING WHERE NumeroAlbaran = 1")).toInt(), 2);
     QJsonValue p = Peticion(1);
@@ -167,7 +168,7 @@ TEST_F(MRWTest, BultosDeLaListaDeEmpaque)
     Empresa(QStringLiteral("INSERT INTO LPACKING (NumeroAlbaran, Linea, NumeroEnvase, NumeroEnvaseContenedor, "
                            "PesoBrutoConEnvase, MedidasEnvase) VALUES (1, 1, 1, 0, 4.5, '30x20x10'), "
                            "(1, 2, 2, 0, 3, '30x20')"));
-    servidor.Guion({Envio(), Etiqueta()});
+    servidor.Guion({EnvioMRW(), Etiqueta()});
     ASSERT_EQ(Enviar(QStringLiteral("DesgloseBultos=SI")), QString());
     p = Peticion(3);
     const QString b0 = QStringLiteral("request/DatosServicio/Bultos/BultoRequest#0/");
@@ -184,7 +185,7 @@ TEST_F(MRWTest, BultosDeLaListaDeEmpaque)
 TEST_F(MRWTest, EtiquetaZPLConDosCopias)
 {
     Configurar(QStringLiteral("Copias=2\r\n"));
-    servidor.Guion({Envio(), Etiqueta()});
+    servidor.Guion({EnvioMRW(), Etiqueta()});
     ASSERT_EQ(Enviar(QStringLiteral("TipoEtiqueta=ZPL")), QString());
     EXPECT_EQ(Nodo(Peticion(2), QStringLiteral("request/TipoEtiquetaEnvio")), QStringLiteral("3"));
     EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT TipoObjeto FROM BLOBTAB")).toString(), QStringLiteral("TXT"));
@@ -197,7 +198,7 @@ TEST_F(MRWTest, EtiquetaZPLConDosCopias)
 
 TEST_F(MRWTest, RechazosYFallos)
 {
-    QJsonObject tardia = Envio();
+    QJsonObject tardia = EnvioMRW();
     tardia.insert(QStringLiteral("retraso"), 3);
     struct Caso
     {
@@ -208,14 +209,14 @@ TEST_F(MRWTest, RechazosYFallos)
         int Etiquetas;
     };
     const Caso casos[] = {
-        {"envío rechazado", {Envio("0", "Código postal erróneo")}, "Error: Código postal erróneo", "", 0},
+        {"envío rechazado", {EnvioMRW("0", "Código postal erróneo")}, "Error: Código postal erróneo", "", 0},
         {"respuesta sin resultado",
          {RespuestaSOAP(QStringLiteral("<TransmEnvioResponse/>"))},
          "Error: La respuesta",
          "",
          0},
         {"plazo agotado", {tardia}, "Error: ", "", 0},
-        {"etiqueta rechazada", {Envio(), Etiqueta("0")}, "Error: Sin etiqueta", "M-1", 0},
+        {"etiqueta rechazada", {EnvioMRW(), Etiqueta("0")}, "Error: Sin etiqueta", "M-1", 0},
     };
     servicios->SegundosEspera = 1;
     for (const Caso &c : casos) {
@@ -236,7 +237,8 @@ TEST_F(MRWTest, Anulacion)
     Empresa(QStringLiteral("INSERT INTO BLOBTAB (NombreTabla, ClaveTabla, IdObjeto, TipoObjeto, Nombre) VALUES "
                            "('ALBARAN', '1', 'EtiquetaMRW', 'PDF', 'Etiqueta-M-1')"));
     QString resultado;
-    servidor.Guion({Respuesta("CancelarEnvio", QStringLiteral("<Estado>0</Estado><Mensaje>Ya entregado</Mensaje>"))});
+    servidor.Guion(
+        {RespuestaMRW("CancelarEnvio", QStringLiteral("<Estado>0</Estado><Mensaje>Ya entregado</Mensaje>"))});
     servicios->EliminarExpedicion(1, 1, resultado, QStringLiteral("M-1"));
     EXPECT_EQ(resultado, QStringLiteral("Error: Ya entregado"));
     EXPECT_EQ(Nodo(Peticion(1), QStringLiteral("request/CancelaEnvio/NumeroEnvioOriginal")), QStringLiteral("M-1"));
@@ -245,7 +247,7 @@ TEST_F(MRWTest, Anulacion)
     EXPECT_EQ(Columna(QStringLiteral("IdEnvio")), QStringLiteral("M-1"));
     EXPECT_EQ(Etiquetas(), 1);
 
-    servidor.Guion({Respuesta("CancelarEnvio", QStringLiteral("<Estado>1</Estado><Mensaje/>"))});
+    servidor.Guion({RespuestaMRW("CancelarEnvio", QStringLiteral("<Estado>1</Estado><Mensaje/>"))});
     servicios->EliminarExpedicion(1, 1, resultado, QStringLiteral("M-1"));
     EXPECT_EQ(resultado, QString());
     EXPECT_EQ(Columna(QStringLiteral("IdEnvio")), QString());

@@ -9,11 +9,11 @@
 namespace qvn::test {
 namespace {
 
-QJsonObject Token()
+QJsonObject TokenSEURREST()
 {
     return RespuestaStub(QStringLiteral("{\"access_token\":\"tok-s\"}"));
 }
-QJsonObject Envio()
+QJsonObject EnvioSEURREST()
 {
     return RespuestaStub(QStringLiteral("{\"data\":{\"shipmentCode\":\"S-1\",\"ecbs\":[\"E1\",\"E2\",\"E3\"]}}"), 201);
 }
@@ -48,7 +48,7 @@ protected:
 TEST_F(SEURRESTTest, ElEnvioSusEtiquetasYLaAnulacion)
 {
     Empresa(QStringLiteral("UPDATE ALBARAN SET PesoBruto = 7"));
-    servidor.Guion({Token(), Envio(),
+    servidor.Guion({TokenSEURREST(), EnvioSEURREST(),
                     RespuestaStub(QStringLiteral("{\"data\":[{\"label\":\"") +
                                   QString::fromLatin1(QByteArray("^XA1^XZ").toBase64()) + QStringLiteral("\"}]}"))});
     EXPECT_EQ(Enviar(), QString());
@@ -76,7 +76,7 @@ TEST_F(SEURRESTTest, ElEnvioSusEtiquetasYLaAnulacion)
     ASSERT_EQ(impresoras.Jobs.size(), 1);
     EXPECT_EQ(impresoras.Jobs[0].Data, QByteArray("^XA1^XZ"));
 
-    servidor.Guion({Token(), RespuestaStub(QStringLiteral("{}"))});
+    servidor.Guion({TokenSEURREST(), RespuestaStub(QStringLiteral("{}"))});
     QString resultado;
     servicios->EliminarExpedicion(1, 1, resultado, QStringLiteral("S-1"));
     EXPECT_EQ(resultado, QString());
@@ -89,7 +89,7 @@ TEST_F(SEURRESTTest, BultosYCuentaSegunElAlbaran)
 {
     Empresa(QStringLiteral("INSERT INTO PAIS (Codigo, Nombre, CodigoPaisISO) VALUES ('ES', 'España', 'ES')"));
     Empresa(QStringLiteral("UPDATE ALBARAN SET PesoBruto = 0, NumeroBultos = 2, CodigoPais = 'ES'"));
-    servidor.Guion({Token(), RespuestaStub(QStringLiteral("{}"), 400)});
+    servidor.Guion({TokenSEURREST(), RespuestaStub(QStringLiteral("{}"), 400)});
     Enviar();
     const QJsonObject p = servidor.CuerpoJSON(2);
     EXPECT_EQ(p[QStringLiteral("sender")].toObject()[QStringLiteral("ccc")].toString(), QStringLiteral("N1"));
@@ -108,14 +108,15 @@ TEST_F(SEURRESTTest, SoloUn201EsUnaAceptacion)
     };
     const Caso casos[] = {
         {"200 en vez de 201",
-         {Token(), RespuestaStub(QStringLiteral("{\"data\":{\"shipmentCode\":\"S\"}}"))},
+         {TokenSEURREST(), RespuestaStub(QStringLiteral("{\"data\":{\"shipmentCode\":\"S\"}}"))},
          "Error: 200 - "},
         {"errores",
-         {Token(), RespuestaStub(QStringLiteral("{\"errors\":[{\"detail\":\"d1\"},{\"detail\":\"d2\"}]}"), 422)},
+         {TokenSEURREST(),
+          RespuestaStub(QStringLiteral("{\"errors\":[{\"detail\":\"d1\"},{\"detail\":\"d2\"}]}"), 422)},
          "Error: 422 - d2"},
         {"token rechazado", {RespuestaStub(QStringLiteral("{\"error\":\"invalid_grant\"}"), 401)}, "Error: 401 - "},
         {"sin ecbs",
-         {Token(), RespuestaStub(QStringLiteral("{\"data\":{\"shipmentCode\":\"S\"}}"), 201)},
+         {TokenSEURREST(), RespuestaStub(QStringLiteral("{\"data\":{\"shipmentCode\":\"S\"}}"), 201)},
          "Error: La respuesta del transportista no contiene data.ecbs"},
     };
     for (const Caso &c : casos) {

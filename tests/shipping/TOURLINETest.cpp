@@ -11,27 +11,30 @@
 namespace qvn::test {
 namespace {
 
-QJsonObject Respuesta(const char *Operacion, const QString &Resultado)
+QJsonObject RespuestaTOURLINE(const char *Operacion, const QString &Resultado)
 {
     const QString op = QString::fromLatin1(Operacion);
     return RespuestaSOAP(u'<' + op + QStringLiteral("Response xmlns=\"http://tempuri.org/\"><") + op +
                          QStringLiteral("Result>") + Resultado + QStringLiteral("</") + op +
                          QStringLiteral("Result></") + op + QStringLiteral("Response>"));
 }
-QJsonObject Envio()
+QJsonObject EnvioTOURLINE()
 {
-    return Respuesta("PutExpedition", QStringLiteral("<HasError>false</HasError><ShipmentCode>T-5</ShipmentCode>"));
+    return RespuestaTOURLINE("PutExpedition",
+                             QStringLiteral("<HasError>false</HasError><ShipmentCode>T-5</ShipmentCode>"));
 }
 QJsonObject Textos()
 {
-    return Respuesta("GetEtiquetaTxt",
-                     QStringLiteral("<HasError>false</HasError><Label><string>^XA0^XZ</string><string>^XA1^XZ</string>"
-                                    "</Label>"));
+    return RespuestaTOURLINE(
+        "GetEtiquetaTxt",
+        QStringLiteral("<HasError>false</HasError><Label><string>^XA0^XZ</string><string>^XA1^XZ</string>"
+                       "</Label>"));
 }
-QJsonObject Error(const char *Operacion)
+QJsonObject ErrorTOURLINE(const char *Operacion)
 {
-    return Respuesta(Operacion, QStringLiteral("<HasError>true</HasError><ErrorCode>E7</ErrorCode><ErrorMessage>Sin "
-                                               "cobertura</ErrorMessage>"));
+    return RespuestaTOURLINE(Operacion,
+                             QStringLiteral("<HasError>true</HasError><ErrorCode>E7</ErrorCode><ErrorMessage>Sin "
+                                            "cobertura</ErrorMessage>"));
 }
 
 class TOURLINETest : public ServiciosWebFixture
@@ -67,7 +70,7 @@ TEST_F(TOURLINETest, EnvioConEtiquetasDeTexto)
 {
     // The workstation writes decimals with a comma (the tests' format): TOURLINE still gets points.
     ASSERT_EQ(FormatSettings().DecimalSeparator, u',');
-    servidor.Guion({Envio(), Textos()});
+    servidor.Guion({EnvioTOURLINE(), Textos()});
     ASSERT_EQ(Enviar(QStringLiteral("TipoEtiqueta=ZPL\r\nPeso=2,5\r\nTipoEnvio=F1")), QString());
     for (int n : {1, 2}) {
         const QJsonObject cabeceras = Datos(servidor, n)[QStringLiteral("cabeceras")].toObject();
@@ -131,7 +134,7 @@ TEST_F(TOURLINETest, BultosRetornoYEtiquetasPDF)
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.Parametros);
-        servidor.Guion({Envio(), Textos()});
+        servidor.Guion({EnvioTOURLINE(), Textos()});
         ASSERT_EQ(Enviar(QString::fromLatin1(c.Parametros)), QString());
         const int n = servidor.Peticiones() - 1;
         EXPECT_EQ(CampoPeticion(n, "ItemsNum"), QString::fromLatin1(c.ItemsNum));
@@ -143,10 +146,10 @@ TEST_F(TOURLINETest, BultosRetornoYEtiquetasPDF)
     Empresa(QStringLiteral("DELETE FROM BLOBTAB"));
     impresoras.Jobs.clear();
     const auto b64 = [](const char *T) { return QString::fromLatin1(QByteArray(T).toBase64()); };
-    servidor.Guion(
-        {Envio(), Respuesta("GetEtiquetaImg", QStringLiteral("<HasError>false</HasError><Label><string>") +
-                                                  b64("%PDF-1.4 uno") + QStringLiteral("</string><string>") +
-                                                  b64("%PDF-1.4 dos") + QStringLiteral("</string></Label>"))});
+    servidor.Guion({EnvioTOURLINE(), RespuestaTOURLINE("GetEtiquetaImg",
+                                                       QStringLiteral("<HasError>false</HasError><Label><string>") +
+                                                           b64("%PDF-1.4 uno") + QStringLiteral("</string><string>") +
+                                                           b64("%PDF-1.4 dos") + QStringLiteral("</string></Label>"))});
     ASSERT_EQ(Enviar(QStringLiteral("TipoEtiqueta=PDF")), QString());
     EXPECT_EQ(CampoPeticion(servidor.Peticiones(), "ImageFormat"), QStringLiteral("PDF"));
     EXPECT_EQ(
@@ -165,7 +168,7 @@ TEST_F(TOURLINETest, BultosRetornoYEtiquetasPDF)
 
 TEST_F(TOURLINETest, RechazosYFallos)
 {
-    QJsonObject tardia = Envio();
+    QJsonObject tardia = EnvioTOURLINE();
     tardia.insert(QStringLiteral("retraso"), 3);
     struct Caso
     {
@@ -175,13 +178,13 @@ TEST_F(TOURLINETest, RechazosYFallos)
         const char *IdEnvio;
     };
     const Caso casos[] = {
-        {"envío rechazado", {Error("PutExpedition")}, "Error: E7 Sin cobertura", ""},
+        {"envío rechazado", {ErrorTOURLINE("PutExpedition")}, "Error: E7 Sin cobertura", ""},
         {"respuesta sin resultado",
          {RespuestaSOAP(QStringLiteral("<PutExpeditionResponse/>"))},
          "Error: La respuesta",
          ""},
         {"plazo agotado", {tardia}, "Error: ", ""},
-        {"etiqueta rechazada", {Envio(), Error("GetEtiquetaTxt")}, "Error: E7 Sin cobertura", "T-5"},
+        {"etiqueta rechazada", {EnvioTOURLINE(), ErrorTOURLINE("GetEtiquetaTxt")}, "Error: E7 Sin cobertura", "T-5"},
     };
     servicios->SegundosEspera = 1;
     for (const Caso &c : casos) {
@@ -202,20 +205,20 @@ TEST_F(TOURLINETest, AnulacionYTiposDeServicio)
     Empresa(QStringLiteral("INSERT INTO BLOBTAB (NombreTabla, ClaveTabla, IdObjeto, TipoObjeto, Nombre) VALUES "
                            "('ALBARAN', '1', 'EtiquetaTOURLINE0', 'TXT', '0Etiqueta-T-5')"));
     QString resultado;
-    servidor.Guion({Error("AnulExpedition")});
+    servidor.Guion({ErrorTOURLINE("AnulExpedition")});
     servicios->EliminarExpedicion(1, 1, resultado, QStringLiteral("T-5"));
     EXPECT_EQ(resultado, QStringLiteral("Error: E7 Sin cobertura"));
     EXPECT_EQ(CampoPeticion(1, "ClientCode"), QStringLiteral("C2"));
     EXPECT_EQ(CampoPeticion(1, "ShipmentCode"), QStringLiteral("T-5"));
     EXPECT_EQ(CampoPeticion(1, "ShipmentType"), QString());
     EXPECT_EQ(Etiquetas(), 1);
-    servidor.Guion({Respuesta("AnulExpedition", QStringLiteral("<HasError>false</HasError>"))});
+    servidor.Guion({RespuestaTOURLINE("AnulExpedition", QStringLiteral("<HasError>false</HasError>"))});
     servicios->EliminarExpedicion(1, 1, resultado, QStringLiteral("T-5"));
     EXPECT_EQ(resultado, QString());
     EXPECT_EQ(Columna(QStringLiteral("IdEnvio")), QString());
     EXPECT_EQ(Etiquetas(), 0);
 
-    servidor.Guion({Respuesta(
+    servidor.Guion({RespuestaTOURLINE(
         "GetServices",
         QStringLiteral("<HasError>false</HasError><Services><Service><ShipmentType>E</ShipmentType><ShippingTypeCode>48"
                        "</ShippingTypeCode><ShippingTypeDescription>48 horas</ShippingTypeDescription></Service>"

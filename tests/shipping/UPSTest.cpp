@@ -14,11 +14,11 @@ namespace {
 
 const char GIF1x1[] = "R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7";
 
-QJsonObject Token()
+QJsonObject TokenUPS()
 {
     return RespuestaStub(QStringLiteral("{\"access_token\":\"tok-1\",\"expires_in\":\"14399\"}"));
 }
-QJsonObject Envio(const QString &Id = QStringLiteral("1Z999"))
+QJsonObject EnvioUPS(const QString &Id = QStringLiteral("1Z999"))
 {
     return RespuestaStub(
         QStringLiteral("{\"ShipmentResponse\":{\"ShipmentResults\":{\"ShipmentIdentificationNumber\":\"") + Id +
@@ -66,7 +66,7 @@ protected:
 
 TEST_F(UPSTest, ElEnvioLaEtiquetaYLoQueGuardaElAlbaran)
 {
-    servidor.Guion({Token(), Envio(), Etiqueta("^XA^FDUPS^XZ")});
+    servidor.Guion({TokenUPS(), EnvioUPS(), Etiqueta("^XA^FDUPS^XZ")});
     EXPECT_EQ(Enviar(), QString());
     ASSERT_EQ(servidor.Peticiones(), 3);
 
@@ -155,7 +155,7 @@ TEST_F(UPSTest, BultosYFormatosDeEtiqueta)
         // 12.5 kg keeps the packing list out of it.
         Empresa(QStringLiteral("UPDATE ALBARAN SET NumeroBultos = ?"), {c.Bultos});
         impresoras.Jobs.clear();
-        servidor.Guion({Token(), Envio(),
+        servidor.Guion({TokenUPS(), EnvioUPS(),
                         Etiqueta(c.Tipo == QByteArray("GIF") ? QByteArray::fromBase64(GIF1x1) : QByteArray("^XA^XZ"))});
         EXPECT_EQ(Enviar(QString::fromLatin1(c.Tipo)), QString());
         const QJsonObject envio = servidor.CuerpoJSON(n + 2)[QStringLiteral("ShipmentRequest")]
@@ -184,23 +184,23 @@ TEST_F(UPSTest, LosFallosAntesDeAceptarNoGuardanNada)
         QJsonArray Guion;
         const char *Resultado; // the start of the result
     };
-    QJsonObject tardia = Token();
+    QJsonObject tardia = TokenUPS();
     tardia.insert(QStringLiteral("retraso"), 3);
     const Caso casos[] = {
         {"token rechazado", {RespuestaStub(QStringLiteral("{\"error\":\"invalid_client\"}"), 401)}, "Error: 401 - "},
         {"dos errores",
-         {Token(), RespuestaStub(QStringLiteral("{\"response\":{\"errors\":[{\"code\":\"c1\",\"message\":\"m1\"},"
-                                                "{\"code\":\"c2\",\"message\":\"m2\"}]}}"),
-                                 400)},
+         {TokenUPS(), RespuestaStub(QStringLiteral("{\"response\":{\"errors\":[{\"code\":\"c1\",\"message\":\"m1\"},"
+                                                   "{\"code\":\"c2\",\"message\":\"m2\"}]}}"),
+                                    400)},
          "Error: 400 - code: c2 message: m2"},
         {"500 sin response",
-         {Token(), RespuestaStub(QStringLiteral("<html>caido</html>"), 500)},
+         {TokenUPS(), RespuestaStub(QStringLiteral("<html>caido</html>"), 500)},
          "Error: 500 - <html>"},
         {"respuesta mal formada",
-         {Token(), RespuestaStub(QStringLiteral("{\"ShipmentResponse\":"))},
+         {TokenUPS(), RespuestaStub(QStringLiteral("{\"ShipmentResponse\":"))},
          "Error: La respuesta"},
         {"sin el miembro",
-         {Token(), RespuestaStub(QStringLiteral("{\"ShipmentResponse\":{}}"))},
+         {TokenUPS(), RespuestaStub(QStringLiteral("{\"ShipmentResponse\":{}}"))},
          "Error: La respuesta"},
         {"plazo agotado", {tardia}, "Error: Error en la conexión"},
     };
@@ -220,7 +220,7 @@ TEST_F(UPSTest, LosFallosAntesDeAceptarNoGuardanNada)
 TEST_F(UPSTest, UnaEtiquetaFallidaDejaElEnvioParaAnularlo)
 {
     servidor.Guion(
-        {Token(), Envio(QStringLiteral("1Z/7")),
+        {TokenUPS(), EnvioUPS(QStringLiteral("1Z/7")),
          RespuestaStub(QStringLiteral("{\"response\":{\"errors\":[{\"code\":\"L1\",\"message\":\"sin etiqueta\"}]}}"),
                        400)});
     EXPECT_EQ(Enviar(), QStringLiteral("Error: 400 - code: L1 message: sin etiqueta"));
@@ -231,12 +231,12 @@ TEST_F(UPSTest, UnaEtiquetaFallidaDejaElEnvioParaAnularlo)
 
     // A refused cancellation keeps it; an accepted one clears note and label.
     const int antes = servidor.Peticiones();
-    servidor.Guion({Token(), RespuestaStub(QStringLiteral("{}"), 500)});
+    servidor.Guion({TokenUPS(), RespuestaStub(QStringLiteral("{}"), 500)});
     QString resultado;
     servicios->EliminarExpedicion(1, 1, resultado, QStringLiteral("1Z/7"));
     EXPECT_TRUE(resultado.startsWith(QLatin1String("Error: 500"))) << resultado.toStdString();
     EXPECT_EQ(Columna(QStringLiteral("IdEnvio")), QStringLiteral("1Z/7"));
-    servidor.Guion({Token(), RespuestaStub(QStringLiteral("{}"))});
+    servidor.Guion({TokenUPS(), RespuestaStub(QStringLiteral("{}"))});
     servicios->EliminarExpedicion(1, 1, resultado, QStringLiteral("1Z/7"));
     EXPECT_EQ(resultado, QString());
     const QJsonObject anulacion = servidor.Peticion(antes + 4);

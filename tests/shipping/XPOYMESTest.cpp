@@ -14,7 +14,7 @@
 namespace qvn::test {
 namespace {
 
-QJsonObject Sobre(const QString &Cuerpo, int Estado = 200)
+QJsonObject SobreXPOYMES(const QString &Cuerpo, int Estado = 200)
 {
     return QJsonObject{
         {QStringLiteral("estado"), Estado},
@@ -45,7 +45,7 @@ protected:
     }
     QJsonObject Aceptada(const QString &Etiqueta) const
     {
-        return Sobre(
+        return SobreXPOYMES(
             QStringLiteral("<RegistraExpedicionResponse xmlns=\"http://tempuri.org/\"><RegistraExpedicionResult>"
                            "<Codigo>201</Codigo><Descripcion>OK</Descripcion><ConsignmentID>XP-9</ConsignmentID>"
                            "<Cuerpo>  ") +
@@ -108,9 +108,10 @@ TEST_F(XPOYMESTest, ElEnvioDescargaLaEtiquetaPorHTTPSVerificado)
 
 TEST_F(XPOYMESTest, UnRechazoYUnaEtiquetaQueNoSeDescarga)
 {
-    servidor.Guion({Sobre(QStringLiteral("<RegistraExpedicionResponse><RegistraExpedicionResult><Codigo>400</Codigo>"
-                                         "<Descripcion>Falta el CP</Descripcion></RegistraExpedicionResult>"
-                                         "</RegistraExpedicionResponse>"))});
+    servidor.Guion(
+        {SobreXPOYMES(QStringLiteral("<RegistraExpedicionResponse><RegistraExpedicionResult><Codigo>400</Codigo>"
+                                     "<Descripcion>Falta el CP</Descripcion></RegistraExpedicionResult>"
+                                     "</RegistraExpedicionResponse>"))});
     EXPECT_EQ(Enviar(), QStringLiteral("Error: 400 - Falta el CP"));
     EXPECT_EQ(Columna(QStringLiteral("IdEnvio")), QString());
 
@@ -138,9 +139,9 @@ TEST_F(XPOYMESTest, ElServicioMESGuardaUnaFila)
     int n = 0;
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.Respuesta);
-        servidor.Guion(
-            {Sobre(QStringLiteral("<SaveTableRowResponse xmlns=\"http://tempuri.org/\"><SaveTableRowResult>") +
-                   QString::fromUtf8(c.Respuesta) + QStringLiteral("</SaveTableRowResult></SaveTableRowResponse>"))});
+        servidor.Guion({SobreXPOYMES(
+            QStringLiteral("<SaveTableRowResponse xmlns=\"http://tempuri.org/\"><SaveTableRowResult>") +
+            QString::fromUtf8(c.Respuesta) + QStringLiteral("</SaveTableRowResult></SaveTableRowResponse>"))});
         QString resultado = QStringLiteral("previo");
         servicios->GuardarFilaTablaMES(
             cfg, QStringLiteral("REFERENCIAS"), resultado,

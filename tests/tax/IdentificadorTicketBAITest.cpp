@@ -4,17 +4,13 @@
 // invoices as tables of cases.
 #include "TicketBAIFixture.h"
 
+#include <support/ImportePrueba.h>
 #include <support/ImprimirQString.h>
 
 using namespace qvn;
 using namespace qvn::test;
 
 namespace {
-
-Decimal D(const char *Texto)
-{
-    return Decimal::FromString(QString::fromLatin1(Texto));
-}
 
 TEST(IdentificadorTicketBAI, ElCodigoDeControlDeLosVectoresPublicados)
 {

@@ -2,6 +2,7 @@
 // posted at given minutes of a day and read back by number.
 #pragma once
 
+#include <support/ImportePrueba.h>
 #include <support/datos/ModuloFixture.h>
 
 #include <genew/modulo/SesionAplicacion.h>
@@ -9,11 +10,6 @@
 #include <warehouse/RegistroAlmacen.h>
 
 namespace qvn::test {
-
-inline Decimal D(const char *Texto)
-{
-    return Decimal::FromString(QString::fromLatin1(Texto));
-}
 
 inline QDateTime Momento(int Anio, int Mes, int Dia, int Hora = 0, int Minuto = 0)
 {

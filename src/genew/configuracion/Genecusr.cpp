@@ -3,6 +3,7 @@
 #include "ConfiguracionPersonal.h"
 
 #include <genew/data/Funciones.h>
+#include <genew/data/FuncionesValores.h>
 #include <genew/data/Mensajes.h>
 #include <genew/data/ParametrosAplicacion.h>
 #include <genew/dialogs/ServiciosFormularios.h>
@@ -29,11 +30,6 @@ namespace {
 const QString kOpcionesDimensionesVentana =
     QStringLiteral("FullScreen,SVGA 800x600,XGA 1024x768,HD 1280x720,WXGA 1366x768,HD+ 1600x900,FHD 1920x1080");
 const QString kOpcionesModalidadInterfaz = QStringLiteral("Auto,Tabulada,Lateral,Clasica");
-
-QString SiNo(bool Valor)
-{
-    return Valor ? QStringLiteral("SI") : QStringLiteral("NO");
-}
 
 // A look of the list is shown in words ("NocheAzul" as "Noche Azul"), the
 // newest one followed by a red " ¡Nuevo!"; the item's text stays the style's name.

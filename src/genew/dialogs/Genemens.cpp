@@ -18,7 +18,7 @@ namespace {
 
 // Height of the title bar and borders of a single-border window: the
 // designed form height (204) less its client height (175).
-constexpr int AltoMarco = 204 - 175;
+constexpr int AltoMarcoMensaje = 204 - 175;
 
 QPixmap Icono(QStyle::StandardPixmap Cual)
 {
@@ -107,7 +107,7 @@ TfGENEMENS::~TfGENEMENS()
 
 void TfGENEMENS::SetAltura(int Altura)
 {
-    resize(width(), Altura - AltoMarco);
+    resize(width(), Altura - AltoMarcoMensaje);
 }
 
 void TfGENEMENS::FormShow(TComponent *)

@@ -61,7 +61,7 @@ bool SentenciaCancelada()
 }
 
 // Height of the title bar and borders: designed height 78, client height 46.
-constexpr int AltoMarco = 78 - 46;
+constexpr int AltoMarcoProgreso = 78 - 46;
 
 } // namespace
 
@@ -158,7 +158,7 @@ void TfGENEPROG::EditProgresoChange()
     if (ancho < servicios.ScaleValue(40) + EditProgreso->Width())
         ancho = servicios.ScaleValue(40) + EditProgreso->Width();
     const int alto = servicios.ScaleValue(78);
-    resize(ancho, alto - AltoMarco);
+    resize(ancho, alto - AltoMarcoProgreso);
     PanelProgreso->SetWidth(ancho - servicios.ScaleValue(20));
     if (TForm *principal = Application().MainForm()) {
         const QRect marco = principal->frameGeometry();

@@ -39,4 +39,10 @@ inline IServiciosFormularios &ServiciosFormularios()
     return IServiciosFormularios::Registrado();
 }
 
+// A design-time size in pixels at the screen's scale.
+inline int Escala(int Valor)
+{
+    return ServiciosFormularios().ScaleValue(Valor);
+}
+
 } // namespace qvn

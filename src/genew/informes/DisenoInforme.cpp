@@ -10,7 +10,6 @@ namespace qvn {
 
 namespace {
 
-const QString As = QStringLiteral(" AS ");
 const QString Expresion = QStringLiteral("_Expresion AS ");
 constexpr int AnchoColumnaPorDefecto = 64;
 
@@ -29,7 +28,7 @@ bool EsExpresion(const QString &Elemento)
 // The field name of a plain column item: after the table's ".", without its title.
 QString CampoDe(const QString &Elemento)
 {
-    return TextoAntesDe(TextoDespuesDe(Elemento, QStringLiteral(".")), As);
+    return TextoAntesDe(TextoDespuesDe(Elemento, QStringLiteral(".")), AliasColumna);
 }
 
 void Quitar(QStringList &Lista, const std::function<bool(const QString &)> &Condicion)
@@ -46,10 +45,10 @@ QStringList OpcionesPorTipo(const QStringList &Columnas, const QStringList &Tipo
             Opciones << Columna;
     }
     for (const QString &Columna : Columnas) {
-        const bool Expresion_ =
-            SoloExpresionesConTitulo ? Columna.startsWith(u'(') && Columna.contains(As) : EsExpresion(Columna);
-        if (Expresion_ && !Opciones.contains(Expresion + TextoDespuesDe(Columna, As)))
-            Opciones << Expresion + TextoDespuesDe(Columna, As);
+        const bool Expresion_ = SoloExpresionesConTitulo ? Columna.startsWith(u'(') && Columna.contains(AliasColumna)
+                                                         : EsExpresion(Columna);
+        if (Expresion_ && !Opciones.contains(Expresion + TextoDespuesDe(Columna, AliasColumna)))
+            Opciones << Expresion + TextoDespuesDe(Columna, AliasColumna);
     }
     return Opciones;
 }
@@ -58,14 +57,16 @@ QStringList OpcionesPorTipo(const QStringList &Columnas, const QStringList &Tipo
 
 QString TDisenoInforme::TituloColumna(const QString &Elemento) const
 {
-    const QString Titulo = Elemento.contains(As) ? SinComillas(TextoDespuesDe(Elemento, As))
-                                                 : AbreviarTexto(TextoDespuesDe(Elemento, QStringLiteral(".")), 1);
+    const QString Titulo = Elemento.contains(AliasColumna)
+                               ? SinComillas(TextoDespuesDe(Elemento, AliasColumna))
+                               : AbreviarTexto(TextoDespuesDe(Elemento, QStringLiteral(".")), 1);
     return Traducir(Titulo);
 }
 
 bool TDisenoInforme::EsColumnaGrupo(const QString &Elemento) const
 {
-    return Listas.Grupos.contains(Elemento) || Listas.Grupos.contains(Expresion + TextoDespuesDe(Elemento, As));
+    return Listas.Grupos.contains(Elemento) ||
+           Listas.Grupos.contains(Expresion + TextoDespuesDe(Elemento, AliasColumna));
 }
 
 double TDisenoInforme::AnchoPaginaPixeles() const
@@ -136,7 +137,8 @@ QString TDisenoInforme::CampoColumna(int Indice) const
 QString TDisenoInforme::TituloActualColumna(int Indice) const
 {
     const QString &Elemento = Listas.Columnas.value(Indice);
-    return Elemento.contains(As) ? SinComillas(TextoDespuesDe(Elemento, As)) : AbreviarTexto(CampoColumna(Indice), 1);
+    return Elemento.contains(AliasColumna) ? SinComillas(TextoDespuesDe(Elemento, AliasColumna))
+                                           : AbreviarTexto(CampoColumna(Indice), 1);
 }
 
 bool TDisenoInforme::RetitularColumna(int Indice, const QString &Titulo)
@@ -146,23 +148,23 @@ bool TDisenoInforme::RetitularColumna(int Indice, const QString &Titulo)
     const QString Anterior = Listas.Columnas[Indice];
     QString Nuevo;
     if (EsExpresion(Anterior)) {
-        Nuevo = TextoAntesDe(Anterior, As) + As + Entrecomillar(Titulo);
+        Nuevo = TextoAntesDe(Anterior, AliasColumna) + AliasColumna + Entrecomillar(Titulo);
     } else {
         const QString Campo = CampoDe(Anterior);
         Nuevo = TextoAntesDe(Anterior, QStringLiteral(".")) + u'.' + Campo;
         if (!Titulo.isEmpty() && Titulo != AbreviarTexto(Campo, 1) && Titulo != Campo)
-            Nuevo += As + Entrecomillar(Titulo);
+            Nuevo += AliasColumna + Entrecomillar(Titulo);
     }
     Listas.Columnas[Indice] = Nuevo;
-    const QString Clave = TextoAntesDe(Nuevo, As);
+    const QString Clave = TextoAntesDe(Nuevo, AliasColumna);
     // An expression's order, group and sum items name it by its title.
-    const QString ExpresionAnterior = Expresion + TextoDespuesDe(Anterior, As);
-    const QString ExpresionNueva = Expresion + TextoDespuesDe(Nuevo, As);
+    const QString ExpresionAnterior = Expresion + TextoDespuesDe(Anterior, AliasColumna);
+    const QString ExpresionNueva = Expresion + TextoDespuesDe(Nuevo, AliasColumna);
     for (QStringList *Lista : {&Listas.Ordenacion, &Listas.Grupos, &Listas.Sumatorios})
         for (QString &E : *Lista) {
-            if (TextoAntesDe(E, As) == Clave)
+            if (TextoAntesDe(E, AliasColumna) == Clave)
                 E = Nuevo;
-            else if (EsExpresion(Anterior) && Anterior.contains(As) &&
+            else if (EsExpresion(Anterior) && Anterior.contains(AliasColumna) &&
                      TextoAntesDe(E, QStringLiteral(" DESC")) == ExpresionAnterior)
                 E.replace(0, ExpresionAnterior.size(), ExpresionNueva);
         }
@@ -185,7 +187,7 @@ QStringList TDisenoInforme::OpcionesOrdenacion() const
 {
     QStringList Opciones_;
     for (const QString &Columna : Listas.Columnas)
-        Opciones_ << (EsExpresion(Columna) ? Expresion + TextoDespuesDe(Columna, As) : Columna);
+        Opciones_ << (EsExpresion(Columna) ? Expresion + TextoDespuesDe(Columna, AliasColumna) : Columna);
     return Opciones_;
 }
 
@@ -214,9 +216,9 @@ void TDisenoInforme::SincronizarFormato(const std::function<int(const QString &)
     std::vector<TColumnaFormato> Nuevo;
     for (const QString &Columna : Listas.Columnas) {
         const QString Titulo = TituloColumna(Columna);
-        const QString Clave = TextoAntesDe(Columna, As);
+        const QString Clave = TextoAntesDe(Columna, AliasColumna);
         const auto Previa = std::find_if(Formato.begin(), Formato.end(), [&](const TColumnaFormato &C) {
-            return TextoAntesDe(C.Elemento, As) == Clave;
+            return TextoAntesDe(C.Elemento, AliasColumna) == Clave;
         });
         int Ancho = AnchoTexto(Titulo) + 8;
         if (Previa != Formato.end() && EsColumnaGrupo(Columna))

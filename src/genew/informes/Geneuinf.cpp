@@ -46,11 +46,6 @@ TQRFont FuenteListado(const QFont &Fuente)
 
 namespace {
 
-int Escala(int Valor)
-{
-    return ServiciosFormularios().ScaleValue(Valor);
-}
-
 // The result column a sum or group item stands for: its title, else its field.
 QString NombreResultado(const QString &Elemento)
 {

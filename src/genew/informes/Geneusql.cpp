@@ -43,11 +43,6 @@ namespace qvn {
 
 namespace {
 
-int Escala(int Valor)
-{
-    return ServiciosFormularios().ScaleValue(Valor);
-}
-
 const QString ErrorConsulta = QStringLiteral("Error: No ha sido posible realizar la consulta SQL");
 
 } // namespace

@@ -10,7 +10,6 @@ namespace {
 
 const QString SeparadorRestricciones = QStringLiteral("·");
 const QString NoRestrictivo = QStringLiteral(" (No Restrictivo)");
-const QString As = QStringLiteral(" AS ");
 
 QStringList Elementos(const QString &Valor, const QString &Separador)
 {
@@ -62,7 +61,7 @@ QString LineasJoin(const QStringList &Vinculos, const QString &PrimeraTabla)
 QString ElementoOrderBy(const QString &Elemento)
 {
     if (Elemento.contains(QLatin1String("_Expresion")))
-        return TextoDespuesDe(Elemento, As);
+        return TextoDespuesDe(Elemento, AliasColumna);
     QString Texto = TextoAntesDe(Elemento, QStringLiteral(" "));
     if (Elemento.contains(QLatin1String(" DESC")))
         Texto += QStringLiteral(" DESC");
@@ -223,9 +222,9 @@ QStringList OrdenacionCorregidaPorGrupos(const QStringList &Ordenacion, const QS
 {
     QStringList Lista = Grupos + Ordenacion;
     for (int i = 0; i < Lista.size(); ++i) {
-        const QString Columna = TextoAntesDe(Lista[i], As);
+        const QString Columna = TextoAntesDe(Lista[i], AliasColumna);
         for (int j = int(Lista.size()) - 1; j > i; --j)
-            if (TextoAntesDe(Lista[j], As) == Columna) {
+            if (TextoAntesDe(Lista[j], AliasColumna) == Columna) {
                 Lista.removeAt(j);
                 break;
             }

@@ -10,6 +10,9 @@
 
 namespace qvn {
 
+// What names a column of a statement (SELECT x AS "Title").
+inline const QString AliasColumna = QStringLiteral(" AS ");
+
 struct TDefinicionInforme;
 
 // The text before the first occurrence of Marca (the whole text without one).

@@ -4,6 +4,7 @@
 
 #include <genew/data/Encriptacion.h>
 #include <genew/data/Funciones.h>
+#include <genew/data/FuncionesValores.h>
 #include <genew/data/ParametrosAplicacion.h>
 #include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNTable.h>
@@ -15,11 +16,6 @@
 namespace qvn {
 
 namespace {
-
-QString SiNo(bool Valor)
-{
-    return Valor ? QStringLiteral("SI") : QStringLiteral("NO");
-}
 
 struct TCampoParamGenerales
 {

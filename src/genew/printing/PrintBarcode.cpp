@@ -1,5 +1,6 @@
 #include "PrintBarcode.h"
 
+#include <genew/data/Funciones.h>
 #include <genew/printing/LienzoImpreso.h>
 
 #include <QFont>
@@ -61,11 +62,6 @@ constexpr const char *kEANParidad[] = {"000000", "001011", "001101", "001110", "
 // The (wide, narrow) pairs tried for Code 39 and Interleaved 2 of 5, widest first.
 constexpr std::pair<int, int> kParesAnchos[] = {{24, 9}, {20, 8}, {16, 6}, {13, 5}, {10, 4},
                                                 {8, 3},  {6, 2},  {5, 2},  {3, 1}};
-
-bool EsDigito(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
 
 bool SoloDigitos(const QString &texto)
 {

@@ -15,8 +15,6 @@ namespace qvn {
 
 namespace {
 
-const QString kErrorPDF = QStringLiteral("Se ha producido un error al generar el archivo PDF. Motivo: ");
-
 // The document converted to Formato and placed at Destino, written whole or not at all.
 bool Convertir(const QString &Origen, const QString &Formato, const QString &Destino, QString &Error)
 {

@@ -18,6 +18,9 @@
 
 namespace qvn {
 
+// The start of every message of a PDF that could not be written.
+inline const QString kErrorPDF = QStringLiteral("Se ha producido un error al generar el archivo PDF. Motivo: ");
+
 // Converts a Word file (.docx or .doc) to a PDF file.
 bool MSWordAPDF(const QString &PathArchivoOrigenWord, const QString &PathArchivoDestinoPDF, QString &msgError);
 // One PDF file with the pages of the files listed (paths separated by ","), in list order.

@@ -16,8 +16,6 @@ namespace qvn {
 
 namespace {
 
-const QString kErrorPDF = QStringLiteral("Se ha producido un error al generar el archivo PDF. Motivo: ");
-
 // The print job's title: the format's description, or its code.
 QString TituloTrabajo(const TComposicionImpreso &Composicion)
 {

@@ -9,7 +9,6 @@ namespace qvn {
 
 namespace {
 
-const QString kBuscarEn = QStringLiteral("Buscar en ");
 const QChar kNegacion(0x00AC); // "¬"
 
 bool EsColumnaHora(const QString &Nombre)

@@ -12,6 +12,9 @@
 
 namespace qvn {
 
+// The start of the search box's text while a limited search names its columns.
+inline const QString kBuscarEn = QStringLiteral("Buscar en ");
+
 // A column line of the searchable columns: name, field type and length
 // separated by commas ("Nombre,ftString,50").
 struct TCampoBusqueda

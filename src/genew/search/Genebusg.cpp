@@ -48,7 +48,6 @@ const QString kTiempoEspera = QStringLiteral("Tiempo de Espera Máximo");
 const QString kModalidad = QStringLiteral("Modalidad de Búsqueda por Defecto");
 const QString kMostrarSiempre = QStringLiteral("Mostrar Resultados Siempre");
 const QString kFormatoRejilla = QStringLiteral("Formato de Rejilla");
-const QString kBuscarEn = QStringLiteral("Buscar en ");
 const QString kDatosBusquedaG = QStringLiteral("DatosBusquedaG");
 const QColor kFucsia(Qt::magenta);
 const QColor kRojo(Qt::red);

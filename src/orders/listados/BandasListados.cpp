@@ -13,6 +13,11 @@
 
 namespace qvn {
 
+QString Texto(TClientDataSet &D, const char *Campo)
+{
+    return D.FieldByName(QLatin1String(Campo))->AsString();
+}
+
 TQRFont FuenteListado(double Tamano, bool Negrita, QColor Color)
 {
     TQRFont f;

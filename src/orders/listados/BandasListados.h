@@ -41,6 +41,9 @@ TQRLabel *CrearPieListado(TQRBuilder &B, TQRBand *&PageFooter);
 // The print time disabled when the application asks for listings without it.
 void PrepararFechaImpreso(TQuickRep &Informe);
 
+// A column of the current line as text.
+QString Texto(TClientDataSet &D, const char *Campo);
+
 struct TColumnaListado
 {
     const char *Nombre;

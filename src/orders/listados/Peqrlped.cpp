@@ -50,11 +50,6 @@ const std::vector<TColumnaListado> ColumnasLineas = {
     {"ImporteLineaSum", TFieldType::ftFloat, 0},
 };
 
-QString Texto(TClientDataSet &D, const char *Campo)
-{
-    return D.FieldByName(QLatin1String(Campo))->AsString();
-}
-
 // A date of the line; empty for none, the empty date (on or before 1/1/1900) included.
 QString FechaCampo(TClientDataSet &D, const char *Campo)
 {

@@ -19,7 +19,7 @@ namespace qvn {
 
 namespace {
 
-const std::vector<TColumnaListado> ColumnasLineas = {
+const std::vector<TColumnaListado> ColumnasPorArticulo = {
     {"NumeroRegistro", TFieldType::ftInteger, 0},   {"Linea", TFieldType::ftInteger, 0},
     {"Fecha", TFieldType::ftDateTime, 0},           {"CodigoCliente", TFieldType::ftInteger, 0},
     {"CodigoArticulo", TFieldType::ftString, 30},   {"Version", TFieldType::ftString, 20},
@@ -31,11 +31,6 @@ const std::vector<TColumnaListado> ColumnasLineas = {
     {"Grupo", TFieldType::ftString, 120},           {"CantidadSum", TFieldType::ftFloat, 0},
     {"CantidadEnviadaSum", TFieldType::ftFloat, 0}, {"CantidadPendienteSum", TFieldType::ftFloat, 0},
 };
-
-QString Texto(TClientDataSet &D, const char *Campo)
-{
-    return D.FieldByName(QLatin1String(Campo))->AsString();
-}
 
 } // namespace
 
@@ -148,7 +143,7 @@ void TfPEQRSPAR::QuickReportBeforePrint(TQuickRep *, bool &PrintReport)
                         [version](const QString &Join, const QString &Donde) {
                             return LineasListadoPorArticulo(SentenciaListadoPorArticulo(Join, Donde), version);
                         }},
-                       *LPedido, ColumnasLineas)) {
+                       *LPedido, ColumnasPorArticulo)) {
         PrintReport = false;
         return;
     }

@@ -112,6 +112,9 @@ private:
 int RegisterDecimalMetaType();
 inline const int DecimalMetaTypeId = RegisterDecimalMetaType();
 
+// One hundred: the base of every percentage.
+inline const Decimal Cien(100);
+
 } // namespace qvn
 
 Q_DECLARE_METATYPE(qvn::Decimal)

@@ -114,7 +114,7 @@ bool Blank(sqlite3_value *value)
 }
 
 // The number a text stands for, as the server converts it; its conversion error otherwise.
-std::optional<Number> NumberOfText(sqlite3_context *ctx, const char *text, int bytes)
+std::optional<Number> NumberOfSqliteText(sqlite3_context *ctx, const char *text, int bytes)
 {
     Number n;
     if (std::all_of(text, text + bytes, [](char c) { return c == ' '; }))
@@ -148,7 +148,7 @@ std::optional<Number> NumberOf(sqlite3_context *ctx, sqlite3_value *v)
         return n;
     default: {
         const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(v));
-        return NumberOfText(ctx, text ? text : "", sqlite3_value_bytes(v));
+        return NumberOfSqliteText(ctx, text ? text : "", sqlite3_value_bytes(v));
     }
     }
 }
@@ -791,7 +791,7 @@ struct Operand
     {
         if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
             return number;
-        return NumberOfText(ctx, text.constData(), text.size());
+        return NumberOfSqliteText(ctx, text.constData(), text.size());
     }
     void Result(sqlite3_context *ctx) const
     {

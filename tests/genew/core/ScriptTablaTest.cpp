@@ -7,13 +7,13 @@
 using namespace qvn;
 
 namespace {
-const QString FechaVacia = QStringLiteral("12/30/1899 00:00:00");
+const QString FechaVaciaSQL = QStringLiteral("12/30/1899 00:00:00");
 }
 
 TEST(ScriptTabla, CreateTableFromColumnLinesWithKeyAndRenamedField)
 {
     const SentenciaSQL s =
-        SentenciaCreacionTabla("T", {"T/C/1/Codigo/ftInteger/0/*", "T/C/2/Año/ftString/40/"}, FechaVacia);
+        SentenciaCreacionTabla("T", {"T/C/1/Codigo/ftInteger/0/*", "T/C/2/Año/ftString/40/"}, FechaVaciaSQL);
     ASSERT_TRUE(s.Ok()) << s.Error.toStdString();
     EXPECT_EQ(s.Texto, "CREATE TABLE dbo.T (Codigo INTEGER DEFAULT 0, A_o VARCHAR(40) DEFAULT '' NULL, "
                        "CONSTRAINT T_Clave1 PRIMARY KEY (Codigo))");
@@ -21,12 +21,12 @@ TEST(ScriptTabla, CreateTableFromColumnLinesWithKeyAndRenamedField)
 
 TEST(ScriptTabla, TableWithoutKeyHasNoConstraintAndCompositeKeysKeepTheirOrder)
 {
-    EXPECT_EQ(SentenciaCreacionTabla("T", {"T/C/1/A/ftSmallint/0/", "T/C/2/B/ftMemo/10/NO"}, FechaVacia).Texto,
+    EXPECT_EQ(SentenciaCreacionTabla("T", {"T/C/1/A/ftSmallint/0/", "T/C/2/B/ftMemo/10/NO"}, FechaVaciaSQL).Texto,
               "CREATE TABLE dbo.T (A SMALLINT DEFAULT 0 NULL, B TEXT DEFAULT '' NULL)");
     EXPECT_EQ(SentenciaCreacionTabla(
                   "L",
                   {"L/C/1/Doc/ftInteger/0/*/|2026-01-01", "L/C/2/Linea/ftSmallint/0/*/", "L/C/3/Texto/ftString/20/"},
-                  FechaVacia)
+                  FechaVaciaSQL)
                   .Texto,
               "CREATE TABLE dbo.L (Doc INTEGER DEFAULT 0, Linea SMALLINT DEFAULT 0, Texto VARCHAR(20) DEFAULT '' "
               "NULL, CONSTRAINT L_Clave1 PRIMARY KEY (Doc, Linea))");
@@ -58,7 +58,7 @@ TEST(ScriptTabla, ColumnDefinitionsByFieldType)
         {"T/I/1/Clave2/X", ""},
     };
     for (const auto &c : casos)
-        EXPECT_EQ(GetSQLColumnDefinition(c.linea, FechaVacia), c.definicion) << c.linea;
+        EXPECT_EQ(GetSQLColumnDefinition(c.linea, FechaVaciaSQL), c.definicion) << c.linea;
     EXPECT_EQ(GetSQLColumnDefinition("T/C/1/Fecha/ftDateTime/0/", "30/12/1899 00:00:00"),
               "Fecha DATETIME DEFAULT '30/12/1899 00:00:00'");
 }
@@ -68,17 +68,17 @@ TEST(ScriptTabla, NamesThatCouldChangeTheStatementAreRefused)
     for (const QString &linea :
          {QStringLiteral("T/C/1/A) ; DROP TABLE X --/ftInteger/0/*"), QStringLiteral("T/C/1/Nombre'/ftString/10/"),
           QStringLiteral("T/C/1/1A/ftString/10/"), QStringLiteral("T/C/1/Dos palabras/ftString/10/")}) {
-        const SentenciaSQL s = SentenciaCreacionTabla("T", {linea}, FechaVacia);
+        const SentenciaSQL s = SentenciaCreacionTabla("T", {linea}, FechaVaciaSQL);
         EXPECT_FALSE(s.Ok()) << linea.toStdString();
         EXPECT_TRUE(s.Texto.isEmpty());
     }
-    EXPECT_FALSE(SentenciaCreacionTabla("T;DROP", {"T/C/1/A/ftInteger/0/*"}, FechaVacia).Ok());
+    EXPECT_FALSE(SentenciaCreacionTabla("T;DROP", {"T/C/1/A/ftInteger/0/*"}, FechaVaciaSQL).Ok());
     // The length goes into the statement: only a whole number in range.
     for (const QString &linea : {QStringLiteral("T/C/1/A/ftString/10) DEFAULT ''); CREATE TABLE X (x INT); --/"),
                                  QStringLiteral("T/C/1/A/ftWideString/9999/"), QStringLiteral("T/C/1/A/ftBlob/ 1/")})
-        EXPECT_FALSE(SentenciaCreacionTabla("T", {linea}, FechaVacia).Ok()) << linea.toStdString();
-    EXPECT_TRUE(SentenciaCreacionTabla("T", {"T/C/1/Descripción/ftString/10/"}, FechaVacia).Ok());
-    EXPECT_FALSE(SentenciaCreacionTabla("T", {"T/I/1/<Primary>/A"}, FechaVacia).Ok()) << "no columns";
+        EXPECT_FALSE(SentenciaCreacionTabla("T", {linea}, FechaVaciaSQL).Ok()) << linea.toStdString();
+    EXPECT_TRUE(SentenciaCreacionTabla("T", {"T/C/1/Descripción/ftString/10/"}, FechaVaciaSQL).Ok());
+    EXPECT_FALSE(SentenciaCreacionTabla("T", {"T/I/1/<Primary>/A"}, FechaVaciaSQL).Ok()) << "no columns";
     EXPECT_FALSE(SentenciasCreacionIndices("T", {"T/I/2/Clave2/A;B) --"}).Ok());
     EXPECT_FALSE(SentenciaBorradoTablaTemporal("X'); DROP TABLE Y; --").Ok());
     EXPECT_FALSE(SentenciasCreacionBaseDatos("B; DROP DATABASE C", "SQL_Latin1_General_Cp1_CI_AI", "").Ok());
@@ -97,13 +97,13 @@ TEST(ScriptTabla, ScriptOfAStructureWithOptions)
 {
     const QStringList e{"T/C/1/Codigo/ftInteger/0/*", "T/C/2/Nombre/ftString/20/", "T/I/1/<Primary>/Codigo",
                         "T/I/2/Clave2/Nombre"};
-    EXPECT_EQ(GetScriptTabla(e, "", FechaVacia),
+    EXPECT_EQ(GetScriptTabla(e, "", FechaVaciaSQL),
               "CREATE TABLE dbo.T (Codigo INTEGER DEFAULT 0, Nombre VARCHAR(20) DEFAULT '' NULL, "
               "CONSTRAINT T_Clave1 PRIMARY KEY (Codigo))CREATE INDEX T_Clave2  ON T (Nombre) ");
-    EXPECT_EQ(GetScriptTabla(e, "Indices", FechaVacia), "CREATE INDEX T_Clave2  ON T (Nombre) ");
+    EXPECT_EQ(GetScriptTabla(e, "Indices", FechaVaciaSQL), "CREATE INDEX T_Clave2  ON T (Nombre) ");
     EXPECT_TRUE(
-        GetScriptTabla(e, "Tablas,Indices", FechaVacia).endsWith("Codigo)); CREATE INDEX T_Clave2  ON T (Nombre) "));
-    EXPECT_EQ(GetScriptTabla({}, "", FechaVacia), "");
+        GetScriptTabla(e, "Tablas,Indices", FechaVaciaSQL).endsWith("Codigo)); CREATE INDEX T_Clave2  ON T (Nombre) "));
+    EXPECT_EQ(GetScriptTabla({}, "", FechaVaciaSQL), "");
 }
 
 TEST(ScriptTabla, DatabaseCreationStatementsAndTheirErrors)

@@ -6,7 +6,7 @@ using namespace qvn;
 
 namespace {
 
-struct Caso
+struct CasoReemplazo
 {
     const char *fuente, *patron, *reemplazo;
     TReplaceFlags opciones;
@@ -19,7 +19,7 @@ const TReplaceFlags TodoSinMayusculas = TReplaceFlag::rfReplaceAll | TReplaceFla
 
 TEST(StringReplaceBoyerMoore, ReplacesAsTheSqlLayerNeeds)
 {
-    const Caso casos[] = {
+    const CasoReemplazo casos[] = {
         {"SELECT * FROM dbo.A, dbo.B", "dbo.", "", Todo, "SELECT * FROM A, B"},
         {"SELECT * FROM dbo.A, dbo.B", "dbo.", "", Primero, "SELECT * FROM A, dbo.B"},
         // A match that leaves one character at the end keeps it.
@@ -37,7 +37,7 @@ TEST(StringReplaceBoyerMoore, ReplacesAsTheSqlLayerNeeds)
         {"ÁRBOL árbol", "árbol", "x", TodoSinMayusculas, "x x"},
         {"FROM Dbo.A", "dbo.", "", Todo, "FROM Dbo.A"},
     };
-    for (const Caso &c : casos)
+    for (const CasoReemplazo &c : casos)
         EXPECT_EQ(StringReplaceBoyerMoore(QString::fromUtf8(c.fuente), QString::fromUtf8(c.patron),
                                           QString::fromUtf8(c.reemplazo), c.opciones),
                   QString::fromUtf8(c.resultado))

@@ -48,7 +48,7 @@ using namespace qvn;
 
 namespace {
 
-class ServiciosFormularios : public qvn::test::ModuloFixture
+class ServiciosDeFormularios : public qvn::test::ModuloFixture
 {
 protected:
     void SetUp() override
@@ -73,7 +73,7 @@ protected:
     decltype(SeleccionOpciones) seleccionOriginal;
 };
 
-TEST_F(ServiciosFormularios, RegistryValuesBySpecification)
+TEST_F(ServiciosDeFormularios, RegistryValuesBySpecification)
 {
     EscribirValorRegistroWindows(QStringLiteral("HKEY_CURRENT_USER"), QStringLiteral("Software\\QVN"),
                                  QStringLiteral("Ventanas"), QStringLiteral("12"), QStringLiteral("dword"));
@@ -111,7 +111,7 @@ TEST_F(ServiciosFormularios, RegistryValuesBySpecification)
     EXPECT_ANY_THROW(LeerValorRegistroWindows(QStringLiteral("RootKey=HKCU\r\nNombreValor=X\r\nTipo=string")));
 }
 
-TEST_F(ServiciosFormularios, ConsultarIAForEachLevelAndOrigin)
+TEST_F(ServiciosDeFormularios, ConsultarIAForEachLevelAndOrigin)
 {
     struct Abierto
     {
@@ -205,7 +205,7 @@ TEST(EjecutarProcesoOculto, EndsWhenTheEventLoopSawTheProgramEndFirst)
     EXPECT_TRUE(anidado);
 }
 
-TEST_F(ServiciosFormularios, PedirFechaAsksUntilTheDateIsValid)
+TEST_F(ServiciosDeFormularios, PedirFechaAsksUntilTheDateIsValid)
 {
     mensajes.Respuestas = {QStringLiteral("31/02/2024"), QStringLiteral("29/02/2024")};
     TDateTime fecha = EncodeDate(2024, 1, 15);
@@ -223,7 +223,7 @@ public:
     QString GradoSilencioProceso() const override { return QStringLiteral("Silenciosa"); }
 };
 
-TEST_F(ServiciosFormularios, PedirFechaInASilentProcessTriesOnce)
+TEST_F(ServiciosDeFormularios, PedirFechaInASilentProcessTriesOnce)
 {
     Silenciosos silencio;
     RegistrarServicioMensajes(&silencio);
@@ -294,7 +294,7 @@ struct FormRejilla
     }
 };
 
-TEST_F(ServiciosFormularios, CtrlGSizesTheGridsColumns)
+TEST_F(ServiciosDeFormularios, CtrlGSizesTheGridsColumns)
 {
     InstalarServiciosFormularios();
     FormRejilla f;
@@ -309,7 +309,7 @@ TEST_F(ServiciosFormularios, CtrlGSizesTheGridsColumns)
     EXPECT_EQ(GeTQVNDBGridColumnsSize(f.Grid), 486 + ((f.Grid->Options() & dgColLines) ? 3 : 0));
 }
 
-TEST_F(ServiciosFormularios, CtrlAltCAndVCopyARowOfTheGridIntoAnotherBeingEdited)
+TEST_F(ServiciosDeFormularios, CtrlAltCAndVCopyARowOfTheGridIntoAnotherBeingEdited)
 {
     Modulo();
     InstalarServiciosFormularios();
@@ -336,7 +336,7 @@ TEST_F(ServiciosFormularios, CtrlAltCAndVCopyARowOfTheGridIntoAnotherBeingEdited
     f.Table1->Cancel();
 }
 
-TEST_F(ServiciosFormularios, AgregarColumnasDBGridTitlesWidthsAndHiddenFields)
+TEST_F(ServiciosDeFormularios, AgregarColumnasDBGridTitlesWidthsAndHiddenFields)
 {
     SesionAplicacion.CamposNoVisiblesUsuario = QStringLiteral("ClaveAcceso,Fecha");
     FormRejilla f;
@@ -348,7 +348,7 @@ TEST_F(ServiciosFormularios, AgregarColumnasDBGridTitlesWidthsAndHiddenFields)
     EXPECT_FALSE(f.Grid->Columns().Items(2)->Visible());
 }
 
-TEST_F(ServiciosFormularios, AnchoMinimoTitulosWidensToTheTitleAsTheHeaderDrawsItNow)
+TEST_F(ServiciosDeFormularios, AnchoMinimoTitulosWidensToTheTitleAsTheHeaderDrawsItNow)
 {
     FormRejilla f;
     AgregarColumnasDBGrid(QStringLiteral("Un título bastante largo,Codigo,10"), f.Grid);
@@ -373,7 +373,7 @@ TEST_F(ServiciosFormularios, AnchoMinimoTitulosWidensToTheTitleAsTheHeaderDrawsI
     EXPECT_GT(columna->Width(), enGrande);
 }
 
-TEST_F(ServiciosFormularios, HiddenFieldsHideTheirControlsAndColumns)
+TEST_F(ServiciosDeFormularios, HiddenFieldsHideTheirControlsAndColumns)
 {
     SesionAplicacion.CamposNoVisiblesUsuario = QStringLiteral("ClaveAcceso,Nombre");
     FormRejilla f;
@@ -396,7 +396,7 @@ TEST_F(ServiciosFormularios, HiddenFieldsHideTheirControlsAndColumns)
     EXPECT_FALSE(f.Grid->Columns().Items(1)->Visible());
 }
 
-TEST_F(ServiciosFormularios, IncidentsStayLocalWithSenderParentAndOwner)
+TEST_F(ServiciosDeFormularios, IncidentsStayLocalWithSenderParentAndOwner)
 {
     ParametrosAplicacion.AliasBaseDatosGeneral = QStringLiteral("QVNGENERAL");
     Modulo();
@@ -491,7 +491,7 @@ TEST(CondicionFiltroValor, ByOperatorAndFieldType)
     EXPECT_EQ(OperadorFiltroValor(QStringLiteral("FiltrarRegistrosporValorHasta1")), QStringLiteral("<="));
 }
 
-TEST_F(ServiciosFormularios, FilterByValueOnAGrid)
+TEST_F(ServiciosDeFormularios, FilterByValueOnAGrid)
 {
     FormFiltro f;
     f.Grid->SetSelectedIndex(0);
@@ -515,7 +515,7 @@ TEST_F(ServiciosFormularios, FilterByValueOnAGrid)
     EXPECT_TRUE(mensajes.Textos(QStringLiteral("A")).isEmpty());
 }
 
-TEST_F(ServiciosFormularios, FilterByValueChoosesTheFieldOfARowSelectingGrid)
+TEST_F(ServiciosDeFormularios, FilterByValueChoosesTheFieldOfARowSelectingGrid)
 {
     FormFiltro f;
     f.Grid->SetOptions(f.Grid->Options() | dgRowSelect);
@@ -534,7 +534,7 @@ TEST_F(ServiciosFormularios, FilterByValueChoosesTheFieldOfARowSelectingGrid)
     EXPECT_TRUE(FiltrarRegistrosporValorClick(f.Hasta, f.Grid, QStringLiteral("Campo=Importe,Otra")));
 }
 
-TEST_F(ServiciosFormularios, DoubleClickLookupThroughTheControlsSearchTable)
+TEST_F(ServiciosDeFormularios, DoubleClickLookupThroughTheControlsSearchTable)
 {
     ParametrosAplicacion.AliasBaseDatosGeneral = QStringLiteral("QVNGENERAL");
     Modulo();
@@ -600,7 +600,7 @@ TEST(InactividadAgotada, MinutesOfTheSetting)
             << c.segundos << " " << c.minutos;
 }
 
-TEST_F(ServiciosFormularios, AnIdleRunEndsOnTheSettableClock)
+TEST_F(ServiciosDeFormularios, AnIdleRunEndsOnTheSettableClock)
 {
     InstalarServiciosFormularios();
     const QDateTime inicio(QDate(2024, 3, 1), QTime(10, 0));
@@ -634,7 +634,7 @@ TEST_F(ServiciosFormularios, AnIdleRunEndsOnTheSettableClock)
     Clock::Reset();
 }
 
-TEST_F(ServiciosFormularios, AltF11IsConsumedBeforeTheForm)
+TEST_F(ServiciosDeFormularios, AltF11IsConsumedBeforeTheForm)
 {
     InstalarServiciosFormularios();
     int busquedas = 0;
@@ -857,7 +857,7 @@ struct FormConsulta
 
 } // namespace
 
-TEST_F(ServiciosFormularios, GridLayoutsAreStoredAfterAMoveAndAppliedOnReopening)
+TEST_F(ServiciosDeFormularios, GridLayoutsAreStoredAfterAMoveAndAppliedOnReopening)
 {
     ParametrosAplicacion.AliasBaseDatosGeneral = QStringLiteral("QVNGENERAL");
     Modulo();
@@ -920,7 +920,7 @@ TEST_F(ServiciosFormularios, GridLayoutsAreStoredAfterAMoveAndAppliedOnReopening
     EXPECT_EQ(k.Columnas(), QStringLiteral("Codigo:60,Nombre:120,Oculto:40:oculta"));
 }
 
-TEST_F(ServiciosFormularios, LayoutTextTravelsBetweenGrids)
+TEST_F(ServiciosDeFormularios, LayoutTextTravelsBetweenGrids)
 {
     FormConsulta f;
     f.Table1->FieldByName(QStringLiteral("Codigo"))->SetDisplayFormat(QStringLiteral("#,##0"));
@@ -937,7 +937,7 @@ TEST_F(ServiciosFormularios, LayoutTextTravelsBetweenGrids)
     EXPECT_EQ(g.Grid->Columns().Items(2)->PickList(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
 }
 
-TEST_F(ServiciosFormularios, CaptionsHintsAndGridTitlesAreTranslated)
+TEST_F(ServiciosDeFormularios, CaptionsHintsAndGridTitlesAreTranslated)
 {
     Modulo();
     for (const auto &[clave, texto] : {std::pair{"Maestro de Clientes", "Customer Master"}, std::pair{"Nombre", "Name"},
@@ -963,7 +963,7 @@ TEST_F(ServiciosFormularios, CaptionsHintsAndGridTitlesAreTranslated)
     EXPECT_EQ(f.form->Caption(), QStringLiteral("Maestro de Clientes"));
 }
 
-TEST_F(ServiciosFormularios, ListItemsAreShownInTheRunsLanguage)
+TEST_F(ServiciosDeFormularios, ListItemsAreShownInTheRunsLanguage)
 {
     Modulo();
     General(QStringLiteral("INSERT INTO TXIDIOMA (Idioma, ClaveTexto, Texto) VALUES ('EN', 'Lunes', 'Monday')"));

@@ -1,6 +1,7 @@
 // Exact decimals: text round trips, exact sums and products, named rounding,
 // the 38-digit limit and the conversions at the edges.
 #include <platform/rtl/Decimal.h>
+#include <support/ImportePrueba.h>
 
 #include <QVariant>
 
@@ -11,15 +12,7 @@
 #include <vector>
 
 using namespace qvn;
-
-namespace {
-
-Decimal D(const char *text)
-{
-    return Decimal::FromString(QString::fromLatin1(text));
-}
-
-} // namespace
+using namespace qvn::test;
 
 TEST(Decimal, ReadsAndWritesItsTextWithEveryDecimalOfItsScale)
 {
