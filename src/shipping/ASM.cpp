@@ -17,11 +17,6 @@ namespace {
 
 const QString EspacioASM = QStringLiteral("http://www.asmred.com/");
 
-QString Param(const QString &CfgEtiqueta, const char *Clave)
-{
-    return ValorParametro(QString::fromLatin1(Clave), CfgEtiqueta);
-}
-
 QString Elemento(const QString &Nombre, const QString &Valor, const QString &Cierre = {})
 {
     return u'<' + Nombre + u'>' + TextoXML(Valor) + Cierre + QStringLiteral("</") + Nombre + u'>';
@@ -30,7 +25,7 @@ QString Elemento(const QString &Nombre, const QString &Valor, const QString &Cie
 // The label format asked for and stored: PDF when the parameter is empty.
 QString TipoEtiquetaASM(const QString &CfgEtiqueta)
 {
-    const QString tipo = Param(CfgEtiqueta, "TipoEtiqueta");
+    const QString tipo = ParametroEtiqueta(CfgEtiqueta, "TipoEtiqueta");
     return tipo.isEmpty() ? QStringLiteral("PDF") : tipo;
 }
 
@@ -76,19 +71,19 @@ void TMDServiciosWeb::ObtenerDatosEnvioASM(const QString &CfgEtiqueta, const QSt
     if (MetodoExtImplementado(QStringLiteral("ObtenerDatosEnvioASM")))
         return;
     bool entero = false;
-    const int servicio = Param(CfgEtiqueta, "TipoServicio").trimmed().toInt(&entero);
+    const int servicio = ParametroEtiqueta(CfgEtiqueta, "TipoServicio").trimmed().toInt(&entero);
     if (!entero)
         throw Exception(QStringLiteral("El tipo de servicio de ASM no es un número entero: ") +
-                        Param(CfgEtiqueta, "TipoServicio"));
+                        ParametroEtiqueta(CfgEtiqueta, "TipoServicio"));
     const TMDServiciosWeb_DatosExpedicion e = DatosExpedicionEtiqueta(NumeroAlbaran, CfgEtiqueta);
-    QString bultos = Param(CfgEtiqueta, "NumeroBultos");
+    QString bultos = ParametroEtiqueta(CfgEtiqueta, "NumeroBultos");
     if (bultos.isEmpty() && e.Bultos == 0) {
         Peticion = QStringLiteral("Error: No se ha especificado la cantidad de Bultos.");
         return;
     }
     if (bultos.isEmpty())
         bultos = QString::number(e.Bultos);
-    QString peso = Param(CfgEtiqueta, "Peso");
+    QString peso = ParametroEtiqueta(CfgEtiqueta, "Peso");
     if (peso.isEmpty())
         peso = QString::number(e.Peso, 'g', 15).replace(u'.', FormatSettings().DecimalSeparator);
     const auto el = [](const char *Nombre, const QString &Valor) {
@@ -102,9 +97,9 @@ void TMDServiciosWeb::ObtenerDatosEnvioASM(const QString &CfgEtiqueta, const QSt
     Peticion = QStringLiteral("<Servicios uidcliente=\"") + TextoXML(UidCliente, true) + QStringLiteral("\" xmlns=\"") +
                EspacioASM + QStringLiteral("\"><Envio codbarras=\"\">") +
                el("Fecha", e.FechaTransporte.date().toString(QStringLiteral("dd/MM/yyyy"))) +
-               el("Servicio", Param(CfgEtiqueta, "TipoServicio")) + el("Horario", Param(CfgEtiqueta, "TipoEnvio")) +
-               el("Bultos", bultos) + el("Peso", peso) + QStringLiteral("<Remite>") + el("Nombre", e.Emisor_Nombre) +
-               el("Direccion", e.Emisor_Direccion) +
+               el("Servicio", ParametroEtiqueta(CfgEtiqueta, "TipoServicio")) +
+               el("Horario", ParametroEtiqueta(CfgEtiqueta, "TipoEnvio")) + el("Bultos", bultos) + el("Peso", peso) +
+               QStringLiteral("<Remite>") + el("Nombre", e.Emisor_Nombre) + el("Direccion", e.Emisor_Direccion) +
                Elemento(QStringLiteral("Poblacion"), e.Emisor_Poblacion, QStringLiteral(" ")) +
                el("Pais", QStringLiteral("34")) + el("CP", e.Emisor_CodigoPostal) + el("Telefono", e.Emisor_Telefono) +
                QStringLiteral("</Remite><Destinatario>") + destinatario +

@@ -89,22 +89,9 @@ QList<TNodoXML> LineasCalle(const QString &Calle)
     return r;
 }
 
-QString Param(const QString &CfgEtiqueta, const char *Clave, const char *Alternativa = nullptr)
-{
-    QString v = ValorParametro(QString::fromLatin1(Clave), CfgEtiqueta);
-    if (v.isEmpty() && Alternativa)
-        v = ValorParametro(QString::fromLatin1(Alternativa), CfgEtiqueta);
-    return v;
-}
-
-QString Cfg(const QString &Cfg, const char *Clave)
-{
-    return TMDServiciosWeb::ValorConfiguracion(Cfg, QString::fromLatin1(Clave));
-}
-
 QString TipoEtiquetaDHL(const QString &CfgEtiqueta)
 {
-    const QString tipo = Param(CfgEtiqueta, "TipoEtiqueta");
+    const QString tipo = ParametroEtiqueta(CfgEtiqueta, "TipoEtiqueta");
     return tipo == u"ZPL" || tipo == u"EPL" || tipo == u"LP2" ? tipo : QStringLiteral("PDF");
 }
 
@@ -138,13 +125,13 @@ QList<TNodoXML> Bultos(int NumeroAlbaran, const QString &CfgEtiqueta, const TMDS
         return p;
     };
     QList<TNodoXML> bultos;
-    const QString largo = Param(CfgEtiqueta, "Packages.RequestedPackages.Dimensions.Length");
+    const QString largo = ParametroEtiqueta(CfgEtiqueta, "Packages.RequestedPackages.Dimensions.Length");
     if (!largo.isEmpty()) {
-        QString peso = Param(CfgEtiqueta, "Peso", "Packages.RequestedPackages.Weight");
+        QString peso = ParametroEtiqueta(CfgEtiqueta, "Peso", "Packages.RequestedPackages.Weight");
         if (peso.isEmpty())
             peso = QString::number(E.Peso, 'g', 15).replace(u'.', FormatSettings().DecimalSeparator);
-        bultos << paquete(1, peso, largo, Param(CfgEtiqueta, "Packages.RequestedPackages.Dimensions.Width"),
-                          Param(CfgEtiqueta, "Packages.RequestedPackages.Dimensions.Height"),
+        bultos << paquete(1, peso, largo, ParametroEtiqueta(CfgEtiqueta, "Packages.RequestedPackages.Dimensions.Width"),
+                          ParametroEtiqueta(CfgEtiqueta, "Packages.RequestedPackages.Dimensions.Height"),
                           QString::number(NumeroAlbaran) + QStringLiteral("-1"));
         return bultos;
     }
@@ -311,11 +298,11 @@ static TPeticionDHL PeticionEnvioDHL(TMDServiciosWeb &M, const QString &CfgEtiqu
 
     TNodoXML info = N(QStringLiteral("ShipmentInfo"));
     info.Hijos << N(QStringLiteral("DropOffType"),
-                    Param(CfgEtiqueta, "TipoEnvio", "ShipmentInfo.DropOffType") == u"REQUEST_COURIER"
+                    ParametroEtiqueta(CfgEtiqueta, "TipoEnvio", "ShipmentInfo.DropOffType") == u"REQUEST_COURIER"
                         ? QStringLiteral("REQUEST_COURIER")
                         : QStringLiteral("REGULAR_PICKUP"))
-               << N(QStringLiteral("ServiceType"), Param(CfgEtiqueta, "TipoServicio"))
-               << N(QStringLiteral("Account"), Param(CfgEtiqueta, "CodigoCliente", "ShipmentInfo.Account"));
+               << N(QStringLiteral("ServiceType"), ParametroEtiqueta(CfgEtiqueta, "TipoServicio"))
+               << N(QStringLiteral("Account"), ParametroEtiqueta(CfgEtiqueta, "CodigoCliente", "ShipmentInfo.Account"));
     if (!especiales.isEmpty()) {
         TNodoXML servicios = N(QStringLiteral("SpecialServices"));
         for (const QString &s : LineasDeTexto(QString(especiales).replace(u',', CRLF)))
@@ -325,7 +312,7 @@ static TPeticionDHL PeticionEnvioDHL(TMDServiciosWeb &M, const QString &CfgEtiqu
     }
     info.Hijos << N(QStringLiteral("Currency"), e.AbreviaturaMoneda)
                << N(QStringLiteral("UnitOfMeasurement"),
-                    Param(CfgEtiqueta, "UnidadMedida", "ShipmentInfo.UnitOfMeasurement") == u"SU"
+                    ParametroEtiqueta(CfgEtiqueta, "UnidadMedida", "ShipmentInfo.UnitOfMeasurement") == u"SU"
                         ? QStringLiteral("SU")
                         : QStringLiteral("SI"))
                << N(QStringLiteral("LabelType"), TipoEtiquetaDHL(CfgEtiqueta));
@@ -379,7 +366,7 @@ static TPeticionDHL PeticionEnvioDHL(TMDServiciosWeb &M, const QString &CfgEtiqu
     }
     r.Solicitud.Hijos << internacional;
 
-    const QString email = Param(CfgEtiqueta, "Ship.Shipper.Contact.EmailAddress");
+    const QString email = ParametroEtiqueta(CfgEtiqueta, "Ship.Shipper.Contact.EmailAddress");
     TNodoXML envio =
         N(QStringLiteral("Ship"),
           {N(QStringLiteral("Shipper"),
@@ -405,7 +392,7 @@ TNodoXML LlamarDHL(TMDServiciosWeb &M, const QString &Configuracion, const QStri
 {
     const TServicioSOAP &servicio = ServicioSOAP(QStringLiteral("HTTPRIO_DHL"), Operacion);
     const TUsernameToken token =
-        NuevoUsernameToken(IdTokenDHL, Cfg(Configuracion, "Usuario"), Cfg(Configuracion, "ClaveAcceso"));
+        NuevoUsernameToken(IdTokenDHL, ValorCfg(Configuracion, "Usuario"), ValorCfg(Configuracion, "ClaveAcceso"));
     return LlamarServicioSOAP(
         M, servicio, URL, [&](QXmlStreamWriter &Xml) { EscribirCabeceraSeguridad(Xml, EspacioSOAP11, token); },
         [&](QXmlStreamWriter &Xml) {
@@ -445,7 +432,7 @@ void TMDServiciosWeb::GenerarExpedicionDHLExpress(const QString &CfgEtiqueta, co
     ActivarLog(Configuracion, QStringLiteral("DHLExpress"),
                QStringLiteral("GenerarExpedicion_") + QString::number(NumeroAlbaran));
     const TNodoXML respuesta =
-        LlamarDHL(*this, Configuracion, QStringLiteral("createShipmentRequest"), Cfg(Configuracion, "URL"),
+        LlamarDHL(*this, Configuracion, QStringLiteral("createShipmentRequest"), ValorCfg(Configuracion, "URL"),
                   peticion.Solicitud, QStringLiteral("ShipmentRequest"));
     DesactivarLog();
     // A reply without notification is no acceptance: reported, nothing stored.
@@ -465,7 +452,7 @@ void TMDServiciosWeb::GenerarExpedicionDHLExpress(const QString &CfgEtiqueta, co
                          Valor(p, QStringLiteral("TrackingNumber")) + CRLF;
     const QString guia = Valor(respuesta, QStringLiteral("ShipmentIdentificationNumber"));
     QString idEnvio = guia;
-    if (Param(CfgEtiqueta, "TipoEnvio", "ShipmentInfo.DropOffType") == u"REQUEST_COURIER") {
+    if (ParametroEtiqueta(CfgEtiqueta, "TipoEnvio", "ShipmentInfo.DropOffType") == u"REQUEST_COURIER") {
         etiquetas += QStringLiteral("IdentificacionEnvio=") + guia + CRLF;
         idEnvio = Valor(respuesta, QStringLiteral("DispatchConfirmationNumber"));
     }
@@ -509,8 +496,9 @@ void TMDServiciosWeb::EliminarExpedicionDHLExpress(const QString &IdEnvio, const
              N(QStringLiteral("RequestorName"), ModuloDatos->CampoParamGenerales(QStringLiteral("PersonaContacto")))});
         ActivarLog(Configuracion, QStringLiteral("DHLExpress"),
                    QStringLiteral("EliminarExpedicion_") + QString::number(NumeroAlbaran));
-        const TNodoXML respuesta = LlamarDHL(*this, Configuracion, QStringLiteral("deleteShipmentRequest"),
-                                             Cfg(Configuracion, "URL"), solicitud, QStringLiteral("DeleteRequest"));
+        const TNodoXML respuesta =
+            LlamarDHL(*this, Configuracion, QStringLiteral("deleteShipmentRequest"), ValorCfg(Configuracion, "URL"),
+                      solicitud, QStringLiteral("DeleteRequest"));
         DesactivarLog();
         const QString errores = ErroresNotificacion(respuesta.HijosLlamados(QStringLiteral("Notification")));
         if (!errores.isEmpty()) {
@@ -528,7 +516,7 @@ void TMDServiciosWeb::ConsultarTiposServicioDHLExpress(const QString &CfgEtiquet
     Resultado.clear();
     TMDServiciosWeb_DatosExpedicion e;
     ObtenerDatosExpedicionAlbaran(NumeroAlbaran, e, QString());
-    const QString unidad = Param(CfgEtiqueta, "UnidadMedida", "ShipmentInfo.UnitOfMeasurement");
+    const QString unidad = ParametroEtiqueta(CfgEtiqueta, "UnidadMedida", "ShipmentInfo.UnitOfMeasurement");
     TNodoXML destino = N(QStringLiteral("Recipient"), LineasCalle(e.Destinatario_Direccion));
     destino.Hijos << N(QStringLiteral("City"), e.Destinatario_Poblacion.left(35))
                   << N(QStringLiteral("PostalCode"), e.Destinatario_CodigoPostal)
@@ -536,7 +524,7 @@ void TMDServiciosWeb::ConsultarTiposServicioDHLExpress(const QString &CfgEtiquet
     const TNodoXML solicitud =
         N(QStringLiteral("RequestedShipment"),
           {N(QStringLiteral("DropOffType"),
-             Param(CfgEtiqueta, "TipoEnvio", "ShipmentInfo.DropOffType") == u"REQUEST_COURIER"
+             ParametroEtiqueta(CfgEtiqueta, "TipoEnvio", "ShipmentInfo.DropOffType") == u"REQUEST_COURIER"
                  ? QStringLiteral("REQUEST_COURIER")
                  : QStringLiteral("REGULAR_PICKUP")),
            N(QStringLiteral("Ship"),
@@ -551,13 +539,13 @@ void TMDServiciosWeb::ConsultarTiposServicioDHLExpress(const QString &CfgEtiquet
                                             ? QStringLiteral("DOCUMENTS")
                                             : QStringLiteral("NON_DOCUMENTS")),
            N(QStringLiteral("DeclaredValue"), Importe3(ValorDeclarado)),
-           N(QStringLiteral("Account"), Param(CfgEtiqueta, "CodigoCliente", "ShipmentInfo.Account"))});
-    const QString tarifa = Cfg(Configuracion, "URLTarifa");
+           N(QStringLiteral("Account"), ParametroEtiqueta(CfgEtiqueta, "CodigoCliente", "ShipmentInfo.Account"))});
+    const QString tarifa = ValorCfg(Configuracion, "URLTarifa");
     ActivarLog(Configuracion, QStringLiteral("DHLExpress"),
                QStringLiteral("ConsultaTipoServicio_") + QString::number(NumeroAlbaran));
     const TNodoXML respuesta =
         LlamarDHL(*this, Configuracion, QStringLiteral("getRateRequest"),
-                  tarifa.isEmpty() ? Cfg(Configuracion, "URL") : tarifa, solicitud, QStringLiteral("RateRequest"));
+                  tarifa.isEmpty() ? ValorCfg(Configuracion, "URL") : tarifa, solicitud, QStringLiteral("RateRequest"));
     DesactivarLog();
     const TNodoXML *proveedor = respuesta.Hijo(QStringLiteral("Provider"));
     if (!proveedor)

@@ -19,20 +19,15 @@ namespace {
 
 constexpr int PausaDHLParcel = 5000;
 
-QString Cfg(const QString &Cfg, const char *Clave)
-{
-    return TMDServiciosWeb::ValorConfiguracion(Cfg, QString::fromLatin1(Clave));
-}
-
 // The bearer token; "" with Resultado set when the login was refused.
 QString LoginDHLParcel(TMDServiciosWeb &M, const QString &Configuracion, QString &Resultado)
 {
     TJSONOrdenado login;
-    login[QStringLiteral("Username")] = Cfg(Configuracion, "Usuario");
-    login[QStringLiteral("Password")] = Cfg(Configuracion, "ClaveAcceso");
+    login[QStringLiteral("Username")] = ValorCfg(Configuracion, "Usuario");
+    login[QStringLiteral("Password")] = ValorCfg(Configuracion, "ClaveAcceso");
     M.Esperar(PausaDHLParcel);
-    const TMDServiciosWeb_RespuestaServicioWeb r =
-        M.PeticionREST(Cfg(Configuracion, "URLAutenticacion"), QString(), QString(), &login, QStringLiteral("POST"));
+    const TMDServiciosWeb_RespuestaServicioWeb r = M.PeticionREST(ValorCfg(Configuracion, "URLAutenticacion"),
+                                                                  QString(), QString(), &login, QStringLiteral("POST"));
     QString token = r.StringContent.trimmed();
     token.remove(u'"');
     if (r.StatusCode != 200 || token.isEmpty()) {
@@ -96,7 +91,7 @@ void TMDServiciosWeb::GenerarExpedicionDHLParcel(const QString &CfgEtiqueta, con
         return;
     Esperar(PausaDHLParcel);
     const TMDServiciosWeb_RespuestaServicioWeb envio = CerrarLlamada(
-        *this, PeticionREST(Cfg(Configuracion, "URL"), token, QString(), &peticion, QStringLiteral("POST")));
+        *this, PeticionREST(ValorCfg(Configuracion, "URL"), token, QString(), &peticion, QStringLiteral("POST")));
     if (envio.StatusCode != 200) {
         Resultado = ErrorDHLParcel(envio);
         return;
@@ -125,7 +120,7 @@ void TMDServiciosWeb::EliminarExpedicionDHLParcel(const QString &IdEnvio, const 
         return;
     Esperar(PausaDHLParcel);
     const TMDServiciosWeb_RespuestaServicioWeb respuesta =
-        PeticionRESTGet(Cfg(Configuracion, "URL") + QStringLiteral("?Year=0&Tracking=") +
+        PeticionRESTGet(ValorCfg(Configuracion, "URL") + QStringLiteral("?Year=0&Tracking=") +
                             QString::fromLatin1(QUrl::toPercentEncoding(IdEnvio)) + QStringLiteral("&Action=DELETE"),
                         token);
     if (respuesta.StatusCode != 200) {

@@ -7,8 +7,8 @@
 // numbers, and the weights and label counts recalculated after every change
 // while the switch pbTotales is down. The label buttons of an Odette customer
 // number the labels of a typed line range first (EtiquetasOdette.h); the
-// printing, label and EDI buttons open their programs by name. Callers set NumeroAlbaranListaEmpaque (DocumentosAlbaran.h)
-// before opening it; it is read and reset at creation.
+// printing, label and EDI buttons open their programs by name. Callers set NumeroAlbaranListaEmpaque
+// (DocumentosAlbaran.h) before opening it; it is read and reset at creation.
 #pragma once
 
 #include "ListaEmpaque.h"

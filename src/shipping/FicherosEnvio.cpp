@@ -98,11 +98,6 @@ QString EscribirFichero(const QString &Carpeta, int NumeroAlbaran, const QString
     return nombre;
 }
 
-QString Cfg(const QString &Cfg, const char *Clave)
-{
-    return TMDServiciosWeb::ValorConfiguracion(Cfg, QString::fromLatin1(Clave));
-}
-
 const QString AvisoDACHSER = QStringLiteral("Advertencia:Expedición eliminada correctamente de la Base de Datos. "
                                             "Elimine la expedición desde el programa de DACHSER.");
 
@@ -116,9 +111,9 @@ TNodoXML LlamarDACHSER(TMDServiciosWeb &M, const QString &Configuracion, const Q
         Xml.writeStartElement(servicio.EspacioNombres, Operacion);
         Xml.writeEmptyElement(QStringLiteral("arg0"));
         Xml.writeStartElement(QStringLiteral("arg1"));
-        Xml.writeTextElement(QStringLiteral("usuario"), Cfg(Configuracion, "Usuario"));
-        Xml.writeTextElement(QStringLiteral("password"), Cfg(Configuracion, "ClaveAcceso"));
-        Xml.writeTextElement(QStringLiteral("clienteEtiqueta"), Cfg(Configuracion, "ClienteEtiqueta"));
+        Xml.writeTextElement(QStringLiteral("usuario"), ValorCfg(Configuracion, "Usuario"));
+        Xml.writeTextElement(QStringLiteral("password"), ValorCfg(Configuracion, "ClaveAcceso"));
+        Xml.writeTextElement(QStringLiteral("clienteEtiqueta"), ValorCfg(Configuracion, "ClienteEtiqueta"));
         for (const auto &[nombre, valor] : Campos)
             Xml.writeTextElement(nombre, valor);
         Xml.writeEndElement();
@@ -186,7 +181,7 @@ void TMDServiciosWeb::GenerarExpedicionDACHSER(const QString &CfgEtiqueta, const
 {
     QString registro;
     ObtenerDatosEnvioDACHSER(CfgEtiqueta, NumeroAlbaran, registro);
-    EscribirFichero(Cfg(Configuracion, "URL"), NumeroAlbaran, QStringLiteral(".csv"), registro);
+    EscribirFichero(ValorCfg(Configuracion, "URL"), NumeroAlbaran, QStringLiteral(".csv"), registro);
     GuardarExpedicionAlbaran(NumeroAlbaran, QString(), QString());
 }
 
@@ -195,7 +190,7 @@ void TMDServiciosWeb::GenerarExpedicionARGITRANSRDA(const QString &CfgEtiqueta, 
 {
     QString registro;
     ObtenerDatosEnvioARGITRANSRDA(CfgEtiqueta, NumeroAlbaran, registro);
-    EscribirFichero(Cfg(Configuracion, "URL"), NumeroAlbaran, QStringLiteral(".txt"), registro);
+    EscribirFichero(ValorCfg(Configuracion, "URL"), NumeroAlbaran, QStringLiteral(".txt"), registro);
     GuardarExpedicionAlbaran(NumeroAlbaran, QString(), QString());
 }
 
@@ -221,13 +216,13 @@ void TMDServiciosWeb::GenerarExpedicionDACHSER_SOAP(const QString &CfgEtiqueta, 
     QString registro;
     ObtenerDatosEnvioDACHSER(CfgEtiqueta, NumeroAlbaran, registro);
     const QString archivo =
-        EscribirFichero(Cfg(Configuracion, "URLFichero"), NumeroAlbaran, QStringLiteral(".csv"), registro);
+        EscribirFichero(ValorCfg(Configuracion, "URLFichero"), NumeroAlbaran, QStringLiteral(".csv"), registro);
 
     ActivarLog(Configuracion, QStringLiteral("DACHSER"),
                QStringLiteral("GenerarExpedicion_") + QString::number(NumeroAlbaran));
     const TNodoXML carga = LlamarDACHSER(
         *this, Configuracion, QStringLiteral("HTTPRIO_DACHSER"), QStringLiteral("cargarFicheroExpediciones"),
-        Cfg(Configuracion, "URLExpedicion"),
+        ValorCfg(Configuracion, "URLExpedicion"),
         {{QStringLiteral("nombreFichero"), archivo}, {QStringLiteral("fichero"), ArchivoEnBase64(archivo)}});
     DesactivarLog();
     if (const QString error = ErrorDACHSER(carga); !error.isEmpty()) {
@@ -241,9 +236,9 @@ void TMDServiciosWeb::GenerarExpedicionDACHSER_SOAP(const QString &CfgEtiqueta, 
     ActivarLog(Configuracion, QStringLiteral("DACHSER"),
                QStringLiteral("PedirEtiqueta_") + QString::number(NumeroAlbaran));
     Esperar(1000);
-    const TNodoXML integracion = LlamarDACHSER(*this, Configuracion, QStringLiteral("HTTPRIO_DACHSEREtiqueta"),
-                                               QStringLiteral("consultaIntegracion"), Cfg(Configuracion, "URLEtiqueta"),
-                                               {{QStringLiteral("idPeticion"), idPeticion->Texto}});
+    const TNodoXML integracion = LlamarDACHSER(
+        *this, Configuracion, QStringLiteral("HTTPRIO_DACHSEREtiqueta"), QStringLiteral("consultaIntegracion"),
+        ValorCfg(Configuracion, "URLEtiqueta"), {{QStringLiteral("idPeticion"), idPeticion->Texto}});
     DesactivarLog();
     if (const QString error = ErrorDACHSER(integracion); !error.isEmpty()) {
         Resultado += error;
@@ -276,7 +271,7 @@ void TMDServiciosWeb::EliminarExpedicionDACHSER_SOAP(const QString &IdEnvio, con
                QStringLiteral("EliminarExpedicion_") + QString::number(NumeroAlbaran));
     const TNodoXML respuesta = LlamarDACHSER(
         *this, Configuracion, QStringLiteral("HTTPRIO_DACHSEREliminar"), QStringLiteral("eliminarExpedicion"),
-        Cfg(Configuracion, "URLEliminarExpedicion"), {{QStringLiteral("numUnico"), IdEnvio}});
+        ValorCfg(Configuracion, "URLEliminarExpedicion"), {{QStringLiteral("numUnico"), IdEnvio}});
     DesactivarLog();
     if (const QString error = ErrorDACHSER(respuesta); !error.isEmpty()) {
         Resultado += error;

@@ -29,14 +29,6 @@ const QStringList &ArgumentosLANGARRI()
     return nombres;
 }
 
-QString Param(const QString &CfgEtiqueta, const char *Clave, const char *Alternativa = nullptr)
-{
-    QString v = ValorParametro(QString::fromLatin1(Clave), CfgEtiqueta);
-    if (v.isEmpty() && Alternativa)
-        v = ValorParametro(QString::fromLatin1(Alternativa), CfgEtiqueta);
-    return v;
-}
-
 // The content of a reply's result: its one element when it holds a document, else the result itself.
 const TNodoXML &Contenido(const TNodoXML &Respuesta, const QString &Operacion)
 {
@@ -71,8 +63,8 @@ void TMDServiciosWeb::ObtenerDatosEnvioLANGARRI(const QString &CfgEtiqueta, cons
     const auto poner = [&](const char *Nombre, const QString &Valor) {
         Argumentos[nombres.indexOf(QString::fromLatin1(Nombre))] = Valor;
     };
-    poner("wCODCliente", Param(CfgEtiqueta, "CodigoCliente", "wCODCliente"));
-    poner("wArticulo", Param(CfgEtiqueta, "TipoServicio"));
+    poner("wCODCliente", ParametroEtiqueta(CfgEtiqueta, "CodigoCliente", "wCODCliente"));
+    poner("wArticulo", ParametroEtiqueta(CfgEtiqueta, "TipoServicio"));
     poner("wREFALB", QString::number(NumeroAlbaran));
     poner("wFECALB", e.FechaTransporte.date().toString(QStringLiteral("dd/MM/yyyy")));
     poner("wNOMREM", e.Emisor_Nombre.left(60));
@@ -85,16 +77,17 @@ void TMDServiciosWeb::ObtenerDatosEnvioLANGARRI(const QString &CfgEtiqueta, cons
     poner("wPOBDES", e.Destinatario_Poblacion.left(60));
     poner("wDIRDES", e.Destinatario_Direccion.left(50));
     poner("wTLFDES", e.Destinatario_Telefono.left(15));
-    const QString bultos = Param(CfgEtiqueta, "NumeroBultos", "wBUL");
+    const QString bultos = ParametroEtiqueta(CfgEtiqueta, "NumeroBultos", "wBUL");
     poner("wBUL", bultos.isEmpty() ? QString::number(e.Bultos) : QString(bultos).replace(u',', u'.'));
-    const QString kilos = Param(CfgEtiqueta, "Peso", "wKIL");
+    const QString kilos = ParametroEtiqueta(CfgEtiqueta, "Peso", "wKIL");
     poner("wKIL", kilos.isEmpty() ? QString::number(e.Peso, 'g', 15) : QString(kilos).replace(u',', u'.'));
-    poner("wCONRETORNO", Param(CfgEtiqueta, "Retorno") == u"SI" ? QStringLiteral("S") : QStringLiteral("N"));
-    const QString portes = Param(CfgEtiqueta, "TipoPortes", "wPDBIDO");
+    poner("wCONRETORNO",
+          ParametroEtiqueta(CfgEtiqueta, "Retorno") == u"SI" ? QStringLiteral("S") : QStringLiteral("N"));
+    const QString portes = ParametroEtiqueta(CfgEtiqueta, "TipoPortes", "wPDBIDO");
     poner("wPDBIDO", !portes.isEmpty()            ? portes
                      : e.TipoPortes == u"Debidos" ? QStringLiteral("D")
                                                   : QStringLiteral("P"));
-    if (Param(CfgEtiqueta, "Reembolso", "wREEMB") == u"TotalAlbaran")
+    if (ParametroEtiqueta(CfgEtiqueta, "Reembolso", "wREEMB") == u"TotalAlbaran")
         poner("wREEMB", Importe.Normalized().ToString());
     poner("wTipoMercancia", e.DescripcionMercancia.left(200));
     poner("wIgnorarErrores", QStringLiteral("S"));

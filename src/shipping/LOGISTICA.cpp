@@ -16,11 +16,6 @@ using namespace envios;
 
 namespace {
 
-QString Cfg(const QString &Cfg, const char *Clave)
-{
-    return TMDServiciosWeb::ValorConfiguracion(Cfg, QString::fromLatin1(Clave));
-}
-
 // A ResultOK or ContentLabelOK member, true or "true" in any case.
 bool Cierto(const QJsonValue &Json, const QString &Nombre)
 {
@@ -86,13 +81,13 @@ void TMDServiciosWeb::GenerarExpedicionLOGISTICA(const QString &CfgEtiqueta, con
                                                  QString &Resultado, int NumeroAlbaran)
 {
     TJSONOrdenado peticion;
-    ObtenerDatosEnvioLOGISTICA(CfgEtiqueta, Cfg(Configuracion, "Usuario"), peticion, NumeroAlbaran,
-                               Cfg(Configuracion, "ClaveAcceso"));
+    ObtenerDatosEnvioLOGISTICA(CfgEtiqueta, ValorCfg(Configuracion, "Usuario"), peticion, NumeroAlbaran,
+                               ValorCfg(Configuracion, "ClaveAcceso"));
     ActivarLog(Configuracion, QStringLiteral("LOGISTICA"),
                QStringLiteral("GenerarExpedicion_") + QString::number(NumeroAlbaran));
     GuardarLogEnvio(QString::fromUtf8(peticion.ToJSON()));
     const TMDServiciosWeb_RespuestaServicioWeb r =
-        PeticionREST(Cfg(Configuracion, "URL"), QString(), QString(), &peticion, QStringLiteral("POST"));
+        PeticionREST(ValorCfg(Configuracion, "URL"), QString(), QString(), &peticion, QStringLiteral("POST"));
     GuardarLogRespuesta(r.StringContent);
     DesactivarLog();
     const QJsonValue respuesta = RespuestaLOGISTICA(r);
@@ -135,15 +130,15 @@ void TMDServiciosWeb::EliminarExpedicionLOGISTICA(const QString &IdEnvio, const 
 {
     TJSONOrdenado peticion;
     TJSONOrdenado &cabecera = peticion[QStringLiteral("Header")];
-    cabecera[QStringLiteral("ProviderCode")] = Cfg(Configuracion, "Usuario");
+    cabecera[QStringLiteral("ProviderCode")] = ValorCfg(Configuracion, "Usuario");
     cabecera[QStringLiteral("CheckSum")] =
-        HashSHA1(Cfg(Configuracion, "Usuario") + QStringLiteral("02") + Cfg(Configuracion, "ClaveAcceso"));
+        HashSHA1(ValorCfg(Configuracion, "Usuario") + QStringLiteral("02") + ValorCfg(Configuracion, "ClaveAcceso"));
     cabecera[QStringLiteral("RequestType")] = TJSONOrdenado::Numero(2);
     TJSONOrdenado expedicion;
     expedicion[QStringLiteral("ExpeditionId")] = IdEnvio;
     peticion[QStringLiteral("Expeditions")].Agregar(expedicion);
     const QJsonValue respuesta = RespuestaLOGISTICA(
-        PeticionREST(Cfg(Configuracion, "URL"), QString(), QString(), &peticion, QStringLiteral("POST")));
+        PeticionREST(ValorCfg(Configuracion, "URL"), QString(), QString(), &peticion, QStringLiteral("POST")));
     if (!Cierto(respuesta, QStringLiteral("ResultOK"))) {
         Resultado = ErrorLOGISTICA(respuesta);
         return;

@@ -608,4 +608,17 @@ bool TMDServiciosWeb::MetodoExtImplementado(const QString &NombreMetodo) const
     return ListaMetodosExtImplementados.contains(u':' + NombreMetodo + u':');
 }
 
+QString ValorCfg(const QString &Configuracion, const char *Clave)
+{
+    return TMDServiciosWeb::ValorConfiguracion(Configuracion, QString::fromLatin1(Clave));
+}
+
+QString ParametroEtiqueta(const QString &CfgEtiqueta, const char *Clave, const char *Alternativa)
+{
+    QString v = ValorParametro(QString::fromLatin1(Clave), CfgEtiqueta);
+    if (v.isEmpty() && Alternativa)
+        v = ValorParametro(QString::fromLatin1(Alternativa), CfgEtiqueta);
+    return v;
+}
+
 } // namespace qvn

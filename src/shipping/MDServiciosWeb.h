@@ -410,4 +410,9 @@ private:
 
 extern TMDServiciosWeb *MDServiciosWeb;
 
+// A key of a carrier's configuration text, section [Configuracion].
+QString ValorCfg(const QString &Configuracion, const char *Clave);
+// A key of a label's configuration text; the alternative key's value when that one is blank.
+QString ParametroEtiqueta(const QString &CfgEtiqueta, const char *Clave, const char *Alternativa = nullptr);
+
 } // namespace qvn

@@ -14,16 +14,6 @@ namespace qvn {
 
 namespace {
 
-QString Cfg(const QString &Configuracion, const char *Clave)
-{
-    return TMDServiciosWeb::ValorConfiguracion(Configuracion, QString::fromLatin1(Clave));
-}
-
-QString Param(const QString &CfgEtiqueta, const char *Clave)
-{
-    return ValorParametro(QString::fromLatin1(Clave), CfgEtiqueta);
-}
-
 // Writes (name, value) pairs as text elements, in order.
 void Campos(QXmlStreamWriter &Xml, const QList<QPair<QString, QString>> &Lista)
 {
@@ -42,11 +32,11 @@ TNodoXML LlamarMRW(TMDServiciosWeb &M, const QString &Configuracion, const QStri
         [&](QXmlStreamWriter &Xml) {
             Xml.writeStartElement(QStringLiteral("AuthInfo"));
             Xml.writeDefaultNamespace(ns);
-            Campos(Xml, {{QStringLiteral("CodigoFranquicia"), Cfg(Configuracion, "CodigoFranquicia")},
-                         {QStringLiteral("CodigoAbonado"), Cfg(Configuracion, "CodigoAbonado")},
-                         {QStringLiteral("CodigoDepartamento"), Cfg(Configuracion, "CodigoDepartamento")},
-                         {QStringLiteral("UserName"), Cfg(Configuracion, "Usuario")},
-                         {QStringLiteral("Password"), Cfg(Configuracion, "ClaveAcceso")}});
+            Campos(Xml, {{QStringLiteral("CodigoFranquicia"), ValorCfg(Configuracion, "CodigoFranquicia")},
+                         {QStringLiteral("CodigoAbonado"), ValorCfg(Configuracion, "CodigoAbonado")},
+                         {QStringLiteral("CodigoDepartamento"), ValorCfg(Configuracion, "CodigoDepartamento")},
+                         {QStringLiteral("UserName"), ValorCfg(Configuracion, "Usuario")},
+                         {QStringLiteral("Password"), ValorCfg(Configuracion, "ClaveAcceso")}});
             Xml.writeEndElement();
         },
         [&](QXmlStreamWriter &Xml) {
@@ -66,12 +56,6 @@ const TNodoXML &ResultadoMRW(const TNodoXML &Respuesta)
         if (h.Nombre.endsWith(QLatin1String("Result")))
             return h;
     throw Exception(QStringLiteral("La respuesta de MRW no contiene el resultado de ") + Respuesta.Nombre);
-}
-
-QString TextoHijo(const TNodoXML &Nodo, const char *Nombre)
-{
-    const TNodoXML *h = Nodo.Hijo(QString::fromLatin1(Nombre));
-    return h ? h->Texto : QString();
 }
 
 } // namespace
@@ -110,19 +94,19 @@ void TMDServiciosWeb::ObtenerDatosEnvioMRW(const QString &CfgEtiqueta, int Numer
     Peticion.Direccion = {{QStringLiteral("Via"), e.Destinatario_Direccion},
                           {QStringLiteral("CodigoPostal"), e.Destinatario_CodigoPostal},
                           {QStringLiteral("Poblacion"), e.Destinatario_Poblacion}};
-    const QString servicio = Param(CfgEtiqueta, "TipoServicio");
+    const QString servicio = ParametroEtiqueta(CfgEtiqueta, "TipoServicio");
     Peticion.DatosServicio = {
         {QStringLiteral("Fecha"), e.FechaTransporte.date().toString(QStringLiteral("dd/MM/yyyy"))},
         {QStringLiteral("Referencia"), QString::number(NumeroAlbaran)},
         {QStringLiteral("CodigoServicio"), servicio}};
     if (servicio == u"0005" || servicio == u"0800")
-        Peticion.DatosServicio.append({QStringLiteral("Frecuencia"), Param(CfgEtiqueta, "Frecuencia")});
-    if (Param(CfgEtiqueta, "DesgloseBultos") == u"SI")
+        Peticion.DatosServicio.append({QStringLiteral("Frecuencia"), ParametroEtiqueta(CfgEtiqueta, "Frecuencia")});
+    if (ParametroEtiqueta(CfgEtiqueta, "DesgloseBultos") == u"SI")
         ObtenerListaBultosMRW(NumeroAlbaran, Peticion.Bultos);
     Peticion.NumeroBultos = QString::number(e.Bultos);
     Peticion.Peso = QString::number(e.Peso, 'g', 15).replace(u'.', FormatSettings().DecimalSeparator);
-    const QString canal = Param(CfgEtiqueta, "CanalNotificacion");
-    const QString tipo = Param(CfgEtiqueta, "TipoNotificacion");
+    const QString canal = ParametroEtiqueta(CfgEtiqueta, "CanalNotificacion");
+    const QString tipo = ParametroEtiqueta(CfgEtiqueta, "TipoNotificacion");
     if (!canal.isEmpty() && !tipo.isEmpty())
         ObtenerNotificacionesMRW(canal, tipo, Peticion.Notificaciones, e.Destinatario_Telefono, e.Destinatario_Email);
 }
@@ -183,7 +167,7 @@ void TMDServiciosWeb::GenerarExpedicionMRW(const QString &CfgEtiqueta, const QSt
     // Accepted: the shipment is stored before its label, so that a label
     // that fails leaves it to be cancelled.
     GuardarExpedicionAlbaran(NumeroAlbaran, numeroEnvio, QString());
-    const QString tipo = Param(CfgEtiqueta, "TipoEtiqueta");
+    const QString tipo = ParametroEtiqueta(CfgEtiqueta, "TipoEtiqueta");
     // The label call is not logged.
     const TNodoXML etiqueta =
         ResultadoMRW(LlamarMRW(*this, Configuracion, QStringLiteral("EtiquetaEnvio"), url, [&](QXmlStreamWriter &Xml) {

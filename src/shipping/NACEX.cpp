@@ -15,14 +15,6 @@ namespace qvn {
 
 namespace {
 
-QString Param(const QString &CfgEtiqueta, const char *Clave, const char *Alternativa = nullptr)
-{
-    QString v = ValorParametro(QString::fromLatin1(Clave), CfgEtiqueta);
-    if (v.isEmpty() && Alternativa)
-        v = ValorParametro(QString::fromLatin1(Alternativa), CfgEtiqueta);
-    return v;
-}
-
 // "00000.000" with a point.
 QString Cantidad3(QString Texto)
 {
@@ -71,18 +63,18 @@ void TMDServiciosWeb::ObtenerDatosEnvioNACEX(const QString &CfgEtiqueta, int Num
     const TMDServiciosWeb_DatosExpedicion e = DatosExpedicionEtiqueta(NumeroAlbaran, CfgEtiqueta);
     while (Lista.size() < 83)
         Lista << QString();
-    Lista[0] = Param(CfgEtiqueta, "DelegacionDeCliente");
-    Lista[1] = Param(CfgEtiqueta, "CodigoCliente", "NumeroAbonado");
+    Lista[0] = ParametroEtiqueta(CfgEtiqueta, "DelegacionDeCliente");
+    Lista[1] = ParametroEtiqueta(CfgEtiqueta, "CodigoCliente", "NumeroAbonado");
     Lista[3] = e.FechaTransporte.date().toString(QStringLiteral("dd/MM/yyyy"));
-    Lista[4] = Param(CfgEtiqueta, "TipoServicio");
-    const QString portes = Param(CfgEtiqueta, "TipoPortes", "TipoCobro");
+    Lista[4] = ParametroEtiqueta(CfgEtiqueta, "TipoServicio");
+    const QString portes = ParametroEtiqueta(CfgEtiqueta, "TipoPortes", "TipoCobro");
     Lista[5] = !portes.isEmpty() ? portes : e.TipoPortes == u"Debidos" ? QStringLiteral("D") : QStringLiteral("O");
     Lista[7] = QString::number(NumeroAlbaran);
-    Lista[8] = Param(CfgEtiqueta, "TipoEnvio");
-    const QString bultos = Param(CfgEtiqueta, "NumeroBultos");
+    Lista[8] = ParametroEtiqueta(CfgEtiqueta, "TipoEnvio");
+    const QString bultos = ParametroEtiqueta(CfgEtiqueta, "NumeroBultos");
     Lista[9] = bultos.isEmpty() ? QStringLiteral("%1").arg(e.Bultos, 3, 10, QChar(u'0'))
                                 : bultos.rightJustified(3, u'0').left(3);
-    const QString peso = Param(CfgEtiqueta, "Peso", "Kilos");
+    const QString peso = ParametroEtiqueta(CfgEtiqueta, "Peso", "Kilos");
     Lista[10] = Cantidad3(FormatFloat(QStringLiteral("00000.000"), peso.isEmpty() ? e.Peso : TextoAFloat(peso)));
     Lista[11] = e.Emisor_Nombre.left(35);
     Lista[12] = e.Emisor_Direccion.left(45);
@@ -96,7 +88,7 @@ void TMDServiciosWeb::ObtenerDatosEnvioNACEX(const QString &CfgEtiqueta, int Num
     Lista[20] = e.Destinatario_CodigoPostal;
     Lista[21] = e.Destinatario_Poblacion.left(40);
     Lista[22] = e.Destinatario_Telefono.left(20);
-    if (const QString retorno = Param(CfgEtiqueta, "Retorno"); !retorno.isEmpty())
+    if (const QString retorno = ParametroEtiqueta(CfgEtiqueta, "Retorno"); !retorno.isEmpty())
         Lista[29] = retorno.toUpper() == u"SI" ? QStringLiteral("S") : QStringLiteral("N");
     Lista[40] = e.DescripcionMercancia.left(60);
     Lista[41] = Cantidad3(FormatFloat(QStringLiteral("00000.000"), Importe));

@@ -16,11 +16,6 @@ namespace qvn {
 
 namespace {
 
-QString Param(const QString &CfgEtiqueta, const char *Clave)
-{
-    return ValorParametro(QString::fromLatin1(Clave), CfgEtiqueta);
-}
-
 // The text of an operation's result: every argument a text.
 QString LlamarSENDING(TMDServiciosWeb &M, const QString &Configuracion, const QString &Operacion,
                       const QList<QPair<QString, QString>> &Argumentos)
@@ -52,17 +47,17 @@ void TMDServiciosWeb::ObtenerDatosEnvioSENDING(const QString &CfgEtiqueta, const
     if (MetodoExtImplementado(QStringLiteral("ObtenerDatosEnvioSENDING")))
         return;
     const TMDServiciosWeb_DatosExpedicion e = DatosExpedicionEtiqueta(NumeroAlbaran, CfgEtiqueta);
-    QString bultos = Param(CfgEtiqueta, "NumeroBultos");
+    QString bultos = ParametroEtiqueta(CfgEtiqueta, "NumeroBultos");
     if (bultos.isEmpty() && e.Bultos == 0) {
         Documento = QStringLiteral("Error: No se ha especificado la cantidad de Bultos.");
         return;
     }
     if (bultos.isEmpty())
         bultos = QString::number(e.Bultos);
-    QString kilos = Param(CfgEtiqueta, "Peso");
+    QString kilos = ParametroEtiqueta(CfgEtiqueta, "Peso");
     if (kilos.isEmpty())
         kilos = QString::number(qint64(std::nearbyint(e.Peso))); // halves to the even number
-    QString portes = Param(CfgEtiqueta, "TipoPortes");
+    QString portes = ParametroEtiqueta(CfgEtiqueta, "TipoPortes");
     if (portes.isEmpty())
         portes = e.TipoPortes == u"Debidos" ? QStringLiteral("D") : QStringLiteral("P");
     const QList<QPair<const char *, QString>> campos{
@@ -80,7 +75,7 @@ void TMDServiciosWeb::ObtenerDatosEnvioSENDING(const QString &CfgEtiqueta, const
         {"PoblacionDestinatario", e.Destinatario_Poblacion},
         {"PersonaContactoDestinatario", e.Destinatario_PersonaContacto},
         {"TelefonoContactoDestinatario", e.Destinatario_Telefono},
-        {"ProductoServicio", Param(CfgEtiqueta, "TipoServicio")},
+        {"ProductoServicio", ParametroEtiqueta(CfgEtiqueta, "TipoServicio")},
         {"Bultos", bultos},
         {"Kilos", kilos},
         {"ReferenciaCliente", QString::number(NumeroAlbaran)},
@@ -129,7 +124,7 @@ void TMDServiciosWeb::GenerarExpedicionSENDING(const QString &CfgEtiqueta, const
     GuardarExpedicionAlbaran(NumeroAlbaran, expedicion, QString());
     const QString nombre = QStringLiteral("Etiqueta-") + expedicion;
     ActivarLog(Configuracion, QStringLiteral("SENDING"), QStringLiteral("GenerarEtiqueta_") + numero);
-    if (Param(CfgEtiqueta, "TipoEtiqueta") == u"ZPL") {
+    if (ParametroEtiqueta(CfgEtiqueta, "TipoEtiqueta") == u"ZPL") {
         const QString zpl =
             LlamarSENDING(*this, Configuracion, QStringLiteral("etiquetarExpedicionZPL"),
                           {{QStringLiteral("cliente"), cliente}, {QStringLiteral("expedicion"), expedicion}});

@@ -20,16 +20,6 @@ const QString CabeceraXML = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF
 // it became the key ClaveAnulacionRecogida.
 const QString ClaveAnulacionRecogidaDefecto = QStringLiteral("valseRumbo");
 
-QString Cfg(const QString &Configuracion, const char *Clave)
-{
-    return TMDServiciosWeb::ValorConfiguracion(Configuracion, QString::fromLatin1(Clave));
-}
-
-QString Param(const QString &CfgEtiqueta, const char *Clave)
-{
-    return ValorParametro(QString::fromLatin1(Clave), CfgEtiqueta);
-}
-
 // SEUR's name and surname of a contact: 40 characters and the rest, "." when nothing is left.
 QPair<QString, QString> NombreYApellidos(const QString &Contacto)
 {
@@ -51,14 +41,14 @@ QString ElementoRecogida(const QString &Nombre, const QString &Valor)
 
 QString Bultos(const QString &CfgEtiqueta, const TMDServiciosWeb_DatosExpedicion &E)
 {
-    const QString bultos = Param(CfgEtiqueta, "NumeroBultos");
+    const QString bultos = ParametroEtiqueta(CfgEtiqueta, "NumeroBultos");
     return bultos.isEmpty() ? QString::number(E.Bultos) : bultos;
 }
 
 QString CuentaCliente(const QString &CfgEtiqueta)
 {
-    const QString cuenta = Param(CfgEtiqueta, "CodigoCliente");
-    return cuenta.isEmpty() ? Param(CfgEtiqueta, "CCCOrdenante") : cuenta;
+    const QString cuenta = ParametroEtiqueta(CfgEtiqueta, "CodigoCliente");
+    return cuenta.isEmpty() ? ParametroEtiqueta(CfgEtiqueta, "CCCOrdenante") : cuenta;
 }
 
 // The text of the operation's result (out).
@@ -68,12 +58,6 @@ const TNodoXML &Salida(const TNodoXML &Respuesta)
     if (!out)
         throw Exception(QStringLiteral("La respuesta de SEUR no contiene el resultado de ") + Respuesta.Nombre);
     return *out;
-}
-
-QString TextoHijo(const TNodoXML &Nodo, const QString &Nombre)
-{
-    const TNodoXML *h = Nodo.Hijo(Nombre);
-    return h ? h->Texto : QString();
 }
 
 // The texts of a list of strings: its children, or its own text when it has none.
@@ -106,13 +90,13 @@ void TMDServiciosWeb::ObtenerDatosEnvioSEUR(const QString &CfgEtiqueta, const QS
     if (MetodoExtImplementado(QStringLiteral("ObtenerDatosEnvioSEUR")))
         return;
     const TMDServiciosWeb_DatosExpedicion e = DatosExpedicionEtiqueta(NumeroAlbaran, CfgEtiqueta);
-    if (Param(CfgEtiqueta, "NumeroBultos").isEmpty() && e.Bultos == 0) {
+    if (ParametroEtiqueta(CfgEtiqueta, "NumeroBultos").isEmpty() && e.Bultos == 0) {
         Peticion = QStringLiteral("Error: No se ha especificado la cantidad de Bultos.");
         return;
     }
     const QPair<QString, QString> emisor = NombreYApellidos(e.Emisor_PersonaContacto);
     const QPair<QString, QString> destino = NombreYApellidos(e.Destinatario_PersonaContacto);
-    const QString portes = Param(CfgEtiqueta, "TipoPortes");
+    const QString portes = ParametroEtiqueta(CfgEtiqueta, "TipoPortes");
     QString r = QStringLiteral("<![CDATA[") + CabeceraXML + QStringLiteral("<recogida>");
     const auto el = [&r](const char *Nombre, const QString &Valor) {
         r += ElementoRecogida(QString::fromLatin1(Nombre), Valor);
@@ -145,13 +129,13 @@ void TMDServiciosWeb::ObtenerDatosEnvioSEUR(const QString &CfgEtiqueta, const QS
     el("diaRecogida", e.FechaTransporte.date().toString(QStringLiteral("dd")));
     el("mesRecogida", e.FechaTransporte.date().toString(QStringLiteral("MM")));
     el("anioRecogida", e.FechaTransporte.date().toString(QStringLiteral("yyyy")));
-    el("servicio", Param(CfgEtiqueta, "TipoServicio"));
-    el("horaMananaDe", Param(CfgEtiqueta, "HoraMananaDe"));
-    el("horaMananaA", Param(CfgEtiqueta, "HoraMananaA"));
+    el("servicio", ParametroEtiqueta(CfgEtiqueta, "TipoServicio"));
+    el("horaMananaDe", ParametroEtiqueta(CfgEtiqueta, "HoraMananaDe"));
+    el("horaMananaA", ParametroEtiqueta(CfgEtiqueta, "HoraMananaA"));
     el("numeroBultos", Bultos(CfgEtiqueta, e));
-    el("mercancia", Param(CfgEtiqueta, "Mercancia"));
-    el("horaTardeDe", Param(CfgEtiqueta, "HoraTardeDe"));
-    el("horaTardeA", Param(CfgEtiqueta, "HoraTardeA"));
+    el("mercancia", ParametroEtiqueta(CfgEtiqueta, "Mercancia"));
+    el("horaTardeDe", ParametroEtiqueta(CfgEtiqueta, "HoraTardeDe"));
+    el("horaTardeA", ParametroEtiqueta(CfgEtiqueta, "HoraTardeA"));
     if (portes.isEmpty())
         el("tipoPorte", e.TipoPortes == u"Debidos" ? QStringLiteral("D") : QStringLiteral("P"));
     else
@@ -191,13 +175,13 @@ void TMDServiciosWeb::ObtenerDatosEnvioSEUR(const QString &CfgEtiqueta, const QS
     el("provinciaOrigen", e.Emisor_Provincia);
     el("paisOrigen", QStringLiteral("ES"));
     el("prefijoTelefonoOrigen", QStringLiteral("34"));
-    el("producto", Param(CfgEtiqueta, "Producto"));
+    el("producto", ParametroEtiqueta(CfgEtiqueta, "Producto"));
     el("entregaSabado", QStringLiteral("N"));
     el("entregaNave", QStringLiteral("N"));
-    el("tipoEnvio", Param(CfgEtiqueta, "TipoEnvio"));
+    el("tipoEnvio", ParametroEtiqueta(CfgEtiqueta, "TipoEnvio"));
     el("valorDeclarado", QStringLiteral("0"));
     el("listaBultos", QStringLiteral("1;1;1;1;1/"));
-    el("cccOrdenante", CuentaCliente(CfgEtiqueta) + u'-' + Param(CfgEtiqueta, "CCCServicio"));
+    el("cccOrdenante", CuentaCliente(CfgEtiqueta) + u'-' + ParametroEtiqueta(CfgEtiqueta, "CCCServicio"));
     el("numeroReferencia", QString::number(NumeroAlbaran));
     el("ultimaRecogidaDia", QString());
     el("nifOrigen", e.Emisor_CIF);
@@ -213,9 +197,9 @@ void TMDServiciosWeb::ObtenerDatosEtiquetaSEUR(const QString &CfgEtiqueta, int N
                                                const TMDServiciosWeb_DatosExpedicion &E)
 {
     const QString numero = QString::number(NumeroAlbaran);
-    QString kilos = Param(CfgEtiqueta, "Peso");
+    QString kilos = ParametroEtiqueta(CfgEtiqueta, "Peso");
     kilos = kilos.isEmpty() ? QString::number(E.Peso, 'g', 15) : kilos.replace(u',', u'.');
-    const QString portes = Param(CfgEtiqueta, "TipoPortes");
+    const QString portes = ParametroEtiqueta(CfgEtiqueta, "TipoPortes");
     QString r = QStringLiteral("<![CDATA[") + CabeceraXML + CRLF + QStringLiteral("<root>") + CRLF +
                 QStringLiteral("<exp>") + CRLF;
     const auto linea = [&r](const QString &Texto) { r += Texto + CRLF; };
@@ -225,11 +209,11 @@ void TMDServiciosWeb::ObtenerDatosEtiquetaSEUR(const QString &CfgEtiqueta, int N
     const auto cerrado = [&](const char *Nombre) { linea(u'<' + QString::fromLatin1(Nombre) + QStringLiteral(" />")); };
     for (int i = 1; i <= E.Bultos; ++i) {
         linea(QStringLiteral("<bulto>"));
-        el("ci", Param(CfgEtiqueta, "CI"));
+        el("ci", ParametroEtiqueta(CfgEtiqueta, "CI"));
         el("nif", E.Emisor_CIF);
         el("ccc", CuentaCliente(CfgEtiqueta));
-        el("servicio", Param(CfgEtiqueta, "TipoServicio"));
-        el("producto", Param(CfgEtiqueta, "Producto"));
+        el("servicio", ParametroEtiqueta(CfgEtiqueta, "TipoServicio"));
+        el("producto", ParametroEtiqueta(CfgEtiqueta, "Producto"));
         el("total_bultos", Bultos(CfgEtiqueta, E));
         el("total_kilos", kilos);
         el("pesoBulto", QStringLiteral("0"));
@@ -270,17 +254,17 @@ void TMDServiciosWeb::ObtenerDatosEtiquetaSEUR(const QString &CfgEtiqueta, int N
 void TMDServiciosWeb::GenerarExpedicionSEUR(const QString &CfgEtiqueta, const QString &Configuracion,
                                             QString &Resultado, int NumeroAlbaran)
 {
-    const QString usuario = Cfg(Configuracion, "Usuario");
-    const QString clave = Cfg(Configuracion, "ClaveAcceso");
+    const QString usuario = ValorCfg(Configuracion, "Usuario");
+    const QString clave = ValorCfg(Configuracion, "ClaveAcceso");
     // The label call takes CCCServicio as an integer: checked before a pickup is booked for nothing.
     bool entero = false;
-    const int cccServicio = Param(CfgEtiqueta, "CCCServicio").trimmed().toInt(&entero);
+    const int cccServicio = ParametroEtiqueta(CfgEtiqueta, "CCCServicio").trimmed().toInt(&entero);
     if (!entero)
         throw Exception(QStringLiteral("El parámetro CCCServicio no es un número entero: ") +
-                        Param(CfgEtiqueta, "CCCServicio"));
+                        ParametroEtiqueta(CfgEtiqueta, "CCCServicio"));
     const QString numero = QString::number(NumeroAlbaran);
     QString idEnvio, idEtiquetas;
-    if (Cfg(Configuracion, "TipoRecogida") == u"Puntual") {
+    if (ValorCfg(Configuracion, "TipoRecogida") == u"Puntual") {
         QString peticion;
         ObtenerDatosEnvioSEUR(CfgEtiqueta, usuario, peticion, NumeroAlbaran, clave);
         if (peticion.startsWith(QLatin1String("Error:"))) {
@@ -315,10 +299,10 @@ void TMDServiciosWeb::GenerarExpedicionSEUR(const QString &CfgEtiqueta, const QS
     QString etiqueta;
     ObtenerDatosEtiquetaSEUR(CfgEtiqueta, NumeroAlbaran, etiqueta, e);
     const QString url = DireccionServicio(Configuracion, QStringLiteral("URL"));
-    const QString tipo = Param(CfgEtiqueta, "TipoEtiqueta");
+    const QString tipo = ParametroEtiqueta(CfgEtiqueta, "TipoEtiqueta");
     const bool pdf = tipo == u"PDF";
     const QString fichero = QStringLiteral("aa.xml");
-    const QString invoker = Param(CfgEtiqueta, "Invoker");
+    const QString invoker = ParametroEtiqueta(CfgEtiqueta, "Invoker");
     QList<QPair<QString, QString>> argumentos;
     if (pdf)
         argumentos = {{QStringLiteral("in0"), usuario},
@@ -333,8 +317,8 @@ void TMDServiciosWeb::GenerarExpedicionSEUR(const QString &CfgEtiqueta, const QS
         argumentos = {{QStringLiteral("in0"), usuario},
                       {QStringLiteral("in1"), clave},
                       {QStringLiteral("in2"), tipo},
-                      {QStringLiteral("in3"), Param(CfgEtiqueta, "ModeloImpresora")},
-                      {QStringLiteral("in4"), Param(CfgEtiqueta, "ModeloEtiqueta")},
+                      {QStringLiteral("in3"), ParametroEtiqueta(CfgEtiqueta, "ModeloImpresora")},
+                      {QStringLiteral("in4"), ParametroEtiqueta(CfgEtiqueta, "ModeloEtiqueta")},
                       {QStringLiteral("in5"), etiqueta},
                       {QStringLiteral("in6"), fichero},
                       {QStringLiteral("in7"), e.Emisor_CIF},
@@ -378,7 +362,7 @@ void TMDServiciosWeb::EliminarExpedicionSEUR(const QString &IdEnvio, const QStri
                                              int NumeroAlbaran)
 {
     const QString patron = QStringLiteral("Etiqueta-") + IdEnvio;
-    if (Cfg(Configuracion, "TipoRecogida") != u"Puntual") {
+    if (ValorCfg(Configuracion, "TipoRecogida") != u"Puntual") {
         Resultado = AnularExpedicionAlbaran(NumeroAlbaran, patron);
         if (Resultado.isEmpty())
             Resultado =
@@ -387,7 +371,7 @@ void TMDServiciosWeb::EliminarExpedicionSEUR(const QString &IdEnvio, const QStri
         return;
     }
     const QString url = DireccionServicio(Configuracion, QStringLiteral("URLRecogida"));
-    QString clave = Cfg(Configuracion, "ClaveAnulacionRecogida");
+    QString clave = ValorCfg(Configuracion, "ClaveAnulacionRecogida");
     if (clave.isEmpty())
         clave = ClaveAnulacionRecogidaDefecto;
     ActivarLog(Configuracion, QStringLiteral("SEUR"),
@@ -415,8 +399,8 @@ void TMDServiciosWeb::ConsultarTiposServicioSEUR(const QString &Configuracion, Q
         Llamar(*this, QStringLiteral("HTTPRIO_SEURConsultas"), QStringLiteral("infoServicio"), url,
                {{QStringLiteral("in0"), QString()},
                 {QStringLiteral("in1"), QString()},
-                {QStringLiteral("in2"), Cfg(Configuracion, "Usuario")},
-                {QStringLiteral("in3"), Cfg(Configuracion, "ClaveAcceso")}});
+                {QStringLiteral("in2"), ValorCfg(Configuracion, "Usuario")},
+                {QStringLiteral("in3"), ValorCfg(Configuracion, "ClaveAcceso")}});
     DesactivarLog();
     QString lista;
     for (const TNodoXML &fila : Salida(respuesta).Hijos) {

@@ -20,19 +20,14 @@ using namespace envios;
 
 namespace {
 
-QString Cfg(const QString &Cfg, const char *Clave)
-{
-    return TMDServiciosWeb::ValorConfiguracion(Cfg, QString::fromLatin1(Clave));
-}
-
 QString TokenSEUR(TMDServiciosWeb &M, const QString &Configuracion, QString &Resultado)
 {
-    return TokenOAuth(M, Cfg(Configuracion, "URLAutenticacion"),
-                      Formulario({{QStringLiteral("grant_type"), Cfg(Configuracion, "grant_type")},
-                                  {QStringLiteral("username"), Cfg(Configuracion, "Usuario")},
-                                  {QStringLiteral("password"), Cfg(Configuracion, "ClaveAcceso")},
-                                  {QStringLiteral("client_id"), Cfg(Configuracion, "ClientId")},
-                                  {QStringLiteral("client_secret"), Cfg(Configuracion, "ClientSecret")}}),
+    return TokenOAuth(M, ValorCfg(Configuracion, "URLAutenticacion"),
+                      Formulario({{QStringLiteral("grant_type"), ValorCfg(Configuracion, "grant_type")},
+                                  {QStringLiteral("username"), ValorCfg(Configuracion, "Usuario")},
+                                  {QStringLiteral("password"), ValorCfg(Configuracion, "ClaveAcceso")},
+                                  {QStringLiteral("client_id"), ValorCfg(Configuracion, "ClientId")},
+                                  {QStringLiteral("client_secret"), ValorCfg(Configuracion, "ClientSecret")}}),
                       QByteArray(), Resultado);
 }
 
@@ -128,7 +123,7 @@ void TMDServiciosWeb::GenerarExpedicionSEUR_REST(const QString &CfgEtiqueta, con
     if (token.isEmpty())
         return;
     const TMDServiciosWeb_RespuestaServicioWeb envio =
-        CerrarLlamada(*this, PeticionRESTPost(Cfg(Configuracion, "URLEnvios"), token, QString(), peticion));
+        CerrarLlamada(*this, PeticionRESTPost(ValorCfg(Configuracion, "URLEnvios"), token, QString(), peticion));
     // Only 201 is an acceptance: a 200 without errors was taken for one.
     if (envio.StatusCode != 201) {
         Resultado = ErrorSEUR(envio);
@@ -142,9 +137,9 @@ void TMDServiciosWeb::GenerarExpedicionSEUR_REST(const QString &CfgEtiqueta, con
     ObtenerImpresoraEtiquetas(Configuracion, NumeroAlbaran, impresora);
     GuardarExpedicionAlbaran(NumeroAlbaran, idEnvio, codigos.join(u','));
 
-    const QString tipo = Cfg(Configuracion, "TipoEtiqueta");
+    const QString tipo = ValorCfg(Configuracion, "TipoEtiqueta");
     const TMDServiciosWeb_RespuestaServicioWeb etiquetas =
-        PeticionRESTGet(Cfg(Configuracion, "URLEtiquetas") + QStringLiteral("?code=") +
+        PeticionRESTGet(ValorCfg(Configuracion, "URLEtiquetas") + QStringLiteral("?code=") +
                             QString::fromLatin1(QUrl::toPercentEncoding(idEnvio)) + QStringLiteral("&type=") +
                             QString::fromLatin1(QUrl::toPercentEncoding(tipo)) +
                             QStringLiteral("&entity=EXPEDITIONS&templateType=NORMAL&outputType=LABEL&qr=FALSE"),
@@ -175,8 +170,8 @@ void TMDServiciosWeb::EliminarExpedicionSEUR_REST(const QString &IdEnvio, const 
         [&](QString &R) { return TokenSEUR(*this, Configuracion, R); }, Resultado);
     if (token.isEmpty())
         return;
-    const TMDServiciosWeb_RespuestaServicioWeb respuesta =
-        CerrarLlamada(*this, PeticionRESTPost(Cfg(Configuracion, "URLCancelarEnvios"), token, QString(), peticion));
+    const TMDServiciosWeb_RespuestaServicioWeb respuesta = CerrarLlamada(
+        *this, PeticionRESTPost(ValorCfg(Configuracion, "URLCancelarEnvios"), token, QString(), peticion));
     if (respuesta.StatusCode != 200) {
         Resultado = ErrorSEUR(respuesta);
         return;

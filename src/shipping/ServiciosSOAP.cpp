@@ -142,6 +142,12 @@ const TServicioSOAP &ServicioSOAP(const QString &Componente, const QString &Oper
                     Operacion);
 }
 
+QString TextoHijo(const TNodoXML &Nodo, const QString &Nombre)
+{
+    const TNodoXML *h = Nodo.Hijo(Nombre);
+    return h ? h->Texto : QString();
+}
+
 const TNodoXML *TNodoXML::Hijo(const QString &Nombre) const
 {
     for (const TNodoXML &h : Hijos)

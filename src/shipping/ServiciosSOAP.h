@@ -52,6 +52,13 @@ struct TNodoXML
     QList<const TNodoXML *> BuscarTodos(const QString &Nombre) const;
 };
 
+// The text of the node's first child of that name; empty when none.
+QString TextoHijo(const TNodoXML &Nodo, const QString &Nombre);
+inline QString TextoHijo(const TNodoXML &Nodo, const char *Nombre)
+{
+    return TextoHijo(Nodo, QString::fromLatin1(Nombre));
+}
+
 // Posts the envelope (Cabecera writes the children of soapenv:Header, none
 // when empty; Cuerpo those of soapenv:Body) to URL and answers the first
 // element of the reply's Body. The exchange goes to the module's log. A

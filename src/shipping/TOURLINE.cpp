@@ -16,15 +16,10 @@ using namespace ventas;
 
 namespace {
 
-QString Param(const QString &CfgEtiqueta, const char *Clave)
-{
-    return ValorParametro(QString::fromLatin1(Clave), CfgEtiqueta);
-}
-
 QString CodigoCliente(const QString &CfgEtiqueta)
 {
-    const QString codigo = Param(CfgEtiqueta, "CodigoCliente");
-    return codigo.isEmpty() ? Param(CfgEtiqueta, "ClientCode") : codigo;
+    const QString codigo = ParametroEtiqueta(CfgEtiqueta, "CodigoCliente");
+    return codigo.isEmpty() ? ParametroEtiqueta(CfgEtiqueta, "ClientCode") : codigo;
 }
 
 // Calls an operation with the account's headers; Campos are the request's fields in order.
@@ -61,12 +56,6 @@ TNodoXML LlamarTOURLINE(TMDServiciosWeb &M, const QString &Configuracion, const 
     throw Exception(QStringLiteral("La respuesta de TOURLINE no contiene el resultado de ") + Operacion);
 }
 
-QString TextoHijo(const TNodoXML &Nodo, const char *Nombre)
-{
-    const TNodoXML *h = Nodo.Hijo(QString::fromLatin1(Nombre));
-    return h ? h->Texto : QString();
-}
-
 // "Error: code message" when the reply says HasError; "" when it does not.
 QString ErrorTOURLINE(const TNodoXML &Respuesta)
 {
@@ -84,19 +73,19 @@ void TMDServiciosWeb::ObtenerDatosEnvioTOURLINE(const QString &CfgEtiqueta, int 
         return;
     const TMDServiciosWeb_DatosExpedicion e = DatosExpedicionEtiqueta(NumeroAlbaran, CfgEtiqueta);
     Peticion.ItemsNum = e.Bultos;
-    QString bultos = Param(CfgEtiqueta, "NumeroBultos");
+    QString bultos = ParametroEtiqueta(CfgEtiqueta, "NumeroBultos");
     if (bultos.isEmpty())
-        bultos = Param(CfgEtiqueta, "ItemsNum");
+        bultos = ParametroEtiqueta(CfgEtiqueta, "ItemsNum");
     if (const int n = bultos.trimmed().toInt(); n > 0)
         Peticion.ItemsNum = n;
-    QString peso = Param(CfgEtiqueta, "Peso");
+    QString peso = ParametroEtiqueta(CfgEtiqueta, "Peso");
     peso = peso.isEmpty() ? QString::number(e.Peso, 'g', 15) : peso.replace(u',', u'.');
-    Peticion.Campos = {{QStringLiteral("AgencyClientCode"), Param(CfgEtiqueta, "AgencyClientCode")},
-                       {QStringLiteral("AgencyOriginCode"), Param(CfgEtiqueta, "AgencyOriginCode")},
+    Peticion.Campos = {{QStringLiteral("AgencyClientCode"), ParametroEtiqueta(CfgEtiqueta, "AgencyClientCode")},
+                       {QStringLiteral("AgencyOriginCode"), ParametroEtiqueta(CfgEtiqueta, "AgencyOriginCode")},
                        {QStringLiteral("ClientCode"), CodigoCliente(CfgEtiqueta)},
                        {QStringLiteral("ClientReference"), QString::number(NumeroAlbaran)},
                        {QStringLiteral("ContactName"), e.Destinatario_PersonaContacto}};
-    if (const QString flete = Param(CfgEtiqueta, "TipoEnvio"); !flete.isEmpty())
+    if (const QString flete = ParametroEtiqueta(CfgEtiqueta, "TipoEnvio"); !flete.isEmpty())
         Peticion.Campos.append({QStringLiteral("FreightTypeCode"), flete});
     Peticion.Campos +=
         {{QStringLiteral("IgnoreError"), QStringLiteral("false")},
@@ -108,13 +97,13 @@ void TMDServiciosWeb::ObtenerDatosEnvioTOURLINE(const QString &CfgEtiqueta, int 
          {QStringLiteral("RecipientPostalCode"), e.Destinatario_CodigoPostal},
          {QStringLiteral("RecipientTown"), e.Destinatario_Poblacion},
          {QStringLiteral("ReturnRequired"),
-          Param(CfgEtiqueta, "Retorno") == u"SI" ? QStringLiteral("true") : QStringLiteral("false")},
+          ParametroEtiqueta(CfgEtiqueta, "Retorno") == u"SI" ? QStringLiteral("true") : QStringLiteral("false")},
          {QStringLiteral("SenderAddress"), e.Emisor_Direccion},
          {QStringLiteral("SenderCountry"), QStringLiteral("ES")},
          {QStringLiteral("SenderName"), e.Emisor_Nombre},
          {QStringLiteral("SenderTown"), e.Emisor_Poblacion},
          {QStringLiteral("ShippingDate"), e.FechaTransporte.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))},
-         {QStringLiteral("ShippingType"), Param(CfgEtiqueta, "TipoServicio")},
+         {QStringLiteral("ShippingType"), ParametroEtiqueta(CfgEtiqueta, "TipoServicio")},
          {QStringLiteral("ShippingValue"), Importe.Normalized().ToString()},
          {QStringLiteral("Weight"), peso}};
 }
@@ -148,13 +137,13 @@ void TMDServiciosWeb::GenerarExpedicionTOURLINE(const QString &CfgEtiqueta, cons
     // Accepted: the shipment is stored before its labels, so that a label
     // that fails leaves it to be cancelled.
     GuardarExpedicionAlbaran(NumeroAlbaran, codigo, QString());
-    const QString tipo = Param(CfgEtiqueta, "TipoEtiqueta");
+    const QString tipo = ParametroEtiqueta(CfgEtiqueta, "TipoEtiqueta");
     const bool pdf = tipo == u"PDF";
     ActivarLog(Configuracion, QStringLiteral("TOURLINE"), QStringLiteral("GenerarEtiqueta_") + numero);
     const TNodoXML etiquetas =
         LlamarTOURLINE(*this, Configuracion, QStringLiteral("HTTPRIO_TOURLINEEtiquetas"),
                        pdf ? QStringLiteral("GetEtiquetaImg") : QStringLiteral("GetEtiquetaTxt"),
-                       {{QStringLiteral("AgencyClientCode"), Param(CfgEtiqueta, "AgencyClientCode")},
+                       {{QStringLiteral("AgencyClientCode"), ParametroEtiqueta(CfgEtiqueta, "AgencyClientCode")},
                         {QStringLiteral("ClientCode"), CodigoCliente(CfgEtiqueta)},
                         {QStringLiteral("ShipmentCode"), codigo},
                         {pdf ? QStringLiteral("ImageFormat") : QStringLiteral("ShipmentLabelType"),
@@ -190,10 +179,10 @@ void TMDServiciosWeb::EliminarExpedicionTOURLINE(const QString &IdEnvio, const Q
                QStringLiteral("EliminarExpedicion_") + QString::number(NumeroAlbaran));
     const TNodoXML anulacion =
         LlamarTOURLINE(*this, Configuracion, QStringLiteral("HTTPRIO_TOURLINE"), QStringLiteral("AnulExpedition"),
-                       {{QStringLiteral("AgencyClientCode"), Param(etiqueta, "AgencyClientCode")},
+                       {{QStringLiteral("AgencyClientCode"), ParametroEtiqueta(etiqueta, "AgencyClientCode")},
                         {QStringLiteral("ClientCode"), CodigoCliente(etiqueta)},
                         {QStringLiteral("ShipmentCode"), IdEnvio},
-                        {QStringLiteral("ShipmentType"), Param(etiqueta, "ShippingType")}});
+                        {QStringLiteral("ShipmentType"), ParametroEtiqueta(etiqueta, "ShippingType")}});
     DesactivarLog();
     if (const QString error = ErrorTOURLINE(anulacion); !error.isEmpty()) {
         Resultado = error;
@@ -208,7 +197,7 @@ void TMDServiciosWeb::ConsultarTiposServicioTOURLINE(const QString &CfgEtiqueta,
     ActivarLog(Configuracion, QStringLiteral("TOURLINE"), QStringLiteral("ConsultaTipoServicio"));
     const TNodoXML servicios =
         LlamarTOURLINE(*this, Configuracion, QStringLiteral("HTTPRIO_TOURLINE"), QStringLiteral("GetServices"),
-                       {{QStringLiteral("AgencyClientCode"), Param(CfgEtiqueta, "AgencyClientCode")},
+                       {{QStringLiteral("AgencyClientCode"), ParametroEtiqueta(CfgEtiqueta, "AgencyClientCode")},
                         {QStringLiteral("ClientCode"), CodigoCliente(CfgEtiqueta)}});
     DesactivarLog();
     if (const QString error = ErrorTOURLINE(servicios); !error.isEmpty()) {

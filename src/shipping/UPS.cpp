@@ -20,16 +20,6 @@ using namespace envios;
 
 namespace {
 
-QString Cfg(const QString &Cfg, const char *Clave)
-{
-    return TMDServiciosWeb::ValorConfiguracion(Cfg, QString::fromLatin1(Clave));
-}
-
-QString Param(const QString &CfgEtiqueta, const char *Clave)
-{
-    return ValorParametro(QString::fromLatin1(Clave), CfgEtiqueta);
-}
-
 // Up to three lines of 35, 35 and 28 characters; empty lines left out.
 TJSONOrdenado LineasDireccion(const QString &Direccion)
 {
@@ -69,10 +59,11 @@ QString ErrorUPS(const TMDServiciosWeb_RespuestaServicioWeb &R)
 // The access token; "" with Resultado set when it was refused.
 QString TokenUPS(TMDServiciosWeb &M, const QString &Configuracion, QString &Resultado)
 {
-    return TokenOAuth(M, Cfg(Configuracion, "URLAutenticacion"),
-                      Formulario({{QStringLiteral("grant_type"), Cfg(Configuracion, "grant_type")}}),
-                      (Cfg(Configuracion, "ClientId") + u':' + Cfg(Configuracion, "ClientSecret")).toUtf8().toBase64(),
-                      Resultado);
+    return TokenOAuth(
+        M, ValorCfg(Configuracion, "URLAutenticacion"),
+        Formulario({{QStringLiteral("grant_type"), ValorCfg(Configuracion, "grant_type")}}),
+        (ValorCfg(Configuracion, "ClientId") + u':' + ValorCfg(Configuracion, "ClientSecret")).toUtf8().toBase64(),
+        Resultado);
 }
 
 } // namespace
@@ -141,7 +132,7 @@ void TMDServiciosWeb::ObtenerDatosEnvio_UPS_REST(const QString &CfgEtiqueta, int
         return;
     TMDServiciosWeb_DatosExpedicion e;
     ObtenerDatosExpedicionAlbaran(NumeroAlbaran, e, QString());
-    const auto p = [&](const char *Clave) { return Param(CfgEtiqueta, Clave); };
+    const auto p = [&](const char *Clave) { return ParametroEtiqueta(CfgEtiqueta, Clave); };
 
     TJSONOrdenado &s = Peticion[QStringLiteral("ShipmentRequest")];
     s[QStringLiteral("Request")][QStringLiteral("RequestOption")] = QStringLiteral("nonvalidate");
@@ -223,7 +214,7 @@ void TMDServiciosWeb::ObtenerDatosEtiqueta_UPS_REST(const QString &CfgEtiqueta, 
         Fila(QStringLiteral("SELECT IdEnvio FROM ALBARAN WHERE NumeroAlbaran = ?"), {NumeroAlbaran})
             .value(QStringLiteral("IdEnvio"))
             .toString();
-    const QString tipo = Param(CfgEtiqueta, "TipoEtiqueta");
+    const QString tipo = ParametroEtiqueta(CfgEtiqueta, "TipoEtiqueta");
     TJSONOrdenado &r = Peticion[QStringLiteral("LabelRecoveryRequest")];
     r[QStringLiteral("Request")][QStringLiteral("RequestOption")] = QStringLiteral("nonvalidate");
     r[QStringLiteral("Request")][QStringLiteral("TransactionReference")][QStringLiteral("CustomerContext")] =
@@ -232,9 +223,9 @@ void TMDServiciosWeb::ObtenerDatosEtiqueta_UPS_REST(const QString &CfgEtiqueta, 
     etiqueta[QStringLiteral("LabelImageFormat")][QStringLiteral("Code")] = tipo;
     if (tipo != u"GIF") {
         etiqueta[QStringLiteral("LabelStockSize")][QStringLiteral("Height")] =
-            Param(CfgEtiqueta, "AltoEtiquetaPulgadas");
+            ParametroEtiqueta(CfgEtiqueta, "AltoEtiquetaPulgadas");
         etiqueta[QStringLiteral("LabelStockSize")][QStringLiteral("Width")] =
-            Param(CfgEtiqueta, "AnchoEtiquetaPulgadas");
+            ParametroEtiqueta(CfgEtiqueta, "AnchoEtiquetaPulgadas");
     }
     r[QStringLiteral("Translate")][QStringLiteral("LanguageCode")] = QStringLiteral("spa");
     r[QStringLiteral("Translate")][QStringLiteral("DialectCode")] = QStringLiteral("ES");
@@ -254,7 +245,7 @@ void TMDServiciosWeb::GenerarExpedicionUPS(const QString &CfgEtiqueta, const QSt
     if (token.isEmpty())
         return;
     const TMDServiciosWeb_RespuestaServicioWeb envio =
-        CerrarLlamada(*this, PeticionRESTPost(Cfg(Configuracion, "URLEnvios"), token, QString(), peticion));
+        CerrarLlamada(*this, PeticionRESTPost(ValorCfg(Configuracion, "URLEnvios"), token, QString(), peticion));
     if (envio.StatusCode != 200) {
         Resultado = ErrorUPS(envio);
         return;
@@ -272,7 +263,7 @@ void TMDServiciosWeb::GenerarExpedicionUPS(const QString &CfgEtiqueta, const QSt
     TJSONOrdenado pedido;
     ObtenerDatosEtiqueta_UPS_REST(CfgEtiqueta, NumeroAlbaran, pedido);
     const TMDServiciosWeb_RespuestaServicioWeb etiqueta =
-        PeticionRESTPost(Cfg(Configuracion, "URLEtiquetas"), token, QString(), pedido);
+        PeticionRESTPost(ValorCfg(Configuracion, "URLEtiquetas"), token, QString(), pedido);
     if (etiqueta.StatusCode != 200) {
         Resultado = ErrorUPS(etiqueta);
         return;
@@ -281,7 +272,7 @@ void TMDServiciosWeb::GenerarExpedicionUPS(const QString &CfgEtiqueta, const QSt
         TextoMiembro(etiqueta.JSONContent, {QStringLiteral("LabelRecoveryResponse"), QStringLiteral("LabelResults"),
                                             QStringLiteral("LabelImage"), QStringLiteral("GraphicImage")})
             .toLatin1());
-    const bool gif = Param(CfgEtiqueta, "TipoEtiqueta") == u"GIF";
+    const bool gif = ParametroEtiqueta(CfgEtiqueta, "TipoEtiqueta") == u"GIF";
     GuardarEImprimirEtiqueta(NumeroAlbaran, imagen,
                              QStringLiteral("Etiqueta-") + idEnvio +
                                  (gif ? QStringLiteral(".GIF") : QStringLiteral(".TXT")),
@@ -293,7 +284,7 @@ void TMDServiciosWeb::EliminarExpedicionUPS(const QString &IdEnvio, const QStrin
                                             int NumeroAlbaran)
 {
     const QString direccion =
-        Cfg(Configuracion, "URLCancelarEnvios") + u'/' + QString::fromLatin1(QUrl::toPercentEncoding(IdEnvio));
+        ValorCfg(Configuracion, "URLCancelarEnvios") + u'/' + QString::fromLatin1(QUrl::toPercentEncoding(IdEnvio));
     const QString token = AbrirLlamada(
         *this, Configuracion, QStringLiteral("UPS"),
         QStringLiteral("EliminarExpedicion_") + QString::number(NumeroAlbaran), direccion,
