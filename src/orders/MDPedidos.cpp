@@ -3,6 +3,7 @@
 #include "AccesoEmpresa.h"
 #include "MDCommonComercial.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/core/Transacciones.h>
 #include <genew/data/Funciones.h>
@@ -183,13 +184,12 @@ int TMDPedidos::NuevoNumeroRegistro(int CodigoSerie)
     const auto Conexion = ConexionEmpresa();
     if (!Conexion)
         return -1;
-    auto Serie = Conexion->Prepare(QStringLiteral("SELECT NumeroDigitos FROM SERIE WHERE Codigo = ?"));
-    Serie->Bind(0, CodigoSerie);
-    Serie->Execute();
-    if (!Serie->Next())
+    const QVariant Digitos =
+        bd::Valor(QStringLiteral("SELECT NumeroDigitos FROM SERIE WHERE Codigo = ?"), {CodigoSerie}, *Conexion);
+    if (!Digitos.isValid())
         return -1;
     return int(SiguienteNumeroSerie(*Conexion, QStringLiteral("PEDIDO"), QStringLiteral("NumeroRegistro"),
-                                    RangoSerieCodigoCortado(CodigoSerie, Serie->Value(0).toInt())));
+                                    RangoSerieCodigoCortado(CodigoSerie, Digitos.toInt())));
 }
 
 bool TMDPedidos::TieneRangosPorLoteOptimoEnEspecificacionesArticulo(const QString &CodigoArticulo, int CodigoCliente)
@@ -277,8 +277,7 @@ void TMDPedidos::AsignaDatosPedidoPorDefecto(TQVNTable *Tabla, int CodigoCliente
             (G.PorcentajeRgoPortes ? G.PorcentajeRgoPortes(CodigoCliente, {}) : Decimal()).ToVariant());
     const QVariant Moneda = Columna(QStringLiteral("CodigoMoneda"));
     Asignar(QStringLiteral("CodigoMoneda"), Moneda);
-    const QVariant Cambio =
-        ValorEmpresa(QStringLiteral("SELECT Cambio FROM MONEDA WHERE Codigo = ?"), {Moneda.toInt()});
+    const QVariant Cambio = bd::Valor(QStringLiteral("SELECT Cambio FROM MONEDA WHERE Codigo = ?"), {Moneda.toInt()});
     Asignar(QStringLiteral("Cambio"), Cambio.isValid() && !Cambio.isNull() ? Cambio : QVariant(1));
 }
 
@@ -325,7 +324,7 @@ QString TMDPedidos::EstadoGlobalPedido(int NumeroRegistro)
     if (!MDCommonComercial)
         return {};
     const bool ServirPrevisto =
-        ValorEmpresa(QStringLiteral("SELECT ServirPrevistoPorCantidad FROM PARAFACT"), {}).toString() == u"SI";
+        bd::Valor(QStringLiteral("SELECT ServirPrevistoPorCantidad FROM PARAFACT"), {}).toString() == u"SI";
     return MDCommonComercial->EstadoGlobalPedido(NumeroRegistro, ServirPrevisto);
 }
 
@@ -346,13 +345,12 @@ void TMDPedidos::ActualizarSituacionPedido(int NumeroRegistro, int Linea)
 int TMDPedidos::CalculaDiasTransito(int CodigoCliente, const QString &CodigoDireccionEnvio)
 {
     const int Direccion =
-        ValorEmpresa(
-            QStringLiteral("SELECT DiasTransito FROM DIRCCION WHERE CodigoCliente = ? AND CodigoDireccion = ?"),
-            {CodigoCliente, CodigoDireccionEnvio})
+        bd::Valor(QStringLiteral("SELECT DiasTransito FROM DIRCCION WHERE CodigoCliente = ? AND CodigoDireccion = ?"),
+                  {CodigoCliente, CodigoDireccionEnvio})
             .toInt();
     if (Direccion != 0)
         return Direccion;
-    return ValorEmpresa(QStringLiteral("SELECT DiasTransito FROM CLIENTE WHERE Codigo = ?"), {CodigoCliente}).toInt();
+    return bd::Valor(QStringLiteral("SELECT DiasTransito FROM CLIENTE WHERE Codigo = ?"), {CodigoCliente}).toInt();
 }
 
 bool TMDPedidos::GenerarPedido(const QString &DatosCabecera, const QString &DatosLineas, const QString & /*Opciones*/)

@@ -2,6 +2,7 @@
 #include <genew/documentacion/DatosDocumentacion.h>
 
 #include <genew/core/ConexionInicial.h>
+#include <genew/core/SentenciasBD.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/db/QVNDatabase.h>
 #include <genew/modulo/ModuloDatos.h>
@@ -28,34 +29,13 @@ std::shared_ptr<sql::Connection> ConexionEmpresa()
     return conexion->Conexion();
 }
 
-QList<QVariantList> Filas(const QString &Sentencia, const QVariantList &Valores)
-{
-    std::unique_ptr<sql::Statement> consulta = ConexionEmpresa()->Prepare(Sentencia);
-    for (int i = 0; i < Valores.size(); ++i)
-        consulta->Bind(i, Valores[i]);
-    consulta->Execute();
-    QList<QVariantList> filas;
-    while (consulta->Next()) {
-        QVariantList fila;
-        for (int c = 0; c < consulta->ColumnCount(); ++c)
-            fila.append(consulta->Value(c));
-        filas.append(fila);
-    }
-    return filas;
-}
-
-QVariant PrimerValor(const QString &Sentencia, const QVariantList &Valores)
-{
-    const QList<QVariantList> filas = Filas(Sentencia, Valores);
-    return filas.isEmpty() ? QVariant() : filas.first().value(0);
-}
-
-bool Ejecutar(const QString &Sentencia, const QVariantList &Valores)
+// A write of the documentation's tables; false when it failed, which the form tells the user.
+bool Escribir(const QString &Sentencia, const QVariantList &Valores)
 {
     try {
-        ConexionEmpresa()->Execute(Sentencia, Valores);
+        bd::Ejecutar(Sentencia, Valores);
         return true;
-    } catch (const std::exception &) {
+    } catch (const sql::SqlError &) {
         return false;
     }
 }
@@ -128,71 +108,71 @@ bool TDocumentacionRegistro::TablasDisponibles()
 QList<TDocumentoVinculado> TDocumentacionRegistro::Vinculados() const
 {
     QList<TDocumentoVinculado> documentos;
-    for (const QVariantList &fila : Filas(QStringLiteral("SELECT Nombre, Ubicacion FROM DOCUTRON "
-                                                         "WHERE NombreTabla = ? AND ClaveTabla = ?"),
-                                          {nombreTabla_, claveTabla_}))
-        documentos.append({fila.value(0).toString(), fila.value(1).toString()});
+    bd::Recorrer(QStringLiteral("SELECT Nombre, Ubicacion FROM DOCUTRON WHERE NombreTabla = ? AND ClaveTabla = ?"),
+                 {nombreTabla_, claveTabla_}, [&documentos](const sql::Statement &Fila) {
+                     documentos.append({Fila.Value(0).toString(), Fila.Value(1).toString()});
+                 });
     return documentos;
 }
 
 QList<TDocumentoAdjunto> TDocumentacionRegistro::Adjuntos() const
 {
     QList<TDocumentoAdjunto> documentos;
-    for (const QVariantList &fila :
-         Filas(QStringLiteral("SELECT IdObjeto, Nombre, FechaCreacion, HoraCreacion, TipoObjeto FROM BLOBTAB "
-                              "WHERE NombreTabla = ? AND ClaveTabla = ?"),
-               {nombreTabla_, claveTabla_}))
-        documentos.append({fila.value(0).toString(), fila.value(1).toString(), fila.value(2).toDateTime(),
-                           fila.value(3).toDateTime(), fila.value(4).toString()});
+    bd::Recorrer(QStringLiteral("SELECT IdObjeto, Nombre, FechaCreacion, HoraCreacion, TipoObjeto FROM BLOBTAB "
+                                "WHERE NombreTabla = ? AND ClaveTabla = ?"),
+                 {nombreTabla_, claveTabla_}, [&documentos](const sql::Statement &Fila) {
+                     documentos.append({Fila.Value(0).toString(), Fila.Value(1).toString(), Fila.Value(2).toDateTime(),
+                                        Fila.Value(3).toDateTime(), Fila.Value(4).toString()});
+                 });
     return documentos;
 }
 
 QString TDocumentacionRegistro::DescripcionVinculado(const QString &Nombre) const
 {
-    return PrimerValor(QStringLiteral("SELECT Descripcion FROM DOCUTRON "
-                                      "WHERE NombreTabla = ? AND ClaveTabla = ? AND Nombre = ?"),
-                       {nombreTabla_, claveTabla_, Nombre})
+    return bd::Valor(QStringLiteral("SELECT Descripcion FROM DOCUTRON "
+                                    "WHERE NombreTabla = ? AND ClaveTabla = ? AND Nombre = ?"),
+                     {nombreTabla_, claveTabla_, Nombre})
         .toString();
 }
 
 QString TDocumentacionRegistro::DescripcionAdjunto(const QString &IdObjeto) const
 {
-    return PrimerValor(QStringLiteral("SELECT Descripcion FROM BLOBTAB "
-                                      "WHERE NombreTabla = ? AND ClaveTabla = ? AND IdObjeto = ?"),
-                       {nombreTabla_, claveTabla_, IdObjeto})
+    return bd::Valor(QStringLiteral("SELECT Descripcion FROM BLOBTAB "
+                                    "WHERE NombreTabla = ? AND ClaveTabla = ? AND IdObjeto = ?"),
+                     {nombreTabla_, claveTabla_, IdObjeto})
         .toString();
 }
 
 bool TDocumentacionRegistro::RegistrarVinculado(const TDocumentoVinculado &Documento, const QString &Descripcion)
 {
-    return Ejecutar(QStringLiteral("INSERT INTO DOCUTRON (NombreTabla, ClaveTabla, Nombre, Ubicacion, Descripcion) "
+    return Escribir(QStringLiteral("INSERT INTO DOCUTRON (NombreTabla, ClaveTabla, Nombre, Ubicacion, Descripcion) "
                                    "VALUES (?, ?, ?, ?, ?)"),
                     {nombreTabla_, claveTabla_, Documento.Nombre, Documento.Ubicacion, TextoONulo(Descripcion)});
 }
 
 bool TDocumentacionRegistro::ActualizarDescripcionVinculado(const QString &Nombre, const QString &Descripcion)
 {
-    return Ejecutar(QStringLiteral("UPDATE DOCUTRON SET Descripcion = ? "
+    return Escribir(QStringLiteral("UPDATE DOCUTRON SET Descripcion = ? "
                                    "WHERE NombreTabla = ? AND ClaveTabla = ? AND Nombre = ?"),
                     {Descripcion, nombreTabla_, claveTabla_, Nombre});
 }
 
 bool TDocumentacionRegistro::ActualizarDescripcionAdjunto(const QString &IdObjeto, const QString &Descripcion)
 {
-    return Ejecutar(QStringLiteral("UPDATE BLOBTAB SET Descripcion = ? "
+    return Escribir(QStringLiteral("UPDATE BLOBTAB SET Descripcion = ? "
                                    "WHERE NombreTabla = ? AND ClaveTabla = ? AND IdObjeto = ?"),
                     {Descripcion, nombreTabla_, claveTabla_, IdObjeto});
 }
 
 bool TDocumentacionRegistro::EliminarVinculado(const QString &Nombre)
 {
-    return Ejecutar(QStringLiteral("DELETE FROM DOCUTRON WHERE NombreTabla = ? AND ClaveTabla = ? AND Nombre = ?"),
+    return Escribir(QStringLiteral("DELETE FROM DOCUTRON WHERE NombreTabla = ? AND ClaveTabla = ? AND Nombre = ?"),
                     {nombreTabla_, claveTabla_, Nombre});
 }
 
 bool TDocumentacionRegistro::EliminarAdjunto(const QString &IdObjeto)
 {
-    return Ejecutar(QStringLiteral("DELETE FROM BLOBTAB WHERE NombreTabla = ? AND ClaveTabla = ? AND IdObjeto = ?"),
+    return Escribir(QStringLiteral("DELETE FROM BLOBTAB WHERE NombreTabla = ? AND ClaveTabla = ? AND IdObjeto = ?"),
                     {nombreTabla_, claveTabla_, IdObjeto});
 }
 
@@ -210,15 +190,15 @@ std::optional<TDocumentoAdjunto> TDocumentacionRegistro::AgregarAdjunto(const QS
         // writer can take it in between; a stored identifier is skipped.
         sql::Transaction transaccion(*ConexionEmpresa());
         QString idObjeto =
-            SiguienteIdObjeto(prefijo, PrimerValor(QStringLiteral("SELECT TOP 1 IdObjeto FROM BLOBTAB "
-                                                                  "WHERE NombreTabla = ? AND ClaveTabla = ? "
-                                                                  "AND IdObjeto LIKE ? ORDER BY IdObjeto DESC"),
-                                                   {nombreTabla_, claveTabla_, prefijo + u'%'})
+            SiguienteIdObjeto(prefijo, bd::Valor(QStringLiteral("SELECT TOP 1 IdObjeto FROM BLOBTAB "
+                                                                "WHERE NombreTabla = ? AND ClaveTabla = ? "
+                                                                "AND IdObjeto LIKE ? ORDER BY IdObjeto DESC"),
+                                                 {nombreTabla_, claveTabla_, prefijo + u'%'})
                                            .toString());
         for (int intento = 0;; ++intento) {
-            if (!PrimerValor(QStringLiteral("SELECT COUNT(*) FROM BLOBTAB "
-                                            "WHERE NombreTabla = ? AND ClaveTabla = ? AND IdObjeto = ?"),
-                             {nombreTabla_, claveTabla_, idObjeto})
+            if (!bd::Valor(QStringLiteral("SELECT COUNT(*) FROM BLOBTAB "
+                                          "WHERE NombreTabla = ? AND ClaveTabla = ? AND IdObjeto = ?"),
+                           {nombreTabla_, claveTabla_, idObjeto})
                      .toInt())
                 break;
             if (intento == IntentosIdObjeto) {
@@ -229,13 +209,12 @@ std::optional<TDocumentoAdjunto> TDocumentacionRegistro::AgregarAdjunto(const QS
         }
         const QString nombre = Nombre.left(LongitudTituloAdjunto);
         ModuloDatos->SetArchivoEnBLOBTAB(nombreTabla_, claveTabla_, idObjeto, TipoObjeto, PathArchivo, nombre, {});
-        const QList<QVariantList> fila = Filas(QStringLiteral("SELECT FechaCreacion, HoraCreacion FROM BLOBTAB "
-                                                              "WHERE NombreTabla = ? AND ClaveTabla = ? "
-                                                              "AND IdObjeto = ?"),
-                                               {nombreTabla_, claveTabla_, idObjeto});
+        const QVariantMap fila = bd::Fila(QStringLiteral("SELECT FechaCreacion, HoraCreacion FROM BLOBTAB "
+                                                         "WHERE NombreTabla = ? AND ClaveTabla = ? AND IdObjeto = ?"),
+                                          {nombreTabla_, claveTabla_, idObjeto});
         transaccion.Commit();
-        return TDocumentoAdjunto{idObjeto, nombre, fila.value(0).value(0).toDateTime(),
-                                 fila.value(0).value(1).toDateTime(), TipoObjeto};
+        return TDocumentoAdjunto{idObjeto, nombre, fila.value(QStringLiteral("FechaCreacion")).toDateTime(),
+                                 fila.value(QStringLiteral("HoraCreacion")).toDateTime(), TipoObjeto};
     } catch (const Exception &e) {
         Error = e.Message();
     } catch (const std::exception &e) {
@@ -260,9 +239,9 @@ std::optional<QString> TDocumentacionRegistro::ClaveDocumentada(TMovimientoClave
         valores.append(claveTabla_);
     std::optional<QString> clave;
     for (const char *tabla : {"DOCUTRON", "BLOBTAB"}) {
-        const QVariant valor = PrimerValor(QStringLiteral("SELECT TOP 1 ClaveTabla FROM ") + QLatin1String(tabla) +
-                                               QStringLiteral(" WHERE NombreTabla = ?") + condicion + orden,
-                                           valores);
+        const QVariant valor = bd::Valor(QStringLiteral("SELECT TOP 1 ClaveTabla FROM ") + QLatin1String(tabla) +
+                                             QStringLiteral(" WHERE NombreTabla = ?") + condicion + orden,
+                                         valores);
         if (valor.isNull())
             continue;
         const QString candidata = valor.toString();
@@ -277,14 +256,11 @@ QString TDocumentacionRegistro::DireccionCorreoRegistro() const
     const QString tabla = nombreTabla_.toUpper();
     if (tabla != u"CLIENTE" && tabla != u"PROVEEDR")
         return {};
-    try {
-        return PrimerValor(QStringLiteral("SELECT DirecCorreoElectronico FROM ") + tabla +
-                               QStringLiteral(" WHERE Codigo = ?"),
-                           {claveTabla_.section(u'|', 0, 0)})
-            .toString();
-    } catch (const std::exception &) {
-        return {};
-    }
+    // The suppliers' table comes with purchasing, which the company may not have.
+    return bd::Valor(QStringLiteral("SELECT DirecCorreoElectronico FROM ") + tabla +
+                         QStringLiteral(" WHERE Codigo = ?"),
+                     {claveTabla_.section(u'|', 0, 0)}, bd::SiHayTabla())
+        .toString();
 }
 
 } // namespace qvn

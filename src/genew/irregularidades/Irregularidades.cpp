@@ -1,5 +1,6 @@
 #include <genew/irregularidades/Irregularidades.h>
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNComponents.h>
@@ -106,16 +107,13 @@ TResultadoBusqueda TSentenciasIrregularidades::Buscar(const QString &Sentencia, 
 {
     TResultadoBusqueda Resultado;
     try {
-        auto Consulta = conexion_->Prepare(Sentencia);
-        for (int i = 0; i < Valores.size(); ++i)
-            Consulta->Bind(i, Valores[i]);
-        Consulta->Execute();
-        while (Consulta->Next()) {
-            QVariantList Fila;
-            for (int c = 0; c < Consulta->ColumnCount(); ++c)
-                Fila.append(Consulta->Value(c));
-            Resultado.Filas.append(Fila);
-        }
+        bd::Recorrer(
+            Sentencia, Valores,
+            [&Resultado](const sql::Statement &Consulta) {
+                QVariantList &Fila = Resultado.Filas.emplaceBack(Consulta.ColumnCount());
+                Consulta.ReadRow(Fila.data(), Consulta.ColumnCount());
+            },
+            *conexion_);
     } catch (const std::exception &Error) {
         Resultado.Error = TextoErrorSentencia(Error);
         Resultado.Filas.clear();
@@ -135,7 +133,7 @@ QVariant TSentenciasIrregularidades::Valor(const QString &Sentencia, const QVari
 int TSentenciasIrregularidades::Ejecutar(const QString &Sentencia, const QVariantList &Valores) const
 {
     try {
-        return conexion_->Execute(Sentencia, Valores);
+        return bd::Ejecutar(Sentencia, Valores, *conexion_);
     } catch (const std::exception &Error) {
         const QString Texto = TextoErrorSentencia(Error);
         MostrarFallo(Texto, Sentencia);

@@ -4,6 +4,7 @@
 
 #include <genew/core/AperturaTablas.h>
 #include <genew/core/ConexionInicial.h>
+#include <genew/core/SentenciasBD.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesValores.h>
@@ -74,33 +75,6 @@ std::shared_ptr<sql::Connection> TModuloDatos::Enlace(const QString &Nombre) con
     if (!conexion)
         throw sql::SqlError(sql::SqlError::Kind::MissingObject, QStringLiteral("No connection ") + Nombre);
     return conexion->Conexion();
-}
-
-TModuloDatos::TFilas TModuloDatos::Consultar(const QString &Conexion, const QString &Sentencia,
-                                             const QVariantList &Valores, QStringList *Columnas) const
-{
-    std::unique_ptr<sql::Statement> consulta = Enlace(Conexion)->Prepare(Sentencia);
-    for (int i = 0; i < Valores.size(); ++i)
-        consulta->Bind(i, Valores[i]);
-    consulta->Execute();
-    if (Columnas) {
-        Columnas->clear();
-        for (int c = 0; c < consulta->ColumnCount(); ++c)
-            Columnas->append(consulta->Column(c).name);
-    }
-    TFilas filas;
-    while (consulta->Next()) {
-        QVariantList fila;
-        for (int c = 0; c < consulta->ColumnCount(); ++c)
-            fila.append(consulta->Value(c));
-        filas.append(fila);
-    }
-    return filas;
-}
-
-int TModuloDatos::Ejecutar(const QString &Conexion, const QString &Sentencia, const QVariantList &Valores)
-{
-    return Enlace(Conexion)->Execute(Sentencia, Valores);
 }
 
 int TModuloDatos::EjecutarConNombres(const QString &Conexion, const QString &Sentencia, const QVariantMap &Valores)
@@ -223,14 +197,10 @@ bool TModuloDatos::ModuloDatosCreate()
     if (TQVNDatabase *empresa = Conexion(ConexionDatabase);
         empresa &&
         empresa->DatabaseName().compare(ParametrosAplicacion.AliasBaseDatosModelo, Qt::CaseInsensitive) != 0) {
-        try {
-            const TFilas filas =
-                Consultar(ConexionDatabase, QStringLiteral("SELECT Codigo FROM OPERARIO WHERE CodigoUsuario = ?"),
-                          {SesionAplicacion.CodigoUsuario});
-            CodigoOperario = filas.isEmpty() ? 0 : filas.first().value(0).toInt();
-        } catch (const sql::SqlError &) {
-            CodigoOperario = 0;
-        }
+        // The operators come with production, which the company may not have.
+        CodigoOperario = bd::Valor(QStringLiteral("SELECT Codigo FROM OPERARIO WHERE CodigoUsuario = ?"),
+                                   {SesionAplicacion.CodigoUsuario}, bd::SiHayTabla(*Enlace(ConexionDatabase)))
+                             .toInt();
     }
     ListaRejillasCambiadas.clear();
     SesionAplicacion.ModuloDatosActivo = true;

@@ -780,12 +780,9 @@ public:
 
 private:
     struct TFilaUsuario;
-    using TFilas = QList<QVariantList>;
 
+    // The engine connection of a connection name; SqlError when the service form has none.
     std::shared_ptr<sql::Connection> Enlace(const QString &Nombre) const;
-    TFilas Consultar(const QString &Conexion, const QString &Sentencia, const QVariantList &Valores = {},
-                     QStringList *Columnas = nullptr) const;
-    int Ejecutar(const QString &Conexion, const QString &Sentencia, const QVariantList &Valores = {});
     // Parameters bound by name (":Nombre"); UPDATE statements use these.
     int EjecutarConNombres(const QString &Conexion, const QString &Sentencia, const QVariantMap &Valores);
     // DoInsertarRegistro's rule: Insertar from ValorInicial on, the next number after a primary-key clash.
@@ -832,9 +829,9 @@ private:
 
     QString BuscarTraduccion(const QString &Texto, const QString &Idioma, const QString &Opciones);
     QString TraducirPorPatron(const QString &K, const QString &Idioma);
-    QString PrimerTexto(const QString &Sentencia, const QVariantList &Valores);
-    // The first value of a statement on the company database; "" when none or on error.
-    QString PrimerTextoEmpresa(const QString &Sentencia, const QVariantList &Valores);
+    // The translation a statement reads on the general database; none when it
+    // cannot be read, as a text without translation is shown as it stands.
+    QString Traduccion(const QString &Sentencia, const QVariantList &Valores);
     // The BLOBTAB of a table name ("Db.dbo.T" -> "Db.dbo.BLOBTAB") and the bare table name.
     static QString TablaBlobtab(const QString &NombreTabla, QString &NombreSinPrefijo);
     QString ClaveInstrucciones(const QString &NombreTabla) const;

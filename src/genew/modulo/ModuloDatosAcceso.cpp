@@ -3,6 +3,7 @@
 #include "ModuloDatos.h"
 
 #include <genew/core/InstalacionInicial.h>
+#include <genew/core/SentenciasBD.h>
 #include <genew/data/ArchivosINI.h>
 #include <genew/data/Encriptacion.h>
 
@@ -115,14 +116,14 @@ struct TModuloDatos::TFilaUsuario
 
 bool TModuloDatos::LeerUsuario(const QString &Codigo, TFilaUsuario &Fila)
 {
-    const TFilas filas =
-        Consultar(ConexionDatabaseGeneral,
-                  QStringLiteral("SELECT Codigo, Categoria, ClaveAcceso FROM USUARIO WHERE Codigo = ?"), {Codigo});
-    if (filas.isEmpty())
+    const QVariantMap fila =
+        bd::Fila(QStringLiteral("SELECT Codigo, Categoria, ClaveAcceso FROM USUARIO WHERE Codigo = ?"), {Codigo},
+                 *Enlace(ConexionDatabaseGeneral));
+    if (fila.isEmpty())
         return false;
-    Fila.Codigo = filas[0].value(0).toString();
-    Fila.Categoria = filas[0].value(1).toString();
-    Fila.ClaveAcceso = filas[0].value(2).toString();
+    Fila.Codigo = fila.value(QStringLiteral("Codigo")).toString();
+    Fila.Categoria = fila.value(QStringLiteral("Categoria")).toString();
+    Fila.ClaveAcceso = fila.value(QStringLiteral("ClaveAcceso")).toString();
     return true;
 }
 
@@ -145,13 +146,12 @@ bool TModuloDatos::AccesoAutorizado(QString &CodUsuario)
                 if (codigo.isEmpty())
                     return false;
             }
-        } else if (Consultar(ConexionDatabaseGeneral, QStringLiteral("SELECT Codigo FROM USUARIO WHERE Codigo = ?"),
-                             {codigo})
+        } else if (bd::Fila(QStringLiteral("SELECT Codigo FROM USUARIO WHERE Codigo = ?"), {codigo},
+                            *Enlace(ConexionDatabaseGeneral))
                        .isEmpty()) {
             try {
-                Ejecutar(ConexionDatabaseGeneral,
-                         QStringLiteral("INSERT INTO USUARIO (Codigo, Nombre, Categoria) VALUES (?, ?, ?)"),
-                         {codigo, codigo, QStringLiteral("Normal")});
+                bd::Ejecutar(QStringLiteral("INSERT INTO USUARIO (Codigo, Nombre, Categoria) VALUES (?, ?, ?)"),
+                             {codigo, codigo, QStringLiteral("Normal")}, *Enlace(ConexionDatabaseGeneral));
             } catch (const sql::SqlError &) {
                 MensajeAviso(QStringLiteral("¡Imposible dar de alta el usuario!"));
             }
@@ -233,12 +233,11 @@ bool TModuloDatos::GrabarClaveAcceso(const QString &CodUsuario, const QString &C
 bool TModuloDatos::AccesoEmpresaAutorizado(const QString &CodUsuario, int CodigoEmpresa)
 {
     try {
-        const TFilas filas =
-            Consultar(ConexionDatabaseGeneral, QStringLiteral("SELECT Empresas FROM USUARIO WHERE Codigo = ?"),
-                      {GetCodigoUsuarioPerfil(CodUsuario)});
-        if (filas.isEmpty())
+        const QVariantMap fila = bd::Fila(QStringLiteral("SELECT Empresas FROM USUARIO WHERE Codigo = ?"),
+                                          {GetCodigoUsuarioPerfil(CodUsuario)}, *Enlace(ConexionDatabaseGeneral));
+        if (fila.isEmpty())
             return false;
-        return LineasMemo(filas[0].value(0).toString()).contains(QString::number(CodigoEmpresa));
+        return LineasMemo(fila.value(QStringLiteral("Empresas")).toString()).contains(QString::number(CodigoEmpresa));
     } catch (const sql::SqlError &) {
         return false;
     }
@@ -246,10 +245,10 @@ bool TModuloDatos::AccesoEmpresaAutorizado(const QString &CodUsuario, int Codigo
 
 QStringList TModuloDatos::LineasProgramas(const QString &CodUsuario, const QString &Columna)
 {
-    const TFilas filas = Consultar(
-        ConexionDatabaseGeneral, QStringLiteral("SELECT ") + Columna + QStringLiteral(" FROM USUARIO WHERE Codigo = ?"),
-        {GetCodigoUsuarioPerfil(CodUsuario)});
-    return filas.isEmpty() ? QStringList() : LineasMemo(filas[0].value(0).toString());
+    const QVariantMap fila =
+        bd::Fila(QStringLiteral("SELECT ") + Columna + QStringLiteral(" FROM USUARIO WHERE Codigo = ?"),
+                 {GetCodigoUsuarioPerfil(CodUsuario)}, *Enlace(ConexionDatabaseGeneral));
+    return fila.isEmpty() ? QStringList() : LineasMemo(fila.first().toString());
 }
 
 QString TModuloDatos::TipoAccesoPrograma(const QString &CodUsuario, const QString &TituloPrograma,
@@ -353,10 +352,9 @@ bool TModuloDatos::EsCampoNoVisibleUsuarioActual(const QString &NombreCampo) con
 QString TModuloDatos::GetCodigoUsuarioPerfil(const QString &CodUsuario)
 {
     try {
-        const TFilas filas =
-            Consultar(ConexionDatabaseGeneral,
-                      QStringLiteral("SELECT CodigoUsuarioPerfil FROM USUARIO WHERE Codigo = ?"), {CodUsuario});
-        const QString perfil = filas.isEmpty() ? QString() : filas[0].value(0).toString();
+        const QString perfil = bd::Valor(QStringLiteral("SELECT CodigoUsuarioPerfil FROM USUARIO WHERE Codigo = ?"),
+                                         {CodUsuario}, *Enlace(ConexionDatabaseGeneral))
+                                   .toString();
         return perfil.isEmpty() ? CodUsuario : perfil;
     } catch (const sql::SqlError &) {
         return CodUsuario;
@@ -369,14 +367,13 @@ QString TModuloDatos::LeerConfiguracionUsuario(const QString &CodUsuario, const 
     const QString fila = EsConfiguracionPropia(NombreVariable) ? CodUsuario : GetCodigoUsuarioPerfil(CodUsuario);
     const QString columna = ColumnaConfiguracion(NombreVariable);
     try {
-        const TFilas filas =
-            Consultar(ConexionDatabaseGeneral,
-                      QStringLiteral("SELECT ") + (columna.isEmpty() ? QStringLiteral("Configuracion") : columna) +
-                          QStringLiteral(" FROM USUARIO WHERE Codigo = ?"),
-                      {fila});
-        if (filas.isEmpty())
+        const QVariantMap usuario =
+            bd::Fila(QStringLiteral("SELECT ") + (columna.isEmpty() ? QStringLiteral("Configuracion") : columna) +
+                         QStringLiteral(" FROM USUARIO WHERE Codigo = ?"),
+                     {fila}, *Enlace(ConexionDatabaseGeneral));
+        if (usuario.isEmpty())
             return ValorPorDefecto;
-        const QString texto = filas[0].value(0).toString().replace(QStringLiteral("·"), QStringLiteral("\r\n"));
+        const QString texto = usuario.first().toString().replace(QStringLiteral("·"), QStringLiteral("\r\n"));
         if (!columna.isEmpty())
             return texto;
         const QString valor = ValorParametro(NombreVariable, texto);
@@ -399,11 +396,12 @@ void TModuloDatos::GrabarConfiguracionUsuario(const QString &CodUsuario, const Q
                                {{QStringLiteral("Valor"), Valor}, {QStringLiteral("Codigo"), fila}});
             return;
         }
-        const TFilas filas = Consultar(ConexionDatabaseGeneral,
-                                       QStringLiteral("SELECT Configuracion FROM USUARIO WHERE Codigo = ?"), {fila});
-        if (filas.isEmpty())
+        const QVariantMap usuario = bd::Fila(QStringLiteral("SELECT Configuracion FROM USUARIO WHERE Codigo = ?"),
+                                             {fila}, *Enlace(ConexionDatabaseGeneral));
+        if (usuario.isEmpty())
             return;
-        QString texto = ConfiguracionConValor(filas[0].value(0).toString(), NombreVariable, Valor);
+        QString texto =
+            ConfiguracionConValor(usuario.value(QStringLiteral("Configuracion")).toString(), NombreVariable, Valor);
         // A secret still in the clear (an older installation's) goes out encrypted.
         CifrarSecretosMemo(texto, ClavesSecretasCorreo());
         EjecutarConNombres(ConexionDatabaseGeneral,

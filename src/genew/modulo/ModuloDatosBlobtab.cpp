@@ -3,6 +3,7 @@
 #include "ModuloDatos.h"
 
 #include <genew/core/InstalacionInicial.h>
+#include <genew/core/SentenciasBD.h>
 #include <genew/data/ArchivosINI.h>
 #include <genew/data/Encriptacion.h>
 #include <genew/data/Funciones.h>
@@ -99,11 +100,10 @@ QByteArray TModuloDatos::GetObjetoEnBLOBTAB(const QString &NombreTabla, const QS
 {
     QString tabla;
     const QString blobtab = TablaBlobtab(NombreTabla, tabla);
-    const TFilas filas = Consultar(ConexionDatabase,
-                                   QStringLiteral("SELECT Objeto FROM ") + blobtab +
-                                       QStringLiteral(" WHERE NombreTabla = ? AND ClaveTabla = ? AND IdObjeto = ?"),
-                                   {tabla, ClaveTabla, IdObjeto});
-    return filas.isEmpty() ? QByteArray() : filas[0].value(0).toByteArray();
+    return bd::Valor(QStringLiteral("SELECT Objeto FROM ") + blobtab +
+                         QStringLiteral(" WHERE NombreTabla = ? AND ClaveTabla = ? AND IdObjeto = ?"),
+                     {tabla, ClaveTabla, IdObjeto}, *Enlace(ConexionDatabase))
+        .toByteArray();
 }
 
 QString TModuloDatos::GetTipoObjetoEnBLOBTAB(const QString &NombreTabla, const QString &ClaveTabla,
@@ -111,9 +111,10 @@ QString TModuloDatos::GetTipoObjetoEnBLOBTAB(const QString &NombreTabla, const Q
 {
     QString tabla;
     const QString blobtab = TablaBlobtab(NombreTabla, tabla);
-    return PrimerTextoEmpresa(QStringLiteral("SELECT TipoObjeto FROM ") + blobtab +
-                                  QStringLiteral(" WHERE NombreTabla = ? AND ClaveTabla = ? AND IdObjeto = ?"),
-                              {tabla, ClaveTabla, IdObjeto});
+    return bd::Valor(QStringLiteral("SELECT TipoObjeto FROM ") + blobtab +
+                         QStringLiteral(" WHERE NombreTabla = ? AND ClaveTabla = ? AND IdObjeto = ?"),
+                     {tabla, ClaveTabla, IdObjeto}, bd::SiHayTabla(*Enlace(ConexionDatabase)))
+        .toString();
 }
 
 QString TModuloDatos::GetArchivoEnBLOBTAB(const QString &NombreTabla, const QString &ClaveTabla,
@@ -121,11 +122,10 @@ QString TModuloDatos::GetArchivoEnBLOBTAB(const QString &NombreTabla, const QStr
 {
     QString tabla;
     const QString blobtab = TablaBlobtab(NombreTabla, tabla);
-    const TFilas filas = Consultar(ConexionDatabase,
-                                   QStringLiteral("SELECT TipoObjeto, Objeto FROM ") + blobtab +
-                                       QStringLiteral(" WHERE NombreTabla = ? AND ClaveTabla = ? AND IdObjeto = ?"),
-                                   {tabla, ClaveTabla, IdObjeto});
-    if (filas.isEmpty())
+    const QVariantMap fila = bd::Fila(QStringLiteral("SELECT TipoObjeto, Objeto FROM ") + blobtab +
+                                          QStringLiteral(" WHERE NombreTabla = ? AND ClaveTabla = ? AND IdObjeto = ?"),
+                                      {tabla, ClaveTabla, IdObjeto}, *Enlace(ConexionDatabase));
+    if (fila.isEmpty())
         return {};
     QString path = PathArchivoPorDefecto;
     if (path.isEmpty()) {
@@ -134,12 +134,12 @@ QString TModuloDatos::GetArchivoEnBLOBTAB(const QString &NombreTabla, const QStr
         if (!carpeta.IsValid())
             throw EInOutError(carpeta.ErrorString());
         carpeta.KeepUntilEndOfRun();
-        const QString tipo = filas[0].value(0).toString().toLower();
+        const QString tipo = fila.value(QStringLiteral("TipoObjeto")).toString().toLower();
         path = carpeta.File(QStringLiteral("Objeto") + (tipo.isEmpty() ? QString() : u'.' + NombreSeguro(tipo)));
     }
     QFile archivo(path);
     if (!archivo.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        archivo.write(filas[0].value(1).toByteArray()) < 0 || !archivo.flush())
+        archivo.write(fila.value(QStringLiteral("Objeto")).toByteArray()) < 0 || !archivo.flush())
         throw EInOutError(QStringLiteral("No se puede escribir el archivo ") + path);
     return path;
 }
@@ -214,9 +214,10 @@ QString TModuloDatos::GetValorInstruccionTabla(const QString &NombreTabla, const
                                                const QString &NombreCampo)
 {
     const QString clave = ClaveInstrucciones(NombreTabla);
-    const QString memo = PrimerTextoEmpresa(QStringLiteral("SELECT Instrucciones FROM ") + NombreTabla +
-                                                QStringLiteral(" WHERE ") + clave + QStringLiteral(" = ?"),
-                                            {ClaveTabla});
+    const QString memo = bd::Valor(QStringLiteral("SELECT Instrucciones FROM ") + NombreTabla +
+                                       QStringLiteral(" WHERE ") + clave + QStringLiteral(" = ?"),
+                                   {ClaveTabla}, bd::SiHayTabla(*Enlace(ConexionDatabase)))
+                             .toString();
     return ValorParametro(NombreCampo, memo);
 }
 
@@ -225,11 +226,12 @@ void TModuloDatos::SetValorInstruccionTabla(const QString &NombreTabla, const QS
 {
     const QString clave = ClaveInstrucciones(NombreTabla);
     const QString donde = QStringLiteral(" WHERE ") + clave + QStringLiteral(" = ?");
-    QString memo = PrimerTextoEmpresa(QStringLiteral("SELECT Instrucciones FROM ") + NombreTabla + donde, {ClaveTabla});
+    QString memo = bd::Valor(QStringLiteral("SELECT Instrucciones FROM ") + NombreTabla + donde, {ClaveTabla},
+                             bd::SiHayTabla(*Enlace(ConexionDatabase)))
+                       .toString();
     AsignarValorParametro(NombreCampo, Valor, memo);
-    Ejecutar(ConexionDatabase,
-             QStringLiteral("UPDATE ") + NombreTabla + QStringLiteral(" SET Instrucciones = ?") + donde,
-             {memo, ClaveTabla});
+    bd::Ejecutar(QStringLiteral("UPDATE ") + NombreTabla + QStringLiteral(" SET Instrucciones = ?") + donde,
+                 {memo, ClaveTabla}, *Enlace(ConexionDatabase));
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // mails, country ISO codes and the predefined texts of TEXTO.
 #include "ModuloDatos.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/data/Funciones.h>
 #include <genew/db/QVNConexiones.h>
 #include <genew/modulo/BusquedaDatos.h>
@@ -51,16 +52,6 @@ const QStringList &TModuloDatos::ClavesSecretasCorreo()
 {
     static const QStringList claves{QStringLiteral("ClaveAccesoSMTP"), QStringLiteral("ClaveAccesoSMTP(Masivo)")};
     return claves;
-}
-
-QString TModuloDatos::PrimerTextoEmpresa(const QString &Sentencia, const QVariantList &Valores)
-{
-    try {
-        const TFilas filas = Consultar(ConexionDatabase, Sentencia, Valores);
-        return filas.isEmpty() ? QString() : filas[0].value(0).toString();
-    } catch (const sql::SqlError &) {
-        return {};
-    }
 }
 
 QString TModuloDatos::GetCfgCorreoElectronico(const QString &CodUsuario, const QString &Opciones)
@@ -133,7 +124,9 @@ QString TModuloDatos::GetTextoEMailEnvioDocs(const QString &Variables)
 
 QString TModuloDatos::GetCodigoPaisISO(const QString &Codigo)
 {
-    const QString iso = PrimerTextoEmpresa(QStringLiteral("SELECT CodigoPaisISO FROM PAIS WHERE Codigo = ?"), {Codigo});
+    const QString iso = bd::Valor(QStringLiteral("SELECT CodigoPaisISO FROM PAIS WHERE Codigo = ?"), {Codigo},
+                                  bd::SiHayTabla(*Enlace(ConexionDatabase)))
+                            .toString();
     return iso.isEmpty() ? Codigo : iso;
 }
 
@@ -142,7 +135,9 @@ QString TModuloDatos::GetTextoFromTEXTO(const QString &Codigo)
     QString codigo = Codigo;
     QString texto;
     if (!codigo.isEmpty())
-        texto = PrimerTextoEmpresa(QStringLiteral("SELECT Texto FROM TEXTO WHERE Codigo = ?"), {codigo});
+        texto = bd::Valor(QStringLiteral("SELECT Texto FROM TEXTO WHERE Codigo = ?"), {codigo},
+                          bd::SiHayTabla(*Enlace(ConexionDatabase)))
+                    .toString();
     if (texto.isEmpty()) {
         IBusquedaDatos *busqueda = BusquedaDatos();
         codigo = busqueda
@@ -150,15 +145,21 @@ QString TModuloDatos::GetTextoFromTEXTO(const QString &Codigo)
                      : QString();
         if (codigo.isEmpty())
             return {};
-        texto = PrimerTextoEmpresa(QStringLiteral("SELECT Texto FROM TEXTO WHERE Codigo = ?"), {codigo});
+        texto = bd::Valor(QStringLiteral("SELECT Texto FROM TEXTO WHERE Codigo = ?"), {codigo},
+                          bd::SiHayTabla(*Enlace(ConexionDatabase)))
+                    .toString();
     }
-    const QString tipo = PrimerTextoEmpresa(QStringLiteral("SELECT Tipo FROM TEXTO WHERE Codigo = ?"), {codigo});
+    const QString tipo = bd::Valor(QStringLiteral("SELECT Tipo FROM TEXTO WHERE Codigo = ?"), {codigo},
+                                   bd::SiHayTabla(*Enlace(ConexionDatabase)))
+                             .toString();
     return tipo == QStringLiteral("Plantilla") ? RellenarPlantillaTexto(codigo) : texto;
 }
 
 QString TModuloDatos::RellenarPlantillaTexto(const QString &Codigo)
 {
-    const QString plantilla = PrimerTextoEmpresa(QStringLiteral("SELECT Texto FROM TEXTO WHERE Codigo = ?"), {Codigo});
+    const QString plantilla = bd::Valor(QStringLiteral("SELECT Texto FROM TEXTO WHERE Codigo = ?"), {Codigo},
+                                        bd::SiHayTabla(*Enlace(ConexionDatabase)))
+                                  .toString();
     QString definiciones;
     for (const QString &linea : plantilla.split(QLatin1Char('\n'))) {
         const QString limpia = QString(linea).remove(QLatin1Char('\r'));
@@ -166,8 +167,9 @@ QString TModuloDatos::RellenarPlantillaTexto(const QString &Codigo)
             continue;
         definiciones += limpia.section(QLatin1Char(':'), 0, 0) + QStringLiteral(",ftString,100;");
     }
-    const QString titulo =
-        PrimerTextoEmpresa(QStringLiteral("SELECT Descripcion FROM TEXTO WHERE Codigo = ?"), {Codigo});
+    const QString titulo = bd::Valor(QStringLiteral("SELECT Descripcion FROM TEXTO WHERE Codigo = ?"), {Codigo},
+                                     bd::SiHayTabla(*Enlace(ConexionDatabase)))
+                               .toString();
     const QString parametros = QStringLiteral("Titulo=") + titulo + CRLF + QStringLiteral("DefinicionCampos=") +
                                definiciones + CRLF + QStringLiteral("Opciones=RespetarNombresCampos") + CRLF;
     const auto &editor = Ganchos().MantenimientoRegistro;

@@ -5,6 +5,7 @@
 
 #include "CamposRegistro.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/core/TablasTemporales.h>
 #include <genew/core/Transacciones.h>
@@ -188,20 +189,24 @@ void TModuloDatos::AgregarConDuplicacion(TQVNQuery *Tabla, const QString &Posici
             condiciones << claves[i] + QStringLiteral(" = ?");
             parametros << valores.value(i);
         }
-        QStringList nombres;
-        const TFilas filas = Consultar(ConexionDeTabla(tabla),
-                                       QStringLiteral("SELECT ") + columnas.join(QLatin1Char(',')) +
-                                           QStringLiteral(" FROM ") + NombreTablaReal(tabla) +
-                                           QStringLiteral("  WHERE ") + condiciones.join(QStringLiteral(" AND ")),
-                                       parametros, &nombres);
-        if (filas.isEmpty())
-            return;
-        for (int c = int(claves.size()); c < nombres.size(); ++c) {
-            TField *destino = Tabla->FindField(nombres[c]);
+        // The first row, its values by column name in the statement's order.
+        QList<QPair<QString, QVariant>> origen;
+        bd::Recorrer(
+            QStringLiteral("SELECT ") + columnas.join(QLatin1Char(',')) + QStringLiteral(" FROM ") +
+                NombreTablaReal(tabla) + QStringLiteral("  WHERE ") + condiciones.join(QStringLiteral(" AND ")),
+            parametros,
+            [&origen](const sql::Statement &Fila) {
+                if (origen.isEmpty())
+                    for (int c = 0; c < Fila.ColumnCount(); ++c)
+                        origen.append({Fila.Column(c).name, Fila.Value(c)});
+            },
+            *Enlace(ConexionDeTabla(tabla)));
+        for (int c = int(claves.size()); c < origen.size(); ++c) {
+            TField *destino = Tabla->FindField(origen[c].first);
             if (!destino)
                 continue;
             try {
-                destino->SetAsString(VariantATexto(filas[0].value(c)));
+                destino->SetAsString(VariantATexto(origen[c].second));
             } catch (const std::exception &) {
             }
         }
@@ -462,11 +467,10 @@ void TModuloDatos::InsertarFilaConsulta(const TDataSet &Consulta, const QString 
     }
     if (nombres.isEmpty())
         DatabaseError(QStringLiteral("La tabla ") + Tabla + QStringLiteral(" no tiene columnas que copiar"));
-    Ejecutar(ConexionDeTabla(Tabla),
-             QStringLiteral("INSERT INTO ") + NombreTablaReal(Tabla) + QStringLiteral(" (") +
-                 nombres.join(QStringLiteral(", ")) + QStringLiteral(")   VALUES (") +
-                 marcas.join(QStringLiteral(", ")) + QStringLiteral(")"),
-             valores);
+    bd::Ejecutar(QStringLiteral("INSERT INTO ") + NombreTablaReal(Tabla) + QStringLiteral(" (") +
+                     nombres.join(QStringLiteral(", ")) + QStringLiteral(")   VALUES (") +
+                     marcas.join(QStringLiteral(", ")) + QStringLiteral(")"),
+                 valores, *Enlace(ConexionDeTabla(Tabla)));
 }
 
 // ---- rows attached to a row of any table ----

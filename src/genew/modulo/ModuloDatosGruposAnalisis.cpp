@@ -6,6 +6,7 @@
 // transaction: a failure undoes it and is reported.
 #include "ModuloDatos.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/core/TablasTemporales.h>
 #include <genew/core/Transacciones.h>
@@ -208,19 +209,20 @@ QString TModuloDatos::GrupoAnalisisDelDato(const QString &NombreTabla, const QSt
         valores << CategoriaGrupo;
     }
     sentencia += detalle ? QStringLiteral("  ORDER BY 1, 2, 3") : QStringLiteral("  ORDER BY 1");
-    TFilas filas;
+    QStringList lineas;
     try {
-        filas = Consultar(ConexionDatabase, sentencia, valores);
+        bd::Recorrer(
+            sentencia, valores,
+            [&lineas](const sql::Statement &Fila) {
+                QStringList campos;
+                for (int c = 0; c < Fila.ColumnCount(); ++c)
+                    campos << Fila.Value(c).toString();
+                lineas << campos.join(u'|');
+            },
+            *Enlace(ConexionDatabase));
     } catch (const sql::SqlError &error) {
         MensajeError(error.text());
         return {};
-    }
-    QStringList lineas;
-    for (const QVariantList &fila : filas) {
-        QStringList campos;
-        for (const QVariant &valor : fila)
-            campos << valor.toString();
-        lineas << campos.join(u'|');
     }
     if (detalle)
         return TextoDeLineas(lineas);
@@ -278,12 +280,12 @@ QString TModuloDatos::SeleccionarYAsignarGruposAnalisis(const QString &NombreTab
     QStringList citadas;
     for (const QString &categoria : categorias)
         citadas << Entrecomillar(categoria);
-    TFilas grupos;
+    QList<QVariantMap> grupos;
     try {
-        grupos = Consultar(ConexionDatabase,
-                           QStringLiteral("SELECT CategoriaGrupo, Codigo, Descripcion   FROM GRANALIS   WHERE "
+        grupos = bd::Filas(QStringLiteral("SELECT CategoriaGrupo, Codigo, Descripcion   FROM GRANALIS   WHERE "
                                           "CategoriaGrupo IN (") +
-                               citadas.join(u',') + QStringLiteral(")   ORDER BY 1, 2, 3"));
+                               citadas.join(u',') + QStringLiteral(")   ORDER BY 1, 2, 3"),
+                           {}, *Enlace(ConexionDatabase));
     } catch (const sql::SqlError &error) {
         MensajeError(error.text());
         return {};
@@ -291,12 +293,13 @@ QString TModuloDatos::SeleccionarYAsignarGruposAnalisis(const QString &NombreTab
     const QStringList asignados = LineasDeTexto(
         GrupoAnalisisDelDato(NombreTabla, QStringLiteral("Todas"), ClaveTabla, QStringLiteral("Verbose")));
     QStringList opciones;
-    for (const QVariantList &grupo : grupos) {
-        const QString clave =
-            grupo.value(0).toString() + u'|' + grupo.value(1).toString() + u'|' + grupo.value(2).toString();
-        opciones << (asignados.contains(clave) ? QStringLiteral("*") : QString()) + grupo.value(0).toString() +
-                        QStringLiteral(" - ") + grupo.value(1).toString() + QStringLiteral(" - ") +
-                        grupo.value(2).toString();
+    for (const QVariantMap &grupo : grupos) {
+        const QString categoria = grupo.value(QStringLiteral("CategoriaGrupo")).toString();
+        const QString codigo = grupo.value(QStringLiteral("Codigo")).toString();
+        const QString descripcion = grupo.value(QStringLiteral("Descripcion")).toString();
+        const QString clave = categoria + u'|' + codigo + u'|' + descripcion;
+        opciones << (asignados.contains(clave) ? QStringLiteral("*") : QString()) + categoria + QStringLiteral(" - ") +
+                        codigo + QStringLiteral(" - ") + descripcion;
     }
     const QString respuesta =
         Ganchos().SeleccionOpciones
@@ -373,14 +376,14 @@ bool TModuloDatos::CumpleCondicionesRangoGA(const QString &NombreTabla, const QS
         return true;
     const QStringList categorias = CategoriasGAPerfil(PerfilDeTabla(NombreTablaOriginal(NombreTabla)));
     const bool filtro = Origen == u"Filtro";
-    TFilas grupos;
+    QList<QVariantMap> grupos;
     try {
         grupos =
-            Consultar(ConexionDatabase,
-                      QStringLiteral("SELECT G.CategoriaGrupo, G.Codigo FROM GRANTAB T JOIN GRANALIS G   ON "
+            bd::Filas(QStringLiteral("SELECT G.CategoriaGrupo, G.Codigo FROM GRANTAB T JOIN GRANALIS G   ON "
                                      "T.GrupoAnalisis = G.Codigo   WHERE T.NombreTabla = ?  AND T.ClaveTabla = ?"),
                       {NombreTablaOriginal(NombreTabla),
-                       filtro && ValorCampoDeReferencia.isEmpty() ? QStringLiteral("???") : ValorCampoDeReferencia});
+                       filtro && ValorCampoDeReferencia.isEmpty() ? QStringLiteral("???") : ValorCampoDeReferencia},
+                      *Enlace(ConexionDatabase));
     } catch (const sql::SqlError &error) {
         if (filtro)
             return true;
@@ -393,11 +396,13 @@ bool TModuloDatos::CumpleCondicionesRangoGA(const QString &NombreTabla, const QS
         if (!categorias.contains(rango.Categoria.trimmed(), Qt::CaseInsensitive) || !rango.TieneValores())
             continue;
         bool deLaCategoria = false, enRango = false;
-        for (const QVariantList &grupo : grupos) {
-            if (grupo.value(0).toString().compare(rango.Categoria, Qt::CaseInsensitive) != 0)
+        for (const QVariantMap &grupo : grupos) {
+            if (grupo.value(QStringLiteral("CategoriaGrupo"))
+                    .toString()
+                    .compare(rango.Categoria, Qt::CaseInsensitive) != 0)
                 continue;
             deLaCategoria = true;
-            enRango = enRango || rango.Contiene(grupo.value(1).toString());
+            enRango = enRango || rango.Contiene(grupo.value(QStringLiteral("Codigo")).toString());
         }
         bool cumple;
         if (!filtro)

@@ -3,6 +3,7 @@
 // carry numbers, dates or names.
 #include "ModuloDatos.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNDatabase.h>
 #include <platform/sql/SqlEngine.h>
@@ -122,11 +123,10 @@ QString TModuloDatos::ClausulaIntercalacion() const
     return QStringLiteral(" COLLATE ") + intercalacion;
 }
 
-QString TModuloDatos::PrimerTexto(const QString &Sentencia, const QVariantList &Valores)
+QString TModuloDatos::Traduccion(const QString &Sentencia, const QVariantList &Valores)
 {
     try {
-        const TFilas filas = Consultar(ConexionDatabaseGeneral, Sentencia, Valores);
-        return filas.isEmpty() ? QString() : filas[0].value(0).toString();
+        return bd::Valor(Sentencia, Valores, *Enlace(ConexionDatabaseGeneral)).toString();
     } catch (const sql::SqlError &) {
         return {};
     }
@@ -143,9 +143,9 @@ QString TModuloDatos::BuscarTraduccion(const QString &Texto, const QString &Idio
         return CacheTextosIdioma.Valor(Texto);
     }
     const QString traduccion =
-        PrimerTexto(QStringLiteral("SELECT TOP 1 Texto FROM TXIDIOMA WHERE Idioma = ? AND ClaveTexto = ?") +
-                        ClausulaIntercalacion(),
-                    {Idioma, Texto});
+        Traduccion(QStringLiteral("SELECT TOP 1 Texto FROM TXIDIOMA WHERE Idioma = ? AND ClaveTexto = ?") +
+                       ClausulaIntercalacion(),
+                   {Idioma, Texto});
     if (!traduccion.isEmpty())
         CacheTextosIdioma.Agregar(Texto, traduccion);
     CacheTextosIdioma.Recortar();
@@ -171,7 +171,7 @@ QString TModuloDatos::TraducirPorPatron(const QString &K, const QString &Idioma)
         QVariantList ampliados = valores;
         ampliados.append(patron);
         const QString hallada =
-            PrimerTexto(base.arg(QStringLiteral("ClaveTexto")) + ampliada + ClausulaIntercalacion(), ampliados);
+            Traduccion(base.arg(QStringLiteral("ClaveTexto")) + ampliada + ClausulaIntercalacion(), ampliados);
         if (!hallada.isEmpty()) {
             condicion = ampliada;
             valores = ampliados;
@@ -213,7 +213,7 @@ QString TModuloDatos::TraducirPorPatron(const QString &K, const QString &Idioma)
         if (!EsEntero(parte) && FechaISODeTexto(parte).isEmpty() && parte != K)
             parte = GetMsgIdiomaRecursivo(parte, {}, Idioma, {});
 
-    QString traduccion = PrimerTexto(base.arg(QStringLiteral("Texto")) + condicion + ClausulaIntercalacion(), valores);
+    QString traduccion = Traduccion(base.arg(QStringLiteral("Texto")) + condicion + ClausulaIntercalacion(), valores);
     traduccion.replace(QStringLiteral("\\ X"), kMarca);
     QStringList resultado = Tokens(traduccion);
     for (int n = 0; n < partes.size(); ++n) {

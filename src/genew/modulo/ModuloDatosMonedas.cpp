@@ -2,6 +2,7 @@
 // the company), the decimals of unit prices and amounts in words.
 #include "ModuloDatos.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesValores.h>
 #include <genew/db/QVNTable.h>
@@ -44,12 +45,10 @@ int TModuloDatos::DecimalesMoneda(int CodigoMoneda)
     try {
         if (!Moneda->Active() && !AbrirEIniciarTablaOK(Moneda))
             return 0;
-        const TFilas filas =
-            Consultar(ConexionDeTabla(QStringLiteral("MONEDA")),
-                      QStringLiteral("SELECT Decimales FROM ") + NombreTablaReal(QStringLiteral("MONEDA")) +
-                          QStringLiteral(" WHERE Codigo = ?"),
-                      {CodigoMoneda});
-        return filas.isEmpty() ? 0 : filas.first().value(0).toInt();
+        return bd::Valor(QStringLiteral("SELECT Decimales FROM ") + NombreTablaReal(QStringLiteral("MONEDA")) +
+                             QStringLiteral(" WHERE Codigo = ?"),
+                         {CodigoMoneda}, *Enlace(ConexionDeTabla(QStringLiteral("MONEDA"))))
+            .toInt();
     } catch (const std::exception &) {
         return 0;
     }

@@ -2,6 +2,7 @@
 // the purge of the record-access history.
 #include "ModuloDatos.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/data/Encriptacion.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesValores.h>
@@ -178,13 +179,6 @@ TRegimenesTributarios CalcularRegimenesTributarios(const QString &Organismo, con
 
 TRegimenesTributarios TModuloDatos::RegimenesTributarios()
 {
-    auto primerTexto = [this](const QString &Conexion, const QString &Sentencia, const QVariantList &Valores) {
-        try {
-            return Consultar(Conexion, Sentencia, Valores).value(0).value(0).toString();
-        } catch (const sql::SqlError &) {
-            return QString();
-        }
-    };
     QString organismo;
     if (ParametrosAplicacion.ModoDemo.contains(QLatin1String("TicketBAIDemo")) && !OrganismoTributarioDemo.isEmpty()) {
         organismo = OrganismoTributarioDemo;
@@ -201,11 +195,14 @@ TRegimenesTributarios TModuloDatos::RegimenesTributarios()
     const bool sdh = organismo.contains(QLatin1String("SDH"));
     return CalcularRegimenesTributarios(
         organismo,
-        sdh ? primerTexto(ConexionDatabase,
-                          QStringLiteral("SELECT CfgOrganismoTributario FROM PARAFACT ORDER BY IdRegistro DESC"), {})
+        // The invoicing parameters come with the sales module, which the company may not have.
+        sdh ? bd::Valor(QStringLiteral("SELECT CfgOrganismoTributario FROM PARAFACT ORDER BY IdRegistro DESC"), {},
+                        bd::SiHayTabla(*Enlace(ConexionDatabase)))
+                  .toString()
             : QString(),
-        primerTexto(ConexionDatabase, QStringLiteral("SELECT CfgTransporte FROM PARAFACT ORDER BY IdRegistro DESC"),
-                    {}));
+        bd::Valor(QStringLiteral("SELECT CfgTransporte FROM PARAFACT ORDER BY IdRegistro DESC"), {},
+                  bd::SiHayTabla(*Enlace(ConexionDatabase)))
+            .toString());
 }
 
 void TModuloDatos::ParamGeneralesCalcFields(TDataSet *DataSet)
@@ -279,8 +276,8 @@ void TModuloDatos::LimpiarHistorialRegistroAccesos()
     if (horizonte <= 0)
         return;
     try {
-        Ejecutar(ConexionDatabase, QStringLiteral("DELETE FROM REGACCES WHERE Fecha < ?"),
-                 {QDateTime(Clock::Today().addDays(-7LL * horizonte), QTime(0, 0))});
+        bd::Ejecutar(QStringLiteral("DELETE FROM REGACCES WHERE Fecha < ?"),
+                     {QDateTime(Clock::Today().addDays(-7LL * horizonte), QTime(0, 0))}, *Enlace(ConexionDatabase));
     } catch (const sql::SqlError &error) {
         GeneracionIncidenciaAplicacion(QStringLiteral("LimpiarHistorialRegistroAccesos: ") + error.text(), {}, this);
     }

@@ -5,6 +5,7 @@
 
 #include "CamposRegistro.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesValores.h>
 #include <genew/data/Mensajes.h>
@@ -15,6 +16,7 @@
 #include <platform/data/DataSet.h>
 #include <platform/data/Field.h>
 #include <platform/rtl/Textos.h>
+#include <platform/sql/SqlEngine.h>
 
 namespace qvn {
 
@@ -248,11 +250,19 @@ bool TModuloDatos::EliminacionMultipleRegistros(TQVNQuery *Tabla)
     const QStringList claves = NombreCamposIndice(tabla).split(QLatin1Char(';'), Qt::SkipEmptyParts);
     MensajeProgreso(QStringLiteral("ON"), QStringLiteral("Eliminación Múltiple"), QStringLiteral("Eliminando..."));
     try {
-        const TFilas filas =
-            Consultar(ConexionDatabase, QStringLiteral("SELECT ") + GetClausulaSELECTTabla(tabla) +
-                                            QStringLiteral(" FROM ") + tabla + QLatin1Char(' ') + where);
-        for (const QVariantList &fila : filas) {
-            const QVariantList clave = fila.mid(0, claves.size());
+        // Every key is read before the first row goes.
+        QList<QVariantList> seleccionadas;
+        bd::Recorrer(
+            QStringLiteral("SELECT ") + GetClausulaSELECTTabla(tabla) + QStringLiteral(" FROM ") + tabla +
+                QLatin1Char(' ') + where,
+            {},
+            [&](const sql::Statement &Fila) {
+                QVariantList &clave = seleccionadas.emplaceBack();
+                for (int c = 0; c < Fila.ColumnCount() && c < claves.size(); ++c)
+                    clave << Fila.Value(c);
+            },
+            *Enlace(ConexionDatabase));
+        for (const QVariantList &clave : seleccionadas) {
             if (claves.isEmpty() ||
                 !Tabla->Locate(claves.join(QLatin1Char(';')), clave.size() == 1 ? clave[0] : QVariant(clave)))
                 continue;

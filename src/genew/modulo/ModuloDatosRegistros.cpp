@@ -4,6 +4,7 @@
 
 #include "CamposRegistro.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesSistema.h>
@@ -108,13 +109,16 @@ QVariant TModuloDatos::MirarRegistroSinTabla(const QString &NombreTabla, const Q
     if (!condiciones.isEmpty())
         sentencia += QStringLiteral(" WHERE ") + condiciones.join(QStringLiteral(" AND "));
     try {
-        const TFilas filas = Consultar(ConexionDeTabla(tabla), sentencia, parametros);
-        if (filas.isEmpty())
-            return {};
         QVariantList resultado;
-        for (const QVariant &valor : filas[0])
-            resultado.append(valor.isNull() ? QString() : valor.toString());
-        return resultado;
+        bd::Recorrer(
+            sentencia, parametros,
+            [&resultado](const sql::Statement &Fila) {
+                if (resultado.isEmpty())
+                    for (int c = 0; c < Fila.ColumnCount(); ++c)
+                        resultado.append(Fila.Value(c).isNull() ? QString() : Fila.Value(c).toString());
+            },
+            *Enlace(ConexionDeTabla(tabla)));
+        return resultado.isEmpty() ? QVariant() : QVariant(resultado);
     } catch (const sql::SqlError &) {
         return {};
     }
@@ -446,12 +450,12 @@ void TModuloDatos::GeneracionIncidenciaAplicacion(const QString &Descripcion, co
     constexpr int kIntentosNumero = 10;
     for (int intento = 1;; ++intento)
         try {
-            const TFilas maximo =
-                Consultar(ConexionDatabaseGeneral, QStringLiteral("SELECT MAX(NumeroIncidencia) FROM INCAPLIC"));
-            const int numero = maximo.value(0).value(0).toInt() + 1;
+            const int numero = bd::Valor(QStringLiteral("SELECT MAX(NumeroIncidencia) FROM INCAPLIC"), {},
+                                         *Enlace(ConexionDatabaseGeneral))
+                                   .toInt() +
+                               1;
             const QDateTime ahora = Clock::Now();
-            Ejecutar(
-                ConexionDatabaseGeneral,
+            bd::Ejecutar(
                 QStringLiteral("INSERT INTO INCAPLIC (NumeroIncidencia, Fecha, Hora, CodigoUsuario, CodigoEmpresa, "
                                "Descripcion, Condiciones, Aplicacion, Programa, SistemaOperativo) "
                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -459,7 +463,8 @@ void TModuloDatos::GeneracionIncidenciaAplicacion(const QString &Descripcion, co
                  ahora.time().toString(QStringLiteral("HH:mm:ss")), SesionAplicacion.CodigoUsuario,
                  SesionAplicacion.CodigoEmpresa, descripcion, Condiciones,
                  QFileInfo(QCoreApplication::applicationFilePath()).fileName(), Programa,
-                 ParametrosAplicacion.Plataforma});
+                 ParametrosAplicacion.Plataforma},
+                *Enlace(ConexionDatabaseGeneral));
             return;
         } catch (const sql::SqlError &error) {
             if (ClaveViolada(error) == TClaveViolada::Primaria && intento < kIntentosNumero)
@@ -506,17 +511,18 @@ QString TModuloDatos::ListaParaComboBox(const QString &NombreTabla, const QStrin
     sentencia += QStringLiteral("  ORDER BY ") + campos;
     QString lista;
     try {
-        QStringList columnas;
-        const TFilas filas = Consultar(ConexionDatabase, sentencia, {}, &columnas);
-        const bool hora = columnas.value(0).contains(QLatin1String("Hora"), Qt::CaseInsensitive);
-        for (const QVariantList &fila : filas) {
-            const QVariant valor = fila.value(0);
-            TDateTime momento;
-            if (hora && TryStrToDateTime(valor.toString().replace(QLatin1Char('T'), QLatin1Char(' ')), momento))
-                lista += TimeToStr(momento) + separador;
-            else
-                lista += VariantATexto(valor) + separador;
-        }
+        bd::Recorrer(
+            sentencia, {},
+            [&](const sql::Statement &Fila) {
+                const bool hora = Fila.Column(0).name.contains(QLatin1String("Hora"), Qt::CaseInsensitive);
+                const QVariant valor = Fila.Value(0);
+                TDateTime momento;
+                if (hora && TryStrToDateTime(valor.toString().replace(QLatin1Char('T'), QLatin1Char(' ')), momento))
+                    lista += TimeToStr(momento) + separador;
+                else
+                    lista += VariantATexto(valor) + separador;
+            },
+            *Enlace(ConexionDatabase));
     } catch (const std::exception &) {
     }
     for (const QString &fijo : ValoresFijos.split(QLatin1Char(';'))) {

@@ -3,6 +3,7 @@
 // on processes, tables and stored SQL queries that complete the program rights.
 #include "ModuloDatos.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/core/TablasTemporales.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesValores.h>
@@ -49,19 +50,29 @@ QVariant TModuloDatos::MirarRegistroResponsabilidad(const QString &NombreTabla, 
         const QString sentencia = QStringLiteral("SELECT * FROM ") + NombreTablaReal(respdoc) +
                                   QStringLiteral(" WHERE NombreTabla = ? AND ClaveTabla = ?");
         const QString tabla = NombreTablaOriginal(NombreTabla);
+        // The first row, its columns' names and values in the statement's order.
         QStringList columnas;
+        QVariantList fila;
         const auto leer = [&](const QString &Clave) {
-            return Consultar(ConexionDeTabla(respdoc), sentencia, {tabla, Clave}, &columnas);
+            bd::Recorrer(
+                sentencia, {tabla, Clave},
+                [&](const sql::Statement &Responsable) {
+                    if (!fila.isEmpty())
+                        return;
+                    for (int c = 0; c < Responsable.ColumnCount(); ++c) {
+                        columnas << Responsable.Column(c).name;
+                        fila << Responsable.Value(c);
+                    }
+                },
+                *Enlace(ConexionDeTabla(respdoc)));
         };
         // A key ending in "|" is looked up first without that last character, then whole.
-        TFilas filas;
         if (ClaveTabla.endsWith(QLatin1Char('|')))
-            filas = leer(ClaveTabla.chopped(1));
-        if (filas.isEmpty())
-            filas = leer(ClaveTabla);
-        if (filas.isEmpty())
+            leer(ClaveTabla.chopped(1));
+        if (fila.isEmpty())
+            leer(ClaveTabla);
+        if (fila.isEmpty())
             return {};
-        const QVariantList &fila = filas[0];
         const auto columna = [&](const QString &Campo) -> const QVariant * {
             for (int i = 0; i < columnas.size(); ++i)
                 if (columnas[i].compare(Campo, Qt::CaseInsensitive) == 0)
@@ -150,12 +161,11 @@ bool TModuloDatos::EsConsultaSQLAutorizada(const QString &Descripcion, const QSt
         return true;
     QString instrucciones;
     try {
-        const TFilas filas = Consultar(ConexionDatabase,
-                                       QStringLiteral("SELECT Instrucciones FROM FILTRO   WHERE NombreTabla = 'SQL'"
-                                                      "    AND Descripcion = ?"),
-                                       {Descripcion});
-        if (!filas.isEmpty())
-            instrucciones = VariantATexto(filas[0].value(0));
+        const QVariantMap filtro = bd::Fila(QStringLiteral("SELECT Instrucciones FROM FILTRO   WHERE NombreTabla = "
+                                                           "'SQL'    AND Descripcion = ?"),
+                                            {Descripcion}, *Enlace(ConexionDatabase));
+        if (!filtro.isEmpty())
+            instrucciones = VariantATexto(filtro.value(QStringLiteral("Instrucciones")));
     } catch (const std::exception &) {
         // A missing table holds no restriction.
     }

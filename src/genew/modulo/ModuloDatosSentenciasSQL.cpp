@@ -4,6 +4,7 @@
 // and tables: the main table, shared columns, filters.
 #include "ModuloDatos.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/data/Funciones.h>
 #include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNTable.h>
@@ -169,25 +170,24 @@ QString TModuloDatos::GetFormatosPersonalizados(const QString &CodUsuario, const
 {
     const QString grupo = Tipo == u"ConsultasSQL" ? QStringLiteral("SQL") : Tipo;
     const QStringList aplicaciones = Aplicacion.isEmpty() ? QStringList() : Aplicacion.split(u',');
-    TFilas filas;
+    QList<QVariantMap> filas;
     try {
-        filas = Consultar(
-            ConexionDatabase,
+        filas = bd::Filas(
             QStringLiteral("SELECT Descripcion, Instrucciones FROM FILTRO WHERE NombreTabla = ? ORDER BY Descripcion"),
-            {grupo});
+            {grupo}, *Enlace(ConexionDatabase));
     } catch (const sql::SqlError &) {
         return {};
     }
     const bool todos = CodUsuario.isEmpty() && Aplicacion.isEmpty();
     const QString perfil = todos || aplicaciones.isEmpty() ? QString() : GetCodigoUsuarioPerfil(CodUsuario);
     QStringList nombres;
-    for (const QVariantList &fila : filas) {
-        const QString descripcion = fila.value(0).toString();
+    for (const QVariantMap &fila : filas) {
+        const QString descripcion = fila.value(QStringLiteral("Descripcion")).toString();
         if (todos) {
             nombres.append(descripcion);
             continue;
         }
-        const QString instrucciones = fila.value(1).toString();
+        const QString instrucciones = fila.value(QStringLiteral("Instrucciones")).toString();
         const QString contenedoras = ValorParametro(QStringLiteral("AplicacionesContenedoras"), instrucciones);
         const QString autorizados = ValorParametro(QStringLiteral("UsuariosAutorizados"), instrucciones);
         for (const QString &aplicacion : aplicaciones)
@@ -227,21 +227,21 @@ QString TModuloDatos::GetMainSQLTable(const QString &SentenciaSQL)
 QString TModuloDatos::GetCommonFields(const QString &NombreTabla1, const QString &NombreTabla2,
                                       const QString &CamposAExcluir)
 {
-    TFilas filas;
+    QStringList campos;
     try {
-        filas = Consultar(ConexionDatabase,
-                          QStringLiteral("SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = ? AND "
-                                         "COLUMN_NAME IN (SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.COLUMNS "
-                                         "WHERE TABLE_NAME = ?)"),
-                          {NombreTabla1, NombreTabla2});
+        bd::Recorrer(
+            QStringLiteral("SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = ? AND "
+                           "COLUMN_NAME IN (SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.COLUMNS "
+                           "WHERE TABLE_NAME = ?)"),
+            {NombreTabla1, NombreTabla2},
+            [&](const sql::Statement &Columna) {
+                const QString campo = Columna.Value(0).toString();
+                if (!EstaEnListaComas(CamposAExcluir, campo))
+                    campos.append(campo);
+            },
+            *Enlace(ConexionDatabase));
     } catch (const sql::SqlError &) {
         return {};
-    }
-    QStringList campos;
-    for (const QVariantList &fila : filas) {
-        const QString campo = fila.value(0).toString();
-        if (!EstaEnListaComas(CamposAExcluir, campo))
-            campos.append(campo);
     }
     return campos.join(u',');
 }

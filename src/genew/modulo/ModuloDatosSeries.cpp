@@ -4,6 +4,7 @@
 #include "ModuloDatos.h"
 #include "NumeracionSeries.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/core/Transacciones.h>
 #include <genew/data/Funciones.h>
@@ -130,12 +131,11 @@ QString TModuloDatos::GetSerieSolapada(const QString &CodigoSerie, int NumeroDig
     const qint64 alto = ExtremoSolapado(CodigoSerie, NumeroDigitos, QLatin1Char('9'));
     QString resultado;
     try {
-        const TFilas filas =
-            Consultar(ConexionDatabase, QStringLiteral("SELECT Codigo, NumeroDigitos FROM SERIE WHERE Codigo <> ?"),
-                      {CodigoSerie});
-        for (const QVariantList &fila : filas) {
-            const QString codigo = fila.value(0).toString();
-            const int digitos = fila.value(1).toInt();
+        for (const QVariantMap &fila :
+             bd::Filas(QStringLiteral("SELECT Codigo, NumeroDigitos FROM SERIE WHERE Codigo <> ?"), {CodigoSerie},
+                       *Enlace(ConexionDatabase))) {
+            const QString codigo = fila.value(QStringLiteral("Codigo")).toString();
+            const int digitos = fila.value(QStringLiteral("NumeroDigitos")).toInt();
             const qint64 b = ExtremoSolapado(codigo, digitos, QLatin1Char('0'));
             const qint64 c = ExtremoSolapado(codigo, digitos, QLatin1Char('9'));
             if ((b >= bajo || c >= bajo) && (alto >= b || alto >= c))

@@ -6,6 +6,7 @@
 #include "ModuloDatos.h"
 #include "ValorAlCambio.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/core/TablasTemporales.h>
 #include <genew/core/Transacciones.h>
@@ -273,11 +274,11 @@ QString TModuloDatos::GetNombreUsuariosRed()
 {
     QStringList nombres;
     try {
-        for (const QVariantList &fila :
-             Consultar(ConexionDatabase, QStringLiteral("SELECT DISTINCT nt_username   FROM "
-                                                        "master.dbo.sysprocesses   WHERE nt_username <> ''"
-                                                        "  ORDER BY nt_username")))
-            nombres.append(fila.value(0).toString());
+        bd::Recorrer(
+            QStringLiteral("SELECT DISTINCT nt_username   FROM master.dbo.sysprocesses   WHERE nt_username "
+                           "<> ''  ORDER BY nt_username"),
+            {}, [&nombres](const sql::Statement &Usuario) { nombres.append(Usuario.Value(0).toString()); },
+            *Enlace(ConexionDatabase));
     } catch (const sql::SqlError &) {
         return {};
     }

@@ -1,6 +1,7 @@
 #include "EnvioCorreo.h"
 
 #include <genew/core/InstalacionInicial.h>
+#include <genew/core/SentenciasBD.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/data/ArchivosINI.h>
 #include <genew/data/Encriptacion.h>
@@ -89,37 +90,6 @@ int EntregarAlEscritorio(const TDestinatariosEscritorio &Destinatarios, const QS
     if (!RunAndWait(ProgramaCorreoEscritorio(), argumentos, &codigo))
         return -1;
     return codigo;
-}
-
-std::shared_ptr<sql::Connection> ConexionEmpresa()
-{
-    TQVNDatabase *conexion = ConexionServicio(ConexionDatabase);
-    if (!conexion)
-        throw Exception(QStringLiteral("No hay conexión con la base de datos de la empresa"));
-    return conexion->Conexion();
-}
-
-// The first row of a statement on the company database, values bound; empty when none.
-QVariantList PrimeraFila(const QString &Sentencia, const QVariantList &Valores)
-{
-    try {
-        std::unique_ptr<sql::Statement> consulta = ConexionEmpresa()->Prepare(Sentencia);
-        for (int i = 0; i < Valores.size(); ++i)
-            consulta->Bind(i, Valores[i]);
-        consulta->Execute();
-        QVariantList fila;
-        if (consulta->Next())
-            for (int c = 0; c < consulta->ColumnCount(); ++c)
-                fila.append(consulta->Value(c));
-        return fila;
-    } catch (const sql::SqlError &) {
-        return {};
-    }
-}
-
-QString PrimerValor(const QString &Sentencia, const QVariantList &Valores)
-{
-    return PrimeraFila(Sentencia, Valores).value(0).toString();
 }
 
 } // namespace
@@ -321,28 +291,38 @@ bool EnviarEMailDocumento(const QString &Datos, QString &ErrorEnvio, const QStri
     QString plantilla;
     QString contacto;
     QString idioma;
+    // The suppliers' and the staff's tables come with modules the company may not have.
     if (destinatario == QStringLiteral("Cliente") || destinatario == QStringLiteral("Proveedor")) {
         const QString tabla =
             destinatario == QStringLiteral("Cliente") ? QStringLiteral("CLIENTE") : QStringLiteral("PROVEEDR");
         direccion = ModuloDatos->GetValorInstruccionTabla(tabla, codigo, QStringLiteral("EMailEnvio") + sinBlancos);
         if (direccion.isEmpty())
-            direccion = PrimerValor(QStringLiteral("SELECT DirecCorreoElectronico FROM ") + tabla +
-                                        QStringLiteral(" WHERE Codigo = ?"),
-                                    {codigo});
+            direccion = bd::Valor(QStringLiteral("SELECT DirecCorreoElectronico FROM ") + tabla +
+                                      QStringLiteral(" WHERE Codigo = ?"),
+                                  {codigo}, bd::SiHayTabla())
+                            .toString();
         plantilla = ModuloDatos->GetValorInstruccionTabla(tabla, codigo, QStringLiteral("FormatoEMail") + sinBlancos);
-        contacto = PrimerValor(
-            QStringLiteral("SELECT PersonaContacto FROM ") + tabla + QStringLiteral(" WHERE Codigo = ?"), {codigo});
+        contacto =
+            bd::Valor(QStringLiteral("SELECT PersonaContacto FROM ") + tabla + QStringLiteral(" WHERE Codigo = ?"),
+                      {codigo}, bd::SiHayTabla())
+                .toString();
         if (plantilla.isEmpty())
-            idioma = PrimerValor(QStringLiteral("SELECT Idioma FROM ") + tabla + QStringLiteral(" WHERE Codigo = ?"),
-                                 {codigo});
+            idioma = bd::Valor(QStringLiteral("SELECT Idioma FROM ") + tabla + QStringLiteral(" WHERE Codigo = ?"),
+                               {codigo}, bd::SiHayTabla())
+                         .toString();
     } else if (destinatario == QStringLiteral("Personal")) {
-        direccion = PrimerValor(QStringLiteral("SELECT DirecCorreoElectronico FROM PERSONAL WHERE CodigoOperario = ?"),
-                                {codigo});
+        direccion = bd::Valor(QStringLiteral("SELECT DirecCorreoElectronico FROM PERSONAL WHERE CodigoOperario = ?"),
+                              {codigo}, bd::SiHayTabla())
+                        .toString();
         plantilla = ModuloDatos->GetValorInstruccionTabla(QStringLiteral("PERSONAL"), codigo,
                                                           QStringLiteral("FormatoEMail") + sinBlancos);
-        contacto = PrimerValor(QStringLiteral("SELECT Nombre FROM PERSONAL WHERE CodigoOperario = ?"), {codigo});
+        contacto = bd::Valor(QStringLiteral("SELECT Nombre FROM PERSONAL WHERE CodigoOperario = ?"), {codigo},
+                             bd::SiHayTabla())
+                       .toString();
         if (plantilla.isEmpty())
-            idioma = PrimerValor(QStringLiteral("SELECT Idioma FROM PERSONAL WHERE CodigoOperario = ?"), {codigo});
+            idioma = bd::Valor(QStringLiteral("SELECT Idioma FROM PERSONAL WHERE CodigoOperario = ?"), {codigo},
+                               bd::SiHayTabla())
+                         .toString();
     }
 
     const QString sufijo = masivo ? Masivo : QString();
@@ -355,18 +335,17 @@ bool EnviarEMailDocumento(const QString &Datos, QString &ErrorEnvio, const QStri
     const QString formato = configuracion.contains(QStringLiteral("ClienteSMTP") + sufijo + QStringLiteral("=Outlook"))
                                 ? QStringLiteral("HTML")
                                 : QStringLiteral("Texto");
-    QVariantList fila;
+    QVariantMap fila;
     if (!plantilla.isEmpty())
-        fila = PrimeraFila(QStringLiteral("SELECT PrefijoDocumento, Asunto, Cuerpo FROM EMAILFMT WHERE Codigo = ?"),
-                           {plantilla});
+        fila = bd::Fila(QStringLiteral("SELECT PrefijoDocumento, Asunto, Cuerpo FROM EMAILFMT WHERE Codigo = ?"),
+                        {plantilla});
     else if (!idioma.isEmpty())
-        fila =
-            PrimeraFila(QStringLiteral("SELECT TOP 1 PrefijoDocumento, Asunto, Cuerpo FROM EMAILFMT WHERE Idioma = ? "
+        fila = bd::Fila(QStringLiteral("SELECT TOP 1 PrefijoDocumento, Asunto, Cuerpo FROM EMAILFMT WHERE Idioma = ? "
                                        "AND TipoDocumento = ? AND Modo = ? AND Formato = ? ORDER BY Codigo"),
                         {idioma, tipoDocumento, modo, formato});
-    QString prefijo = fila.value(0).toString();
-    QString asunto = fila.value(1).toString();
-    QString cuerpo = fila.value(2).toString();
+    QString prefijo = fila.value(QStringLiteral("PrefijoDocumento")).toString();
+    QString asunto = fila.value(QStringLiteral("Asunto")).toString();
+    QString cuerpo = fila.value(QStringLiteral("Cuerpo")).toString();
 
     if (prefijo.isEmpty())
         prefijo = QString(documento).replace(u' ', u'_');
