@@ -420,13 +420,6 @@ std::optional<Decimal> PedirNumero(const QString &Texto, const QString &Inicial,
     return DecimalDeDouble(TextoAFloat(valor));
 }
 
-bool Confirmado(const QString &Pregunta)
-{
-    QString respuesta;
-    MensajeConfirmacion(Pregunta, QStringLiteral("NO"), respuesta);
-    return respuesta == u"SI";
-}
-
 } // namespace
 
 void TfFACTECLA::CambiarFilas(const QString &Titulo, const std::function<void()> &Cambio)

@@ -22,7 +22,7 @@ namespace qvn {
 
 namespace {
 
-QString Texto(const QVariant &Valor)
+QString TextoRecortado(const QVariant &Valor)
 {
     return Valor.isNull() ? QString() : Valor.toString().trimmed();
 }
@@ -44,13 +44,14 @@ QString DireccionCliente(int Cliente)
     const QString Direccion = Instruccion("CLIENTE", Cliente, "EMailEnvioPedido");
     return !Direccion.isEmpty()
                ? Direccion
-               : Texto(bd::Valor(QStringLiteral("SELECT DirecCorreoElectronico FROM CLIENTE WHERE Codigo = ?"),
-                                 {Cliente}));
+               : TextoRecortado(bd::Valor(QStringLiteral("SELECT DirecCorreoElectronico FROM CLIENTE WHERE Codigo = ?"),
+                                          {Cliente}));
 }
 
 QString DireccionAgente(int Agente)
 {
-    return Texto(bd::Valor(QStringLiteral("SELECT DirecCorreoElectronico FROM AGENTE WHERE Codigo = ?"), {Agente}));
+    return TextoRecortado(
+        bd::Valor(QStringLiteral("SELECT DirecCorreoElectronico FROM AGENTE WHERE Codigo = ?"), {Agente}));
 }
 
 struct TDestinatarios
@@ -68,9 +69,9 @@ QString Contacto(const QString &NombreTabla, int CodigoTabla, const QString &Cod
                  {NombreTabla, QString::number(CodigoTabla), CodigoContacto});
     if (Fila.isEmpty())
         return {};
-    if (const QString Nombre = Texto(Fila.value(QStringLiteral("Nombre"))); !Nombre.isEmpty())
+    if (const QString Nombre = TextoRecortado(Fila.value(QStringLiteral("Nombre"))); !Nombre.isEmpty())
         Persona = Nombre;
-    return Texto(Fila.value(QStringLiteral("DirecCorreoElectronico")));
+    return TextoRecortado(Fila.value(QStringLiteral("DirecCorreoElectronico")));
 }
 
 TDestinatarios Destinatarios(const QString &Origen, const QVariantMap &Cesta)
@@ -81,32 +82,35 @@ TDestinatarios Destinatarios(const QString &Origen, const QVariantMap &Cesta)
     const int Responsable = Campo("CodigoResponsableCuenta").toInt();
     TDestinatarios D;
     if (Origen == u"Agente") {
-        D.PersonaContacto = Texto(bd::Valor(QStringLiteral("SELECT Nombre FROM AGENTE WHERE Codigo = ?"), {Agente}));
-        D.EmpresaCliente = Texto(bd::Valor(QStringLiteral("SELECT Nombre FROM CLIENTE WHERE Codigo = ?"), {Cliente}));
+        D.PersonaContacto =
+            TextoRecortado(bd::Valor(QStringLiteral("SELECT Nombre FROM AGENTE WHERE Codigo = ?"), {Agente}));
+        D.EmpresaCliente =
+            TextoRecortado(bd::Valor(QStringLiteral("SELECT Nombre FROM CLIENTE WHERE Codigo = ?"), {Cliente}));
         if (Copia("CestaWebAgenteCopiaACliente", "AGENTE", Agente, "CLIENTE", Cliente))
             D.Copia = DireccionCliente(Cliente);
-        D.Principal =
-            Contacto(QStringLiteral("AGENTE"), Agente, Texto(Campo("CodigoContactoAgente")), D.PersonaContacto);
+        D.Principal = Contacto(QStringLiteral("AGENTE"), Agente, TextoRecortado(Campo("CodigoContactoAgente")),
+                               D.PersonaContacto);
         if (D.Principal.isEmpty())
             D.Principal = DireccionAgente(Agente);
         D.Pregunta = QStringLiteral("Introduzca la dirección de Correo Electrónico del Agente:");
     } else if (Origen == u"Responsable") {
         D.PersonaContacto =
-            Texto(bd::Valor(QStringLiteral("SELECT Nombre FROM RESPCTA WHERE Codigo = ?"), {Responsable}));
-        D.EmpresaCliente = Texto(bd::Valor(QStringLiteral("SELECT Nombre FROM AGENTE WHERE Codigo = ?"), {Agente}));
+            TextoRecortado(bd::Valor(QStringLiteral("SELECT Nombre FROM RESPCTA WHERE Codigo = ?"), {Responsable}));
+        D.EmpresaCliente =
+            TextoRecortado(bd::Valor(QStringLiteral("SELECT Nombre FROM AGENTE WHERE Codigo = ?"), {Agente}));
         if (Copia("CestaWebResponsableCopiaAAgente", "RESPCTA", Responsable, "AGENTE", Agente))
             D.Copia = DireccionAgente(Agente);
-        D.Principal =
-            Contacto(QStringLiteral("RESPCTA"), Responsable, Texto(Campo("CodigoContactoRespCta")), D.PersonaContacto);
+        D.Principal = Contacto(QStringLiteral("RESPCTA"), Responsable, TextoRecortado(Campo("CodigoContactoRespCta")),
+                               D.PersonaContacto);
         if (D.Principal.isEmpty())
-            D.Principal = Texto(bd::Valor(QStringLiteral("SELECT DirecCorreoElectronico FROM RESPCTA WHERE Codigo = ?"),
-                                          {Responsable}));
+            D.Principal = TextoRecortado(bd::Valor(
+                QStringLiteral("SELECT DirecCorreoElectronico FROM RESPCTA WHERE Codigo = ?"), {Responsable}));
         D.Pregunta = QStringLiteral("Introduzca la dirección de Correo Electrónico del Responsable:");
     } else {
         const QVariantMap Fila = bd::Fila(
             QStringLiteral("SELECT Nombre, PersonaContacto, CodigoAgente FROM CLIENTE WHERE Codigo = ?"), {Cliente});
-        D.EmpresaCliente = Texto(Fila.value(QStringLiteral("Nombre")));
-        D.PersonaContacto = Texto(Fila.value(QStringLiteral("PersonaContacto")));
+        D.EmpresaCliente = TextoRecortado(Fila.value(QStringLiteral("Nombre")));
+        D.PersonaContacto = TextoRecortado(Fila.value(QStringLiteral("PersonaContacto")));
         // The customer's own agent, not the basket's.
         const int AgenteCliente = Fila.value(QStringLiteral("CodigoAgente")).toInt();
         if (Copia("CestaWebClienteCopiaAAgente", "AGENTE", AgenteCliente, "CLIENTE", Cliente)) {
@@ -118,12 +122,12 @@ TDestinatarios Destinatarios(const QString &Origen, const QVariantMap &Cesta)
                      bd::Filas(QStringLiteral("SELECT DirecCorreoElectronico FROM CONTACTO WHERE NombreTabla = "
                                               "'AGENTE' AND CodigoTabla = ?"),
                                {QString::number(AgenteCliente)}))
-                    Direcciones << Texto(DelAgente.value(QStringLiteral("DirecCorreoElectronico")));
+                    Direcciones << TextoRecortado(DelAgente.value(QStringLiteral("DirecCorreoElectronico")));
                 D.Copia = Direcciones.join(u';');
             } else {
                 QString SinUso;
-                D.Copia =
-                    Contacto(QStringLiteral("AGENTE"), AgenteCliente, Texto(Campo("CodigoContactoAgente")), SinUso);
+                D.Copia = Contacto(QStringLiteral("AGENTE"), AgenteCliente,
+                                   TextoRecortado(Campo("CodigoContactoAgente")), SinUso);
                 if (D.Copia.isEmpty())
                     D.Copia = DireccionAgente(AgenteCliente);
             }
@@ -176,7 +180,7 @@ void TMDPedidos::EnviarContestacionPedidoWebPorEMail(int NumeroRegistro, const Q
                  {NumeroRegistro});
     if (Cesta.isEmpty())
         return;
-    const QString Origen = Texto(Cesta.value(QStringLiteral("Origen")));
+    const QString Origen = TextoRecortado(Cesta.value(QStringLiteral("Origen")));
     const int Cliente = Cesta.value(QStringLiteral("CodigoCliente")).toInt();
     const QString Numero = QString::number(NumeroRegistro);
     const QString SinEnvio = QStringLiteral("No se enviará confirmación/rechazo del Pedido Web (Cesta) N.") + Numero +
@@ -243,7 +247,7 @@ void TMDPedidos::EnviarContestacionPedidoWebPorEMail(int NumeroRegistro, const Q
     const QList<QPair<QString, QString>> Variables = {
         {QStringLiteral("$NumeroDocumento$"), Numero},
         {QStringLiteral("$FechaDocumento$"), Fecha.isValid() ? Fecha.date().toString(QStringLiteral("dd/MM/yyyy"))
-                                                             : Texto(Cesta.value(QStringLiteral("Fecha")))},
+                                                             : TextoRecortado(Cesta.value(QStringLiteral("Fecha")))},
         {QStringLiteral("$TipoDocumento$"), QStringLiteral("Pedido Web (Cesta)")},
         {QStringLiteral("$PersonaContacto$"), D.PersonaContacto},
         {QStringLiteral("$EmpresaCliente$"), D.EmpresaCliente},
@@ -256,15 +260,15 @@ void TMDPedidos::EnviarContestacionPedidoWebPorEMail(int NumeroRegistro, const Q
     if (Aceptada) {
         // The order made from the basket; an older one made by hand carries
         // the basket number in SuPedido. The newest answers when several do.
-        QString Pedido = Texto(bd::Valor(
+        QString Pedido = TextoRecortado(bd::Valor(
             QStringLiteral(
                 "SELECT TOP 1 NumeroRegistro FROM PEDIDO WHERE NumeroRegistroWeb = ? ORDER BY NumeroRegistro DESC"),
             {NumeroRegistro}));
         if (Pedido.isEmpty())
-            Pedido =
-                Texto(bd::Valor(QStringLiteral("SELECT TOP 1 NumeroRegistro FROM PEDIDO WHERE CodigoCliente = ? AND "
-                                               "SuPedido = ? ORDER BY NumeroRegistro DESC"),
-                                {Cliente, Numero}));
+            Pedido = TextoRecortado(
+                bd::Valor(QStringLiteral("SELECT TOP 1 NumeroRegistro FROM PEDIDO WHERE CodigoCliente = ? AND "
+                                         "SuPedido = ? ORDER BY NumeroRegistro DESC"),
+                          {Cliente, Numero}));
         if (!Pedido.isEmpty()) {
             if (!ModuloDatos->AccesoProgramaAutorizado(SesionAplicacion.CodigoUsuario,
                                                        QStringLiteral("Listado de Pedidos")))

@@ -22,7 +22,7 @@ Decimal Porcentaje(const Decimal &Tanto, const Decimal &Base, int Decimales)
 }
 
 // No value, or an empty text, is PorDefecto.
-Decimal Numero(const QVariant &Valor, const Decimal &PorDefecto = Decimal())
+Decimal NumeroLeido(const QVariant &Valor, const Decimal &PorDefecto = Decimal())
 {
     return Decimal::FromVariant(Valor).value_or(PorDefecto);
 }
@@ -42,8 +42,8 @@ TLectorTotalesPedidoWeb::TLectorTotalesPedidoWeb(const QString &Condicion, const
                      if (Cuantas == 0)
                          Primera = lineas_.size();
                      ++Cuantas;
-                     lineas_.append({Numero(L.Value(3)), Numero(L.Value(4)), Numero(L.Value(5)),
-                                     Numero(L.Value(1)) * Numero(L.Value(2))});
+                     lineas_.append({NumeroLeido(L.Value(3)), NumeroLeido(L.Value(4)), NumeroLeido(L.Value(5)),
+                                     NumeroLeido(L.Value(1)) * NumeroLeido(L.Value(2))});
                  });
     if (ModuloDatos) {
         reglas_.DtosCascadaVenta = ModuloDatos->CampoParamGenerales(QStringLiteral("DtosCascadaVenta"));
@@ -57,7 +57,7 @@ TTotalesPedido TLectorTotalesPedidoWeb::Totales(const QVariantMap &C, bool EnMon
     if (!ModuloDatos)
         return {};
     const int Cliente = C.value(QStringLiteral("CodigoCliente")).toInt();
-    const Decimal Cambio = Numero(C.value(QStringLiteral("Cambio")), Decimal::FromUnits(1, 0));
+    const Decimal Cambio = NumeroLeido(C.value(QStringLiteral("Cambio")), Decimal::FromUnits(1, 0));
     const auto Contado = [&](const Decimal &Importe) {
         return EnMonedaBase ? ModuloDatos->ValorAlCambio(Importe, Cambio) : Importe;
     };
@@ -72,12 +72,12 @@ TTotalesPedido TLectorTotalesPedidoWeb::Totales(const QVariantMap &C, bool EnMon
                                  G.PorcentajeRgoPortes ? G.PorcentajeRgoPortes(Cliente, {}) : Decimal()});
     }
     TCabeceraTotalesWeb Cabecera;
-    Cabecera.DtoComercial = Numero(C.value(QStringLiteral("DtoComercial")));
-    Cabecera.DtoEspecial = Numero(C.value(QStringLiteral("DtoEspecial")));
-    Cabecera.DtoPPago = Numero(C.value(QStringLiteral("DtoPPago")));
-    Cabecera.RgoFinanciacion = Numero(C.value(QStringLiteral("RgoFinanciacion")));
+    Cabecera.DtoComercial = NumeroLeido(C.value(QStringLiteral("DtoComercial")));
+    Cabecera.DtoEspecial = NumeroLeido(C.value(QStringLiteral("DtoEspecial")));
+    Cabecera.DtoPPago = NumeroLeido(C.value(QStringLiteral("DtoPPago")));
+    Cabecera.RgoFinanciacion = NumeroLeido(C.value(QStringLiteral("RgoFinanciacion")));
     Cabecera.PortesEnFactura = C.value(QStringLiteral("TipoPortes")).toString() == u"En Factura";
-    Cabecera.Portes = Contado(Numero(C.value(QStringLiteral("ImportePortes"))));
+    Cabecera.Portes = Contado(NumeroLeido(C.value(QStringLiteral("ImportePortes"))));
     std::tie(Cabecera.IVAPortes, Cabecera.RgoPortes) = portes_.value(Cliente);
     TReglasTotalesWeb Reglas = reglas_;
     if (EnMonedaBase) {

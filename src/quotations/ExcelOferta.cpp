@@ -13,7 +13,7 @@ namespace qvn {
 
 namespace {
 
-Decimal Numero(const QVariant &Valor)
+Decimal NumeroCelda(const QVariant &Valor)
 {
     return Decimal::FromVariant(Valor).value_or(Decimal());
 }
@@ -25,7 +25,7 @@ QString TextoNumero(const Decimal &Valor)
 
 QString TextoNumero(const QVariant &Valor)
 {
-    return TextoNumero(Numero(Valor));
+    return TextoNumero(NumeroCelda(Valor));
 }
 
 QString TextoFecha(const QVariant &Valor)
@@ -282,8 +282,8 @@ TDocumentoExcel DocumentoExcelOferta(int NumeroOferta, const TTotalesOferta &Tot
                      clave, bd::SiHayTabla());
         if (!ruta.isEmpty()) {
             const QVariantList claveRuta = clave + QVariantList{ruta.value(QStringLiteral("CodigoRuta"))};
-            const Decimal lote = Numero(ruta.value(QStringLiteral("CantidadLote")));
-            const Decimal cantidad = Numero(linea.value(QStringLiteral("Cantidad")));
+            const Decimal lote = NumeroCelda(ruta.value(QStringLiteral("CantidadLote")));
+            const Decimal cantidad = NumeroCelda(linea.value(QStringLiteral("Cantidad")));
             const TCostesRuta costes = CostesRuta(documento);
             QList<TOperacionExcel> operaciones;
             for (const QVariantMap &o :
@@ -294,10 +294,10 @@ TDocumentoExcel DocumentoExcelOferta(int NumeroOferta, const TTotalesOferta &Tot
                            claveRuta)) {
                 const TOperacionRuta operacion{o.value(QStringLiteral("TipoOperacion")).toString().trimmed(),
                                                o.value(QStringLiteral("UnidadTiempo")).toString().trimmed(),
-                                               Numero(o.value(QStringLiteral("TiempoPreparacionPrev"))),
-                                               Numero(o.value(QStringLiteral("TiempoEjecucionPrev"))),
-                                               Numero(o.value(QStringLiteral("Precio"))),
-                                               Numero(o.value(QStringLiteral("PorcentajeMargen")))};
+                                               NumeroCelda(o.value(QStringLiteral("TiempoPreparacionPrev"))),
+                                               NumeroCelda(o.value(QStringLiteral("TiempoEjecucionPrev"))),
+                                               NumeroCelda(o.value(QStringLiteral("Precio"))),
+                                               NumeroCelda(o.value(QStringLiteral("PorcentajeMargen")))};
                 operaciones.append({o.value(QStringLiteral("Descripcion")).toString(),
                                     TiempoUnidadOperacion(operacion.TiempoPreparacionPrev,
                                                           operacion.TiempoEjecucionPrev, cantidad, lote),
@@ -311,11 +311,12 @@ TDocumentoExcel DocumentoExcelOferta(int NumeroOferta, const TTotalesOferta &Tot
                                           "C.CodigoComponente WHERE C.NumeroDocumento = ? AND C.CodigoArticulo = ? AND "
                                           "C.CodigoRuta = ? ORDER BY C.NumeroSecuencia"),
                            claveRuta))
-                materiales.append(
-                    {c.value(QStringLiteral("CodigoComponente")).toString(),
-                     c.value(QStringLiteral("Descripcion")).toString(),
-                     c.value(QStringLiteral("UnidadMedida")).toString(), Numero(c.value(QStringLiteral("Cantidad"))),
-                     Numero(c.value(QStringLiteral("Precio"))), Numero(c.value(QStringLiteral("Importe")))});
+                materiales.append({c.value(QStringLiteral("CodigoComponente")).toString(),
+                                   c.value(QStringLiteral("Descripcion")).toString(),
+                                   c.value(QStringLiteral("UnidadMedida")).toString(),
+                                   NumeroCelda(c.value(QStringLiteral("Cantidad"))),
+                                   NumeroCelda(c.value(QStringLiteral("Precio"))),
+                                   NumeroCelda(c.value(QStringLiteral("Importe")))});
             hoja.CeldasMaterialesExcel(materiales, costes.PrecioComponentes);
         }
         if (i + 1 < lineas.size())

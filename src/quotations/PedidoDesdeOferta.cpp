@@ -22,7 +22,7 @@ namespace {
 // How many numbers a header tries before it gives up, as the record service's inserts do.
 constexpr int IntentosNumero = 100;
 
-Decimal Numero(const QVariant &Valor)
+Decimal NumeroLeido(const QVariant &Valor)
 {
     return Decimal::FromVariant(Valor).value_or(Decimal());
 }
@@ -123,9 +123,9 @@ TPedidoDesdeOferta GenerarPedidoDesdeOferta(int NumeroOferta, const QList<int> &
             const Decimal Importe =
                 MDAlmacen
                     ? MDAlmacen->CalculaImporteLinea(
-                          qvn::Numero(L[QStringLiteral("Cantidad")]), qvn::Numero(L[QStringLiteral("Precio")]),
-                          qvn::Numero(L[QStringLiteral("Dto1")]), qvn::Numero(L[QStringLiteral("Dto2")]),
-                          qvn::Numero(L[QStringLiteral("Dto3")]), Oferta.value(QStringLiteral("CodigoMoneda")).toInt())
+                          NumeroLeido(L[QStringLiteral("Cantidad")]), NumeroLeido(L[QStringLiteral("Precio")]),
+                          NumeroLeido(L[QStringLiteral("Dto1")]), NumeroLeido(L[QStringLiteral("Dto2")]),
+                          NumeroLeido(L[QStringLiteral("Dto3")]), Oferta.value(QStringLiteral("CodigoMoneda")).toInt())
                     : Decimal();
             bd::Ejecutar(
                 QStringLiteral("INSERT INTO LPEDIDO (NumeroRegistro, Linea, CodigoCliente, Fecha, CodigoArticulo, "

@@ -22,12 +22,6 @@ bool BatuzFueraDeFacturacion(const TRegimenesTributarios &Regimenes)
     return Regimenes.TieneBATUZEnFacturacion == u"NO";
 }
 
-QString Avisar(const QString &Texto)
-{
-    MensajeAviso(Texto);
-    return Texto;
-}
-
 } // namespace
 
 bool EmpresaContableSeparada(int EmpresaContable)

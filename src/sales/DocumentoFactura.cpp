@@ -40,7 +40,7 @@ using namespace documento;
 
 namespace {
 
-QList<TColumnaTemporal> ColumnasCabecera()
+QList<TColumnaTemporal> ColumnasCabeceraFactura()
 {
     QList<TColumnaTemporal> c =
         QList<TColumnaTemporal>{
@@ -136,7 +136,7 @@ QList<TColumnaTemporal> ColumnasCabecera()
     return c;
 }
 
-const QList<TColumnaTemporal> ColumnasLineas =
+const QList<TColumnaTemporal> ColumnasLineasFactura =
     QList<TColumnaTemporal>{
         {"NumeroFactura", "ftInteger", 0},
         {"Linea", "ftSmallint", 0},
@@ -266,13 +266,13 @@ void InicializaParametrosListadoFacturas()
 const QString &EstructuraCabeceraFactura()
 {
     static const QString texto =
-        Estructura(QStringLiteral("Tabla Temporal"), ColumnasCabecera(), 1, QStringLiteral("NumeroFactura"));
+        Estructura(QStringLiteral("Tabla Temporal"), ColumnasCabeceraFactura(), 1, QStringLiteral("NumeroFactura"));
     return texto;
 }
 
 const QString &EstructuraLineasFactura()
 {
-    static const QString texto = Estructura(QStringLiteral("Tabla Temporal 1"), ColumnasLineas, 3,
+    static const QString texto = Estructura(QStringLiteral("Tabla Temporal 1"), ColumnasLineasFactura, 3,
                                             QStringLiteral("NumeroFactura;Linea;LineaMemo"));
     return texto;
 }

@@ -89,12 +89,6 @@ QList<TColumnaTemporal> ColumnasArticulo()
     };
 }
 
-const QString &CRLF()
-{
-    static const QString salto = QStringLiteral("\r\n");
-    return salto;
-}
-
 QString Texto(const QVariant &Valor)
 {
     return Valor.toString();
@@ -309,7 +303,7 @@ QString TextoMercancias(const QSet<QString> &Mercancias)
 {
     QStringList codigos(Mercancias.cbegin(), Mercancias.cend());
     codigos.sort();
-    return codigos.join(CRLF());
+    return codigos.join(CRLF);
 }
 
 void PonerResponsabilidad(TQVNTable &Cabecera, const QString &Tabla, const QString &Clave)
@@ -369,9 +363,9 @@ QString DescripcionCompuesta(const QString &Composicion, const QString &Descripc
     QString compuesta;
     for (const QString &elemento : elementos) {
         if (elemento == u"Descripcion")
-            compuesta += Descripcion + CRLF();
+            compuesta += Descripcion + CRLF;
         else if (elemento == u"DescripcionAmpliada")
-            compuesta += ampliado + CRLF();
+            compuesta += ampliado + CRLF;
     }
     return QuitarSaltoFinal(compuesta);
 }
@@ -379,13 +373,13 @@ QString DescripcionCompuesta(const QString &Composicion, const QString &Descripc
 QString MembreteDocumento(const QVariantMap &Documento)
 {
     const auto valor = [&](const char *Campo) { return Texto(Documento.value(QLatin1String(Campo))); };
-    QString membrete = valor("Nombre") + CRLF() + valor("RazonSocial") + CRLF() + valor("Direccion") + CRLF() +
-                       valor("CodigoPostal") + QLatin1Char(' ') + valor("Poblacion") + CRLF() + valor("Provincia") +
+    QString membrete = valor("Nombre") + CRLF + valor("RazonSocial") + CRLF + valor("Direccion") + CRLF +
+                       valor("CodigoPostal") + QLatin1Char(' ') + valor("Poblacion") + CRLF + valor("Provincia") +
                        QLatin1Char(' ') + valor("Pais");
     const QString separador = ParametroGeneral(QStringLiteral("CaracterSeparadorCRLF"));
     if (!separador.isEmpty())
-        membrete.replace(separador.left(1), CRLF());
-    membrete.replace(CRLF() + CRLF(), CRLF());
+        membrete.replace(separador.left(1), CRLF);
+    membrete.replace(CRLF + CRLF, CRLF);
     return membrete;
 }
 
@@ -405,7 +399,7 @@ QString ListaLotes(const QString &Anterior, const QString &Lote, const Decimal &
 {
     if (Serie)
         return Anterior.isEmpty() ? Lote : Anterior + QStringLiteral(", ") + Lote;
-    QStringList lineas = Anterior.split(CRLF(), Qt::SkipEmptyParts);
+    QStringList lineas = Anterior.split(CRLF, Qt::SkipEmptyParts);
     const QString prefijo = Lote + QStringLiteral(": ");
     bool sumado = false;
     for (QString &linea : lineas)
@@ -419,7 +413,7 @@ QString ListaLotes(const QString &Anterior, const QString &Lote, const Decimal &
         }
     if (!sumado)
         lineas << prefijo + NumeroTexto(Cantidad);
-    return lineas.join(CRLF()) + CRLF();
+    return lineas.join(CRLF) + CRLF;
 }
 
 QList<QVariantMap> FormatosImpresoListado(const QString &Tipo, const QStringList &TiposEstandar)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <platform/rtl/Decimal.h>
+#include <platform/rtl/Textos.h>
 
 #include <QHash>
 #include <QList>
@@ -66,7 +67,6 @@ QList<TColumnaTemporal> ColumnasImpuestos();
 QList<TColumnaTemporal> ColumnasArticulo();
 QList<TColumnaTemporal> ColumnasCodigosLinea();
 
-const QString &CRLF();
 QString Texto(const QVariant &Valor);
 qint64 Entero(const QVariant &Valor);
 // A date as the user reads it; empty when there is none.

@@ -2,6 +2,7 @@
 
 #include "SentenciasVentas.h"
 
+#include <platform/rtl/Textos.h>
 #include <warehouse/MDAlmacen.h>
 
 #include <QSet>
@@ -22,9 +23,7 @@ TGanchosAlbaran &GanchosAlbaran()
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
-
-QString Texto(const QVariant &Valor)
+QString TextoRecortado(const QVariant &Valor)
 {
     return Valor.toString().trimmed();
 }
@@ -45,7 +44,7 @@ bool SinCertificado(int CodigoCliente, const QString &CodigoArticulo)
         return false;
     const QVariant especificacion = MDAlmacen->MirarEspecificacionCliente(CodigoCliente, CodigoArticulo,
                                                                           QStringLiteral("EmitirCertificadoCalidad"));
-    const QString valor = especificacion.isValid() ? Texto(especificacion.toList().value(0)) : QString();
+    const QString valor = especificacion.isValid() ? TextoRecortado(especificacion.toList().value(0)) : QString();
     return !valor.isEmpty() && valor != u"SI";
 }
 
@@ -57,7 +56,7 @@ QStringList EntradasDeLotesConsumidos(int Orden, const QString &Componente)
          bd::Filas(QStringLiteral("SELECT DISTINCT NumeroLote FROM MOVIMTO WHERE TipoMovimiento = 'SOF' AND "
                                   "NumeroDocumento = ? AND CodigoArticulo = ?"),
                    {Orden, Componente}))
-        lotes << Texto(f.value(QStringLiteral("NumeroLote")));
+        lotes << TextoRecortado(f.value(QStringLiteral("NumeroLote")));
     if (lotes.isEmpty())
         return {};
     QStringList marcas(lotes.size(), QStringLiteral("?"));
@@ -67,7 +66,8 @@ QStringList EntradasDeLotesConsumidos(int Orden, const QString &Componente)
                                   "NumeroLote IN (") +
                        marcas.join(u',') + u')',
                    QVariantList{Componente} + lotes, bd::SiHayTabla()))
-        r << Texto(f.value(QStringLiteral("NumeroRegistro"))) + u'/' + Texto(f.value(QStringLiteral("Linea")));
+        r << TextoRecortado(f.value(QStringLiteral("NumeroRegistro"))) + u'/' +
+                 TextoRecortado(f.value(QStringLiteral("Linea")));
     return r;
 }
 
@@ -80,8 +80,8 @@ QString DocumentosCertificadoCalidad(int CodigoCliente, const QString &CodigoArt
         return {};
     // The last inspection of the article serves every batch of it.
     const bool porArticulo =
-        Texto(bd::Fila(QStringLiteral("SELECT ModoBusquedaCertificados FROM PARACALI"), {}, bd::SiHayTabla())
-                  .value(QStringLiteral("ModoBusquedaCertificados"))) == u"Ultima Inspeccion";
+        TextoRecortado(bd::Fila(QStringLiteral("SELECT ModoBusquedaCertificados FROM PARACALI"), {}, bd::SiHayTabla())
+                           .value(QStringLiteral("ModoBusquedaCertificados"))) == u"Ultima Inspeccion";
     QVariantList valores{CodigoArticulo};
     if (!porArticulo)
         valores << NumeroLote;
@@ -92,9 +92,9 @@ QString DocumentosCertificadoCalidad(int CodigoCliente, const QString &CodigoArt
                  (porArticulo ? QString() : QStringLiteral(" AND NumeroLote = ?")) +
                  QStringLiteral(" AND TipoMovimiento IN ('EOF', 'EC') ORDER BY CodigoArticulo, NumeroLote, Fecha"),
              valores)) {
-        const QString documento = Texto(m.value(QStringLiteral("NumeroDocumento")));
-        if (Texto(m.value(QStringLiteral("TipoMovimiento"))) == u"EC") {
-            r << documento + u'/' + Texto(m.value(QStringLiteral("LineaDocumento"))) << documento;
+        const QString documento = TextoRecortado(m.value(QStringLiteral("NumeroDocumento")));
+        if (TextoRecortado(m.value(QStringLiteral("TipoMovimiento"))) == u"EC") {
+            r << documento + u'/' + TextoRecortado(m.value(QStringLiteral("LineaDocumento"))) << documento;
             continue;
         }
         r << QStringLiteral("OF:") + documento + QStringLiteral("/0,OF:") + documento + QStringLiteral("/9999");
@@ -102,7 +102,8 @@ QString DocumentosCertificadoCalidad(int CodigoCliente, const QString &CodigoArt
              bd::Filas(QStringLiteral(
                            "SELECT DISTINCT CodigoComponente FROM CORDEN WHERE NumeroOrden = ? AND Tipo = 'Pieza'"),
                        {documento.toInt()}, bd::SiHayTabla()))
-            r << EntradasDeLotesConsumidos(documento.toInt(), Texto(c.value(QStringLiteral("CodigoComponente"))));
+            r << EntradasDeLotesConsumidos(documento.toInt(),
+                                           TextoRecortado(c.value(QStringLiteral("CodigoComponente"))));
     }
     return UnaPorLinea(r);
 }

@@ -32,12 +32,6 @@ QString EstadoEfectosFactura(const QList<QVariantMap> &Efectos, const QString &T
 
 namespace {
 
-QString Avisar(const QString &Texto)
-{
-    MensajeAviso(Texto);
-    return Texto;
-}
-
 // The invoice's notes and their lines deleted, the lines' stock movements first.
 QString EliminarAlbaranes(const QString &Columna, int NumeroFactura)
 {

@@ -21,6 +21,7 @@
 #include <platform/base/Exception.h>
 #include <platform/data/Field.h>
 #include <platform/rtl/ScopeGuard.h>
+#include <platform/rtl/Textos.h>
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/DBGrids.h>
 #include <platform/ui/Menus.h>
@@ -28,8 +29,6 @@
 namespace qvn {
 
 namespace {
-
-const QString CRLF = QStringLiteral("\r\n");
 
 // The key values of the row chosen in the record search; empty when cancelled.
 QStringList Elegido(const QString &Tabla, const QString &Filtro = {})

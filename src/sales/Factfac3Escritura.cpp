@@ -25,9 +25,6 @@ using namespace facturacion;
 
 namespace {
 
-// A number taken meanwhile is retried with the series' next one at most this many times.
-constexpr int MaxReintentosNumero = 100;
-
 const QString Automatica = QStringLiteral("Automatica");
 const QString Normal = QStringLiteral("Normal");
 const QString Provisional = QStringLiteral("Provisional");

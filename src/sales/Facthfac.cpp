@@ -36,7 +36,7 @@ QString ModoHistoricoFacturas;
 namespace {
 
 // Amounts and percentages always show their two decimals (108,90).
-const char *const Importe = "#,##0.00";
+const char *const FormatoImporte = "#,##0.00";
 
 // The code lists of the three plain combo boxes: the stored value is the text before " - ".
 const QStringList &CausasExencion()
@@ -194,7 +194,7 @@ TDeclaracionMaestro DeclaracionHistoricoFacturas()
         .Columna("Situacion", "Situación")
         .Pagina("PaginaImportes", "Importes");
     for (const auto &[campo, titulo] : CamposImportes)
-        m.Columna(campo, titulo, {.Formato = Importe});
+        m.Columna(campo, titulo, {.Formato = FormatoImporte});
     m.Pagina("PaginaAlbaranes", "Albaranes")
         .Pagina("PaginaObra", "Obras")
         .Pagina("PaginaVencimientos", "Vencimientos")
@@ -439,7 +439,7 @@ void TfFACTHFAC::CrearEfectos()
         t->SetAfterOpen([](TDataSet *DataSet) {
             TextosFechas(DataSet);
             if (TField *importe = DataSet->FindField(QStringLiteral("Importe")))
-                importe->SetDisplayFormat(QString::fromLatin1(Importe));
+                importe->SetDisplayFormat(QString::fromLatin1(FormatoImporte));
         });
         return t;
     };

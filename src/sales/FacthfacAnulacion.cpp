@@ -22,13 +22,6 @@ namespace qvn {
 
 namespace {
 
-bool Confirmado(const QString &Pregunta)
-{
-    QString respuesta = QStringLiteral("NO");
-    MensajeConfirmacion(Pregunta, QStringLiteral("NO"), respuesta);
-    return respuesta != u"NO";
-}
-
 // The date the counter-entry takes; false when the user gave none or stopped.
 bool FechaAnulacion(const TFacturaAnulada &Factura, QDate &Fecha)
 {

@@ -30,17 +30,6 @@ namespace qvn {
 
 using namespace ventas;
 
-namespace {
-
-bool Confirmado(const QString &Pregunta)
-{
-    QString respuesta;
-    MensajeConfirmacion(Pregunta, QStringLiteral("NO"), respuesta);
-    return respuesta == u"SI";
-}
-
-} // namespace
-
 void TfFACTHFAC::CrearBotonesDocumentos()
 {
     const auto boton = [this](QWidget *Padre, const char *Nombre, const char *Texto, const char *Ayuda, TBounds Limites,

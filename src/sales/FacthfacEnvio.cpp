@@ -17,13 +17,6 @@ namespace qvn {
 
 namespace {
 
-bool Confirmado(const QString &Pregunta)
-{
-    QString respuesta = QStringLiteral("NO");
-    MensajeConfirmacion(Pregunta, QStringLiteral("NO"), respuesta);
-    return respuesta != u"NO";
-}
-
 bool TieneSDH()
 {
     return ModuloDatos && ModuloDatos->RegimenesTributarios().TieneSDH == u"SI";

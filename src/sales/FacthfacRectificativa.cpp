@@ -25,13 +25,6 @@ namespace qvn {
 
 namespace {
 
-bool Confirmado(const QString &Pregunta)
-{
-    QString respuesta = QStringLiteral("NO");
-    MensajeConfirmacion(Pregunta, QStringLiteral("NO"), respuesta);
-    return respuesta != u"NO";
-}
-
 // The history opened on the new invoice, in the mode it was made in.
 void EditarRectificativa(const QString &Modo, int Numero)
 {

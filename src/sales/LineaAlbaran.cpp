@@ -27,7 +27,7 @@ using namespace ventas;
 
 namespace {
 
-Decimal Numero(const TField *Campo)
+Decimal CifraCampo(const TField *Campo)
 {
     return Campo && !Campo->IsNull() ? Campo->AsBCD() : Decimal();
 }
@@ -153,9 +153,9 @@ TMDFacturacion::TMovimientoLinea MovimientoLinea(const TQVNTable &Cabecera, cons
     movimiento.CodigoCliente = c("CodigoCliente")->AsInteger();
     movimiento.NumeroAlbaran = c("NumeroAlbaran")->AsInteger();
     movimiento.Linea = l("Linea")->AsInteger();
-    movimiento.Cantidad = Numero(l("Cantidad")).Normalized();
-    movimiento.Cantidad2 = Numero(l("Cantidad2")).Normalized();
-    movimiento.Importe = Numero(l("Importe")).Normalized();
+    movimiento.Cantidad = CifraCampo(l("Cantidad")).Normalized();
+    movimiento.Cantidad2 = CifraCampo(l("Cantidad2")).Normalized();
+    movimiento.Importe = CifraCampo(l("Importe")).Normalized();
     return movimiento;
 }
 
@@ -379,7 +379,7 @@ bool TReglasAlbaran::ValidacionCabecera(const QString &Control)
         if (!pais.isEmpty() && !Existe("PAIS", QStringLiteral("SELECT Codigo FROM PAIS WHERE Codigo = ?"), pais))
             falla(QStringLiteral("¡No existe el Código de País!"));
     }
-    if (todo && C("TipoPortes")->AsString().trimmed().isEmpty() && !Numero(C("ImportePortes")).IsZero())
+    if (todo && C("TipoPortes")->AsString().trimmed().isEmpty() && !CifraCampo(C("ImportePortes")).IsZero())
         falla(QStringLiteral("¡Debe rellenar el Tipo de Portes cuando el Importe de Portes es distinto de cero!"));
 
     if (valido && Cabecera->State() == TDataSetState::dsEdit && CabeceraAfectaLineas()) {
@@ -490,15 +490,15 @@ bool TReglasAlbaran::ValidacionLinea(const QString &CampoSeleccionado)
     // 8. The tax services want a description on every line that counts.
     if (valido && todo && (ParametroGeneral("TieneTicketBAI") == u"SI" || ParametroGeneral("TieneSDH") == u"SI") &&
         L("Descripcion")->AsString().trimmed().isEmpty() &&
-        (!Numero(L("Cantidad")).IsZero() || !Numero(L("Importe")).IsZero()))
+        (!CifraCampo(L("Cantidad")).IsZero() || !CifraCampo(L("Importe")).IsZero()))
         falla(QStringLiteral("¡Debe introducir la descripción de la línea!"));
 
     // 9. The article's minimum shipping quantity: a warning.
-    if (es("Cantidad") && !Numero(L("Cantidad")).IsZero()) {
+    if (es("Cantidad") && !CifraCampo(L("Cantidad")).IsZero()) {
         if (articuloLeido != articulo)
             datosArticulo = bd::Fila(columnasArticulo, {articulo});
         const Decimal minimo = Importe(Valor(datosArticulo, "CantidadMinimaEnvio"));
-        if (!minimo.IsZero() && Numero(L("Cantidad")) < minimo)
+        if (!minimo.IsZero() && CifraCampo(L("Cantidad")) < minimo)
             MensajeAviso(QStringLiteral("La Cantidad introducida es inferior a la Cantidad Mínima de Envio del "
                                         "Artículo ") +
                          articulo);
@@ -506,7 +506,7 @@ bool TReglasAlbaran::ValidacionLinea(const QString &CampoSeleccionado)
 
     // 10. No VAT outside the European Union.
     if ((es("PorcentajeIVA") || es("PorcentajeRgo")) && Origen().contains(QStringLiteral("Extracomunitario")) &&
-        (!Numero(L("PorcentajeIVA")).IsZero() || !Numero(L("PorcentajeRgo")).IsZero()))
+        (!CifraCampo(L("PorcentajeIVA")).IsZero() || !CifraCampo(L("PorcentajeRgo")).IsZero()))
         falla(QStringLiteral("¡Una operación Extracomunitaria no puede llevar IVA (ni Recargo de Equivalencia)!"));
 
     // 11. The pick lists: only the selected column's value is checked.
@@ -516,7 +516,7 @@ bool TReglasAlbaran::ValidacionLinea(const QString &CampoSeleccionado)
     // 12, 13.
     if (valido)
         CalculoLineaAlbaran(CampoSeleccionado);
-    if (!EsImportacionPedidos && !EsImportacionDatos && es("Importe") && !Numero(L("Importe")).IsZero())
+    if (!EsImportacionPedidos && !EsImportacionDatos && es("Importe") && !CifraCampo(L("Importe")).IsZero())
         ComprobarRiesgo();
     return valido;
 }
@@ -535,12 +535,13 @@ void TReglasAlbaran::ComprobarRiesgo()
         !propio.IsZero())
         limite = propio;
     if (limite >= Decimal()) {
-        const Decimal cambio = Numero(C("Cambio"));
+        const Decimal cambio = CifraCampo(C("Cambio"));
         const auto total = [&](const Decimal &Importe, const Decimal &IVA, const Decimal &Rgo) {
             return ModuloDatos->ValorAlCambio(Importe * (Decimal(1) + (IVA + Rgo).Divided(Decimal(100), 10)), cambio,
                                               QStringLiteral("SinRedondeo"));
         };
-        const Decimal nuevo = total(Numero(L("Importe")), Numero(L("PorcentajeIVA")), Numero(L("PorcentajeRgo")));
+        const Decimal nuevo =
+            total(CifraCampo(L("Importe")), CifraCampo(L("PorcentajeIVA")), CifraCampo(L("PorcentajeRgo")));
         Decimal anterior;
         if (Lineas->State() == TDataSetState::dsEdit) {
             const auto previo = [&](const char *Campo) {
@@ -594,7 +595,7 @@ void TReglasAlbaran::CalculoLineaAlbaran(const QString &CampoSeleccionado)
         if (L("Ubicacion")->AsString().trimmed().isEmpty())
             L("Ubicacion")
                 ->SetAsString(TMDFacturacion::Ganchos().UbicacionSalidaAlmacen(L("CodigoAlmacenSalida")->AsString()));
-        const Decimal cantidad = Numero(L("Cantidad"));
+        const Decimal cantidad = CifraCampo(L("Cantidad"));
         if (TMDFacturacion::Ganchos().TieneUnidadAlternativa(articulo, QStringLiteral("Venta")))
             L("Cantidad2")
                 ->SetAsBCD(
@@ -606,11 +607,11 @@ void TReglasAlbaran::CalculoLineaAlbaran(const QString &CampoSeleccionado)
         L("Comision")
             ->SetAsBCD(MDAlmacen->ComisionVenta(Cliente(), C("CodigoAgente")->AsInteger(), articulo, cantidad,
                                                 C("Fecha")->AsDateTime()));
-        if (Numero(L("Precio")).IsZero() || esNueva) {
+        if (CifraCampo(L("Precio")).IsZero() || esNueva) {
             const QVariantList rango =
                 MDAlmacen
                     ->MirarEspecificacionRangoCliente(Cliente(), articulo, C("Fecha")->AsDateTime(), cantidad,
-                                                      Numero(C("Cambio")))
+                                                      CifraCampo(C("Cambio")))
                     .toList();
             const char *campos[] = {"Precio", "Dto1", "Dto2", "Dto3"};
             for (int i = 0; i < 4 && i < rango.size(); ++i)
@@ -621,16 +622,16 @@ void TReglasAlbaran::CalculoLineaAlbaran(const QString &CampoSeleccionado)
     // 3. The stock alert belongs to the warehouse's stock figures (not built).
 
     // 4. The amount, from the quantity in the unit the rates are given in.
-    const Decimal cantidad = Numero(L("Cantidad"));
-    const bool conPrecio = !Numero(L("Precio")).IsZero() || (esNueva && columna == u"Precio");
+    const Decimal cantidad = CifraCampo(L("Cantidad"));
+    const bool conPrecio = !CifraCampo(L("Precio")).IsZero() || (esNueva && columna == u"Precio");
     if (!cantidad.IsZero() && conPrecio &&
         (siempre || (libre && (cambiado("Cantidad") || cambiado("Precio") || cambiado("Dto1") || cambiado("Dto2") ||
                                cambiado("Dto3"))))) {
         const bool enMedida = TMDFacturacion::Ganchos().TieneUnidadAlternativa(articulo, QStringLiteral("Venta")) &&
                               !TMDFacturacion::Ganchos().TieneTarifasEnUnidadAlternativa(articulo);
-        L("Importe")->SetAsBCD(MDAlmacen->CalculaImporteLinea(enMedida ? Numero(L("Cantidad2")) : cantidad,
-                                                              Numero(L("Precio")), Numero(L("Dto1")), Numero(L("Dto2")),
-                                                              Numero(L("Dto3")), C("CodigoMoneda")->AsInteger()));
+        L("Importe")->SetAsBCD(MDAlmacen->CalculaImporteLinea(
+            enMedida ? CifraCampo(L("Cantidad2")) : cantidad, CifraCampo(L("Precio")), CifraCampo(L("Dto1")),
+            CifraCampo(L("Dto2")), CifraCampo(L("Dto3")), C("CodigoMoneda")->AsInteger()));
     }
 }
 
@@ -655,7 +656,7 @@ QString TReglasAlbaran::AntesDeGrabarLinea()
     if (!insertada) {
         const int salida = L("NumeroMovimiento")->AsInteger();
         const int entrada = L("NumeroMovimientoEntrada")->AsInteger();
-        if (Numero(L("Cantidad")) >= Decimal() && salida != 0)
+        if (CifraCampo(L("Cantidad")) >= Decimal() && salida != 0)
             MDAlmacen->EliminarMovimientosMontaje(salida);
         if (!MDAlmacen->EliminarMovimiento(salida))
             return QStringLiteral("¡No ha sido posible eliminar el Movimiento Número: ") + QString::number(salida) +
@@ -717,7 +718,7 @@ QString TReglasAlbaran::DespuesDeGrabarLinea(bool Insertada)
             return error;
     if (descripcion.contains(QStringLiteral("OT:")))
         return ActualizarAlbaranesOrdenTrabajo(descripcion, numero, true, linea);
-    if (EsImportacionOT && NumeroOrdenSinValorar > 0 && Numero(L("Importe")).Sign() > 0)
+    if (EsImportacionOT && NumeroOrdenSinValorar > 0 && CifraCampo(L("Importe")).Sign() > 0)
         return ActualizarAlbaranesOrdenTrabajo(QStringLiteral("OT:") + QString::number(NumeroOrdenSinValorar), numero,
                                                true, linea);
     return {};
@@ -785,7 +786,7 @@ QString TReglasAlbaran::PropuestaLotes() const
         return {};
     return MDAlmacen
         ->ListaNumerosLote(L("CodigoAlmacenSalida")->AsString(), L("CodigoArticulo")->AsString(), {},
-                           Numero(L("Cantidad")), QStringLiteral("Venta"), L("Version")->AsString())
+                           CifraCampo(L("Cantidad")), QStringLiteral("Venta"), L("Version")->AsString())
         .replace(u';', u'|');
 }
 

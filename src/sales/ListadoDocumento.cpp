@@ -17,7 +17,7 @@ namespace qvn {
 
 namespace {
 
-QString Fecha(const QDate &Valor)
+QString TextoFecha(const QDate &Valor)
 {
     return DateToStr(TDateTime::FromQDate(Valor));
 }
@@ -84,16 +84,16 @@ bool TFormListadoDocumento::PonerRangos(qint64 DesdeDocumento, qint64 HastaDocum
                                         qint64 HastaCliente, const QDate &DesdeFecha, const QDate &HastaFecha)
 {
     const int anio = Clock::Today().year();
-    FRangos.at(2).first->SetText(Fecha(QDate(anio, 1, 1)));
-    FRangos.at(2).second->SetText(Fecha(QDate(anio, 12, 31)));
+    FRangos.at(2).first->SetText(TextoFecha(QDate(anio, 1, 1)));
+    FRangos.at(2).second->SetText(TextoFecha(QDate(anio, 12, 31)));
     if (DesdeDocumento == 0 && HastaDocumento == 0)
         return false;
     FRangos[0].first->SetText(QString::number(DesdeDocumento));
     FRangos[0].second->SetText(QString::number(HastaDocumento));
     FRangos[1].first->SetText(QString::number(DesdeCliente));
     FRangos[1].second->SetText(QString::number(HastaCliente));
-    FRangos[2].first->SetText(Fecha(DesdeFecha));
-    FRangos[2].second->SetText(Fecha(HastaFecha));
+    FRangos[2].first->SetText(TextoFecha(DesdeFecha));
+    FRangos[2].second->SetText(TextoFecha(HastaFecha));
     return true;
 }
 

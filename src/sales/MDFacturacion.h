@@ -22,6 +22,10 @@
 
 namespace qvn {
 
+// A document number taken meanwhile by another workstation is retried with
+// the series' next one at most this many times.
+inline constexpr int MaxReintentosNumero = 100;
+
 class TDataSet;
 class TQVNQuery;
 class TQVNTable;

@@ -30,9 +30,6 @@ using namespace ventas;
 
 namespace {
 
-// A number taken meanwhile is retried with the series' next one at most this many times.
-constexpr int MaxReintentosNumero = 100;
-
 const QString Terceros = QStringLiteral("Facturas de Terceros");
 const QString Proforma = QStringLiteral("Facturas Proforma");
 const QString SinEncadenamiento = QStringLiteral("Facturas sin Encadenamiento");

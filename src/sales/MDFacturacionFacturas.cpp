@@ -26,9 +26,6 @@ namespace {
 
 const QString Facturacion = QStringLiteral("Facturación");
 
-// A clash of invoice numbers is retried with the next number at most this many times.
-constexpr int MaxReintentosNumero = 100;
-
 } // namespace
 
 int TMDFacturacion::ActualizarFactura(int NumeroFacturaProvisional, QString &Msg)

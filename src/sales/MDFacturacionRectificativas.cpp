@@ -21,9 +21,6 @@ using namespace ventas;
 
 namespace {
 
-// A number taken meanwhile is retried with the next at most this many times.
-constexpr int MaxReintentosNumero = 100;
-
 // A failure of the rectifying invoice, its text already made.
 struct TFalloRectificativa
 {

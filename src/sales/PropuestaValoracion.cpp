@@ -4,6 +4,7 @@
 
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/os/Clock.h>
+#include <platform/rtl/Textos.h>
 #include <warehouse/MDAlmacen.h>
 
 namespace qvn::propuestavaloracion {
@@ -12,7 +13,6 @@ using ventas::Importe;
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 constexpr int Precision = 6;
 
 Decimal Margen(const char *Parametro)

@@ -34,14 +34,14 @@ QStringList Nombres(const char *Base, const QStringList &Fuentes)
     return r;
 }
 
-double Numero(const QVariant &Valor)
+double NumeroLeido(const QVariant &Valor)
 {
     bool ok = false;
     const double d = Valor.toString().trimmed().toDouble(&ok);
     return ok ? d : 0;
 }
 
-int Entero(const QVariant &Valor)
+int EnteroLeido(const QVariant &Valor)
 {
     bool ok = false;
     const int n = Valor.toString().trimmed().toInt(&ok);
@@ -114,7 +114,7 @@ void TMDServiciosWeb::ObtenerDatosExpedicionAlbaran(int NumeroAlbaran, TMDServic
                         QString::number(NumeroAlbaran) + QStringLiteral(" (su cliente o su moneda no existen)."));
     const auto texto = [&](const char *Nombre) { return f.value(QString::fromLatin1(Nombre)).toString(); };
 
-    Expedicion.NumeroAlbaran = Entero(f.value(QStringLiteral("NumeroAlbaran")));
+    Expedicion.NumeroAlbaran = EnteroLeido(f.value(QStringLiteral("NumeroAlbaran")));
     Expedicion.FechaAlbaran = FechaHora(f.value(QStringLiteral("FechaAlbaran")));
 
     const QString pais = PrimeroNoVacio(
@@ -143,7 +143,7 @@ void TMDServiciosWeb::ObtenerDatosExpedicionAlbaran(int NumeroAlbaran, TMDServic
     const auto primero = [&](const QStringList &Lista) { return QuitarCaracteresXML(PrimeroNoVacio(f, Lista)); };
     Expedicion.Destinatario_PersonaContacto =
         primero({QStringLiteral("PersonaContactoDireccion"), QStringLiteral("PersonaContactoCliente")});
-    Expedicion.Destinatario_CodigoCliente = Entero(f.value(QStringLiteral("CodigoClienteAlbaran")));
+    Expedicion.Destinatario_CodigoCliente = EnteroLeido(f.value(QStringLiteral("CodigoClienteAlbaran")));
     if (Opciones.contains(QLatin1String("NombreORazonSocial=Nombre")))
         Expedicion.Destinatario_Nombre =
             primero({QStringLiteral("NombreAlbaran"), QStringLiteral("RazonSocialAlbaran"),
@@ -168,32 +168,32 @@ void TMDServiciosWeb::ObtenerDatosExpedicionAlbaran(int NumeroAlbaran, TMDServic
     Expedicion.FechaTransporte = FechaHora(f.value(QStringLiteral("FechaTransporteAlbaran")));
     Expedicion.HoraTransporte = FechaHora(f.value(QStringLiteral("HoraTransporteAlbaran")));
     Expedicion.TipoPortes = texto("TipoPortesAlbaran");
-    Expedicion.Peso = Numero(f.value(QStringLiteral("PesoBrutoAlbaran")));
-    Expedicion.Bultos = Entero(f.value(QStringLiteral("NumeroBultosAlbaran")));
+    Expedicion.Peso = NumeroLeido(f.value(QStringLiteral("PesoBrutoAlbaran")));
+    Expedicion.Bultos = EnteroLeido(f.value(QStringLiteral("NumeroBultosAlbaran")));
 
     if (Expedicion.Peso == 0 && Expedicion.Bultos == 0) {
         if (!MDFacturacion)
             throw Exception(QStringLiteral("El módulo de albaranes no está activo."));
         const bool hayPacking =
-            Entero(
+            EnteroLeido(
                 bd::Fila(QStringLiteral("SELECT COUNT(*) AS N FROM LPACKING WHERE NumeroAlbaran = ?"), {NumeroAlbaran})
                     .value(QStringLiteral("N"))) != 0;
         const QString error = hayPacking ? MDFacturacion->CalcularPesosPackingList(NumeroAlbaran)
                                          : MDFacturacion->GenerarPackingList(NumeroAlbaran);
         if (!error.isEmpty())
             throw Exception(error.startsWith(QLatin1String("Error: ")) ? error.mid(7) : error);
-        Expedicion.Peso = Numero(
+        Expedicion.Peso = NumeroLeido(
             bd::Fila(QStringLiteral("SELECT A.PesoBruto FROM ALBARAN A WHERE A.NumeroAlbaran = ?"), {NumeroAlbaran})
                 .value(QStringLiteral("PesoBruto")));
-        Expedicion.Bultos = Entero(bd::Fila(QStringLiteral("SELECT MAX(NumeroEnvaseContenedor) AS N FROM LPACKING "
-                                                           "WHERE NumeroAlbaran = ?"),
-                                            {NumeroAlbaran})
-                                       .value(QStringLiteral("N")));
+        Expedicion.Bultos = EnteroLeido(bd::Fila(QStringLiteral("SELECT MAX(NumeroEnvaseContenedor) AS N FROM LPACKING "
+                                                                "WHERE NumeroAlbaran = ?"),
+                                                 {NumeroAlbaran})
+                                            .value(QStringLiteral("N")));
         if (Expedicion.Bultos == 0)
-            Expedicion.Bultos =
-                Entero(bd::Fila(QStringLiteral("SELECT MAX(NumeroEnvase) AS N FROM LPACKING WHERE NumeroAlbaran = ?"),
-                                {NumeroAlbaran})
-                           .value(QStringLiteral("N")));
+            Expedicion.Bultos = EnteroLeido(
+                bd::Fila(QStringLiteral("SELECT MAX(NumeroEnvase) AS N FROM LPACKING WHERE NumeroAlbaran = ?"),
+                         {NumeroAlbaran})
+                    .value(QStringLiteral("N")));
     }
 
     QStringList descripciones;
@@ -226,17 +226,19 @@ TMDServiciosWeb_DatosExpedicion TMDServiciosWeb::DatosExpedicionEtiqueta(int Num
 
 QList<TBultoPacking> TMDServiciosWeb::BultosPacking(int NumeroAlbaran)
 {
-    if (Entero(bd::Fila(QStringLiteral("SELECT COUNT(*) AS N FROM LPACKING WHERE NumeroAlbaran = ?"), {NumeroAlbaran})
-                   .value(QStringLiteral("N"))) == 0 &&
+    if (EnteroLeido(
+            bd::Fila(QStringLiteral("SELECT COUNT(*) AS N FROM LPACKING WHERE NumeroAlbaran = ?"), {NumeroAlbaran})
+                .value(QStringLiteral("N"))) == 0 &&
         MDFacturacion) {
         const QString error = MDFacturacion->GenerarPackingList(NumeroAlbaran);
         if (!error.isEmpty())
             throw Exception(error.startsWith(QLatin1String("Error: ")) ? error.mid(7) : error);
     }
     const bool contenedores =
-        Entero(bd::Fila(QStringLiteral("SELECT MAX(NumeroEnvaseContenedor) AS N FROM LPACKING WHERE NumeroAlbaran = ?"),
-                        {NumeroAlbaran})
-                   .value(QStringLiteral("N"))) != 0;
+        EnteroLeido(
+            bd::Fila(QStringLiteral("SELECT MAX(NumeroEnvaseContenedor) AS N FROM LPACKING WHERE NumeroAlbaran = ?"),
+                     {NumeroAlbaran})
+                .value(QStringLiteral("N"))) != 0;
     const QList<QVariantMap> filas =
         contenedores
             ? bd::Filas(QStringLiteral("SELECT NumeroEnvaseContenedor AS Envase, MAX(PesoBrutoConContenedor) AS Peso, "
@@ -280,7 +282,7 @@ void TMDServiciosWeb::ObtenerLineasDetalleExpedicionAlbaran(int NumeroAlbaran,
         const QString articulo = f.value(QStringLiteral("CodigoArticulo")).toString();
         const bool segundaCantidad = unidadAlternativa && unidadAlternativa(articulo, QStringLiteral("Venta")) &&
                                      f.value(QStringLiteral("TarifasUdAltVenta")).toString() != u"SI";
-        l.Cantidad = Numero(f.value(segundaCantidad ? QStringLiteral("Cantidad2") : QStringLiteral("Cantidad")));
+        l.Cantidad = NumeroLeido(f.value(segundaCantidad ? QStringLiteral("Cantidad2") : QStringLiteral("Cantidad")));
         l.Medida = QStringLiteral("PCS");
         l.Descripcion = f.value(QStringLiteral("Descripcion")).toString();
         Decimal precio = Importe(f.value(QStringLiteral("Precio")));
@@ -288,7 +290,7 @@ void TMDServiciosWeb::ObtenerLineasDetalleExpedicionAlbaran(int NumeroAlbaran,
             precio =
                 (precio * Decimal(100)).Divided(Importe(f.value(QStringLiteral("PorcentajeIVA"))) + Decimal(100), 6);
         l.Precio = ModuloDatos->ValorAlCambio(precio, Importe(f.value(QStringLiteral("Cambio"))));
-        l.PesoNeto = l.PesoBruto = Numero(f.value(QStringLiteral("MasaNeta")));
+        l.PesoNeto = l.PesoBruto = NumeroLeido(f.value(QStringLiteral("MasaNeta")));
         l.ISOCodigoPaisFabricacion = QStringLiteral("ES");
         Lineas << l;
     }

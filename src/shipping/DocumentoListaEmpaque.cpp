@@ -325,7 +325,7 @@ void TDocumentoListaEmpaque::NuevaLinea(const QVariantMap &Fila, const QVariantM
         Poner(LTemporal, QLatin1String(campo), linea(campo));
     Poner(LTemporal, QStringLiteral("LineaAlbaran"), linea("Linea"));
     Poner(LTemporal, QStringLiteral("Descripcion"),
-          Texto(linea("Descripcion")) + CRLF() + Texto(linea("DescripcionAmpliada")));
+          Texto(linea("Descripcion")) + CRLF + Texto(linea("DescripcionAmpliada")));
     Poner(LTemporal, QStringLiteral("Contenido"), articulo + QStringLiteral(" - ") + Texto(linea("Descripcion")));
 
     const QVariantMap maestro =

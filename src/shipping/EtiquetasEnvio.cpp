@@ -260,7 +260,7 @@ QVariantMap ValoresEtiqueta(TModoEtiquetasEnvio Modo, const QVariantMap &Albaran
     const QString articulo = Texto(l("CodigoArticulo"));
     const bool conLinea = Modo != TModoEtiquetasEnvio::PorBultosAlbaran;
     e[QStringLiteral("CodigoArticulo")] = articulo;
-    e[QStringLiteral("Descripcion")] = Texto(l("Descripcion")) + documento::CRLF() + Texto(l("DescripcionAmpliada"));
+    e[QStringLiteral("Descripcion")] = Texto(l("Descripcion")) + CRLF + Texto(l("DescripcionAmpliada"));
     e[QStringLiteral("NumeroRegistro")] = l("NumeroRegistro");
     if (conLinea) {
         for (const char *campo : {"Cantidad", "NumeroLote", "Version", "LineaRegistro"})
@@ -459,7 +459,7 @@ void GrabarEtiquetaEmpaque(TEscritorEtiquetas &Escritor, TMaestros &Maestros, in
     e[QStringLiteral("NumeroLote")] = Texto(l("NumeroLote"));
     e[QStringLiteral("Version")] = Texto(l("Version"));
     e[QStringLiteral("LineaAlbaran")] = l("Linea");
-    e[QStringLiteral("Descripcion")] = Texto(l("Descripcion")) + documento::CRLF() + Texto(l("DescripcionAmpliada"));
+    e[QStringLiteral("Descripcion")] = Texto(l("Descripcion")) + CRLF + Texto(l("DescripcionAmpliada"));
     if (!Maestros.Fila(QStringLiteral("SELECT Codigo FROM ARTICULO WHERE Codigo = ?"), {articulo}).isEmpty())
         e[QStringLiteral("CodigoAlternativo")] = Maestros.Alternativo(cliente, articulo);
     e[QStringLiteral("Cantidad")] = Cifras.Cantidad;

@@ -16,11 +16,6 @@ using namespace lroe;
 
 namespace {
 
-QString Fecha(const QDate &F)
-{
-    return F.toString(QStringLiteral("dd-MM-yyyy"));
-}
-
 void Desglose(QXmlStreamWriter &Xml, const TDesglose &D)
 {
     if (D.Sujeta) {
@@ -156,7 +151,8 @@ QString TMDCFactura::EscribirSSG(const TLibroLROE &Libro, const QString &Sentenc
         if (!m.Cabecera.NumSerie.isEmpty() && !m.EsEmitidaPorTerceros)
             xml.writeTextElement(QStringLiteral("SerieFactura"), m.Cabecera.NumSerie);
         xml.writeTextElement(QStringLiteral("NumFactura"), m.Cabecera.NumFactura);
-        xml.writeTextElement(QStringLiteral("FechaExpedicionFactura"), Fecha(m.Cabecera.FechaExpedicion));
+        xml.writeTextElement(QStringLiteral("FechaExpedicionFactura"),
+                             tributario::FechaTributaria(m.Cabecera.FechaExpedicion));
         if (m.Cabecera.EsFacturaSimplificada)
             xml.writeTextElement(QStringLiteral("FacturaSimplificada"), QStringLiteral("S"));
         if (m.Rectificada) {
@@ -180,7 +176,8 @@ QString TMDCFactura::EscribirSSG(const TLibroLROE &Libro, const QString &Sentenc
                 if (!d.Cabecera.NumSerie.isEmpty())
                     xml.writeTextElement(QStringLiteral("SerieFactura"), d.Cabecera.NumSerie);
                 xml.writeTextElement(QStringLiteral("NumFactura"), d.Cabecera.NumFactura);
-                xml.writeTextElement(QStringLiteral("FechaExpedicionFactura"), Fecha(d.Cabecera.FechaExpedicion));
+                xml.writeTextElement(QStringLiteral("FechaExpedicionFactura"),
+                                     tributario::FechaTributaria(d.Cabecera.FechaExpedicion));
                 xml.writeEndElement();
             }
             xml.writeEndElement();
@@ -193,7 +190,7 @@ QString TMDCFactura::EscribirSSG(const TLibroLROE &Libro, const QString &Sentenc
 
         xml.writeStartElement(QStringLiteral("DatosFactura"));
         if (m.Datos.FechaOperacion.isValid() && m.Datos.FechaOperacion > QDate(1899, 12, 30))
-            xml.writeTextElement(QStringLiteral("FechaOperacion"), Fecha(m.Datos.FechaOperacion));
+            xml.writeTextElement(QStringLiteral("FechaOperacion"), tributario::FechaTributaria(m.Datos.FechaOperacion));
         xml.writeTextElement(QStringLiteral("DescripcionFactura"), m.Datos.Descripcion.left(250));
         xml.writeTextElement(QStringLiteral("ImporteTotalFactura"), FormatearImporte(m.Datos.ImporteTotal));
         if (es240) {

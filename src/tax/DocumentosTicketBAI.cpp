@@ -56,11 +56,6 @@ private:
     QString texto_;
 };
 
-QString Fecha(const QDate &F)
-{
-    return F.toString(QStringLiteral("dd-MM-yyyy"));
-}
-
 QString FI(const Decimal &Importe)
 {
     return TMDCFactura::FormatearImporte(Importe);
@@ -210,7 +205,7 @@ void Rectificativa(TEscritorXML &X, const TRectificada &R)
         if (!d.Cabecera.NumSerie.isEmpty())
             X.Valor(QStringLiteral("SerieFactura"), d.Cabecera.NumSerie);
         X.Valor(QStringLiteral("NumFactura"), d.Cabecera.NumFactura);
-        X.Valor(QStringLiteral("FechaExpedicionFactura"), Fecha(d.Cabecera.FechaExpedicion));
+        X.Valor(QStringLiteral("FechaExpedicionFactura"), tributario::FechaTributaria(d.Cabecera.FechaExpedicion));
         X.Cerrar(QStringLiteral("IDFacturaRectificadaSustituida"));
     }
     X.Cerrar(QStringLiteral("FacturasRectificadasSustituidas"));
@@ -223,7 +218,7 @@ void CabeceraFactura(TEscritorXML &X, const TFacturaFiscal &M)
     if (!M.Cabecera.NumSerie.isEmpty() && !M.EsEmitidaPorTerceros)
         X.Valor(QStringLiteral("SerieFactura"), M.Cabecera.NumSerie);
     X.Valor(QStringLiteral("NumFactura"), M.Cabecera.NumFactura);
-    X.Valor(QStringLiteral("FechaExpedicionFactura"), Fecha(M.Cabecera.FechaExpedicion));
+    X.Valor(QStringLiteral("FechaExpedicionFactura"), tributario::FechaTributaria(M.Cabecera.FechaExpedicion));
     X.Valor(QStringLiteral("HoraExpedicionFactura"), M.Cabecera.HoraExpedicion.toString(QStringLiteral("HH:mm:ss")));
     if (M.Cabecera.EsFacturaSimplificada)
         X.Valor(QStringLiteral("FacturaSimplificada"), QStringLiteral("S"));
@@ -265,7 +260,7 @@ void DetallesFactura(TEscritorXML &X, const QList<TDetalleFactura> &Detalle, con
 void DatosFactura(TEscritorXML &X, const TDatosFactura &D, const QString &Version)
 {
     X.Abrir(QStringLiteral("DatosFactura"));
-    X.Valor(QStringLiteral("FechaOperacion"), Fecha(D.FechaOperacion));
+    X.Valor(QStringLiteral("FechaOperacion"), tributario::FechaTributaria(D.FechaOperacion));
     X.Valor(QStringLiteral("DescripcionFactura"), D.Descripcion.left(250));
     DetallesFactura(X, D.Detalle, Version);
     X.Valor(QStringLiteral("ImporteTotalFactura"), FI(D.ImporteTotal));
@@ -327,7 +322,7 @@ void Encadenamiento(TEscritorXML &X, const QVariantMap &Fila, int Anterior)
         X.Valor(QStringLiteral("SerieFacturaAnterior"), serie);
     X.Valor(QStringLiteral("NumFacturaAnterior"), numero);
     X.Valor(QStringLiteral("FechaExpedicionFacturaAnterior"),
-            Fecha(tributario::FechaDeValor(Fila.value(QStringLiteral("FechaFacturaAnterior")))));
+            tributario::FechaTributaria(tributario::FechaDeValor(Fila.value(QStringLiteral("FechaFacturaAnterior")))));
     X.Valor(QStringLiteral("SignatureValueFirmaFacturaAnterior"), firma);
     X.Cerrar(QStringLiteral("EncadenamientoFacturaAnterior"));
 }
@@ -511,7 +506,7 @@ QString TMDTicketBAI::GetXMLAnulaTicketBAI(int NumeroFactura)
                 factura.value(QStringLiteral("NumeroFacturaAuxiliar")).toString().trimmed());
     }
     x.Valor(QStringLiteral("FechaExpedicionFactura"),
-            Fecha(tributario::FechaDeValor(factura.value(QStringLiteral("Fecha")))));
+            tributario::FechaTributaria(tributario::FechaDeValor(factura.value(QStringLiteral("Fecha")))));
     x.Cerrar(QStringLiteral("CabeceraFactura"));
     x.Cerrar(QStringLiteral("IDFactura"));
     x.Abrir(QStringLiteral("HuellaTBAI"));

@@ -15,6 +15,12 @@
 
 namespace qvn::tributario {
 
+// A date as the tax services read it: 31-12-2026.
+inline QString FechaTributaria(const QDate &Fecha)
+{
+    return Fecha.toString(QStringLiteral("dd-MM-yyyy"));
+}
+
 // Where the LROE return's schemas live, the start of its namespaces.
 inline const QString EspacioLROE = QStringLiteral("https://www.batuz.eus/fitxategiak/batuz/LROE/esquemas/");
 

@@ -7,6 +7,7 @@
 #include <genew/db/QVNTable.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/data/Field.h>
+#include <platform/rtl/Textos.h>
 
 #include <QCoreApplication>
 #include <memory>
@@ -16,8 +17,6 @@ namespace qvn {
 QString ArticuloFichaDesde, ArticuloFichaHasta;
 
 namespace {
-
-const QString CRLF = QStringLiteral("\r\n");
 
 // The rows of a bound statement on the company database, open; null when it failed (the engine said why).
 std::unique_ptr<TQVNQuery> Consulta(const QString &Sentencia, const QList<std::pair<QString, QVariant>> &Valores)

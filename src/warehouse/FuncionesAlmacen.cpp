@@ -1,5 +1,6 @@
 #include "FuncionesAlmacen.h"
 
+#include "CifraAlmacenada.h"
 #include "TiposMovimiento.h"
 
 #include <genew/core/SentenciasBD.h>
@@ -14,11 +15,6 @@ namespace {
 
 using sql::Connection;
 using sql::Registry;
-
-Decimal Cifra(const QVariant &Valor)
-{
-    return Decimal::FromVariant(Valor).value_or(Decimal());
-}
 
 QDateTime DiaSQL(const QDate &Dia)
 {

@@ -4,6 +4,7 @@
 // a subcontracted production-order operation).
 #include "MDAlmacen.h"
 
+#include "CifraAlmacenada.h"
 #include "MDAlmacenExt.h"
 
 #include <genew/core/SentenciasBD.h>
@@ -25,11 +26,6 @@ namespace qvn {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-Decimal Numero(const QVariant &Valor)
-{
-    return Decimal::FromVariant(Valor).value_or(Decimal());
-}
 
 // The last key value of the row the record search gave (the article of a
 // terms row, the code of a partner); empty when the user cancelled.
@@ -248,8 +244,8 @@ Decimal TMDAlmacen::ConvertirCantidad(const Decimal &Cantidad, const QString &Co
         const QVariantMap articulo = bd::Fila(
             QStringLiteral("SELECT FactorConversionCompra, FactorConversionVenta FROM ARTICULO WHERE Codigo = ?"),
             {CodigoArticulo}, bd::SiHayTabla());
-        const Decimal compra = Numero(articulo.value(u"FactorConversionCompra"_s));
-        const Decimal venta = Numero(articulo.value(u"FactorConversionVenta"_s));
+        const Decimal compra = Cifra(articulo.value(u"FactorConversionCompra"_s));
+        const Decimal venta = Cifra(articulo.value(u"FactorConversionVenta"_s));
         if (Modo == u"MedidaACompra" && !compra.IsZero())
             return Cantidad.Divided(compra, 10);
         if (Modo == u"MedidaAVenta" && !venta.IsZero())
@@ -282,8 +278,7 @@ void TMDAlmacen::TextosUnidades(const QString &CodigoArticulo, QString &UnidadMe
 bool TMDAlmacen::TieneUnidadAlternativa(const QString &CodigoArticulo, const QString &Modo)
 {
     try {
-        if (const std::optional<QVariant> factor = FactorOperacionOF(CodigoArticulo);
-            factor && !EsCero(Numero(*factor)))
+        if (const std::optional<QVariant> factor = FactorOperacionOF(CodigoArticulo); factor && !EsCero(Cifra(*factor)))
             return true;
         const bool compra = Modo == u"Compra";
         if (!compra && Modo != u"Venta")

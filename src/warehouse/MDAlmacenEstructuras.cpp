@@ -4,6 +4,7 @@
 // a progress grade.
 #include "EstructurasAlmacen.h"
 
+#include "CifraAlmacenada.h"
 #include "MDAlmacen.h"
 #include "VisoresAlmacen.h"
 
@@ -27,11 +28,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Decimal Numero(const QVariant &Valor)
-{
-    return Decimal::FromVariant(Valor).value_or(Decimal());
-}
-
 QString Campo(const TOutline &Arbol, int Indice, int Posicion)
 {
     return Arbol.Nodo(Indice).Texto.section(u';', Posicion, Posicion);
@@ -42,7 +38,7 @@ QString TextoComponente(const QVariantMap &Fila)
 {
     return QStringList{Fila.value(u"CodigoComponente"_s).toString(), Fila.value(u"CodigoRutaComponente"_s).toString(),
                        Fila.value(u"NumeroSecuencia"_s).toString(),
-                       Numero(Fila.value(u"Cantidad"_s)).Normalized().ToString(), Fila.value(u"Tipo"_s).toString()}
+                       Cifra(Fila.value(u"Cantidad"_s)).Normalized().ToString(), Fila.value(u"Tipo"_s).toString()}
         .join(u';');
 }
 
@@ -133,9 +129,9 @@ TEstructura Estructura(const QString &CodigoArticulo, const QString &CodigoRuta,
         // An item that neither the variation nor the route gives a quantity counts 0.
         Decimal cantidad;
         if (!v.isEmpty())
-            cantidad = e.Cantidades[padre] * Numero(v.value(u"NuevaCantidad"_s));
+            cantidad = e.Cantidades[padre] * Cifra(v.value(u"NuevaCantidad"_s));
         else if (!componente.isEmpty())
-            cantidad = e.Cantidades[padre] * Numero(componente.value(u"Cantidad"_s));
+            cantidad = e.Cantidades[padre] * Cifra(componente.value(u"Cantidad"_s));
         QString tipo = componente.isEmpty() ? u"Pieza"_s : componente.value(u"Tipo"_s).toString();
         int operacion = componente.value(u"NumeroOperacion"_s).toInt();
         if (!v.isEmpty()) {

@@ -3,6 +3,7 @@
 // orders (ORDENF, UDADINT, UDADCOM, PARTEF), with the detail lists the viewers
 // read; and which kind of order a number is. A table not installed gives
 // nothing.
+#include "CifraAlmacenada.h"
 #include "MDAlmacen.h"
 
 #include <genew/core/SentenciasBD.h>
@@ -14,11 +15,6 @@
 namespace qvn {
 
 namespace {
-
-Decimal Cifra(const QVariant &Valor)
-{
-    return Decimal::FromVariant(Valor).value_or(Decimal());
-}
 
 QString Texto(const Decimal &Cantidad)
 {

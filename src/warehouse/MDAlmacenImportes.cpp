@@ -2,6 +2,7 @@
 // rates from its cost, and the cost of a quoted item and of an assembly.
 #include "MDAlmacen.h"
 
+#include "CifraAlmacenada.h"
 #include "FuncionesAlmacen.h"
 #include "MDAlmacenExt.h"
 
@@ -18,11 +19,6 @@ namespace qvn {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-Decimal Numero(const QVariant &Valor)
-{
-    return Decimal::FromVariant(Valor).value_or(Decimal());
-}
 
 // A number the list dialog gives back: "." or the workstation's "," as decimals.
 Decimal NumeroDeLista(const QString &Texto)
@@ -98,14 +94,14 @@ void TMDAlmacen::RecalculaTarifaAuto(const QString &CodigoArticulo)
     else if (tipoPrecio == u"Precio Compra")
         coste = UltimoPrecioCompra(CodigoArticulo);
     else if (tipoPrecio == u"Precio Standard")
-        coste = Numero(articulo.value(u"PrecioStandard"_s));
+        coste = Cifra(articulo.value(u"PrecioStandard"_s));
     else
         return;
     const int tipoIVA = articulo.value(u"TipoIVA"_s).toInt();
     const Decimal ivaArticulo = tipoIVA >= 0 && tipoIVA < int(ModuloDatos->PorcentajeIVA.size())
                                     ? ModuloDatos->PorcentajeIVA[size_t(tipoIVA)]
                                     : Decimal();
-    const Decimal margenParametros = Numero(Parametro(u"PorcentajeMargenTarifa"_s));
+    const Decimal margenParametros = Cifra(Parametro(u"PorcentajeMargenTarifa"_s));
 
     struct TTarifa
     {
@@ -138,10 +134,10 @@ void TMDAlmacen::RecalculaTarifaAuto(const QString &CodigoArticulo)
         const QString modo = fila.value(u"RecalculoTarifaAuto"_s).toString().trimmed();
         if (modo != u"SI" && modo != u"I")
             continue;
-        TTarifa t{fila.value(u"NumeroTarifa"_s).toInt(), Numero(fila.value(u"Precio"_s)),
-                  Numero(fila.value(u"PorcentajeMargen"_s)),
+        TTarifa t{fila.value(u"NumeroTarifa"_s).toInt(), Cifra(fila.value(u"Precio"_s)),
+                  Cifra(fila.value(u"PorcentajeMargen"_s)),
                   fila.value(u"AplicarIVA"_s).toString().trimmed() == u"SI" ? ivaArticulo : Decimal(),
-                  Numero(fila.value(u"RedondeoA"_s))};
+                  Cifra(fila.value(u"RedondeoA"_s))};
         if (t.Margen.IsZero())
             t.Margen = margenParametros;
         if (modo == u"I") {
@@ -159,8 +155,8 @@ void TMDAlmacen::RecalculaTarifaAuto(const QString &CodigoArticulo)
     if (tipoPrecio == u"Precio Compra") {
         const QVariantMap recepcion = UltimaLineaEntrada(CodigoArticulo);
         if (!recepcion.isEmpty()) {
-            coste = Numero(recepcion.value(u"Precio"_s));
-            descuento = Numero(recepcion.value(u"Dto1"_s));
+            coste = Cifra(recepcion.value(u"Precio"_s));
+            descuento = Cifra(recepcion.value(u"Dto1"_s));
         }
     }
     const Decimal neto = (coste * (Decimal(1) - Porcentaje(descuento))).Rescaled(10);
@@ -234,13 +230,13 @@ Decimal TMDAlmacen::PrecioCostoUnitario(const QString &NumeroDocumento, Decimal 
     // The route's tables of a quotation may not be there; any other failure reaches the caller, not a cost of 0.
     if (Cantidad.IsZero())
         Cantidad =
-            Numero(bd::Valor(u"SELECT Cantidad AS Valor FROM LOFERTA WHERE NumeroOferta = ? AND Linea = ?"_s,
-                             {NumeroDocumento.section(u'/', 0, 0).toInt(), NumeroDocumento.section(u'/', 1, 1).toInt()},
-                             bd::SiHayTabla()));
-    PrecioMateriales = Numero(bd::Valor(u"SELECT SUM(Importe) AS Valor FROM COMPOAUX WHERE NumeroDocumento = ?"_s,
-                                        {NumeroDocumento}, bd::SiHayTabla()));
-    Decimal lote = Numero(bd::Valor(u"SELECT CantidadLote AS Valor FROM RUTAAUX WHERE NumeroDocumento = ?"_s,
-                                    {NumeroDocumento}, bd::SiHayTabla()));
+            Cifra(bd::Valor(u"SELECT Cantidad AS Valor FROM LOFERTA WHERE NumeroOferta = ? AND Linea = ?"_s,
+                            {NumeroDocumento.section(u'/', 0, 0).toInt(), NumeroDocumento.section(u'/', 1, 1).toInt()},
+                            bd::SiHayTabla()));
+    PrecioMateriales = Cifra(bd::Valor(u"SELECT SUM(Importe) AS Valor FROM COMPOAUX WHERE NumeroDocumento = ?"_s,
+                                       {NumeroDocumento}, bd::SiHayTabla()));
+    Decimal lote = Cifra(bd::Valor(u"SELECT CantidadLote AS Valor FROM RUTAAUX WHERE NumeroDocumento = ?"_s,
+                                   {NumeroDocumento}, bd::SiHayTabla()));
     if (lote.IsZero())
         lote = Decimal(1);
     try {
@@ -251,10 +247,10 @@ Decimal TMDAlmacen::PrecioCostoUnitario(const QString &NumeroDocumento, Decimal 
         consulta->Bind(0, NumeroDocumento);
         consulta->Execute();
         while (consulta->Next()) {
-            const Decimal precio = Numero(consulta->Value(0));
-            const Decimal p = precio * (Decimal(1) + Porcentaje(Numero(consulta->Value(1))));
+            const Decimal precio = Cifra(consulta->Value(0));
+            const Decimal p = precio * (Decimal(1) + Porcentaje(Cifra(consulta->Value(1))));
             const bool interna = consulta->Value(2).toString().trimmed() == u"Interna";
-            const Decimal preparacion = Numero(consulta->Value(3)), ejecucion = Numero(consulta->Value(4));
+            const Decimal preparacion = Cifra(consulta->Value(3)), ejecucion = Cifra(consulta->Value(4));
             Decimal parte = Cantidad.IsZero() ? Decimal() : (preparacion * p).Divided(lote, 10);
             if (!interna)
                 parte += p;
@@ -269,8 +265,8 @@ Decimal TMDAlmacen::PrecioCostoUnitario(const QString &NumeroDocumento, Decimal 
         // The sums so far stand.
     }
     return PrecioMateriales + PrecioOperacionesInt + PrecioOperacionesExt +
-           Numero(bd::Valor(u"SELECT SUM(Resultado) AS Valor FROM MARGNAUX WHERE NumeroDocumento = ?"_s,
-                            {NumeroDocumento}, bd::SiHayTabla()));
+           Cifra(bd::Valor(u"SELECT SUM(Resultado) AS Valor FROM MARGNAUX WHERE NumeroDocumento = ?"_s,
+                           {NumeroDocumento}, bd::SiHayTabla()));
 }
 
 Decimal TMDAlmacen::PrecioCosteMontaje(const QString &CodigoArticulo, const QString &CodigoRuta)
@@ -296,7 +292,7 @@ Decimal TMDAlmacen::PrecioCosteMontaje(const QString &CodigoArticulo, const QStr
         QList<TComponente> filas;
         while (componentes->Next())
             filas << TComponente{componentes->Value(0).toString().trimmed() == u"Desperdicio",
-                                 componentes->Value(1).toString(), Numero(componentes->Value(2))};
+                                 componentes->Value(1).toString(), Cifra(componentes->Value(2))};
         componentes.reset();
         for (const TComponente &c : filas) {
             if (!c.Desperdicio)
@@ -312,9 +308,9 @@ Decimal TMDAlmacen::PrecioCosteMontaje(const QString &CodigoArticulo, const QStr
         operaciones->Bind(1, CodigoRuta);
         operaciones->Execute();
         while (operaciones->Next()) {
-            const Decimal tarifa = Numero(operaciones->Value(0));
-            const Decimal ejecucion = Numero(operaciones->Value(2));
-            coste += Numero(operaciones->Value(1)) * tarifa;
+            const Decimal tarifa = Cifra(operaciones->Value(0));
+            const Decimal ejecucion = Cifra(operaciones->Value(2));
+            coste += Cifra(operaciones->Value(1)) * tarifa;
             if (!ejecucion.IsZero())
                 coste += operaciones->Value(3).toString().trimmed() == u"P/Hora" ? tarifa.Divided(ejecucion, 10)
                                                                                  : tarifa * ejecucion;

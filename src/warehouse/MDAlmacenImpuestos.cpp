@@ -1,6 +1,7 @@
 // Tax and commission rates of sale and purchase lines and of freight: the
 // VAT and surcharge of the effective modality, the commission type and the
 // agent's commission, and the warehouse a sale leaves from.
+#include "CifraAlmacenada.h"
 #include "MDAlmacen.h"
 
 #include <genew/core/SentenciasBD.h>
@@ -14,11 +15,6 @@
 namespace qvn {
 
 namespace {
-
-Decimal Numero(const QVariant &Valor)
-{
-    return Decimal::FromVariant(Valor).value_or(Decimal());
-}
 
 Decimal Tasa(const std::array<Decimal, 6> &Tasas, int Tipo)
 {
@@ -251,18 +247,18 @@ Decimal TMDAlmacen::ComisionVenta(int CodigoCliente, int CodigoAgente, const QSt
 
 Decimal TMDAlmacen::ComisionVenta(int CodigoCliente, int CodigoAgente, const QVariant &Rango)
 {
-    if (const QVariantList rango = Rango.toList(); rango.size() > 4 && !Numero(rango[4]).IsZero())
-        return Numero(rango[4]);
+    if (const QVariantList rango = Rango.toList(); rango.size() > 4 && !Cifra(rango[4]).IsZero())
+        return Cifra(rango[4]);
     const QPair<int, int> clave{CodigoAgente, CodigoCliente};
     if (precios_)
         if (const auto it = precios_->ComisionesAgente.constFind(clave); it != precios_->ComisionesAgente.cend())
             return *it;
     // The column's value, not its display text: 1234.5 stays 1234.5 in any number format.
     const Decimal comision =
-        Numero(bd::Fila(QStringLiteral("SELECT M.Comision FROM COMISION M, AGENTE A, CLIENTE C WHERE A.Codigo = ? AND "
-                                       "M.CodigoAgente = A.Codigo AND C.Codigo = ? AND M.NumeroComision = C.Tarifa"),
-                        {CodigoAgente, CodigoCliente}, bd::SiHayTabla())
-                   .value(QStringLiteral("Comision")));
+        Cifra(bd::Fila(QStringLiteral("SELECT M.Comision FROM COMISION M, AGENTE A, CLIENTE C WHERE A.Codigo = ? AND "
+                                      "M.CodigoAgente = A.Codigo AND C.Codigo = ? AND M.NumeroComision = C.Tarifa"),
+                       {CodigoAgente, CodigoCliente}, bd::SiHayTabla())
+                  .value(QStringLiteral("Comision")));
     if (precios_)
         precios_->ComisionesAgente.insert(clave, comision);
     return comision;

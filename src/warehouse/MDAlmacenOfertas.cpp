@@ -5,6 +5,7 @@
 // document's and converted last, as every base-currency figure.
 #include "MDAlmacen.h"
 
+#include "CifraAlmacenada.h"
 #include "FuncionesAlmacen.h"
 
 #include <genew/core/SentenciasBD.h>
@@ -14,11 +15,6 @@
 namespace qvn {
 
 namespace {
-
-Decimal Cifra(const QVariant &Valor)
-{
-    return Decimal::FromVariant(Valor).value_or(Decimal());
-}
 
 // Where each kind of offer lives and what ends its acceptance.
 struct TOfertas

@@ -4,6 +4,7 @@
 // viewers read ("order/line;quantity" lines).
 #include "MDAlmacen.h"
 
+#include "CifraAlmacenada.h"
 #include "FuncionesAlmacen.h"
 #include "MDAlmacenExt.h"
 
@@ -18,11 +19,6 @@
 namespace qvn {
 
 namespace {
-
-Decimal Cifra(const QVariant &Valor)
-{
-    return Decimal::FromVariant(Valor).value_or(Decimal());
-}
 
 QString Condicion(const QString &Filtro)
 {

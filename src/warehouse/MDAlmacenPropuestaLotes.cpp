@@ -10,6 +10,7 @@
 #include <genew/data/Funciones.h>
 #include <genew/data/Mensajes.h>
 #include <platform/rtl/Formatting.h>
+#include <platform/rtl/Textos.h>
 #include <platform/sql/SqlEngine.h>
 #include <platform/ui/Application.h>
 
@@ -22,8 +23,6 @@ namespace qvn {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString SaltoLinea = u"\r\n"_s;
 
 // In the running program's number format, as the batch editor reads it.
 QString TextoCantidadLote(const Decimal &Cantidad)
@@ -74,7 +73,7 @@ QString TMDAlmacen::ListaNumerosLote(const QString &CodigoAlmacen, const QString
             if (stock <= Decimal() || EsLoteReservado(CodigoArticulo, lote))
                 continue;
             if (const Decimal cantidad = aOfrecer(stock); cantidad > Decimal()) {
-                resultado += lote + u';' + TextoCantidadLote(cantidad) + u";;"_s + CodigoAlmacen + u';' + SaltoLinea;
+                resultado += lote + u';' + TextoCantidadLote(cantidad) + u";;"_s + CodigoAlmacen + u';' + CRLF;
                 listados.insert(lote);
             }
         }
@@ -125,7 +124,7 @@ QString TMDAlmacen::ListaNumerosLote(const QString &CodigoAlmacen, const QString
                 // A batch without an expiry shows day zero, as the database gives it.
                 const QDateTime caducidad = c.Caducidad.isValid() ? c.Caducidad : QDateTime(BaseDate(), QTime(0, 0));
                 resultado += c.Lote + u';' + TextoCantidadLote(cantidad) + u';' +
-                             DateToStr(TDateTime::FromQDateTime(caducidad)) + u';' + CodigoAlmacen + u';' + SaltoLinea;
+                             DateToStr(TDateTime::FromQDateTime(caducidad)) + u';' + CodigoAlmacen + u';' + CRLF;
                 listados.insert(c.Lote);
             }
             if (conCantidad && asignado >= Cantidad)
@@ -151,7 +150,7 @@ QString TMDAlmacen::ListaNumerosLoteOF(int NumeroOrden)
             {NumeroOrden}, [&](const sql::Statement &Fila) { lotes << Fila.Value(0).toString(); }, bd::SiHayTabla());
     } catch (const std::exception &) {
     }
-    return lotes.join(SaltoLinea);
+    return lotes.join(CRLF);
 }
 
 QString TMDAlmacen::SentenciaSQLMovLote(const QString &CodigoArticulo, const QString &CodigoAlmacen)

@@ -16,6 +16,8 @@
 
 #include <array>
 
+#include <platform/rtl/Textos.h>
+
 namespace qvn {
 
 using namespace Qt::StringLiterals;
@@ -23,8 +25,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using namespace capas;
-
-const QString SaltoLinea = u"\r\n"_s;
 
 bool Es(const QString &Nombre, const QString &Campo)
 {
@@ -154,7 +154,7 @@ QVariant TMDAlmacen::MirarEspecificacionProveedor(int CodigoProveedor, const QSt
                     valor = AlCambio(Numero(Columna(referencia, columnaPrecio)), cambio).ToVariant();
                 else if (Es(n.Campo, u"DescripcionAmpliada"_s))
                     valor = u"Artículo: "_s + Columna(referencia, u"CodigoComponente"_s).toString() + u" - "_s +
-                            Columna(referencia, u"DescripcionComponente"_s).toString() + SaltoLinea +
+                            Columna(referencia, u"DescripcionComponente"_s).toString() + CRLF +
                             Columna(referencia, u"DescripcionAmpliada"_s).toString();
                 else
                     valor = Elemento(referencia, n.Campo);
@@ -281,7 +281,7 @@ QVariant TMDAlmacen::MirarEspecificacionOperacion(int CodigoProveedor, const QSt
             if (const QString lote = Columna(orden, u"NumeroLote"_s).toString().trimmed();
                 !lote.isEmpty() && lote != u"Auto")
                 texto += u", Lote: "_s + lote;
-            r[i] = texto + SaltoLinea + Columna(operacion, u"DescripcionAmpliadaComponente"_s).toString() + SaltoLinea +
+            r[i] = texto + CRLF + Columna(operacion, u"DescripcionAmpliadaComponente"_s).toString() + CRLF +
                    Columna(operacion, u"DescripcionAmpliada"_s).toString();
         } else if (const QVariant valor = Columna(operacion, campo); !valor.toString().isEmpty())
             r[i] = valor;
@@ -315,12 +315,12 @@ QVariant TMDAlmacen::MirarEspecificacionOperacion(int CodigoProveedor, const QSt
             const QVariantMap articulo = bd::Fila(u"SELECT Descripcion FROM ARTICULO WHERE Codigo = ?"_s,
                                                   {NumeroOrden != 0 ? componente : CodigoArticulo}, bd::SiHayTabla());
             const QString cabecera = u"Artículo: "_s + (NumeroOrden != 0 ? componente : CodigoArticulo) + u" - "_s +
-                                     Columna(articulo, u"Descripcion"_s).toString() + SaltoLinea;
+                                     Columna(articulo, u"Descripcion"_s).toString() + CRLF;
             const QString propia = Columna(operacion, u"DescripcionAmpliada"_s).toString();
             if (NumeroOrden == 0)
                 r[i] = cabecera + propia;
             else if (valor.startsWith(u'+'))
-                r[i] = cabecera + propia + SaltoLinea + valor.mid(1);
+                r[i] = cabecera + propia + CRLF + valor.mid(1);
             else
                 r[i] = cabecera + valor;
         }

@@ -1,6 +1,7 @@
 // Regenerating running balances: from the last row before the point, every
 // later row of the article is recomputed in ledger order (date, time, number)
 // with its type's rule and rewritten by one prepared UPDATE.
+#include "CifraAlmacenada.h"
 #include "MDAlmacen.h"
 #include "MDAlmacenExt.h"
 
@@ -41,11 +42,6 @@ const std::array<QString, NumeroDimensiones> ColumnaDimension{QStringLiteral("Nu
 const std::array<QString, NumeroDimensiones> ColumnaBalance{
     QStringLiteral("StockLote"), QStringLiteral("StockUbicacion"), QStringLiteral("StockVersion"),
     QStringLiteral("StockAlmacen")};
-
-Decimal Numero(const QVariant &Valor)
-{
-    return Decimal::FromVariant(Valor).value_or(Decimal());
-}
 
 Decimal Redondeado(const Decimal &Valor, int Decimales = EscalaBalances)
 {
@@ -243,13 +239,13 @@ void LeerFila(const sql::Statement &Consulta, TFilaLedger &Fila)
     Fila.Tipo = Consulta.Value(3).toString().trimmed();
     for (int d = 0; d < NumeroDimensiones; ++d)
         Fila.Dimension[d] = Consulta.Value(4 + d).toString();
-    Fila.Cantidad = Numero(Consulta.Value(8));
-    Fila.Precio = Numero(Consulta.Value(9));
-    Fila.Importe = Numero(Consulta.Value(10));
-    Fila.StockArticulo = Numero(Consulta.Value(11));
-    Fila.PrecioMedio = Numero(Consulta.Value(12));
+    Fila.Cantidad = Cifra(Consulta.Value(8));
+    Fila.Precio = Cifra(Consulta.Value(9));
+    Fila.Importe = Cifra(Consulta.Value(10));
+    Fila.StockArticulo = Cifra(Consulta.Value(11));
+    Fila.PrecioMedio = Cifra(Consulta.Value(12));
     for (int d = 0; d < NumeroDimensiones; ++d)
-        Fila.Balance[d] = Numero(Consulta.Value(13 + d));
+        Fila.Balance[d] = Cifra(Consulta.Value(13 + d));
 }
 
 } // namespace
@@ -299,15 +295,15 @@ TMDAlmacen::TRecorrido::TAncla TMDAlmacen::TRecorrido::Anclar(TPuntoAncla Punto,
         if (!consulta.Next())
             continue;
         ancla.Existe = true;
-        stock_ = Numero(consulta.Value(0));
-        coste_ = Redondeado(Numero(consulta.Value(1)));
+        stock_ = Cifra(consulta.Value(0));
+        coste_ = Redondeado(Cifra(consulta.Value(1)));
         ancla.Fecha = consulta.Value(2).toDateTime();
         ancla.Numero = consulta.Value(3).toLongLong();
         ancla.Hora = consulta.Value(4).toDateTime();
         int columna = 5;
         for (int d = 0; d < NumeroDimensiones; ++d)
             if (!valores_[d].isEmpty())
-                balance_[d] = Numero(consulta.Value(columna++));
+                balance_[d] = Cifra(consulta.Value(columna++));
         break;
     }
     return ancla;
@@ -529,7 +525,7 @@ void TMDAlmacen::TRecorrido::Inventario(TFilaLedger &Fila, const std::array<bool
         suma.Bind(4, Fila.Numero);
         suma.Execute();
         // The row's warehouse balance is its count, carried on when the warehouse is.
-        Fila.Balance[Almacen] = Redondeado(suma.Next() ? Numero(suma.Value(0)) : Decimal());
+        Fila.Balance[Almacen] = Redondeado(suma.Next() ? Cifra(suma.Value(0)) : Decimal());
         Fila.StockArticulo = stock_ - P + Fila.Cantidad;
         return;
     }
@@ -557,7 +553,7 @@ Decimal TMDAlmacen::TRecorrido::SumaInventario(const TFilaLedger &Fila, int Dime
     if (Dimension >= 0)
         suma.Bind(5, valores_[Dimension]);
     suma.Execute();
-    return suma.Next() ? Numero(suma.Value(0)) : Decimal();
+    return suma.Next() ? Cifra(suma.Value(0)) : Decimal();
 }
 
 // The warehouse's stock before a count: 0 when an earlier count of the same
@@ -586,7 +582,7 @@ Decimal TMDAlmacen::TRecorrido::StockAlmacenAntesDe(const TFilaLedger &Fila)
     ultimo.Bind(4, Fila.Fecha);
     ultimo.Bind(5, Fila.Hora.addMSecs(-1000));
     ultimo.Execute();
-    return ultimo.Next() ? Numero(ultimo.Value(0)) : Decimal();
+    return ultimo.Next() ? Cifra(ultimo.Value(0)) : Decimal();
 }
 
 void TMDAlmacen::TRecorrido::Escribir(const TFilaLedger &Fila)

@@ -8,6 +8,7 @@
 // rule of ValorAlCambio, as every base-currency figure of the module.
 #include "VisoresAlmacen.h"
 
+#include "CifraAlmacenada.h"
 #include "MDAlmacenExt.h"
 
 #include <genew/core/SentenciasBD.h>
@@ -25,11 +26,6 @@
 namespace qvn {
 
 namespace {
-
-Decimal Cifra(const QVariant &Valor)
-{
-    return Decimal::FromVariant(Valor).value_or(Decimal());
-}
 
 // A value as the dialog reads it: dates in the workstation's format, numbers
 // with its decimal separator, no column or row separators inside.

@@ -60,13 +60,6 @@ bool DimensionesCriticas(const QString &Dimensiones)
 
 namespace {
 
-bool Confirmado(const QString &Pregunta)
-{
-    QString respuesta = QStringLiteral("NO");
-    MensajeConfirmacion(Pregunta, QStringLiteral("NO"), respuesta);
-    return respuesta == u"SI";
-}
-
 // A masked prompt: the message service masks an answer that comes in as "Password".
 QString ClavePedida(const QString &Pregunta)
 {

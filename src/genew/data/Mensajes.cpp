@@ -74,6 +74,19 @@ void MensajeConfirmacion(const QString &texto, const QString &respuestaDefecto, 
     servicioRegistrado->Mensaje(QStringLiteral("C"), texto, respuesta, respuestaDefecto);
 }
 
+bool Confirmado(const QString &Pregunta)
+{
+    QString respuesta = kDefectoNo;
+    MensajeConfirmacion(Pregunta, kDefectoNo, respuesta);
+    return respuesta == u"SI";
+}
+
+QString Avisar(const QString &Texto)
+{
+    MensajeAviso(Texto);
+    return Texto;
+}
+
 void MensajePedirTexto(const QString &texto, QString &valor)
 {
     if (Silencioso() || !servicioRegistrado) {

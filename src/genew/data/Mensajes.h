@@ -32,4 +32,9 @@ void MensajeError(const QString &texto);
 void MensajeConfirmacion(const QString &texto, const QString &respuestaDefecto, QString &respuesta);
 void MensajePedirTexto(const QString &texto, QString &valor);
 
+// Asks the question with "NO" as its default; true when the answer is "SI".
+bool Confirmado(const QString &Pregunta);
+// Warns with the text and answers it, for a refusal both shown and returned.
+QString Avisar(const QString &Texto);
+
 } // namespace qvn

@@ -50,6 +50,9 @@
 
 namespace qvn {
 
+// The standard mask of a figure on a form.
+inline constexpr const char *FormatoCifra = "#,###.##";
+
 // One column of a master: its field, its title (the label in the field
 // layout, the grid title), its value list and how the list binds.
 struct TColumnaMaestro

@@ -18,7 +18,7 @@ namespace qvn {
 
 namespace {
 
-QVariant Valor(const QVariantMap &Fila, const char *Columna)
+QVariant ValorCliente(const QVariantMap &Fila, const char *Columna)
 {
     return Fila.value(QString::fromUtf8(Columna));
 }
@@ -34,13 +34,13 @@ bool AsignarDefectosCliente(TDataSet *Cabecera, int CodigoCliente, int FormaPago
             MensajeAviso(QStringLiteral("¡ No existe el cliente !"));
         return false;
     }
-    MostrarAviso(TituloAviso, Valor(cliente, "TextoAviso").toString());
+    MostrarAviso(TituloAviso, ValorCliente(cliente, "TextoAviso").toString());
     // Only the columns this kind of header has.
     const auto asignar = [&](const char *Campo, const QVariant &Dato) {
         if (TField *F = Cabecera->FindField(QString::fromUtf8(Campo)))
             F->SetValue(Dato);
     };
-    const auto copiar = [&](const char *Campo) { asignar(Campo, Valor(cliente, Campo)); };
+    const auto copiar = [&](const char *Campo) { asignar(Campo, ValorCliente(cliente, Campo)); };
     for (const char *campo : {"DtoComercial", "DtoPPago", "RgoFinanciacion", "CodigoTransporte", "CodigoReexpedidor"})
         copiar(campo);
     if (FormaPagoSerie != 0)
@@ -55,7 +55,7 @@ bool AsignarDefectosCliente(TDataSet *Cabecera, int CodigoCliente, int FormaPago
     const QVariantMap envio = bd::Fila(
         QStringLiteral("SELECT MIN(CodigoDireccion) AS Codigo FROM DIRCCION WHERE CodigoCliente = ? AND Tipo = ?"),
         {CodigoCliente, QStringLiteral("Envio")});
-    const QString direccion = Valor(envio, "Codigo").toString().trimmed();
+    const QString direccion = ValorCliente(envio, "Codigo").toString().trimmed();
     if (direccion.isEmpty())
         asignar("CodigoDireccionEnvio", QVariant());
     else if (direccion.toInt() == 1) {
@@ -66,17 +66,17 @@ bool AsignarDefectosCliente(TDataSet *Cabecera, int CodigoCliente, int FormaPago
         asignar("CodigoDireccionEnvio", direccion);
         for (const char *campo :
              {"Nombre", "RazonSocial", "Direccion", "CodigoPostal", "Poblacion", "Provincia", "Pais"})
-            asignar(campo, Valor(fila, campo));
+            asignar(campo, ValorCliente(fila, campo));
     }
 
     copiar("CIF");
     copiar("PersonaContacto");
-    QString portes = Valor(cliente, "TipoPortes").toString().trimmed();
+    QString portes = ValorCliente(cliente, "TipoPortes").toString().trimmed();
     if (portes.isEmpty() && ModuloDatos)
         portes = ModuloDatos->CampoParamGenerales(QStringLiteral("TipoPortesVenta"));
     asignar("TipoPortes", portes);
-    if (Valor(cliente, "TipoPortes").toString().trimmed() == u"En Factura")
-        asignar("ImportePortes", Valor(cliente, "ImportePortesPorDefecto"));
+    if (ValorCliente(cliente, "TipoPortes").toString().trimmed() == u"En Factura")
+        asignar("ImportePortes", ValorCliente(cliente, "ImportePortesPorDefecto"));
     copiar("Incoterms");
     copiar("Reexpedidor");
     if (MDAlmacen) {
@@ -84,9 +84,9 @@ bool AsignarDefectosCliente(TDataSet *Cabecera, int CodigoCliente, int FormaPago
         asignar("PorcentajeRgoPortes", MDAlmacen->PorcentajeRgoPortes(CodigoCliente, ModalidadIVASerie).ToVariant());
     }
     copiar("CodigoMoneda");
-    const QVariant cambio = Valor(bd::Fila(QStringLiteral("SELECT Cambio FROM MONEDA WHERE Codigo = ?"),
-                                           {Valor(cliente, "CodigoMoneda").toInt()}),
-                                  "Cambio");
+    const QVariant cambio = ValorCliente(bd::Fila(QStringLiteral("SELECT Cambio FROM MONEDA WHERE Codigo = ?"),
+                                                  {ValorCliente(cliente, "CodigoMoneda").toInt()}),
+                                         "Cambio");
     asignar("Cambio", cambio.isValid() && !cambio.isNull() ? cambio : QVariant(1));
     return true;
 }

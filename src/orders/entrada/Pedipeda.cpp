@@ -36,20 +36,9 @@
 
 namespace qvn {
 
-namespace {
-
-const char *const Cifra = "#,###.##";
-
-bool Editando(const TDataSet *Tabla)
-{
-    return Tabla->State() == TDataSetState::dsEdit || Tabla->State() == TDataSetState::dsInsert;
-}
-
-} // namespace
-
 TDeclaracionMaestro DeclaracionPedidosArticulo()
 {
-    const TOpcionesColumna cifra{.Formato = Cifra};
+    const TOpcionesColumna cifra{.Formato = FormatoCifra};
     return TMaestro("fPEDIPEDA", "LPEDIDO", "Introducción de Pedidos de Cliente por Artículo")
         .Rejilla()
         .DimensionEstandar()
@@ -74,6 +63,11 @@ TDeclaracionMaestro DeclaracionPedidosArticulo()
         .Columna("Dto3", "Dto3", cifra)
         .Columna("Importe", "Importe", cifra)
         .Columna("NumeroOrden", "OF");
+}
+
+bool TfPEDIPEDA::Editando(const TDataSet *Tabla)
+{
+    return Tabla->State() == TDataSetState::dsEdit || Tabla->State() == TDataSetState::dsInsert;
 }
 
 const TMetaClass &TfPEDIPEDA::StaticMetaClass()
@@ -303,7 +297,7 @@ void TfPEDIPEDA::FormCreatePedido(TComponent *Sender)
     ocultar("Dto1", descuentos <= 0);
     Table1->FieldByName(QStringLiteral("NumeroOrden"))->SetReadOnly(true);
     for (const char *campo : {"Cantidad", "Precio", "Dto1", "Dto2", "Dto3", "Importe"})
-        Table1->FieldByName(QString::fromLatin1(campo))->SetDisplayFormat(QString::fromLatin1(Cifra));
+        Table1->FieldByName(QString::fromLatin1(campo))->SetDisplayFormat(QString::fromLatin1(FormatoCifra));
     reglas_->ListasColumnas.insert(QStringLiteral("Estado"),
                                    {QStringLiteral("Estado"), TReglasPedidoArticulo::Estados()});
     reglas_->DatosAnteriores = ModuloDatos ? ModuloDatos->GuardaValoresAnterioresRegistro(Table1) : QVariant();
@@ -602,7 +596,7 @@ void TfPEDIPEDA::MostrarCifras()
                                                 : QString());
     EditCantidadMinimaEnvio->SetText(
         Articulo->Active() && !Articulo->IsEmpty()
-            ? FormatFloat(QString::fromLatin1(Cifra),
+            ? FormatFloat(QString::fromLatin1(FormatoCifra),
                           Articulo->FieldByName(QStringLiteral("CantidadMinimaEnvio"))->AsBCD())
             : QString());
 }

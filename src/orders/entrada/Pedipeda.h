@@ -94,6 +94,8 @@ protected:
     void ComprobarRegistro() override;
 
 private:
+    // The table is being edited or a row inserted.
+    static bool Editando(const TDataSet *Tabla);
     void CrearCabecera();
     void CrearPanelLateral();
     void CrearBarra();

@@ -29,22 +29,6 @@ namespace qvn {
 
 namespace ap = accionespedido;
 
-namespace {
-
-bool Editando(const TDataSet *Tabla)
-{
-    return Tabla->State() == TDataSetState::dsEdit || Tabla->State() == TDataSetState::dsInsert;
-}
-
-bool Confirmado(const QString &Pregunta)
-{
-    QString respuesta;
-    MensajeConfirmacion(Pregunta, QStringLiteral("NO"), respuesta);
-    return respuesta == u"SI";
-}
-
-} // namespace
-
 void TfPEDIPEDA::CrearMenuLineas()
 {
     PopupMenu1 = Add<TPopupMenu>(QStringLiteral("PopupMenu1"));

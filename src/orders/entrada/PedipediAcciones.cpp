@@ -29,17 +29,6 @@
 
 namespace qvn {
 
-namespace {
-
-bool Confirmado(const QString &Pregunta)
-{
-    QString respuesta;
-    MensajeConfirmacion(Pregunta, QStringLiteral("NO"), respuesta);
-    return respuesta != u"NO";
-}
-
-} // namespace
-
 void TfPEDIPEDI::CrearAcciones()
 {
     const auto accion = [this](void (TfPEDIPEDI::*Click)(TComponent *)) {

@@ -24,12 +24,12 @@ namespace qvn {
 
 namespace {
 
-QVariant Valor(const QVariantMap &Fila, const char *Columna)
+QVariant ValorArticulo(const QVariantMap &Fila, const char *Columna)
 {
     return Fila.value(QString::fromUtf8(Columna));
 }
 
-Decimal Numero(const QVariant &Valor)
+Decimal NumeroArticulo(const QVariant &Valor)
 {
     return Decimal::FromVariant(Valor).value_or(Decimal());
 }
@@ -116,18 +116,19 @@ void TReglasPedidoArticulo::NuevaLinea(const QString &Articulo, const QString &C
     if (hayCliente)
         L("CodigoCliente")->SetAsInteger(cliente);
     if (MDAlmacen && MDAlmacen->ControlVersion())
-        L("Version")->SetValue(
-            Valor(bd::Fila(QStringLiteral("SELECT Version FROM ARTICULO WHERE Codigo = ?"), {Articulo}), "Version"));
+        L("Version")->SetValue(ValorArticulo(
+            bd::Fila(QStringLiteral("SELECT Version FROM ARTICULO WHERE Codigo = ?"), {Articulo}), "Version"));
 
     const QVariantMap pedido = PedidoDeLinea();
-    SuPedidoNumero = Valor(pedido, "SuPedido").toString();
+    SuPedidoNumero = ValorArticulo(pedido, "SuPedido").toString();
     MensajePedirTexto(QStringLiteral("Introduzca Su Pedido: "), SuPedidoNumero);
 
     L("Fecha")->SetAsDateTime(Hoy());
     L("FechaEntrega")->SetAsDateTime(Hoy());
     // Without the order of the current line, the customer's own transit days.
     const int transito =
-        MDPedidos ? MDPedidos->CalculaDiasTransito(cliente, Valor(pedido, "CodigoDireccionEnvio").toString()) : 0;
+        MDPedidos ? MDPedidos->CalculaDiasTransito(cliente, ValorArticulo(pedido, "CodigoDireccionEnvio").toString())
+                  : 0;
     L("FechaEntregaJIT")->SetAsDateTime(Hoy().addDays(transito));
     L("Estado")->SetAsString(QStringLiteral("Pendiente"));
     // The line's own start is what its later changes are told from.
@@ -157,7 +158,7 @@ void TReglasPedidoArticulo::PrecioRango()
     if (!MDAlmacen)
         return;
     // A rate of 0 is the one of the customer's currency.
-    const Decimal cambio = Numero(Valor(PedidoDeLinea(), "Cambio"));
+    const Decimal cambio = NumeroArticulo(ValorArticulo(PedidoDeLinea(), "Cambio"));
     const QVariantList rango =
         MDAlmacen
             ->MirarEspecificacionRangoCliente(ClienteLinea(), L("CodigoArticulo")->AsString(), L("Fecha")->AsDateTime(),
@@ -167,7 +168,7 @@ void TReglasPedidoArticulo::PrecioRango()
         return;
     const char *campos[] = {"Precio", "Dto1", "Dto2", "Dto3"};
     for (int i = 0; i < 4; ++i)
-        L(campos[i])->SetAsBCD(Numero(rango[i]));
+        L(campos[i])->SetAsBCD(NumeroArticulo(rango[i]));
 }
 
 bool TReglasPedidoArticulo::ValidacionLinea(const QString &CampoSeleccionado)
@@ -187,10 +188,10 @@ bool TReglasPedidoArticulo::ValidacionLinea(const QString &CampoSeleccionado)
 
     // Leaving the quantity: its minimum, taxes and the band's price.
     if (CampoSeleccionado == u"Cantidad" && cambiado("Cantidad")) {
-        const Decimal minimo =
-            Numero(Valor(bd::Fila(QStringLiteral("SELECT CantidadMinimaEnvio FROM ARTICULO WHERE Codigo = ?"),
-                                  {L("CodigoArticulo")->AsString()}),
-                         "CantidadMinimaEnvio"));
+        const Decimal minimo = NumeroArticulo(
+            ValorArticulo(bd::Fila(QStringLiteral("SELECT CantidadMinimaEnvio FROM ARTICULO WHERE Codigo = ?"),
+                                   {L("CodigoArticulo")->AsString()}),
+                          "CantidadMinimaEnvio"));
         if (minimo > L("Cantidad")->AsBCD())
             MensajeAviso(QStringLiteral("¡ Atención, Cantidad Inferior a la Cantidad Mínima de Envío !"));
         if (MDFacturacion)
@@ -214,10 +215,11 @@ bool TReglasPedidoArticulo::ValidacionLinea(const QString &CampoSeleccionado)
                                 QStringLiteral("La Fecha de Entrega JIT es Sábado o Domingo"));
     if (CampoSeleccionado == u"FechaEntregaJIT" && MDPedidos && !SinFecha(L("FechaEntregaJIT")->AsDateTime()))
         L("FechaEntrega")
-            ->SetAsDateTime(L("FechaEntregaJIT")
-                                ->AsDateTime()
-                                .addDays(-MDPedidos->CalculaDiasTransito(
-                                    ClienteLinea(), Valor(PedidoDeLinea(), "CodigoDireccionEnvio").toString())));
+            ->SetAsDateTime(
+                L("FechaEntregaJIT")
+                    ->AsDateTime()
+                    .addDays(-MDPedidos->CalculaDiasTransito(
+                        ClienteLinea(), ValorArticulo(PedidoDeLinea(), "CodigoDireccionEnvio").toString())));
 
     if (CampoSeleccionado == u"Precio" && L("Precio")->AsBCD().IsZero())
         MensajeInformacion(QStringLiteral("¡ Atención, Precio No Introducido !"));
@@ -225,10 +227,10 @@ bool TReglasPedidoArticulo::ValidacionLinea(const QString &CampoSeleccionado)
     // The amount, each discount rounded in turn to the customer's currency.
     if ((todo || QStringList{"Cantidad", "Precio", "Dto1", "Dto2", "Dto3"}.contains(CampoSeleccionado)) &&
         cambiado("Cantidad;Precio;Dto1;Dto2;Dto3") && MDAlmacen) {
-        const int moneda =
-            Valor(bd::Fila(QStringLiteral("SELECT CodigoMoneda FROM CLIENTE WHERE Codigo = ?"), {ClienteLinea()}),
-                  "CodigoMoneda")
-                .toInt();
+        const int moneda = ValorArticulo(bd::Fila(QStringLiteral("SELECT CodigoMoneda FROM CLIENTE WHERE Codigo = ?"),
+                                                  {ClienteLinea()}),
+                                         "CodigoMoneda")
+                               .toInt();
         L("Importe")->SetAsBCD(MDAlmacen->CalculaImporteLinea(L("Cantidad")->AsBCD(), L("Precio")->AsBCD(),
                                                               L("Dto1")->AsBCD(), L("Dto2")->AsBCD(),
                                                               L("Dto3")->AsBCD(), moneda));
@@ -250,10 +252,10 @@ bool TReglasPedidoArticulo::ValidacionLinea(const QString &CampoSeleccionado)
 bool TReglasPedidoArticulo::CrearCabeceraPedido()
 {
     const int cliente = ClienteLinea();
-    MostrarAviso(
-        QStringLiteral("Aviso de Pedido:"),
-        Valor(bd::Fila(QStringLiteral("SELECT TextoAviso FROM CLIENTE WHERE Codigo = ?"), {cliente}), "TextoAviso")
-            .toString());
+    MostrarAviso(QStringLiteral("Aviso de Pedido:"),
+                 ValorArticulo(bd::Fila(QStringLiteral("SELECT TextoAviso FROM CLIENTE WHERE Codigo = ?"), {cliente}),
+                               "TextoAviso")
+                     .toString());
     try {
         if (!MDPedidos || !ModuloDatos)
             Abort();
@@ -283,9 +285,9 @@ bool TReglasPedidoArticulo::CrearCabeceraPedido()
             C("CodigoFPago")->SetAsInteger(FormaPagoSerie);
         else
             C("CodigoFPago")
-                ->SetValue(
-                    Valor(bd::Fila(QStringLiteral("SELECT CodigoFPago FROM CLIENTE WHERE Codigo = ?"), {cliente}),
-                          "CodigoFPago"));
+                ->SetValue(ValorArticulo(
+                    bd::Fila(QStringLiteral("SELECT CodigoFPago FROM CLIENTE WHERE Codigo = ?"), {cliente}),
+                    "CodigoFPago"));
         if (MDAlmacen) {
             C("PorcentajeIVAPortes")->SetAsBCD(MDAlmacen->PorcentajeIVAPortes(cliente, ModalidadIVASerie));
             C("PorcentajeRgoPortes")->SetAsBCD(MDAlmacen->PorcentajeRgoPortes(cliente, ModalidadIVASerie));
@@ -319,7 +321,7 @@ bool TReglasPedidoArticulo::AsignarCabecera()
         MensajeAviso(QStringLiteral("¡No ha sido posible encontar la cabecera del Registro de Pedido!"));
         return false;
     }
-    const int encontrado = Valor(existente, "NumeroRegistro").toInt();
+    const int encontrado = ValorArticulo(existente, "NumeroRegistro").toInt();
     transaccion_ = std::make_unique<TTransaccion>(ConexionServicio(ConexionDatabase));
     int numero = 0;
     if (encontrado == 0 || CreacionIncondicional) {

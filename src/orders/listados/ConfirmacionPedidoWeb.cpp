@@ -20,7 +20,7 @@ namespace {
 
 // The columns after the order confirmation's first ones (up to the carrier's
 // name in the header, the amount in the lines), which the basket's share.
-const char *const TextoCabecera = R"(
+const char *const TextoCabeceraWeb = R"(
 /C/25/SuPedido/ftString/30/
 /C/26/TipoPortes/ftString/10/
 /C/27/PesoNeto/ftFloat/0/
@@ -49,7 +49,7 @@ const char *const TextoCabecera = R"(
 /I/1/<Primary>/NumeroRegistro
 )";
 
-const char *const TextoLineas = R"(
+const char *const TextoLineasWeb = R"(
 /C/13/PrecioTeorico/ftFloat/0/
 /C/14/Dto1Teorico/ftFloat/0/
 /C/15/Dto2Teorico/ftFloat/0/
@@ -84,13 +84,13 @@ const QStringList ColumnasTeoricas = {QStringLiteral("PrecioTeorico"), QStringLi
 
 const QString &EstructuraCabeceraConfirmacionWeb()
 {
-    static const QString texto = Estructura(EstructuraCabeceraConfirmacion(), 25, TextoCabecera);
+    static const QString texto = Estructura(EstructuraCabeceraConfirmacion(), 25, TextoCabeceraWeb);
     return texto;
 }
 
 const QString &EstructuraLineasConfirmacionWeb()
 {
-    static const QString texto = Estructura(EstructuraLineasConfirmacion(), 13, TextoLineas);
+    static const QString texto = Estructura(EstructuraLineasConfirmacion(), 13, TextoLineasWeb);
     return texto;
 }
 

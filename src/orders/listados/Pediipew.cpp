@@ -25,6 +25,7 @@
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/Menus.h>
 #include <platform/ui/StdCtrls.h>
+#include <sales/DocumentoVentas.h>
 #include <sales/SentenciasVentas.h>
 #include <warehouse/MDAlmacen.h>
 
@@ -42,28 +43,24 @@ struct TCalculado
     int Longitud;
 };
 
-QString Texto(const QVariant &Valor)
-{
-    return Valor.isNull() ? QString() : Valor.toString();
-}
-
 // A name by its code; an empty code has no name (and no statement).
 QString Nombre(const char *Tabla, const QVariant &Codigo)
 {
     if (Codigo.isNull() || Codigo.toString().trimmed().isEmpty())
         return {};
-    return Texto(bd::Valor(QStringLiteral("SELECT Nombre FROM %1 WHERE Codigo = ?").arg(QLatin1String(Tabla)), {Codigo},
-                           bd::SiHayTabla()));
+    return documento::Texto(
+        bd::Valor(QStringLiteral("SELECT Nombre FROM %1 WHERE Codigo = ?").arg(QLatin1String(Tabla)), {Codigo},
+                  bd::SiHayTabla()));
 }
 
 QString NombreContacto(const char *Tabla, const QVariant &Codigo, const QVariant &Contacto)
 {
     if (Codigo.isNull() || Codigo.toString().trimmed().isEmpty())
         return {};
-    return Texto(
+    return documento::Texto(
         bd::Valor(QStringLiteral("SELECT Nombre FROM CONTACTO WHERE CodigoContacto = ? AND NombreTabla = ? AND "
                                  "CodigoTabla = ?"),
-                  {Texto(Contacto), QLatin1String(Tabla), Codigo.toString()}, bd::SiHayTabla()));
+                  {documento::Texto(Contacto), QLatin1String(Tabla), Codigo.toString()}, bd::SiHayTabla()));
 }
 
 } // namespace
@@ -316,8 +313,8 @@ void TfPEDIIPEW::FormCreate(TComponent *)
         OcultarColumnaGrid(QStringLiteral("Dto%1").arg(n), DBGrid1);
         OcultarColumnaGrid(QStringLiteral("Dto%1Teorico").arg(n), DBGrid1);
     }
-    if (Texto(bd::Valor(QStringLiteral("SELECT TOP 1 CantidadUdAltVenta FROM PARABOFF"), {}, bd::SiHayTabla())) !=
-        u"SI")
+    if (documento::Texto(
+            bd::Valor(QStringLiteral("SELECT TOP 1 CantidadUdAltVenta FROM PARABOFF"), {}, bd::SiHayTabla())) != u"SI")
         OcultarColumnaGrid(QStringLiteral("Cantidad2"), DBGrid1);
     PageControl1->SetActivePage(PaginaDescuentos);
     SetActiveControl(pbSalir);
