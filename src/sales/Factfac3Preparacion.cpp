@@ -65,7 +65,7 @@ const QStringList &ColumnasCopiadas()
 }
 
 // The name and address columns a customer or its invoice address replaces.
-const QStringList &ColumnasDireccion()
+const QStringList &ColumnasDireccionFactura()
 {
     static const QStringList columnas{QStringLiteral("Nombre"),    QStringLiteral("RazonSocial"),
                                       QStringLiteral("Direccion"), QStringLiteral("CodigoPostal"),
@@ -251,14 +251,14 @@ void TfFACTFAC3::PrepararCabecera(int NumeroAlbaran)
         const bool propia = nota_(QStringLiteral("CodigoDireccionEnvio")).toString().trimmed().isEmpty() &&
                             clienteFactura == Temporal->FieldByName(QStringLiteral("CodigoCliente"))->AsInteger();
         if (!propia)
-            for (const QString &columna : ColumnasDireccion() + QStringList{QStringLiteral("CIF")})
+            for (const QString &columna : ColumnasDireccionFactura() + QStringList{QStringLiteral("CIF")})
                 campo(columna)->SetValue(cliente.value(columna));
         if (campo(QStringLiteral("CIF"))->AsString().isEmpty())
             campo(QStringLiteral("CIF"))->SetValue(cliente.value(QStringLiteral("CIF")));
         campo(QStringLiteral("Origen"))->SetValue(cliente.value(QStringLiteral("Origen")));
         const QVariantMap direccion = DireccionFactura(clienteFactura);
         if (!direccion.isEmpty()) {
-            for (const QString &columna : ColumnasDireccion())
+            for (const QString &columna : ColumnasDireccionFactura())
                 campo(columna)->SetValue(direccion.value(columna));
             if (!direccion.value(QStringLiteral("CIF")).toString().isEmpty())
                 campo(QStringLiteral("CIF"))->SetValue(direccion.value(QStringLiteral("CIF")));

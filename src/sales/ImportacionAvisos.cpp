@@ -17,14 +17,14 @@ namespace {
 
 using ventas::Importe;
 
-QString Texto(const QVariantMap &Fila, const char *Campo)
+QString TextoAviso(const QVariantMap &Fila, const char *Campo)
 {
     return Fila.value(QString::fromLatin1(Campo)).toString().trimmed();
 }
 
 bool Si(const QVariantMap &Fila, const char *Campo)
 {
-    return Texto(Fila, Campo) == u"SI";
+    return TextoAviso(Fila, Campo) == u"SI";
 }
 
 // A value inside the texts GenerarAlbaran reads: its line breaks travel as
@@ -43,7 +43,7 @@ QString Valor(const QVariant &V)
     return t;
 }
 
-QString Fecha(const QVariant &V)
+QString FechaAviso(const QVariant &V)
 {
     return V.toDateTime().date().toString(QStringLiteral("dd/MM/yyyy"));
 }
@@ -110,7 +110,7 @@ private:
 struct TParametros
 {
     QVariantMap Servicio, Fabricacion;
-    bool PorDefecto() const { return Texto(Fabricacion, "TarifaPTrabajoEnAlbaran") == u"Por Defecto"; }
+    bool PorDefecto() const { return TextoAviso(Fabricacion, "TarifaPTrabajoEnAlbaran") == u"Por Defecto"; }
     bool Gastos() const { return Si(Fabricacion, "IncluirGastosEnCostes"); }
 };
 
@@ -162,8 +162,8 @@ void ManoDeObra(TLineas &L, const TParametros &P, int Orden)
         gastos = gastos + gastosParte;
         if (total)
             continue;
-        LineaManoDeObra(L, P, QStringLiteral("Mano obra (") + Fecha(p.value(QStringLiteral("Fecha"))) + u')', tiempo,
-                        tarifa, dto, importeParte, gastosParte);
+        LineaManoDeObra(L, P, QStringLiteral("Mano obra (") + FechaAviso(p.value(QStringLiteral("Fecha"))) + u')',
+                        tiempo, tarifa, dto, importeParte, gastosParte);
     }
     if (!total)
         return;
@@ -183,7 +183,7 @@ void Materiales(TLineas &L, const TParametros &P, const QVariantMap &Aviso, int 
                             "C.DtoRecambio, P.Importe FROM PARTMATF P JOIN AVISO A ON P.NumeroOrden = A.NumeroOrden "
                             "LEFT OUTER JOIN CONTINS C ON A.NumeroContrato = C.NumeroContrato WHERE P.NumeroOrden = ?"),
              {Aviso.value(QStringLiteral("NumeroOrden")).toInt()}, bd::SiHayTabla())) {
-        const QString articulo = Texto(m, "CodigoArticulo");
+        const QString articulo = TextoAviso(m, "CodigoArticulo");
         const Decimal cantidad = Importe(m.value(QStringLiteral("Cantidad")));
         // The customer's range terms price it; without them it goes at 0.
         const QVariantList terminos =
@@ -213,7 +213,7 @@ void TrabajoExterior(TLineas &L, const TParametros &P, int Orden)
     for (const QVariantMap &u :
          bd::Filas(QStringLiteral("SELECT NumeroOrden, Unidad FROM UDADEXT WHERE NumeroOrden = ?"), {Orden},
                    bd::SiHayTabla()))
-        referencias << QStringLiteral("UE:") + QString::number(Orden) + u'/' + Texto(u, "Unidad");
+        referencias << QStringLiteral("UE:") + QString::number(Orden) + u'/' + TextoAviso(u, "Unidad");
     if (referencias.isEmpty())
         return;
     L.Titulo(QStringLiteral("MANO DE OBRA"));
@@ -257,7 +257,7 @@ QString Cabecera(const TImportacion &I, int CodigoCliente, const QVariantMap &Cl
                                                      .value(QStringLiteral("Cambio"))});
         copiar({"Nombre", "RazonSocial", "Direccion", "CodigoPostal", "Poblacion", "Provincia", "Pais", "CodigoPais",
                 "CIF", "DtoPPago", "RgoFinanciacion", "DtoComercial"});
-        QString portes = Texto(Cliente, "TipoPortes");
+        QString portes = TextoAviso(Cliente, "TipoPortes");
         const bool enFactura = portes == u"En Factura";
         if (portes.isEmpty() && ModuloDatos)
             portes = ModuloDatos->CampoParamGenerales(QStringLiteral("TipoPortesVenta"));
@@ -266,7 +266,7 @@ QString Cabecera(const TImportacion &I, int CodigoCliente, const QVariantMap &Cl
                        enFactura ? Cliente.value(QStringLiteral("ImportePortesPorDefecto")) : QVariant(0)});
         copiar({"CodigoAgrupacion", "CodigoEntidad", "CodigoSucursal", "DigitosControl", "NumeroCuenta", "Incoterms",
                 "CodigoTransporte", "Reexpedidor", "CodigoReexpedidor"});
-        if (const QString deposito = Texto(Cliente, "CodigoAlmacenConsignacion"); !deposito.isEmpty())
+        if (const QString deposito = TextoAviso(Cliente, "CodigoAlmacenConsignacion"); !deposito.isEmpty())
             campos.append({QStringLiteral("CodigoAlmacenEntrada"), deposito});
         MostrarAviso(QStringLiteral("Aviso de Albarán:"), Cliente.value(QStringLiteral("TextoAviso")).toString());
     }
@@ -305,7 +305,7 @@ QString DescripcionAviso(const QString &Plantilla, const QVariantMap &Aviso, con
         else if (p == u"DescripcionAviso")
             valor = Aviso.value(QStringLiteral("Descripcion")).toString();
         else if (p == u"Fecha")
-            valor = Fecha(Aviso.value(p));
+            valor = FechaAviso(Aviso.value(p));
         else if (nombres.contains(p))
             valor = Aviso.value(p).toString().trimmed();
         r += u' ' + valor;
@@ -334,7 +334,7 @@ int Importar(const TImportacion &I)
         MDAlmacen && MDAlmacen->ControlAlmacenes() ? MDAlmacen->Parametro(QStringLiteral("AlmacenSalida")) : QString();
 
     TLineas lineas(I.NumeroAlbaran, codigoCliente, cliente, I.ModalidadIVASerie);
-    const QString plantilla = Texto(parametros.Servicio, "LineaAlbaran");
+    const QString plantilla = TextoAviso(parametros.Servicio, "LineaAlbaran");
     QStringList enlazados;
     for (const QString &numeroAviso : I.Avisos) {
         const QVariantMap aviso =
@@ -345,7 +345,7 @@ int Importar(const TImportacion &I)
         const QString descripcion =
             DescripcionAviso(plantilla, aviso,
                              bd::Fila(QStringLiteral("SELECT Descripcion FROM ARTICULO WHERE Codigo = ?"),
-                                      {Texto(aviso, "CodigoArticulo")})
+                                      {TextoAviso(aviso, "CodigoArticulo")})
                                  .value(QStringLiteral("Descripcion"))
                                  .toString());
         lineas.Agregar(

@@ -43,7 +43,7 @@ QString Parametro(const char *Nombre)
     return MDFacturacion ? MDFacturacion->Parametro(QString::fromUtf8(Nombre)).trimmed() : QString();
 }
 
-QString ParametroGeneral(const char *Nombre)
+QString ParametroGeneralLinea(const char *Nombre)
 {
     return ModuloDatos ? ModuloDatos->CampoParamGenerales(QString::fromUtf8(Nombre)).trimmed() : QString();
 }
@@ -303,7 +303,7 @@ bool TReglasAlbaran::DefectosCliente(int CodigoCliente, bool Silencioso)
     }
 
     const QString portesCliente = Valor(cliente, "TipoPortes").toString().trimmed();
-    C("TipoPortes")->SetAsString(portesCliente.isEmpty() ? ParametroGeneral("TipoPortesVenta") : portesCliente);
+    C("TipoPortes")->SetAsString(portesCliente.isEmpty() ? ParametroGeneralLinea("TipoPortesVenta") : portesCliente);
     if (portesCliente == u"En Factura")
         C("ImportePortes")->SetValue(Valor(cliente, "ImportePortesPorDefecto"));
     if (MDAlmacen) {
@@ -488,7 +488,8 @@ bool TReglasAlbaran::ValidacionLinea(const QString &CampoSeleccionado)
         MensajeAviso(QStringLiteral("No hay existencias del Artículo/Lote ") + articulo + u'/' + lote);
 
     // 8. The tax services want a description on every line that counts.
-    if (valido && todo && (ParametroGeneral("TieneTicketBAI") == u"SI" || ParametroGeneral("TieneSDH") == u"SI") &&
+    if (valido && todo &&
+        (ParametroGeneralLinea("TieneTicketBAI") == u"SI" || ParametroGeneralLinea("TieneSDH") == u"SI") &&
         L("Descripcion")->AsString().trimmed().isEmpty() &&
         (!CifraCampo(L("Cantidad")).IsZero() || !CifraCampo(L("Importe")).IsZero()))
         falla(QStringLiteral("¡Debe introducir la descripción de la línea!"));
@@ -581,7 +582,7 @@ void TReglasAlbaran::CalculoLineaAlbaran(const QString &CampoSeleccionado)
                 .toList();
         if (valores.size() >= 3) {
             L("Descripcion")->SetAsString(valores[0].toString());
-            if (ParametroGeneral("IncorporarDAmpliadaVenta") == u"SI")
+            if (ParametroGeneralLinea("IncorporarDAmpliadaVenta") == u"SI")
                 L("DescripcionAmpliada")->SetAsString(valores[1].toString());
             L("Version")->SetAsString(valores[2].toString());
         }

@@ -29,7 +29,7 @@ const QString SerieSimplificada = QStringLiteral("Facturas Simplificadas");
 constexpr int MaximoLineasFactura = 975;
 
 // Customer data goes into the report as text, never as markup.
-QString Texto(const QString &Valor)
+QString TextoHTML(const QString &Valor)
 {
     return Valor.toHtmlEscaped();
 }
@@ -43,7 +43,7 @@ QString Azul(const QString &Valor)
 QString Sujeto(const QString &Etiqueta, const QString &Valor)
 {
     return FmtTextoHTML(QStringLiteral("Negrita"), Etiqueta) +
-           FmtTextoHTML(QStringLiteral("Negrita,Color=Rojo"), Texto(Valor));
+           FmtTextoHTML(QStringLiteral("Negrita,Color=Rojo"), TextoHTML(Valor));
 }
 
 QString Linea(const QString &Marca, const QString &Sujeto, const QString &Mensaje)
@@ -52,7 +52,7 @@ QString Linea(const QString &Marca, const QString &Sujeto, const QString &Mensaj
 }
 
 // The value of Nombre= in an options text, up to the next line or ",".
-QString ValorOpcion(const QString &Opciones, const QString &Nombre)
+QString ValorOpcionValidacion(const QString &Opciones, const QString &Nombre)
 {
     const QString clave = Nombre + u'=';
     const qsizetype inicio = Opciones.indexOf(clave);
@@ -68,7 +68,7 @@ QString ValorOpcion(const QString &Opciones, const QString &Nombre)
 // for one that is not a plain name, with its owner or not.
 QString NombreTablaOpcion(const QString &Opciones, const QString &Nombre)
 {
-    const QString tabla = ValorOpcion(Opciones, Nombre);
+    const QString tabla = ValorOpcionValidacion(Opciones, Nombre);
     const QStringList partes = tabla.split(u'.');
     QString normalizado;
     for (const QString &parte : partes)
@@ -243,7 +243,7 @@ void ReglasIdentificacion(QStringList &L, const TDatosDocumento &d, bool Desbloq
          (d.Origen == u"Extracomunitario" && clave == u"1")))
         L << Linea(Error, d.Sujeto, QStringLiteral("Debe introducir el campo ") + Azul(QStringLiteral("CIF")) + u'.');
     if (!simplificada && (clave.isEmpty() || (clave == u"1" && !cif.isEmpty()))) {
-        const QString campo = Azul(QStringLiteral("CIF (") + Texto(d.CIF) + u')');
+        const QString campo = Azul(QStringLiteral("CIF (") + TextoHTML(d.CIF) + u')');
         if (intra && !ValidaNIFComunitarioPorLongitud(d.CIF))
             L << Linea(Error, d.Sujeto,
                        QStringLiteral("El valor del campo ") + campo + QStringLiteral(" es incorrecto (longitud)."));
@@ -437,7 +437,7 @@ QString TMDFacturacion::ValidacionPreviaFacturacionReal(const QString &Opciones)
     QString tablas;
     for (const QString &nombre : {QStringLiteral("TablaTemporal"), QStringLiteral("TablaLTemporal")})
         if (Opciones.contains(nombre + u'='))
-            tablas += u',' + nombre + u'=' + ValorOpcion(Opciones, nombre);
+            tablas += u',' + nombre + u'=' + ValorOpcionValidacion(Opciones, nombre);
     const TRegimenesTributarios r = ModuloDatos->RegimenesTributarios();
     QStringList facturas;
     for (const QString &numero : ValorParametro(QStringLiteral("FacturasProvisionales"), Opciones).split(u','))

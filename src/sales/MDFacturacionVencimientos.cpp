@@ -24,7 +24,7 @@ using namespace ventas;
 
 namespace {
 
-QDate FechaDe(const QVariant &Valor)
+QDate FechaLeida(const QVariant &Valor)
 {
     return Valor.toDateTime().date();
 }
@@ -42,9 +42,9 @@ QList<TVencimientoForzado> VencimientosForzados(int CodigoCliente)
          bd::Filas(QStringLiteral("SELECT DesdeVencimiento, HastaVencimiento, NuevoVencimiento FROM VENCIMTO "
                                   "WHERE CodigoCliente = ? ORDER BY CodigoCliente, DesdeVencimiento"),
                    {CodigoCliente}, bd::SiHayTabla()))
-        forzados.append({FechaDe(fila.value(QStringLiteral("DesdeVencimiento"))),
-                         FechaDe(fila.value(QStringLiteral("HastaVencimiento"))),
-                         FechaDe(fila.value(QStringLiteral("NuevoVencimiento")))});
+        forzados.append({FechaLeida(fila.value(QStringLiteral("DesdeVencimiento"))),
+                         FechaLeida(fila.value(QStringLiteral("HastaVencimiento"))),
+                         FechaLeida(fila.value(QStringLiteral("NuevoVencimiento")))});
     return forzados;
 }
 
@@ -94,12 +94,12 @@ QString TMDFacturacion::CalcularVencimientosFactura(int NumeroFactura)
         condiciones.MesVacaciones = EnteroDe(datos.Cliente.value(QStringLiteral("MesVacaciones")));
         condiciones.Forzados = VencimientosForzados(EnteroDe(datos.Cliente.value(QStringLiteral("Codigo"))));
 
-        QDate base = FechaDe(datos.Factura.value(QStringLiteral("Fecha")));
+        QDate base = FechaLeida(datos.Factura.value(QStringLiteral("Fecha")));
         const QString tipoFechaBase = datos.FPago.value(QStringLiteral("TipoFechaBase")).toString();
         if (tipoFechaBase == u"Operacion") {
             base = FechaUltimaOperacion(NumeroFactura);
         } else if (tipoFechaBase == u"Periodo") {
-            const QDate fin = FechaDe(datos.Factura.value(QStringLiteral("FechaFinalPeriodo")));
+            const QDate fin = FechaLeida(datos.Factura.value(QStringLiteral("FechaFinalPeriodo")));
             if (fin.isValid() && fin > QDate(1899, 12, 30))
                 base = fin;
             else
@@ -142,10 +142,10 @@ QDate TMDFacturacion::FechaUltimaOperacion(int NumeroFactura, const QString &Opc
 {
     Q_UNUSED(Opciones);
     const QDate fecha =
-        FechaDe(bd::Fila(QStringLiteral("SELECT MAX(a.Fecha) AS Fecha FROM ALBARAN a JOIN LALBARAN l ON "
-                                        "l.NumeroAlbaran = a.NumeroAlbaran WHERE l.NumeroFactura = ?"),
-                         {NumeroFactura})
-                    .value(QStringLiteral("Fecha")));
+        FechaLeida(bd::Fila(QStringLiteral("SELECT MAX(a.Fecha) AS Fecha FROM ALBARAN a JOIN LALBARAN l ON "
+                                           "l.NumeroAlbaran = a.NumeroAlbaran WHERE l.NumeroFactura = ?"),
+                            {NumeroFactura})
+                       .value(QStringLiteral("Fecha")));
     // No note carries the invoice: the database's earliest date, as the server answers.
     return fecha.isValid() ? fecha : QDate(1753, 1, 1);
 }

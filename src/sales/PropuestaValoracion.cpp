@@ -21,7 +21,7 @@ Decimal Margen(const char *Parametro)
                        : Decimal();
 }
 
-QString Texto(const QVariantMap &Fila, const char *Columna)
+QString TextoPropuesta(const QVariantMap &Fila, const char *Columna)
 {
     return Fila.value(QString::fromLatin1(Columna)).toString();
 }
@@ -50,8 +50,8 @@ void Materiales(QList<TLineaPropuesta> &Lineas, int Orden, bool Valorada, const 
     Lineas << Titulo(QStringLiteral("-Lista de Materiales de la Orden Nº ") + orden + QStringLiteral(": "));
     for (const QVariantMap &parte : partes) {
         TLineaPropuesta linea;
-        const QString articulo = Texto(parte, "CodigoArticulo").trimmed();
-        linea.Descripcion = Texto(parte, "Descripcion");
+        const QString articulo = TextoPropuesta(parte, "CodigoArticulo").trimmed();
+        linea.Descripcion = TextoPropuesta(parte, "Descripcion");
         if (!articulo.isEmpty())
             linea.DescripcionAmpliada = QStringLiteral("C.Artículo: ") + articulo;
         linea.Cantidad = Cifra(parte, "Cantidad");
@@ -99,13 +99,13 @@ void ManoDeObra(QList<TLineaPropuesta> &Lineas, int Orden, bool Valorada, const 
                                                                 "IncluirGastosEnCostes FROM PARAFABR"),
                                                  {}, bd::SiHayTabla());
         // Parts of no time have no average cost: they cost nothing.
-        linea.PrecioCoste = Texto(fabricacion, "TarifaPTrabajoEnAlbaran").trimmed() == u"Por Defecto"
+        linea.PrecioCoste = TextoPropuesta(fabricacion, "TarifaPTrabajoEnAlbaran").trimmed() == u"Por Defecto"
                                 ? Cifra(fabricacion, "PrecioHoraMO")
                             : horas.IsZero() ? Decimal()
                                              : importe.Divided(horas, Precision).Normalized();
         AsignarMargen(linea, Margen("MargenBeneficioManoObra"), D.CodigoMoneda);
         Lineas << linea;
-        if (Texto(fabricacion, "IncluirGastosEnCostes").trimmed() == u"SI" && !gastos.IsZero()) {
+        if (TextoPropuesta(fabricacion, "IncluirGastosEnCostes").trimmed() == u"SI" && !gastos.IsZero()) {
             TLineaPropuesta gasto = Titulo(QStringLiteral("-Gastos de la Orden Nº ") + orden);
             gasto.Cantidad = Decimal(1);
             gasto.PrecioCoste = gastos;
@@ -135,8 +135,8 @@ void TrabajosExternos(QList<TLineaPropuesta> &Lineas, int Orden, bool Valorada, 
                      QStringLiteral(": "));
     for (const QVariantMap &t : trabajos) {
         TLineaPropuesta linea;
-        linea.Descripcion = Texto(t, "Descripcion");
-        linea.DescripcionAmpliada = Texto(t, "DescripcionAmpliada");
+        linea.Descripcion = TextoPropuesta(t, "Descripcion");
+        linea.DescripcionAmpliada = TextoPropuesta(t, "DescripcionAmpliada");
         linea.Cantidad = Cifra(t, "Cantidad");
         if (!Valorada && !linea.Cantidad.IsZero()) {
             linea.PrecioCoste = Cifra(t, "Importe").Divided(linea.Cantidad, Precision).Normalized();
@@ -184,10 +184,10 @@ QList<TLineaPropuesta> CalcularPropuesta(int NumeroOrden, const TOpciones &Opcio
     if (orden.isEmpty())
         return {};
     TLineaPropuesta propia;
-    propia.CodigoArticulo = Texto(orden, "CodigoArticulo");
-    propia.Descripcion = Texto(orden, "Descripcion");
+    propia.CodigoArticulo = TextoPropuesta(orden, "CodigoArticulo");
+    propia.Descripcion = TextoPropuesta(orden, "Descripcion");
     propia.DescripcionAmpliada =
-        QStringLiteral("OT:") + QString::number(NumeroOrden) + CRLF + Texto(orden, "DescripcionAmpliada");
+        QStringLiteral("OT:") + QString::number(NumeroOrden) + CRLF + TextoPropuesta(orden, "DescripcionAmpliada");
     propia.Cantidad = Cifra(orden, "Cantidad");
     propia.PrecioVenta = Cifra(orden, "PrecioVenta");
     propia.Importe = ImporteLinea(propia, Destino.CodigoMoneda);

@@ -53,7 +53,7 @@ const char *const CamposRecibo[] = {
     "CodigoArticulo", "Descripcion", "DescripcionAmpliada", "Cantidad",     "Precio", "Dto1", "Dto2",
     "Dto3",           "Importe",     "PorcentajeIVA",       "PorcentajeRgo"};
 
-QString Texto(const QVariantMap &Fila, const char *Campo)
+QString TextoRecibo(const QVariantMap &Fila, const char *Campo)
 {
     return Fila.value(QString::fromLatin1(Campo)).toString().trimmed();
 }
@@ -82,7 +82,7 @@ QVariantMap Cabecera(const TGeneracionRecibos &G, const QVariantMap &Cliente, co
     if (ModuloDatos)
         r.insert(QStringLiteral("Cambio"),
                  ModuloDatos->CambioMonedaExacto(Cliente.value(QStringLiteral("CodigoMoneda")).toInt()).ToVariant());
-    const QString modalidad = Texto(Serie, "ModalidadIVA");
+    const QString modalidad = TextoRecibo(Serie, "ModalidadIVA");
     if (MDAlmacen) {
         r.insert(QStringLiteral("PorcentajeIVAPortes"), MDAlmacen->PorcentajeIVAPortes(codigo, modalidad).ToVariant());
         r.insert(QStringLiteral("PorcentajeRgoPortes"), MDAlmacen->PorcentajeRgoPortes(codigo, modalidad).ToVariant());
@@ -133,13 +133,13 @@ TResultadoRecibos GenerarAlbaranesRecibos(const TGeneracionRecibos &G)
          bd::Filas(QStringLiteral("SELECT * FROM CLIENTE WHERE Codigo BETWEEN ? AND ? ORDER BY Codigo"),
                    {G.DesdeCliente, G.HastaCliente})) {
         const int codigo = cliente.value(QStringLiteral("Codigo")).toInt();
-        if (Texto(cliente, "CodigoAgrupacion") != G.Agrupacion.trimmed() ||
+        if (TextoRecibo(cliente, "CodigoAgrupacion") != G.Agrupacion.trimmed() ||
             !EnRango(QStringLiteral("CLIENTE"), QString::number(codigo), G.GruposAnalisis))
             continue;
         QList<QVariantMap> recibos;
         for (const QVariantMap &r :
              bd::Filas(QStringLiteral("SELECT * FROM RECIBO WHERE CodigoCliente = ? ORDER BY Linea"), {codigo}))
-            if (ReciboOfrecido(Texto(r, "Periodicidad"), G.Periodicidades))
+            if (ReciboOfrecido(TextoRecibo(r, "Periodicidad"), G.Periodicidades))
                 recibos << r;
         if (recibos.isEmpty())
             continue;
@@ -154,7 +154,7 @@ TResultadoRecibos GenerarAlbaranesRecibos(const TGeneracionRecibos &G)
                 continue;
             int linea = 0;
             for (const QVariantMap &r : std::as_const(recibos)) {
-                const QString articulo = Texto(r, "CodigoArticulo");
+                const QString articulo = TextoRecibo(r, "CodigoArticulo");
                 if (!articulo.isEmpty() && !EnRango(QStringLiteral("ARTICULO"), articulo, G.GruposAnalisis))
                     continue;
                 if (G.Progreso)
@@ -188,7 +188,7 @@ TResultadoRecibos GenerarAlbaranesRecibos(const TGeneracionRecibos &G)
                                                        codigo, almacen, cantidad.Abs(), Decimal(),
                                                        ventas::Importe(r.value(QStringLiteral("Importe"))).Abs(),
                                                        numero, linea + 1, {}, {}, {}, {}, {}, movimiento))
-                        throw Exception(QStringLiteral("Recibo ") + Texto(r, "Linea") + QStringLiteral(" (") +
+                        throw Exception(QStringLiteral("Recibo ") + TextoRecibo(r, "Linea") + QStringLiteral(" (") +
                                         articulo + QStringLiteral("): ¡ Movimiento no registrado !"));
                     if (tipo == u"SV" && movimiento != 0 && !MDAlmacen->InsertarMovimientosMontaje(movimiento))
                         throw Exception(QStringLiteral("¡ Movimiento no registrado !"));

@@ -8,7 +8,7 @@ namespace qvn {
 
 namespace {
 
-qint64 Entero(const QString &Texto)
+qint64 EnteroTecleado(const QString &Texto)
 {
     return Texto.trimmed().toLongLong();
 }
@@ -16,10 +16,10 @@ qint64 Entero(const QString &Texto)
 // The ranges' values under the names the statements use.
 QList<QPair<QString, QVariant>> ValoresRangos(const TRangosConsultaVentas &Rangos)
 {
-    return {{QStringLiteral("DesdeNumero"), Entero(Rangos.DesdeNumero)},
-            {QStringLiteral("HastaNumero"), Entero(Rangos.HastaNumero)},
-            {QStringLiteral("DesdeCliente"), Entero(Rangos.DesdeCliente)},
-            {QStringLiteral("HastaCliente"), Entero(Rangos.HastaCliente)},
+    return {{QStringLiteral("DesdeNumero"), EnteroTecleado(Rangos.DesdeNumero)},
+            {QStringLiteral("HastaNumero"), EnteroTecleado(Rangos.HastaNumero)},
+            {QStringLiteral("DesdeCliente"), EnteroTecleado(Rangos.DesdeCliente)},
+            {QStringLiteral("HastaCliente"), EnteroTecleado(Rangos.HastaCliente)},
             {QStringLiteral("DesdeFecha"), TextoAFechaHora(Rangos.DesdeFecha).ToQDateTime()},
             {QStringLiteral("HastaFecha"), TextoAFechaHora(Rangos.HastaFecha).ToQDateTime()}};
 }

@@ -52,7 +52,7 @@ QVariant Elemento(const QVariantMap &Fila, const QString &Campo)
     return existe && !valor.isNull() ? valor : QVariant(QString());
 }
 
-Decimal AlCambio(const Decimal &Precio, const Decimal &Cambio)
+Decimal AlCambioProveedor(const Decimal &Precio, const Decimal &Cambio)
 {
     return Cambio.IsZero() ? Decimal() : Precio.Divided(Cambio, 10);
 }
@@ -151,7 +151,7 @@ QVariant TMDAlmacen::MirarEspecificacionProveedor(int CodigoProveedor, const QSt
                 if (referencia.isEmpty())
                     valor = QString();
                 else if (Es(n.Campo, u"PrecioCompra"_s))
-                    valor = AlCambio(Numero(Columna(referencia, columnaPrecio)), cambio).ToVariant();
+                    valor = AlCambioProveedor(Numero(Columna(referencia, columnaPrecio)), cambio).ToVariant();
                 else if (Es(n.Campo, u"DescripcionAmpliada"_s))
                     valor = u"Artículo: "_s + Columna(referencia, u"CodigoComponente"_s).toString() + u" - "_s +
                             Columna(referencia, u"DescripcionComponente"_s).toString() + CRLF +
@@ -166,7 +166,7 @@ QVariant TMDAlmacen::MirarEspecificacionProveedor(int CodigoProveedor, const QSt
                 if (precio.IsZero()) {
                     // No agreed price: the supplier's last gross price, in its
                     // currency and, when the article is bought by another unit, per that unit.
-                    precio = AlCambio(
+                    precio = AlCambioProveedor(
                         UltimoPrecioCompra(CodigoArticulo, QDateTime(), CodigoProveedor, u"PrecioBruto"_s), cambio);
                     const Decimal factor = Numero(Columna(articulo, u"FactorConversionCompra"_s));
                     if (!factor.IsZero() && TieneUnidadAlternativa(CodigoArticulo, u"Compra"_s))
@@ -358,7 +358,7 @@ QVariant TMDAlmacen::MirarEspecificacionRangoOperacion(int CodigoProveedor, cons
                  "NumeroOperacion = ?"_s,
                  clave, bd::SiHayTabla())
             .isEmpty())
-        r[0] = AlCambio(Numero(r[0]), cambio).ToVariant();
+        r[0] = AlCambioProveedor(Numero(r[0]), cambio).ToVariant();
 
     try {
         const QDateTime dia(Fecha.date(), QTime(0, 0));

@@ -20,8 +20,8 @@ QString Base64(const char *Texto)
 {
     return QString::fromLatin1(QByteArray(Texto).toBase64());
 }
-QJsonObject Aceptado(const QString &Referencias = QStringLiteral("<Referencia tipo=\"C\">1</Referencia>"
-                                                                 "<Referencia tipo=\"N\">N-5</Referencia>"))
+QJsonObject AceptadoASM(const QString &Referencias = QStringLiteral("<Referencia tipo=\"C\">1</Referencia>"
+                                                                    "<Referencia tipo=\"N\">N-5</Referencia>"))
 {
     return RespuestaASM("GrabaServicios",
                         QStringLiteral("<Envio codbarras=\"CB1\" uid=\"U-1\" codexp=\"X99\"><Resultado return=\"0\"/>"
@@ -57,7 +57,7 @@ protected:
 
 TEST_F(ASMTest, EnvioConDosEtiquetasYSuAnulacion)
 {
-    servidor.Guion({Aceptado()});
+    servidor.Guion({AceptadoASM()});
     ASSERT_EQ(Enviar(QStringLiteral("TipoEtiqueta=PDF\r\nTipoEnvio=3\r\nPeso=7,5")), QString());
     EXPECT_EQ(servidor.Peticion(1)[QStringLiteral("soap")].toString(), QStringLiteral("ok"));
     EXPECT_EQ(Datos(servidor, 1)[QStringLiteral("documento")].toString(), Dorado(QStringLiteral("ASM_envio.xml")));
@@ -97,7 +97,7 @@ TEST_F(ASMTest, ServiciosConMovilYCorreo)
     };
     for (const Caso &c : {Caso{"74", true}, Caso{"076", true}, Caso{"76", true}, Caso{"75", false}}) {
         SCOPED_TRACE(c.Servicio);
-        servidor.Guion({Aceptado()});
+        servidor.Guion({AceptadoASM()});
         ASSERT_EQ(Enviar(QStringLiteral("TipoServicio=") + QString::fromLatin1(c.Servicio)), QString());
         const QJsonValue p = Peticion(servidor.Peticiones());
         EXPECT_EQ(Nodo(p, QStringLiteral("Envio/Servicio")), QString::fromLatin1(c.Servicio));
@@ -117,7 +117,7 @@ TEST_F(ASMTest, ServiciosConMovilYCorreo)
 TEST_F(ASMTest, SinReferenciaNiFormato)
 {
     // No "N" reference: uid and barcode only; no label format: PDF asked for and stored.
-    servidor.Guion({Aceptado(QStringLiteral("<Referencia tipo=\"C\">1</Referencia>"))});
+    servidor.Guion({AceptadoASM(QStringLiteral("<Referencia tipo=\"C\">1</Referencia>"))});
     ASSERT_EQ(Enviar(QString()), QString());
     EXPECT_EQ(Columna(QStringLiteral("IdEtiquetasEnvio")), QStringLiteral("U-1,CB1"));
     EXPECT_EQ(Datos(servidor, 1)[QStringLiteral("documento")].toString().contains(
@@ -127,7 +127,7 @@ TEST_F(ASMTest, SinReferenciaNiFormato)
 
     // A text format stores text labels, printed raw.
     impresoras.Jobs.clear();
-    servidor.Guion({Aceptado()});
+    servidor.Guion({AceptadoASM()});
     ASSERT_EQ(Enviar(QStringLiteral("TipoEtiqueta=ZPL")), QString());
     EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM BLOBTAB WHERE TipoObjeto = 'TXT'")).toInt(), 2);
     ASSERT_EQ(impresoras.Jobs.size(), 2);
@@ -136,7 +136,7 @@ TEST_F(ASMTest, SinReferenciaNiFormato)
 
 TEST_F(ASMTest, RechazosYFallos)
 {
-    QJsonObject tardia = Aceptado();
+    QJsonObject tardia = AceptadoASM();
     tardia.insert(QStringLiteral("retraso"), 3);
     struct Caso
     {

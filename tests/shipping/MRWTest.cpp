@@ -22,7 +22,7 @@ QJsonObject EnvioMRW(const char *Estado = "1", const char *Mensaje = "")
                                            QStringLiteral("</Estado><Mensaje>") + QString::fromUtf8(Mensaje) +
                                            QStringLiteral("</Mensaje><NumeroEnvio>M-1</NumeroEnvio>"));
 }
-QJsonObject Etiqueta(const char *Estado = "1")
+QJsonObject EtiquetaMRW(const char *Estado = "1")
 {
     return RespuestaMRW("GetEtiquetaEnvio",
                         QStringLiteral("<Estado>") + QString::fromLatin1(Estado) +
@@ -63,7 +63,7 @@ protected:
 
 TEST_F(MRWTest, EnvioYEtiquetaPDF)
 {
-    servidor.Guion({EnvioMRW(), Etiqueta()});
+    servidor.Guion({EnvioMRW(), EtiquetaMRW()});
     EXPECT_EQ(Enviar(QStringLiteral("TipoEtiqueta=PDF")), QString());
     ASSERT_EQ(servidor.Peticiones(), 2);
     for (int n : {1, 2}) {
@@ -132,7 +132,7 @@ TEST_F(MRWTest, FrecuenciaYNotificaciones)
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.Parametros);
-        servidor.Guion({EnvioMRW(), Etiqueta()});
+        servidor.Guion({EnvioMRW(), EtiquetaMRW()});
         ASSERT_EQ(Enviar(QString::fromLatin1(c.Parametros)), QString());
         const QJsonValue p = Peticion(servidor.Peticiones() - 1);
         EXPECT_EQ(Nodo(p, QStringLiteral("request/DatosServicio/Frecuencia")), QString::fromLatin1(c.Frecuencia));
@@ -156,7 +156,7 @@ TEST_F(MRWTest, BultosDeLaListaDeEmpaque)
     Empresa(QStringLiteral("INSERT INTO ARTICULO (Codigo, Descripcion, CantidadPorEnvase) VALUES ('A-001', 'Uno', 5)"));
     Empresa(QStringLiteral("INSERT INTO LALBARAN (NumeroAlbaran, Linea, CodigoCliente, CodigoArticulo, Cantidad) "
                            "VALUES (1, 1, 1, 'A-001', 10)"));
-    servidor.Guion({EnvioMRW(), Etiqueta()});
+    servidor.Guion({EnvioMRW(), EtiquetaMRW()});
     ASSERT_EQ(Enviar(QStringLiteral("DesgloseBultos=SI")), QString());
     EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM LPACKING WHERE NumeroAlbaran = 1")).toInt(), 2);
     QJsonValue p = Peticion(1);
@@ -168,7 +168,7 @@ TEST_F(MRWTest, BultosDeLaListaDeEmpaque)
     Empresa(QStringLiteral("INSERT INTO LPACKING (NumeroAlbaran, Linea, NumeroEnvase, NumeroEnvaseContenedor, "
                            "PesoBrutoConEnvase, MedidasEnvase) VALUES (1, 1, 1, 0, 4.5, '30x20x10'), "
                            "(1, 2, 2, 0, 3, '30x20')"));
-    servidor.Guion({EnvioMRW(), Etiqueta()});
+    servidor.Guion({EnvioMRW(), EtiquetaMRW()});
     ASSERT_EQ(Enviar(QStringLiteral("DesgloseBultos=SI")), QString());
     p = Peticion(3);
     const QString b0 = QStringLiteral("request/DatosServicio/Bultos/BultoRequest#0/");
@@ -185,7 +185,7 @@ TEST_F(MRWTest, BultosDeLaListaDeEmpaque)
 TEST_F(MRWTest, EtiquetaZPLConDosCopias)
 {
     Configurar(QStringLiteral("Copias=2\r\n"));
-    servidor.Guion({EnvioMRW(), Etiqueta()});
+    servidor.Guion({EnvioMRW(), EtiquetaMRW()});
     ASSERT_EQ(Enviar(QStringLiteral("TipoEtiqueta=ZPL")), QString());
     EXPECT_EQ(Nodo(Peticion(2), QStringLiteral("request/TipoEtiquetaEnvio")), QStringLiteral("3"));
     EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT TipoObjeto FROM BLOBTAB")).toString(), QStringLiteral("TXT"));
@@ -216,7 +216,7 @@ TEST_F(MRWTest, RechazosYFallos)
          "",
          0},
         {"plazo agotado", {tardia}, "Error: ", "", 0},
-        {"etiqueta rechazada", {EnvioMRW(), Etiqueta("0")}, "Error: Sin etiqueta", "M-1", 0},
+        {"etiqueta rechazada", {EnvioMRW(), EtiquetaMRW("0")}, "Error: Sin etiqueta", "M-1", 0},
     };
     servicios->SegundosEspera = 1;
     for (const Caso &c : casos) {

@@ -20,7 +20,7 @@ QJsonObject Lista(const char *Operacion, const QStringList &Textos)
                          QStringLiteral("</result></ns1:") + QString::fromLatin1(Operacion) +
                          QStringLiteral("Response>"));
 }
-QJsonObject Aceptado()
+QJsonObject AceptadoNACEX()
 {
     return Lista("putExpedicion", {QStringLiteral("C1"), QStringLiteral("A/123"), QString(), QString(), QString(),
                                    QString(), QString(), QString(), QString(), QStringLiteral("REF9")});
@@ -75,7 +75,7 @@ TEST_F(NACEXTest, LosOchentaYTresTextosYLaEtiquetaDeTexto)
     Empresa(QStringLiteral("UPDATE CLIENTE SET RazonSocial = ?"), {QString(55, u'c')});
     modulo.reset();
     Modulo();
-    servidor.Guion({Aceptado(), Lista("getEtiqueta", {QStringLiteral("^XA"), QStringLiteral("^XZ")})});
+    servidor.Guion({AceptadoNACEX(), Lista("getEtiqueta", {QStringLiteral("^XA"), QStringLiteral("^XZ")})});
     ASSERT_EQ(Enviar(QStringLiteral("TipoEtiqueta=ZEBRA")), QString());
     QStringList esperada(83);
     esperada[0] = QStringLiteral("0801");
@@ -141,7 +141,7 @@ TEST_F(NACEXTest, BultosPesoYRetorno)
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.Parametros);
         Empresa(QStringLiteral("UPDATE ALBARAN SET NumeroBultos = ?"), {c.BultosAlbaran});
-        servidor.Guion({Aceptado(), Lista("getEtiqueta", {})});
+        servidor.Guion({AceptadoNACEX(), Lista("getEtiqueta", {})});
         ASSERT_EQ(Enviar(QString::fromLatin1(c.Parametros)), QString());
         const QStringList lista = ListaEnviada(servidor.Peticiones() - 1);
         EXPECT_EQ(lista.value(9), QString::fromLatin1(c.Bultos));
@@ -156,7 +156,7 @@ TEST_F(NACEXTest, BultosPesoYRetorno)
 
 TEST_F(NACEXTest, EtiquetasDeImagenYSuAnulacion)
 {
-    servidor.Guion({Aceptado(), Lista("getEtiqueta", {Png(), Png()})});
+    servidor.Guion({AceptadoNACEX(), Lista("getEtiqueta", {Png(), Png()})});
     ASSERT_EQ(Enviar(QStringLiteral("TipoEtiqueta=IMAGEN")), QString());
     EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT Nombre FROM BLOBTAB WHERE IdObjeto = 'EtiquetaNACEX1' AND "
                                             "TipoObjeto = 'PNG'"))
@@ -188,7 +188,7 @@ TEST_F(NACEXTest, EtiquetasDeImagenYSuAnulacion)
 
 TEST_F(NACEXTest, RechazosYFallos)
 {
-    QJsonObject tardia = Aceptado();
+    QJsonObject tardia = AceptadoNACEX();
     tardia.insert(QStringLiteral("retraso"), 3);
     struct Caso
     {

@@ -21,17 +21,17 @@ QJsonObject RecogidaAceptada()
     return Recogida(QStringLiteral("<RECOGIDA><NUM_RECOGIDA>R-77</NUM_RECOGIDA><LOCALIZADOR>L1</LOCALIZADOR>"
                                    "<OTRO>x</OTRO><LOCALIZADOR>L2</LOCALIZADOR></RECOGIDA>"));
 }
-QJsonObject Etiqueta(const QString &Contenido, bool Pdf = false)
+QJsonObject EtiquetaSEUR(const QString &Contenido, bool Pdf = false)
 {
     const QString op =
         Pdf ? QStringLiteral("impresionIntegracionPDFConECBWS") : QStringLiteral("impresionIntegracionConECBWS");
     return RespuestaSOAP(QStringLiteral("<ns1:") + op + QStringLiteral("Response xmlns:ns1=\"x\"><ns1:out>") +
                          Contenido + QStringLiteral("</ns1:out></ns1:") + op + QStringLiteral("Response>"));
 }
-QJsonObject EtiquetaAceptada()
+QJsonObject EtiquetaAceptadaSEUR()
 {
-    return Etiqueta(QStringLiteral("<ECB><string>E-1</string><string>E-2</string></ECB><mensaje>OK</mensaje>"
-                                   "<refExped/><traza>^XA^FDSEUR^XZ</traza>"));
+    return EtiquetaSEUR(QStringLiteral("<ECB><string>E-1</string><string>E-2</string></ECB><mensaje>OK</mensaje>"
+                                       "<refExped/><traza>^XA^FDSEUR^XZ</traza>"));
 }
 
 class SEURTest : public ServiciosWebFixture
@@ -84,7 +84,7 @@ protected:
 
 TEST_F(SEURTest, RecogidaYEtiquetaComoLasEsperaSEUR)
 {
-    servidor.Guion({RecogidaAceptada(), EtiquetaAceptada()});
+    servidor.Guion({RecogidaAceptada(), EtiquetaAceptadaSEUR()});
     EXPECT_EQ(Enviar(QStringLiteral("TipoPortes=D\r\nHoraMananaDe=09:00\r\nInvoker=qvn\r\nModeloImpresora=ZEBRA\r\n"
                                     "ModeloEtiqueta=2\r\nTipoEtiqueta=ZPL\r\n")),
               QString());
@@ -151,7 +151,7 @@ TEST_F(SEURTest, CasosDeLaRecogidaYDeLaEtiqueta)
         modulo.reset();
         Modulo();
         const int antes = servidor.Peticiones();
-        servidor.Guion({RecogidaAceptada(), EtiquetaAceptada()});
+        servidor.Guion({RecogidaAceptada(), EtiquetaAceptadaSEUR()});
         ASSERT_EQ(Enviar(QString::fromUtf8(c.Parametros)), QString());
         const QJsonObject recogida = Datos(servidor, antes + 1);
         EXPECT_EQ(Campo(recogida, QString::fromLatin1(c.Campo)), QString::fromUtf8(c.Valor));
@@ -186,10 +186,10 @@ TEST_F(SEURTest, FormatosYCopiasDeLaEtiqueta)
         Configurar(QString::fromUtf8(c.Configuracion));
         impresoras.Jobs.clear();
         const int antes = servidor.Peticiones();
-        const QJsonObject etiqueta = c.Pdf ? Etiqueta(QStringLiteral("<ECB><string>E-1</string></ECB><PDF>") + pdf +
-                                                          QStringLiteral("</PDF><mensaje>OK</mensaje>"),
-                                                      true)
-                                           : EtiquetaAceptada();
+        const QJsonObject etiqueta = c.Pdf ? EtiquetaSEUR(QStringLiteral("<ECB><string>E-1</string></ECB><PDF>") + pdf +
+                                                              QStringLiteral("</PDF><mensaje>OK</mensaje>"),
+                                                          true)
+                                           : EtiquetaAceptadaSEUR();
         const bool recogida = QString::fromUtf8(c.Configuracion).contains(QLatin1String("Puntual"));
         servidor.Guion(recogida ? QJsonArray{RecogidaAceptada(), etiqueta} : QJsonArray{etiqueta});
         ASSERT_EQ(Enviar(QString::fromUtf8(c.Parametros)), QString());
@@ -239,20 +239,20 @@ TEST_F(SEURTest, LasRespuestasQueNoSonUnEnvio)
          ""},
         {"plazo agotado", {tardia}, "", 1, "Error: ", ""},
         {"etiqueta con error",
-         {RecogidaAceptada(), Etiqueta(QStringLiteral("<mensaje>Error en el CCC</mensaje>"))},
+         {RecogidaAceptada(), EtiquetaSEUR(QStringLiteral("<mensaje>Error en el CCC</mensaje>"))},
          "",
          2,
          "Error: Error en el CCC",
          "R-77"},
         {"etiqueta sin ECB",
-         {RecogidaAceptada(), Etiqueta(QStringLiteral("<mensaje>OK</mensaje><traza>x</traza>"))},
+         {RecogidaAceptada(), EtiquetaSEUR(QStringLiteral("<mensaje>OK</mensaje><traza>x</traza>"))},
          "",
          2,
          "Error: La respuesta de SEUR no contiene ningún código de bulto",
          "R-77"},
         {"etiqueta no base64",
          {RecogidaAceptada(),
-          Etiqueta(QStringLiteral("<ECB><string>E-1</string></ECB><PDF>%%%</PDF><mensaje>OK</mensaje>"), true)},
+          EtiquetaSEUR(QStringLiteral("<ECB><string>E-1</string></ECB><PDF>%%%</PDF><mensaje>OK</mensaje>"), true)},
          "TipoEtiqueta=PDF",
          2,
          "Error: La etiqueta recibida no está en base64",
@@ -275,14 +275,14 @@ TEST_F(SEURTest, LasRespuestasQueNoSonUnEnvio)
     // Without a pickup the parcels are not checked: a note without them gets a label request without blocks.
     Configurar(QStringLiteral("TipoRecogida=Diaria\r\n"));
     Empresa(QStringLiteral("UPDATE ALBARAN SET NumeroBultos = 0"));
-    servidor.Guion({EtiquetaAceptada()});
+    servidor.Guion({EtiquetaAceptadaSEUR()});
     EXPECT_EQ(Enviar(), QString());
     EXPECT_EQ(Datos(servidor, servidor.Peticiones())[QStringLiteral("bultos")].toArray().size(), 0);
     Empresa(QStringLiteral("UPDATE ALBARAN SET NumeroBultos = 2"));
 
     // Without a pickup a refused label leaves nothing; without parcels nothing is sent.
     Empresa(QStringLiteral("UPDATE ALBARAN SET IdEnvio = '', SituacionEnvio = ''"));
-    servidor.Guion({Etiqueta(QStringLiteral("<mensaje>ERROR de datos</mensaje>"))});
+    servidor.Guion({EtiquetaSEUR(QStringLiteral("<mensaje>ERROR de datos</mensaje>"))});
     EXPECT_EQ(Enviar(), QStringLiteral("Error: ERROR de datos"));
     EXPECT_EQ(Columna(QStringLiteral("SituacionEnvio")), QString());
     Configurar(QStringLiteral("TipoRecogida=Puntual\r\n"));
@@ -297,7 +297,7 @@ TEST_F(SEURTest, LasRespuestasQueNoSonUnEnvio)
 TEST_F(SEURTest, UnaEtiquetaQueNoSePuedeGuardarDejaElEnvio)
 {
     ArchivoEmpresa("CREATE TRIGGER sin_etiquetas BEFORE INSERT ON BLOBTAB BEGIN SELECT RAISE(ABORT, 'lleno'); END");
-    servidor.Guion({RecogidaAceptada(), EtiquetaAceptada()});
+    servidor.Guion({RecogidaAceptada(), EtiquetaAceptadaSEUR()});
     EXPECT_TRUE(Enviar().startsWith(QLatin1String("Error:")));
     EXPECT_EQ(Columna(QStringLiteral("IdEnvio")), QStringLiteral("R-77"));
     EXPECT_EQ(Columna(QStringLiteral("IdEtiquetasEnvio")), QStringLiteral("L1\r\nL2\r\nE-1\r\n"));

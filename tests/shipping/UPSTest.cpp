@@ -24,7 +24,7 @@ QJsonObject EnvioUPS(const QString &Id = QStringLiteral("1Z999"))
         QStringLiteral("{\"ShipmentResponse\":{\"ShipmentResults\":{\"ShipmentIdentificationNumber\":\"") + Id +
         QStringLiteral("\"}}}"));
 }
-QJsonObject Etiqueta(const QByteArray &Bytes)
+QJsonObject EtiquetaUPS(const QByteArray &Bytes)
 {
     return RespuestaStub(
         QStringLiteral("{\"LabelRecoveryResponse\":{\"LabelResults\":{\"LabelImage\":{\"GraphicImage\":\"") +
@@ -66,7 +66,7 @@ protected:
 
 TEST_F(UPSTest, ElEnvioLaEtiquetaYLoQueGuardaElAlbaran)
 {
-    servidor.Guion({TokenUPS(), EnvioUPS(), Etiqueta("^XA^FDUPS^XZ")});
+    servidor.Guion({TokenUPS(), EnvioUPS(), EtiquetaUPS("^XA^FDUPS^XZ")});
     EXPECT_EQ(Enviar(), QString());
     ASSERT_EQ(servidor.Peticiones(), 3);
 
@@ -155,8 +155,9 @@ TEST_F(UPSTest, BultosYFormatosDeEtiqueta)
         // 12.5 kg keeps the packing list out of it.
         Empresa(QStringLiteral("UPDATE ALBARAN SET NumeroBultos = ?"), {c.Bultos});
         impresoras.Jobs.clear();
-        servidor.Guion({TokenUPS(), EnvioUPS(),
-                        Etiqueta(c.Tipo == QByteArray("GIF") ? QByteArray::fromBase64(GIF1x1) : QByteArray("^XA^XZ"))});
+        servidor.Guion(
+            {TokenUPS(), EnvioUPS(),
+             EtiquetaUPS(c.Tipo == QByteArray("GIF") ? QByteArray::fromBase64(GIF1x1) : QByteArray("^XA^XZ"))});
         EXPECT_EQ(Enviar(QString::fromLatin1(c.Tipo)), QString());
         const QJsonObject envio = servidor.CuerpoJSON(n + 2)[QStringLiteral("ShipmentRequest")]
                                       .toObject()[QStringLiteral("Shipment")]

@@ -24,7 +24,7 @@ QString ListadoPorArticuloGruposAnalisis;
 
 namespace {
 
-QString FechaTexto(const QVariant &Valor)
+QString FechaTextoValor(const QVariant &Valor)
 {
     const QDateTime fecha = Valor.toDateTime();
     return fecha.isValid() ? DateToStr(TDateTime::FromQDateTime(fecha)) : QString();
@@ -87,7 +87,7 @@ QString UltimoAlbaranLinea(int CodigoCliente, const QString &CodigoArticulo, int
             {CodigoCliente, CodigoArticulo, CodigoCliente, CodigoArticulo}, bd::SiHayTabla()));
     if (albaran <= 0)
         return {};
-    const QString fecha = FechaTexto(
+    const QString fecha = FechaTextoValor(
         bd::Fila(QStringLiteral("SELECT Fecha FROM ALBARAN WHERE NumeroAlbaran = ?"), {albaran}, bd::SiHayTabla())
             .value(QStringLiteral("Fecha")));
     const Decimal cantidad = ventas::Importe(

@@ -21,7 +21,7 @@ template <typename T, void (*Liberar)(T *)> struct TPuntero
     ~TPuntero() { Liberar(p); }
 };
 
-QString ErrorOpenSSL()
+QString ErrorOpenSSLAlmacen()
 {
     const unsigned long codigo = ERR_get_error();
     ERR_clear_error();
@@ -71,7 +71,7 @@ QByteArray ClavePEM(EVP_PKEY *Clave)
     return QByteArray(datos, int(n));
 }
 
-void LiberarPila(STACK_OF(X509) * Pila)
+void LiberarPilaAlmacen(STACK_OF(X509) * Pila)
 {
     sk_X509_pop_free(Pila, X509_free);
 }
@@ -104,7 +104,7 @@ TCertificadoDigital TAlmacenCertificados::Leer(const QString &Archivo)
         TPuntero<BIO, BIO_free_all> bio{BIO_new_mem_buf(datos.constData(), int(datos.size()))};
         TPuntero<PKCS12, PKCS12_free> p12{d2i_PKCS12_bio(bio.p, nullptr)};
         if (!p12.p)
-            throw ECertificadoError(Archivo + QStringLiteral(": ") + ErrorOpenSSL());
+            throw ECertificadoError(Archivo + QStringLiteral(": ") + ErrorOpenSSLAlmacen());
         // A file without a passphrase opens with the empty one; otherwise
         // the passphrase is asked, once more when the first is wrong.
         for (int intento = 0;; ++intento) {
@@ -115,7 +115,7 @@ TCertificadoDigital TAlmacenCertificados::Leer(const QString &Archivo)
             if (PKCS12_parse(p12.p, clave.constData(), &pkey, &cert, &ca) == 1) {
                 TPuntero<EVP_PKEY, EVP_PKEY_free> k{pkey};
                 TPuntero<X509, X509_free> x{cert};
-                TPuntero<STACK_OF(X509), LiberarPila> pila{ca};
+                TPuntero<STACK_OF(X509), LiberarPilaAlmacen> pila{ca};
                 if (!cert)
                     throw ECertificadoError(Archivo + QStringLiteral(": sin certificado"));
                 Describir(cert, c);
@@ -124,7 +124,7 @@ TCertificadoDigital TAlmacenCertificados::Leer(const QString &Archivo)
                 c.ClavePrivadaPEM = ClavePEM(pkey);
                 return c;
             }
-            const QString motivo = ErrorOpenSSL();
+            const QString motivo = ErrorOpenSSLAlmacen();
             if (intento >= 2 || !pedirClave_)
                 throw ECertificadoError(Archivo + QStringLiteral(": clave incorrecta (") + motivo + u')');
         }

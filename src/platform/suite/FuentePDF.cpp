@@ -29,14 +29,14 @@ QByteArray Hex4(uint Valor)
     return QByteArray::number(Valor, 16).toUpper().rightJustified(4, '0');
 }
 
-QByteArray Numero(qint64 n)
+QByteArray NumeroObjeto(qint64 n)
 {
     return QByteArray::number(n);
 }
 
-QByteArray Referencia(int Objeto)
+QByteArray ReferenciaObjeto(int Objeto)
 {
-    return Numero(Objeto) + " 0 R";
+    return NumeroObjeto(Objeto) + " 0 R";
 }
 
 // A stream object, deflated.
@@ -44,7 +44,7 @@ QByteArray Flujo(const QByteArray &Diccionario, const QByteArray &Datos)
 {
     // qCompress puts the length before the zlib stream that FlateDecode reads.
     const QByteArray comprimido = qCompress(Datos).mid(4);
-    return "<< " + Diccionario + " /Filter /FlateDecode /Length " + Numero(comprimido.size()) + " >>\nstream\n" +
+    return "<< " + Diccionario + " /Filter /FlateDecode /Length " + NumeroObjeto(comprimido.size()) + " >>\nstream\n" +
            comprimido + "\nendstream";
 }
 
@@ -147,7 +147,7 @@ std::vector<QByteArray> TFuenteSubconjuntoPDF::Objetos(int Primero) const
             porGlifo.try_emplace(i.value().Indice, i.value().Ancho, i.key());
     QByteArray anchos, mapa;
     for (const auto &[glifo, ancho] : porGlifo) {
-        anchos += ' ' + Numero(glifo) + " [" + Numero(ancho.first) + ']';
+        anchos += ' ' + NumeroObjeto(glifo) + " [" + NumeroObjeto(ancho.first) + ']';
         QByteArray utf16;
         for (const QChar u : QString::fromUcs4(&ancho.second, 1))
             utf16 += Hex4(u.unicode());
@@ -157,19 +157,20 @@ std::vector<QByteArray> TFuenteSubconjuntoPDF::Objetos(int Primero) const
                             "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
                             "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
                             "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n" +
-                            Numero(qsizetype(porGlifo.size())) + " beginbfchar\n" + mapa +
+                            NumeroObjeto(qsizetype(porGlifo.size())) + " beginbfchar\n" + mapa +
                             "endbfchar\nendcmap\nCMapName currentdict /CMap defineresource pop\nend\nend";
     return {
         "<< /Type /Font /Subtype /Type0 /BaseFont /" + nombre_ + " /Encoding /Identity-H /DescendantFonts [" +
-            Referencia(descendiente) + "] /ToUnicode " + Referencia(unicode) + " >>",
+            ReferenciaObjeto(descendiente) + "] /ToUnicode " + ReferenciaObjeto(unicode) + " >>",
         "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + nombre_ +
             " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
-            Referencia(descriptor) + " /CIDToGIDMap /Identity /DW 1000 /W [" + anchos + " ] >>",
-        "<< /Type /FontDescriptor /FontName /" + nombre_ + " /Flags 32 /FontBBox [" + Numero(caja_[0]) + ' ' +
-            Numero(caja_[1]) + ' ' + Numero(caja_[2]) + ' ' + Numero(caja_[3]) + "] /ItalicAngle 0 /Ascent " +
-            Numero(ascenso_) + " /Descent " + Numero(descenso_) + " /CapHeight " + Numero(altoMayusculas_) +
-            " /StemV 80 /FontFile2 " + Referencia(archivo) + " >>",
-        Flujo("/Length1 " + Numero(fuente_.size()), fuente_),
+            ReferenciaObjeto(descriptor) + " /CIDToGIDMap /Identity /DW 1000 /W [" + anchos + " ] >>",
+        "<< /Type /FontDescriptor /FontName /" + nombre_ + " /Flags 32 /FontBBox [" + NumeroObjeto(caja_[0]) + ' ' +
+            NumeroObjeto(caja_[1]) + ' ' + NumeroObjeto(caja_[2]) + ' ' + NumeroObjeto(caja_[3]) +
+            "] /ItalicAngle 0 /Ascent " + NumeroObjeto(ascenso_) + " /Descent " + NumeroObjeto(descenso_) +
+            " /CapHeight " + NumeroObjeto(altoMayusculas_) + " /StemV 80 /FontFile2 " + ReferenciaObjeto(archivo) +
+            " >>",
+        Flujo("/Length1 " + NumeroObjeto(fuente_.size()), fuente_),
         Flujo({}, cmap),
     };
 }

@@ -21,7 +21,7 @@ struct Salida
     QString Texto;
 };
 
-Salida Ejecutar(const QString &Programa, const QStringList &Argumentos)
+Salida EjecutarSalida(const QString &Programa, const QStringList &Argumentos)
 {
     QProcess P;
     P.start(Programa, Argumentos);
@@ -52,19 +52,19 @@ protected:
     }
     QString TextoPagina(int Pagina)
     {
-        return Ejecutar("pdftotext",
-                        {"-f", QString::number(Pagina), "-l", QString::number(Pagina), "-layout", Pdf, "-"})
+        return EjecutarSalida("pdftotext",
+                              {"-f", QString::number(Pagina), "-l", QString::number(Pagina), "-layout", Pdf, "-"})
             .Texto;
     }
     // The page rendered at 300 dots per inch.
     QString Renderizar(int Pagina)
     {
         const QString Raiz = Carpeta.File(QStringLiteral("p%1").arg(Pagina));
-        Ejecutar("pdftoppm", {"-r", "300", "-f", QString::number(Pagina), "-l", QString::number(Pagina), "-png",
-                              "-singlefile", Pdf, Raiz});
+        EjecutarSalida("pdftoppm", {"-r", "300", "-f", QString::number(Pagina), "-l", QString::number(Pagina), "-png",
+                                    "-singlefile", Pdf, Raiz});
         return Raiz + ".png";
     }
-    QString Codigos(const QString &Png) { return Ejecutar("zbarimg", {"-q", Png}).Texto; }
+    QString Codigos(const QString &Png) { return EjecutarSalida("zbarimg", {"-q", Png}).Texto; }
 
     TempFolder Carpeta;
     QString Pdf = Carpeta.File("factura.pdf");
@@ -108,7 +108,7 @@ TEST_F(SalidaPdf, AThreePageInvoiceReadsBackWithItsCodesOnTheRightPages)
         Linea(1, L, {{"Descripcion", QStringLiteral("Artículo %1").arg(L)}, {"Importe", 1234.5}});
     ASSERT_TRUE(Imprimir());
 
-    EXPECT_EQ(Ejecutar("qpdf", {"--check", Pdf}).Codigo, 0);
+    EXPECT_EQ(EjecutarSalida("qpdf", {"--check", Pdf}).Codigo, 0);
     const QString Uno = TextoPagina(1);
     for (const char *Esperado : {"FACTURA", "VERI*FACTU", "Cliente Ñandú S.L.", "Total factura", "Artículo 12",
                                  "1.234,50", "Suma y sigue", "14.814,00"})
@@ -128,7 +128,7 @@ TEST_F(SalidaPdf, AThreePageInvoiceReadsBackWithItsCodesOnTheRightPages)
     const auto Px = [](double MM) { return int(MM * 300 / 25.4); };
     const QString Recorte = Carpeta.File("dmtx.png");
     QImage(Png1).copy(Px(180), Px(70), Px(30), Px(30)).save(Recorte);
-    EXPECT_EQ(Ejecutar("dmtxread", {"-n", Recorte}).Texto.trimmed(), "REF-0001");
+    EXPECT_EQ(EjecutarSalida("dmtxread", {"-n", Recorte}).Texto.trimmed(), "REF-0001");
     const QString Codigos3 = Codigos(Renderizar(3));
     EXPECT_FALSE(Codigos3.contains("QR-Code"));
     EXPECT_TRUE(Codigos3.contains("CODE-128:ABC-123")) << Codigos3.toStdString();
@@ -182,8 +182,8 @@ TEST_F(SalidaPdf, PiecesJoinInOrderAndAFailureLeavesTheTargetAsItWas)
     // No temporary file of the job remains in the run's private folder.
     ASSERT_TRUE(Imprimir());
     EXPECT_TRUE(QDir(RunTempFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
-    EXPECT_EQ(Ejecutar("qpdf", {"--show-npages", Pdf}).Texto.trimmed(), "4");
-    EXPECT_EQ(Ejecutar("pdftotext", {"-f", "3", "-l", "3", Pdf, "-"}).Texto.trimmed(), "1");
+    EXPECT_EQ(EjecutarSalida("qpdf", {"--show-npages", Pdf}).Texto.trimmed(), "4");
+    EXPECT_EQ(EjecutarSalida("pdftotext", {"-f", "3", "-l", "3", Pdf, "-"}).Texto.trimmed(), "1");
 
     const QByteArray Antes = Carpeta.Read("factura.pdf");
     Piezas = {Carpeta.File("no-existe.pdf")};
