@@ -6,6 +6,7 @@
 #include "MDAlmacen.h"
 
 #include <genew/core/EstructuraTablas.h>
+#include <genew/core/SentenciasBD.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/core/Transacciones.h>
 #include <genew/data/FuncionesTipos.h>
@@ -34,16 +35,6 @@ namespace qvn {
 namespace {
 
 const QString NombreTablaArticulo = QStringLiteral("ARTICULO");
-
-std::shared_ptr<sql::Connection> Empresa()
-{
-    return ModuloDatos->Conexion(ConexionDatabase)->Conexion();
-}
-
-void EjecutarEmpresa(const QString &Sentencia, const QVariantList &Valores)
-{
-    Empresa()->Execute(Sentencia, Valores, {.oneStatement = true});
-}
 
 struct TColumnaDetalle
 {
@@ -281,12 +272,11 @@ void TfALMAARTI::AlmacenCalcFields(TDataSet *DataSet)
 // added, whose tariffs the grid's range does not show yet.
 void TfALMAARTI::TarifaBeforeInsert(TDataSet *)
 {
-    auto consulta =
-        Empresa()->Prepare(QStringLiteral("SELECT ISNULL(MAX(NumeroTarifa), 0) FROM TARIFA WHERE CodigoArticulo = ?"),
-                           {.oneStatement = true});
-    consulta->Bind(0, CodigoActual());
-    consulta->Execute();
-    ContadorTarifas = (consulta->Next() ? consulta->Value(0).toInt() : 0) + 1;
+    ContadorTarifas =
+        bd::Valor(QStringLiteral("SELECT ISNULL(MAX(NumeroTarifa), 0) FROM TARIFA WHERE CodigoArticulo = ?"),
+                  {CodigoActual()})
+            .toInt() +
+        1;
 }
 
 void TfALMAARTI::TarifaNewRecord(TDataSet *)
@@ -440,13 +430,13 @@ void TfALMAARTI::DBGridEspecificacionesDblClick(TComponent *)
 void TfALMAARTI::EliminarDetallesArticulo(const QString &Codigo)
 {
     for (const auto &t : TablasArticulo)
-        EjecutarEmpresa(QStringLiteral("DELETE FROM ") + QString::fromUtf8(t.Tabla) + QStringLiteral(" WHERE ") +
-                            QString::fromUtf8(t.Columna) + QStringLiteral(" = ?"),
-                        {Codigo});
+        bd::Ejecutar(QStringLiteral("DELETE FROM ") + QString::fromUtf8(t.Tabla) + QStringLiteral(" WHERE ") +
+                         QString::fromUtf8(t.Columna) + QStringLiteral(" = ?"),
+                     {Codigo});
     for (const char *tabla : {"SPECTECD", "GRANTAB"})
-        EjecutarEmpresa(QStringLiteral("DELETE FROM ") + QString::fromUtf8(tabla) +
-                            QStringLiteral(" WHERE NombreTabla = ? AND ClaveTabla = ?"),
-                        {NombreTablaArticulo, Codigo});
+        bd::Ejecutar(QStringLiteral("DELETE FROM ") + QString::fromUtf8(tabla) +
+                         QStringLiteral(" WHERE NombreTabla = ? AND ClaveTabla = ?"),
+                     {NombreTablaArticulo, Codigo});
 }
 
 void TfALMAARTI::Table1BeforeCancelArticulo()
@@ -494,10 +484,10 @@ void TfALMAARTI::pbDuplicarClick(TComponent *)
         for (const QString &c : columnas)
             seleccion << (c.trimmed().compare(Columna, Qt::CaseInsensitive) == 0 ? QStringLiteral("?") : c);
         Valores.prepend(nuevo);
-        EjecutarEmpresa(QStringLiteral("INSERT INTO ") + Tabla + QStringLiteral(" (") + columnas.join(u',') +
-                            QStringLiteral(") SELECT ") + seleccion.join(u',') + QStringLiteral(" FROM ") + Tabla +
-                            QStringLiteral(" WHERE ") + Condicion,
-                        Valores);
+        bd::Ejecutar(QStringLiteral("INSERT INTO ") + Tabla + QStringLiteral(" (") + columnas.join(u',') +
+                         QStringLiteral(") SELECT ") + seleccion.join(u',') + QStringLiteral(" FROM ") + Tabla +
+                         QStringLiteral(" WHERE ") + Condicion,
+                     Valores);
     };
     QString motivo;
     bool copiado = false;

@@ -8,6 +8,7 @@
 #include "MDAlmacen.h"
 
 #include <genew/core/ConexionInicial.h>
+#include <genew/core/SentenciasBD.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNComponents.h>
@@ -55,31 +56,24 @@ void DesarrollarArbol(TOutline &Outline, const QString &Pregunta, const QString 
     }
 }
 
-QStringList TextosFilas(const QString &Sentencia, const QVariantList &Valores)
+// The nodes a statement gives, one a row: its values joined by ";", numbers
+// without trailing zeros. Production's tables may not be there: no nodes then.
+QStringList NodosArbol(const QString &Sentencia, const QVariantList &Valores)
 {
-    QStringList textos;
-    try {
-        TQVNDatabase *base = ConexionServicio(ConexionDatabase);
-        if (!base)
-            return textos;
-        auto consulta = base->Conexion()->Prepare(Sentencia, {.oneStatement = true});
-        for (int i = 0; i < Valores.size(); ++i)
-            consulta->Bind(i, Valores[i]);
-        consulta->Execute();
-        while (consulta->Next()) {
-            const sql::Statement &Fila = *consulta;
+    QStringList nodos;
+    bd::Recorrer(
+        Sentencia, Valores,
+        [&nodos](const sql::Statement &Fila) {
             QStringList campos;
             for (int i = 0; i < Fila.ColumnCount(); ++i) {
                 const QVariant valor = Fila.Value(i);
                 const auto numero = valor.typeId() == QMetaType::QString ? std::nullopt : Decimal::FromVariant(valor);
                 campos << (numero ? numero->Normalized().ToString() : valor.toString());
             }
-            textos << campos.join(u';');
-        }
-    } catch (const std::exception &) {
-        // A component query that fails adds nothing.
-    }
-    return textos;
+            nodos << campos.join(u';');
+        },
+        bd::SiHayTabla());
+    return nodos;
 }
 
 } // namespace
@@ -101,10 +95,10 @@ void CreaOutlineArticulo(const QString &CodigoArticulo, const QString &CodigoRut
                          const QStringList partes = Outline.Nodo(Indice).Texto.split(u';');
                          if (Indice > 0 && (soloRaiz || (normal && partes.value(4).trimmed() != u"Conjunto")))
                              return QStringList();
-                         return TextosFilas(QStringLiteral("SELECT CodigoComponente, CodigoRutaComponente, "
-                                                           "NumeroSecuencia, Cantidad, Tipo FROM COMPONEN WHERE "
-                                                           "CodigoArticulo = ? AND CodigoRuta = ?"),
-                                            {partes.value(0), partes.value(1)});
+                         return NodosArbol(QStringLiteral("SELECT CodigoComponente, CodigoRutaComponente, "
+                                                          "NumeroSecuencia, Cantidad, Tipo FROM COMPONEN WHERE "
+                                                          "CodigoArticulo = ? AND CodigoRuta = ?"),
+                                           {partes.value(0), partes.value(1)});
                      });
 }
 
@@ -112,7 +106,7 @@ void CreaOutlineArticuloOF(int NumeroOrden, TOutline &Outline1)
 {
     Outline1.Clear();
     const QStringList articulo =
-        TextosFilas(QStringLiteral("SELECT CodigoArticulo FROM ORDEN WHERE Numero = ?"), {NumeroOrden});
+        NodosArbol(QStringLiteral("SELECT CodigoArticulo FROM ORDEN WHERE Numero = ?"), {NumeroOrden});
     if (articulo.isEmpty())
         return;
     Outline1.Add(articulo.first());
@@ -121,9 +115,9 @@ void CreaOutlineArticuloOF(int NumeroOrden, TOutline &Outline1)
                                     "la construcción del mismo?"),
                      QStringLiteral("¡ El árbol de ésta referencia tiene un desarrollo excesivo !"),
                      [&](const TOutline &Outline, int Indice) {
-                         return TextosFilas(QStringLiteral("SELECT CodigoComponente FROM CORDEN WHERE NumeroOrden = ? "
-                                                           "AND CodigoArticulo = ?"),
-                                            {NumeroOrden, Outline.Nodo(Indice).Texto});
+                         return NodosArbol(QStringLiteral("SELECT CodigoComponente FROM CORDEN WHERE NumeroOrden = ? "
+                                                          "AND CodigoArticulo = ?"),
+                                           {NumeroOrden, Outline.Nodo(Indice).Texto});
                      });
 }
 

@@ -2,6 +2,7 @@
 
 #include "TiposMovimiento.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/modulo/ValorAlCambio.h>
 #include <platform/os/Clock.h>
 #include <platform/rtl/DateTime.h>
@@ -13,21 +14,6 @@ namespace {
 
 using sql::Connection;
 using sql::Registry;
-
-std::unique_ptr<sql::Statement> Consulta(Connection &C, const QString &Sentencia, const QVariantList &Valores)
-{
-    std::unique_ptr<sql::Statement> consulta = C.Prepare(Sentencia, {.oneStatement = true});
-    for (int i = 0; i < Valores.size(); ++i)
-        consulta->Bind(i, Valores[i]);
-    consulta->Execute();
-    return consulta;
-}
-
-QVariant Primero(Connection &C, const QString &Sentencia, const QVariantList &Valores)
-{
-    auto consulta = Consulta(C, Sentencia, Valores);
-    return consulta->Next() ? consulta->Value(0) : QVariant();
-}
 
 Decimal Cifra(const QVariant &Valor)
 {
@@ -53,15 +39,16 @@ struct TControles
 
 TControles Controles(Connection &C)
 {
-    auto consulta = Consulta(C,
-                             QStringLiteral("SELECT TOP 1 ControlAlmacenes, ControlNumeroLote, ControlVersion, "
-                                            "ControlUbicaciones FROM PARAALMA"),
-                             {});
     TControles controles;
-    if (consulta->Next()) {
-        const auto si = [&](int i) { return consulta->Value(i).toString().trimmed() == u"SI"; };
-        controles = {si(0), si(1), si(2), si(3)};
-    }
+    bd::Recorrer(
+        QStringLiteral("SELECT TOP 1 ControlAlmacenes, ControlNumeroLote, ControlVersion, ControlUbicaciones FROM "
+                       "PARAALMA"),
+        {},
+        [&controles](const sql::Statement &Parametros) {
+            const auto si = [&](int i) { return Parametros.Value(i).toString().trimmed() == u"SI"; };
+            controles = {si(0), si(1), si(2), si(3)};
+        },
+        C);
     return controles;
 }
 
@@ -69,7 +56,7 @@ TControles Controles(Connection &C)
 bool SinStock(Connection &C, const QString &CodigoArticulo)
 {
     const QString comportamiento =
-        Primero(C, QStringLiteral("SELECT TOP 1 Comportamiento FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo})
+        bd::Valor(QStringLiteral("SELECT TOP 1 Comportamiento FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo}, C)
             .toString()
             .trimmed();
     return comportamiento == u"Sin Stock" || comportamiento == u"Sin Movimientos";
@@ -153,14 +140,10 @@ QVariant StockConsignacion(Connection &C, const QVariantList &A)
             return stock.ToVariant();
         const TControles controles = Controles(C);
         QStringList almacenes;
-        {
-            auto consulta = Consulta(C,
-                                     QStringLiteral("SELECT DISTINCT CodigoAlmacenConsignacion FROM CLIENTE WHERE "
-                                                    "ISNULL(CodigoAlmacenConsignacion, '') <> ''"),
-                                     {});
-            while (consulta->Next())
-                almacenes << consulta->Value(0).toString();
-        }
+        bd::Recorrer(
+            QStringLiteral("SELECT DISTINCT CodigoAlmacenConsignacion FROM CLIENTE WHERE "
+                           "ISNULL(CodigoAlmacenConsignacion, '') <> ''"),
+            {}, [&almacenes](const sql::Statement &Cliente) { almacenes << Cliente.Value(0).toString(); }, C);
         for (const QString &almacen : almacenes) {
             if (version.isEmpty() || version == u"Todas")
                 stock += StockDimension(C, articulo, TDimension::Almacen, almacen, controles);
@@ -247,7 +230,7 @@ const TTablasPedido &PedidoProveedor()
 
 Decimal Servida(Connection &C, const TTablasPedido &T, int Numero, int Linea)
 {
-    return Cifra(Primero(C, T.Servida, {Numero, Linea}));
+    return Cifra(bd::Valor(T.Servida, {Numero, Linea}, C));
 }
 
 // The quantity of a line still to ship or receive, given its state, quantity and what was shipped or received.
@@ -272,11 +255,14 @@ Registry::ReadingScalar CantidadPendiente(const TTablasPedido &T)
 {
     return [&T](Connection &C, const QVariantList &A) {
         return SinTablaCero([&] {
-            auto consulta = Consulta(C, T.Cantidad, {A.value(0).toInt(), A.value(1).toInt()});
-            if (!consulta->Next())
-                return Decimal().ToVariant();
-            return Pendiente(T, consulta->Value(0).toString(), Cifra(consulta->Value(1)), Cifra(consulta->Value(2)))
-                .ToVariant();
+            Decimal pendiente;
+            bd::Recorrer(
+                T.Cantidad, {A.value(0).toInt(), A.value(1).toInt()},
+                [&](const sql::Statement &Linea) {
+                    pendiente = Pendiente(T, Linea.Value(0).toString(), Cifra(Linea.Value(1)), Cifra(Linea.Value(2)));
+                },
+                C);
+            return pendiente.ToVariant();
         });
     };
 }
@@ -305,10 +291,14 @@ Registry::ReadingScalar ImportePendiente(const TTablasPedido &T)
 {
     return [&T](Connection &C, const QVariantList &A) {
         return SinTablaCero([&] {
-            auto consulta = Consulta(C, T.Importe, {A.value(0).toInt(), A.value(1).toInt()});
-            if (!consulta->Next())
-                return Decimal().ToVariant();
-            return ImportePendienteFila(T, *consulta, 0, A.value(2).toString() == u"MonedaOriginal").ToVariant();
+            Decimal importe;
+            bd::Recorrer(
+                T.Importe, {A.value(0).toInt(), A.value(1).toInt()},
+                [&](const sql::Statement &Linea) {
+                    importe = ImportePendienteFila(T, Linea, 0, A.value(2).toString() == u"MonedaOriginal");
+                },
+                C);
+            return importe.ToVariant();
         });
     };
 }
@@ -416,12 +406,15 @@ Decimal SaldoUltimaFila(sql::Connection &Conexion, const QString &ColumnaSaldo, 
         sentencia += QStringLiteral(" AND Fecha <= ?");
         valores << DiaSQL(Fecha.date());
     }
-    auto consulta =
-        Consulta(Conexion, sentencia + QStringLiteral(" ORDER BY Fecha DESC, Hora DESC, Numero DESC"), valores);
-    if (!consulta->Next())
-        return {};
-    Numero = consulta->Value(1).toInt();
-    return Cifra(consulta->Value(0));
+    Decimal saldo;
+    bd::Recorrer(
+        sentencia + QStringLiteral(" ORDER BY Fecha DESC, Hora DESC, Numero DESC"), valores,
+        [&](const sql::Statement &Ultima) {
+            Numero = Ultima.Value(1).toInt();
+            saldo = Cifra(Ultima.Value(0));
+        },
+        Conexion);
+    return saldo;
 }
 
 Decimal RecorrerStock(sql::Connection &Conexion, const QString &CodigoArticulo, const TDimensionesStock &Dimensiones,
@@ -446,35 +439,38 @@ Decimal RecorrerStock(sql::Connection &Conexion, const QString &CodigoArticulo, 
     }
     // From the article's last count on: what came before it no longer counts.
     if (Controles(Conexion).Lotes) {
-        auto inventario = Consulta(Conexion,
-                                   QStringLiteral("SELECT TOP 1 Fecha, Hora FROM MOVIMTO WHERE CodigoArticulo = ? AND "
-                                                  "TipoMovimiento = 'I' AND Fecha <= ? ORDER BY Fecha DESC, Hora"),
-                                   {CodigoArticulo, DiaSQL(hasta.isValid() ? hasta : Clock::Today())});
-        if (inventario->Next()) {
-            sentencia += QStringLiteral(" AND (Fecha > ? OR (Fecha = ? AND Hora >= ?))");
-            valores << inventario->Value(0) << inventario->Value(0) << inventario->Value(1);
-        }
+        bd::Recorrer(
+            QStringLiteral("SELECT TOP 1 Fecha, Hora FROM MOVIMTO WHERE CodigoArticulo = ? AND TipoMovimiento = 'I' "
+                           "AND Fecha <= ? ORDER BY Fecha DESC, Hora"),
+            {CodigoArticulo, DiaSQL(hasta.isValid() ? hasta : Clock::Today())},
+            [&](const sql::Statement &Inventario) {
+                sentencia += QStringLiteral(" AND (Fecha > ? OR (Fecha = ? AND Hora >= ?))");
+                valores << Inventario.Value(0) << Inventario.Value(0) << Inventario.Value(1);
+            },
+            Conexion);
     }
-    auto consulta = Consulta(Conexion, sentencia + QStringLiteral(" ORDER BY Fecha, Hora, Numero"), valores);
     Decimal total;
     bool reinicio = true;
     QDate fechaInventario;
-    while (consulta->Next()) {
-        const QString tipo = consulta->Value(0).toString().trimmed();
-        const QDate fecha = consulta->Value(1).toDateTime().date();
-        const Decimal cantidad = Cifra(consulta->Value(2));
-        if (tipo != u"I" || fecha != fechaInventario)
-            reinicio = true;
-        if (tipo != u"I") {
-            total += cantidad * Decimal(SentidoStock(tipo));
-        } else if (reinicio) {
-            total = cantidad;
-            fechaInventario = fecha;
-            reinicio = false;
-        } else {
-            total += cantidad;
-        }
-    }
+    bd::Recorrer(
+        sentencia + QStringLiteral(" ORDER BY Fecha, Hora, Numero"), valores,
+        [&](const sql::Statement &Movimiento) {
+            const QString tipo = Movimiento.Value(0).toString().trimmed();
+            const QDate fecha = Movimiento.Value(1).toDateTime().date();
+            const Decimal cantidad = Cifra(Movimiento.Value(2));
+            if (tipo != u"I" || fecha != fechaInventario)
+                reinicio = true;
+            if (tipo != u"I") {
+                total += cantidad * Decimal(SentidoStock(tipo));
+            } else if (reinicio) {
+                total = cantidad;
+                fechaInventario = fecha;
+                reinicio = false;
+            } else {
+                total += cantidad;
+            }
+        },
+        Conexion);
     return total;
 }
 

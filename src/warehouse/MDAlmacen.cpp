@@ -4,6 +4,7 @@
 #include "MDAlmacenExt.h"
 
 #include <genew/core/ConexionInicial.h>
+#include <genew/core/SentenciasBD.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/core/Transacciones.h>
 #include <genew/data/Mensajes.h>
@@ -117,42 +118,10 @@ std::shared_ptr<sql::Connection> TMDAlmacen::Enlace() const
     return conexion->Conexion();
 }
 
-QVariant TMDAlmacen::Escalar(const QString &Sentencia, const QVariantList &Valores) const
-{
-    std::unique_ptr<sql::Statement> consulta = Enlace()->Prepare(Sentencia, {.oneStatement = true});
-    for (int i = 0; i < Valores.size(); ++i)
-        consulta->Bind(i, Valores[i]);
-    consulta->Execute();
-    return consulta->Next() ? consulta->Value(0) : QVariant();
-}
-
-QVariantMap TMDAlmacen::Fila(const QString &Sentencia, const QVariantList &Valores) const
-{
-    QVariantMap fila;
-    try {
-        std::unique_ptr<sql::Statement> consulta = Enlace()->Prepare(Sentencia, {.oneStatement = true});
-        for (int i = 0; i < Valores.size(); ++i)
-            consulta->Bind(i, Valores[i]);
-        consulta->Execute();
-        if (consulta->Next())
-            for (int i = 0; i < consulta->ColumnCount(); ++i)
-                fila.insert(consulta->Column(i).name, consulta->Value(i));
-    } catch (const sql::SqlError &e) {
-        // The tables of modules that have not landed yet give no row.
-        if (e.kind() != sql::SqlError::Kind::MissingObject)
-            throw;
-    }
-    return fila;
-}
-
-int TMDAlmacen::Ejecutar(const QString &Sentencia, const QVariantList &Valores) const
-{
-    return Enlace()->Execute(Sentencia, Valores, {.oneStatement = true});
-}
-
 QString TMDAlmacen::Comportamiento(const QString &CodigoArticulo) const
 {
-    return Escalar(QStringLiteral("SELECT TOP 1 Comportamiento FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo})
+    return bd::Valor(QStringLiteral("SELECT TOP 1 Comportamiento FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo},
+                     *Enlace())
         .toString()
         .trimmed();
 }

@@ -625,13 +625,7 @@ private:
     QVariantMap UltimaLineaEntrada(const QString &CodigoArticulo);
 
     std::shared_ptr<sql::Connection> Enlace() const;
-    // The first value of a bound statement on the company database; invalid when none.
-    QVariant Escalar(const QString &Sentencia, const QVariantList &Valores = {}) const;
-    int Ejecutar(const QString &Sentencia, const QVariantList &Valores = {}) const;
     QString Comportamiento(const QString &CodigoArticulo) const;
-    // The first row of a bound statement by column name; empty when none or
-    // when one of the tables it reads does not exist yet.
-    QVariantMap Fila(const QString &Sentencia, const QVariantList &Valores = {}) const;
 
     // The steps of a posting, inside the unit of work.
     bool AlmacenAsignado(const TDatosMovimiento &Datos, QString &CodigoAlmacen);
@@ -818,9 +812,6 @@ private:
                              QString &Lista, const std::function<Decimal(const sql::Statement &)> &Pendiente);
     Decimal EnviosPendientes(const QString &CodigoArticulo, const QString &Estado, const QString &Filtro,
                              QString &Lista);
-    // Each row of a bound statement; a failure ends the walk quietly.
-    void RecorrerFilas(const QString &Sentencia, const QVariantList &Valores,
-                       const std::function<void(const sql::Statement &)> &Fila);
     Decimal SumaLineas(const QString &Tabla, const QString &ColumnaNumero, const QString &ColumnaLinea, int Numero,
                        int Linea);
     Decimal PendienteAceptar(bool Proveedor, int NumeroOferta, int Linea);

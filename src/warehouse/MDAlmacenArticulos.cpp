@@ -2,6 +2,7 @@
 // its production cost, and holding an article's row for a change.
 #include "MDAlmacen.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNTable.h>
 #include <genew/modulo/ModuloDatos.h>
@@ -56,9 +57,10 @@ void TMDAlmacen::AsignarPrecioMovimiento(int NumeroMovimiento)
         Decimal coste;
         const auto &tipoCostes = Ganchos().ParametrosTipoCalculoCostes;
         if (tipoCostes && tipoCostes() == u"A Precio Standard")
-            coste = Decimal::FromVariant(
-                        Escalar(QStringLiteral("SELECT PrecioStandard FROM ARTICULO WHERE Codigo = ?"), {articulo}))
-                        .value_or(Decimal());
+            coste =
+                Decimal::FromVariant(bd::Valor(QStringLiteral("SELECT PrecioStandard FROM ARTICULO WHERE Codigo = ?"),
+                                               {articulo}, *Enlace()))
+                    .value_or(Decimal());
         else if (const auto &unitario = Ganchos().CalculaPrecioCosteUnitario)
             coste = unitario(fila->Value(2).toInt(), fila->Value(3).toInt(), {});
         if (coste.IsZero())
@@ -71,8 +73,8 @@ void TMDAlmacen::AsignarPrecioMovimiento(int NumeroMovimiento)
         const QDateTime fecha = fila->Value(9).toDateTime();
         const QDateTime hora = fila->Value(10).toDateTime();
         fila.reset();
-        Ejecutar(QStringLiteral("UPDATE MOVIMTO SET Precio = ?, Importe = ? WHERE Numero = ?"),
-                 {coste.ToVariant(), (cantidad * coste).ToVariant(), NumeroMovimiento});
+        bd::Ejecutar(QStringLiteral("UPDATE MOVIMTO SET Precio = ?, Importe = ? WHERE Numero = ?"),
+                     {coste.ToVariant(), (cantidad * coste).ToVariant(), NumeroMovimiento}, *Enlace());
         // The amount enters the average cost: the following rows follow it.
         if (Comportamiento(articulo) == u"Sin Stock")
             return true;

@@ -3,6 +3,7 @@
 #include "MDAlmacen.h"
 #include "TiposMovimiento.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <platform/sql/SqlEngine.h>
 
 namespace qvn {
@@ -106,15 +107,16 @@ bool TMDAlmacen::Modificar(int NumeroMovimiento, const TDatosMovimiento &Nuevos,
                                  cantidad == Datos.Cantidad && (neutro || Cerca(precio, Datos.Precio)) &&
                                  (neutro || Cerca(importe, Datos.Importe)) && MismoTexto(ubicacion, Datos.Ubicacion) &&
                                  MismoTexto(lote, Datos.NumeroLote) && MismoTexto(version, Datos.Version));
-        Ejecutar(QStringLiteral("UPDATE MOVIMTO SET CodigoArticulo = ?, Fecha = ?, Hora = ?, TipoMovimiento = ?, "
-                                "CodigoCuenta = ?, CodigoAlmacen = ?, Cantidad = ?, Precio = ?, Importe = ?, "
-                                "NumeroDocumento = ?, LineaDocumento = ?, NumeroLote = ?, FechaCaducidad = ?, "
-                                "Version = ?, Ubicacion = ?, Observaciones = ? WHERE Numero = ?"),
-                 {Datos.CodigoArticulo, FechaDe(Datos.Fecha), HoraDe(Datos.Hora), Datos.TipoMovimiento,
-                  Datos.CodigoCuenta, Datos.CodigoAlmacen, Datos.Cantidad.ToVariant(), Datos.Precio.ToVariant(),
-                  Datos.Importe.ToVariant(), Datos.NumeroDocumento, Datos.LineaDocumento, Datos.NumeroLote,
-                  Datos.FechaCaducidad.isValid() ? Datos.FechaCaducidad : QDateTime(BaseDate(), QTime(0, 0)),
-                  Datos.Version, Datos.Ubicacion, Datos.Observaciones, NumeroMovimiento});
+        bd::Ejecutar(QStringLiteral("UPDATE MOVIMTO SET CodigoArticulo = ?, Fecha = ?, Hora = ?, TipoMovimiento = ?, "
+                                    "CodigoCuenta = ?, CodigoAlmacen = ?, Cantidad = ?, Precio = ?, Importe = ?, "
+                                    "NumeroDocumento = ?, LineaDocumento = ?, NumeroLote = ?, FechaCaducidad = ?, "
+                                    "Version = ?, Ubicacion = ?, Observaciones = ? WHERE Numero = ?"),
+                     {Datos.CodigoArticulo, FechaDe(Datos.Fecha), HoraDe(Datos.Hora), Datos.TipoMovimiento,
+                      Datos.CodigoCuenta, Datos.CodigoAlmacen, Datos.Cantidad.ToVariant(), Datos.Precio.ToVariant(),
+                      Datos.Importe.ToVariant(), Datos.NumeroDocumento, Datos.LineaDocumento, Datos.NumeroLote,
+                      Datos.FechaCaducidad.isValid() ? Datos.FechaCaducidad : QDateTime(BaseDate(), QTime(0, 0)),
+                      Datos.Version, Datos.Ubicacion, Datos.Observaciones, NumeroMovimiento},
+                     *Enlace());
         if (comportamiento == u"Sin Stock" || !regenerar)
             return true;
         return Regenerar(Datos.CodigoArticulo, Datos.CodigoAlmacen, Datos.NumeroLote, Datos.Version, Datos.Ubicacion,

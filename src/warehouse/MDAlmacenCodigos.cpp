@@ -6,6 +6,7 @@
 
 #include "MDAlmacenExt.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/data/FuncionesValores.h>
 #include <genew/data/Redondeo.h>
 #include <genew/data/ReferenciasDocumento.h>
@@ -106,12 +107,14 @@ bool TMDAlmacen::ExisteCodigoArticulo(const QString &CualquierCodigo, QString &C
     // The article's own code first; then the lowest code among those that
     // share an alternative code, EAN or drawing number, the same on every run.
     QVariant codigo =
-        Fila(QStringLiteral("SELECT Codigo FROM ARTICULO WHERE Codigo = ?"), {CualquierCodigo}).value(u"Codigo"_s);
+        bd::Fila(QStringLiteral("SELECT Codigo FROM ARTICULO WHERE Codigo = ?"), {CualquierCodigo}, bd::SiHayTabla())
+            .value(u"Codigo"_s);
     if (!codigo.isValid())
-        codigo = Fila(QStringLiteral("SELECT TOP 1 Codigo FROM ARTICULO WHERE CodigoAlternativo = ? OR CodigoEAN = ? "
-                                     "OR NumeroPlano = ? ORDER BY Codigo"),
-                      {CualquierCodigo, CualquierCodigo, CualquierCodigo})
-                     .value(u"Codigo"_s);
+        codigo =
+            bd::Fila(QStringLiteral("SELECT TOP 1 Codigo FROM ARTICULO WHERE CodigoAlternativo = ? OR CodigoEAN = ? "
+                                    "OR NumeroPlano = ? ORDER BY Codigo"),
+                     {CualquierCodigo, CualquierCodigo, CualquierCodigo}, bd::SiHayTabla())
+                .value(u"Codigo"_s);
     CodigoArticulo = codigo.toString();
     return !CodigoArticulo.isEmpty();
 }
@@ -216,10 +219,11 @@ std::optional<QVariant> TMDAlmacen::FactorOperacionOF(const QString &CodigoArtic
 {
     if (!EsReferenciaOF(CodigoArticulo))
         return std::nullopt;
-    const QVariantMap operacion =
-        Fila(QStringLiteral("SELECT FactorConversionCompra FROM OORDEN WHERE NumeroOrden = ? AND NumeroSecuencia = ?"),
-             {ParteReferenciaDocumento(u"OF"_s, CodigoArticulo).toInt(),
-              ParteReferenciaDocumento(u"SEC"_s, CodigoArticulo).toInt()});
+    const QVariantMap operacion = bd::Fila(
+        QStringLiteral("SELECT FactorConversionCompra FROM OORDEN WHERE NumeroOrden = ? AND NumeroSecuencia = ?"),
+        {ParteReferenciaDocumento(u"OF"_s, CodigoArticulo).toInt(),
+         ParteReferenciaDocumento(u"SEC"_s, CodigoArticulo).toInt()},
+        bd::SiHayTabla());
     if (operacion.isEmpty())
         return std::nullopt;
     return operacion.value(u"FactorConversionCompra"_s);
@@ -241,9 +245,9 @@ Decimal TMDAlmacen::ConvertirCantidad(const Decimal &Cantidad, const QString &Co
                 return RedondearDecimales(0, Cantidad.Divided(*factor, 10));
             return Cantidad;
         }
-        const QVariantMap articulo =
-            Fila(QStringLiteral("SELECT FactorConversionCompra, FactorConversionVenta FROM ARTICULO WHERE Codigo = ?"),
-                 {CodigoArticulo});
+        const QVariantMap articulo = bd::Fila(
+            QStringLiteral("SELECT FactorConversionCompra, FactorConversionVenta FROM ARTICULO WHERE Codigo = ?"),
+            {CodigoArticulo}, bd::SiHayTabla());
         const Decimal compra = Numero(articulo.value(u"FactorConversionCompra"_s));
         const Decimal venta = Numero(articulo.value(u"FactorConversionVenta"_s));
         if (Modo == u"MedidaACompra" && !compra.IsZero())
@@ -265,9 +269,9 @@ void TMDAlmacen::TextosUnidades(const QString &CodigoArticulo, QString &UnidadMe
 {
     QVariantMap articulo;
     try {
-        articulo = Fila(QStringLiteral("SELECT UnidadMedida, UnidadAlternativaCompra, UnidadAlternativaVenta FROM "
-                                       "ARTICULO WHERE Codigo = ?"),
-                        {CodigoArticulo});
+        articulo = bd::Fila(QStringLiteral("SELECT UnidadMedida, UnidadAlternativaCompra, UnidadAlternativaVenta FROM "
+                                           "ARTICULO WHERE Codigo = ?"),
+                            {CodigoArticulo}, bd::SiHayTabla());
     } catch (const std::exception &) {
     }
     UnidadMedida = articulo.value(u"UnidadMedida"_s).toString();
@@ -288,8 +292,8 @@ bool TMDAlmacen::TieneUnidadAlternativa(const QString &CodigoArticulo, const QSt
             ModuloDatos->CampoParamGenerales(compra ? u"CantidadUdAltCompra"_s : u"CantidadUdAltVenta"_s) != u"SI")
             return false;
         const QString unidad = compra ? u"UnidadAlternativaCompra"_s : u"UnidadAlternativaVenta"_s;
-        return !Fila(QStringLiteral("SELECT ") + unidad + QStringLiteral(" FROM ARTICULO WHERE Codigo = ?"),
-                     {CodigoArticulo})
+        return !bd::Fila(QStringLiteral("SELECT ") + unidad + QStringLiteral(" FROM ARTICULO WHERE Codigo = ?"),
+                         {CodigoArticulo}, bd::SiHayTabla())
                     .value(unidad)
                     .toString()
                     .trimmed()
@@ -304,7 +308,8 @@ bool TMDAlmacen::TieneTarifasEnUnidadAlternativa(const QString &CodigoArticulo, 
     if (Modo != u"Venta")
         return true;
     try {
-        return Fila(QStringLiteral("SELECT TarifasUdAltVenta FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo})
+        return bd::Fila(QStringLiteral("SELECT TarifasUdAltVenta FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo},
+                        bd::SiHayTabla())
                    .value(u"TarifasUdAltVenta"_s)
                    .toString()
                    .trimmed() != u"NO";

@@ -4,6 +4,7 @@
 #include "MDAlmacen.h"
 #include "MDAlmacenExt.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/data/Funciones.h>
 #include <platform/os/Clock.h>
 #include <platform/sql/SqlEngine.h>
@@ -56,7 +57,7 @@ bool TMDAlmacen::EsUltimoMovimiento(const QString &Columna, const QString &Codig
     }
     sentencia += QStringLiteral(" ORDER BY Fecha DESC, Numero DESC");
     try {
-        const QVariant ultimo = Escalar(sentencia, valores);
+        const QVariant ultimo = bd::Valor(sentencia, valores, *Enlace());
         return !ultimo.isNull() && ultimo.toInt() == NumeroMovimiento;
     } catch (const sql::SqlError &) {
         return false;
@@ -75,9 +76,9 @@ bool TMDAlmacen::ExisteNumeroLote(const QString &CodigoArticulo, const QString &
     if (CodigoArticulo.isEmpty())
         return false;
     try {
-        const QDateTime ultima = Escalar(QStringLiteral("SELECT MAX(Fecha) FROM MOVIMTO WHERE CodigoArticulo = ? AND "
-                                                        "NumeroLote = ?"),
-                                         {CodigoArticulo, NumeroLote})
+        const QDateTime ultima = bd::Valor(QStringLiteral("SELECT MAX(Fecha) FROM MOVIMTO WHERE CodigoArticulo = ? AND "
+                                                          "NumeroLote = ?"),
+                                           {CodigoArticulo, NumeroLote}, *Enlace())
                                      .toDateTime();
         if (!ultima.isValid() || ultima.date() == BaseDate())
             return false;

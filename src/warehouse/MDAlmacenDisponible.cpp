@@ -5,6 +5,7 @@
 
 #include "MDAlmacenExt.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/data/ReferenciasDocumento.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
@@ -88,7 +89,7 @@ Decimal TMDAlmacen::Disponible(const QString &CodigoArticulo, const QString &Com
     if (MetodoExtImplementado(u"Disponible"_s) && MDAlmacenExt)
         return MDAlmacenExt->Disponible(CodigoArticulo, ComposicionDisponible);
     try {
-        if (Fila(u"SELECT Codigo FROM ARTICULO WHERE Codigo = ?"_s, {CodigoArticulo}).isEmpty())
+        if (bd::Fila(u"SELECT Codigo FROM ARTICULO WHERE Codigo = ?"_s, {CodigoArticulo}, bd::SiHayTabla()).isEmpty())
             return {};
     } catch (const std::exception &) {
         return {};
@@ -105,9 +106,9 @@ Decimal TMDAlmacen::DisponibleAlmacen(const QString &CodigoArticulo, const QStri
         return {};
     // Only an article registered in the warehouse has availability there.
     try {
-        if (Fila(u"SELECT AR.Codigo FROM ALMACEN AL INNER JOIN ARTICULO AR ON AL.CodigoArticulo = AR.Codigo "
-                 "WHERE AL.CodigoArticulo = ? AND AL.CodigoAlmacen = ?"_s,
-                 {CodigoArticulo, CodigoAlmacen})
+        if (bd::Fila(u"SELECT AR.Codigo FROM ALMACEN AL INNER JOIN ARTICULO AR ON AL.CodigoArticulo = AR.Codigo "
+                     "WHERE AL.CodigoArticulo = ? AND AL.CodigoAlmacen = ?"_s,
+                     {CodigoArticulo, CodigoAlmacen}, bd::SiHayTabla())
                 .isEmpty())
             return {};
     } catch (const std::exception &) {
@@ -171,17 +172,19 @@ QString TMDAlmacen::TextoCantidad(const QString &CodigoArticulo, const Decimal &
         const int proveedor = StrToInt(Modo.section(u';', 1, 1));
         const int orden = StrToInt(ParteReferenciaDocumento(u"OF"_s, CodigoArticulo));
         const int secuencia = StrToInt(ParteReferenciaDocumento(u"SEC"_s, CodigoArticulo));
-        const QVariantMap operacion = Fila(u"SELECT O.CodigoComponente, O.NumeroOperacion, "
-                                           "(SELECT R.CodigoRuta FROM ORDEN R WHERE R.Numero = O.NumeroOrden) AS Ruta "
-                                           "FROM OORDEN O WHERE O.NumeroOrden = ? AND O.NumeroSecuencia = ?"_s,
-                                           {orden, secuencia});
+        const QVariantMap operacion =
+            bd::Fila(u"SELECT O.CodigoComponente, O.NumeroOperacion, "
+                     "(SELECT R.CodigoRuta FROM ORDEN R WHERE R.Numero = O.NumeroOrden) AS Ruta "
+                     "FROM OORDEN O WHERE O.NumeroOrden = ? AND O.NumeroSecuencia = ?"_s,
+                     {orden, secuencia}, bd::SiHayTabla());
         if (operacion.isEmpty())
             return texto;
         const QString unidad =
-            Fila(u"SELECT UnidadMedida FROM PROVOPE WHERE CodigoProveedor = ? AND CodigoArticulo = ? AND "
-                 "CodigoRuta = ? AND NumeroOperacion = ?"_s,
-                 {proveedor, operacion.value(u"CodigoComponente"_s).toString(), operacion.value(u"Ruta"_s).toString(),
-                  operacion.value(u"NumeroOperacion"_s)})
+            bd::Fila(u"SELECT UnidadMedida FROM PROVOPE WHERE CodigoProveedor = ? AND CodigoArticulo = ? AND "
+                     "CodigoRuta = ? AND NumeroOperacion = ?"_s,
+                     {proveedor, operacion.value(u"CodigoComponente"_s).toString(),
+                      operacion.value(u"Ruta"_s).toString(), operacion.value(u"NumeroOperacion"_s)},
+                     bd::SiHayTabla())
                 .value(u"UnidadMedida"_s)
                 .toString();
         return unidad.isEmpty() ? texto : texto + u' ' + unidad;

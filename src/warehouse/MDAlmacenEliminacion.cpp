@@ -3,6 +3,7 @@
 #include "MDAlmacen.h"
 #include "MDAlmacenExt.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <platform/sql/SqlEngine.h>
 
 namespace qvn {
@@ -43,7 +44,7 @@ bool TMDAlmacen::Eliminar(int NumeroMovimiento)
     if (documento_ && !fila->Value(7).isNull())
         documento_->Comportamientos.insert(articulo, comportamiento);
     fila.reset();
-    Ejecutar(QStringLiteral("DELETE FROM MOVIMTO WHERE Numero = ?"), {NumeroMovimiento});
+    bd::Ejecutar(QStringLiteral("DELETE FROM MOVIMTO WHERE Numero = ?"), {NumeroMovimiento}, *Enlace());
     if (comportamiento == u"Sin Stock" ||
         AplazarRegeneracion({articulo, almacen, lote, version, ubicacion, fecha, hora}))
         return true;

@@ -10,6 +10,7 @@
 #include "MDAlmacenExt.h"
 #include "TextosEsquema.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/core/TablasTemporales.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/Redondeo.h>
@@ -824,8 +825,8 @@ QVariant TMDAlmacen::MirarEspecificacionCliente(int CodigoCliente, const QString
     if (MetodoExtImplementado(QStringLiteral("MirarEspecificacionCliente")) && MDAlmacenExt)
         return MDAlmacenExt->MirarEspecificacionCliente(CodigoCliente, CodigoArticulo, Campos);
     TLecturas lecturas;
-    return Especificacion({[this](const QString &S, const QVariantList &V) { return Fila(S, V); },
-                           [this](const QString &S, const QVariantList &V) { return Escalar(S, V); }},
+    return Especificacion({[](const QString &S, const QVariantList &V) { return bd::Fila(S, V, bd::SiHayTabla()); },
+                           [this](const QString &S, const QVariantList &V) { return bd::Valor(S, V, *Enlace()); }},
                           CodigoCliente, CodigoArticulo, Campos, NombresCampos(Campos), lecturas);
 }
 
@@ -970,8 +971,8 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
             }
         }
     }
-    const TLector lector{[this](const QString &S, const QVariantList &V) { return Fila(S, V); },
-                         [this](const QString &S, const QVariantList &V) { return Escalar(S, V); }};
+    const TLector lector{[](const QString &S, const QVariantList &V) { return bd::Fila(S, V, bd::SiHayTabla()); },
+                         [this](const QString &S, const QVariantList &V) { return bd::Valor(S, V, *Enlace()); }};
     if (!Campos.isEmpty())
         Terminos = capasExternas ? MirarEspecificacionCliente(CodigoCliente, CodigoArticulo, Campos)
                                  : Especificacion(lector, CodigoCliente, CodigoArticulo, Campos, nombres, lecturas);
@@ -989,20 +990,22 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
     // A zero rate takes the customer's currency's, and 1 when that is 0 too.
     Decimal cambio = Cambio;
     if (cambio.IsZero())
-        cambio = Numero(Fila(QStringLiteral("SELECT M.Cambio FROM CLIENTE C, MONEDA M WHERE C.Codigo = ? AND "
-                                            "M.Codigo = C.CodigoMoneda"),
-                             {CodigoCliente})
+        cambio = Numero(bd::Fila(QStringLiteral("SELECT M.Cambio FROM CLIENTE C, MONEDA M WHERE C.Codigo = ? AND "
+                                                "M.Codigo = C.CodigoMoneda"),
+                                 {CodigoCliente}, bd::SiHayTabla())
                             .value(QStringLiteral("Cambio")));
     if (cambio.IsZero())
         cambio = Decimal(1);
 
     std::optional<TFila> clienteLeido, terminosLeidos, bandaLeida;
     const TFila &cliente = FilaGuardada(lecturas.Cliente, clienteLeido, [&] {
-        return Fila(QStringLiteral("SELECT Tarifa FROM CLIENTE WHERE Codigo = ?"), {CodigoCliente});
+        return bd::Fila(QStringLiteral("SELECT Tarifa FROM CLIENTE WHERE Codigo = ?"), {CodigoCliente},
+                        bd::SiHayTabla());
     });
     const TFila &terminos = FilaGuardada(lecturas.Especificacion, terminosLeidos, [&] {
-        return Fila(QStringLiteral("SELECT EsPrecioNeto FROM CLIEARTI WHERE CodigoCliente = ? AND CodigoArticulo = ?"),
-                    {CodigoCliente, CodigoArticulo});
+        return bd::Fila(
+            QStringLiteral("SELECT EsPrecioNeto FROM CLIEARTI WHERE CodigoCliente = ? AND CodigoArticulo = ?"),
+            {CodigoCliente, CodigoArticulo}, bd::SiHayTabla());
     });
     if (Columna(terminos, QStringLiteral("EsPrecioNeto")).toString().trimmed() == u"SI") {
         if (!monedaOriginal)
@@ -1011,12 +1014,13 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
     }
 
     try {
-        const Decimal fechada = Numero(
-            lecturas.Fechada
-                ? *lecturas.Fechada
-                : Escalar(QStringLiteral("SELECT Precio FROM TARIFA WHERE CodigoArticulo = ? AND NumeroTarifa = ? AND "
-                                         "DesdeFecha < ? AND HastaFecha >= ?"),
-                          {CodigoArticulo, TarifaPrecio(cliente), diaSiguiente, dia}));
+        const Decimal fechada =
+            Numero(lecturas.Fechada
+                       ? *lecturas.Fechada
+                       : bd::Valor(QStringLiteral(
+                                       "SELECT Precio FROM TARIFA WHERE CodigoArticulo = ? AND NumeroTarifa = ? AND "
+                                       "DesdeFecha < ? AND HastaFecha >= ?"),
+                                   {CodigoArticulo, TarifaPrecio(cliente), diaSiguiente, dia}, *Enlace()));
         if (!fechada.IsZero())
             r[0] = fechada.ToVariant();
     } catch (const std::exception &) {
@@ -1029,20 +1033,23 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
             const auto [grupoCliente, grupoArticulo] =
                 lecturas.Grupos ? *lecturas.Grupos : GruposAnalisis(CodigoCliente, CodigoArticulo);
             AplicarBanda(r, FilaGuardada(lecturas.BandaGrupo, bandaLeida, [&] {
-                             return Fila(QStringLiteral("SELECT TOP 1 * FROM GACLIARR WHERE GrupoAnalisisCliente = ? "
-                                                        "AND GrupoAnalisisArticulo = ?") +
-                                             enRango,
-                                         {grupoCliente, grupoArticulo, diaSiguiente, dia, cantidad, cantidad});
+                             return bd::Fila(
+                                 QStringLiteral("SELECT TOP 1 * FROM GACLIARR WHERE GrupoAnalisisCliente = ? "
+                                                "AND GrupoAnalisisArticulo = ?") +
+                                     enRango,
+                                 {grupoCliente, grupoArticulo, diaSiguiente, dia, cantidad, cantidad},
+                                 bd::SiHayTabla());
                          }));
         }
     } catch (const std::exception &) {
     }
     try {
         AplicarBanda(r, FilaGuardada(lecturas.BandaCliente, bandaLeida, [&] {
-                         return Fila(QStringLiteral("SELECT TOP 1 * FROM CLIEARTR WHERE CodigoCliente = ? AND "
-                                                    "CodigoArticulo = ?") +
-                                         enRango,
-                                     {CodigoCliente, CodigoArticulo, diaSiguiente, dia, cantidad, cantidad});
+                         return bd::Fila(QStringLiteral("SELECT TOP 1 * FROM CLIEARTR WHERE CodigoCliente = ? AND "
+                                                        "CodigoArticulo = ?") +
+                                             enRango,
+                                         {CodigoCliente, CodigoArticulo, diaSiguiente, dia, cantidad, cantidad},
+                                         bd::SiHayTabla());
                      }));
     } catch (const std::exception &) {
     }
@@ -1064,8 +1071,9 @@ std::optional<QString> TMDAlmacen::GrupoClienteAbierto(int CodigoCliente, const 
         return std::nullopt;
     // Read as the joint statement reads it.
     return LeidoUnaVez(precios_->GruposCliente, {Categoria, CodigoCliente}, [&] {
-        return Escalar(QStringLiteral("SELECT ") + GrupoDelDato(QStringLiteral("Cliente")),
-                       {NombreTablaOriginal(QStringLiteral("CLIENTE")), QString::number(CodigoCliente), Categoria})
+        return bd::Valor(QStringLiteral("SELECT ") + GrupoDelDato(QStringLiteral("Cliente")),
+                         {NombreTablaOriginal(QStringLiteral("CLIENTE")), QString::number(CodigoCliente), Categoria},
+                         *Enlace())
             .toString();
     });
 }
@@ -1078,12 +1086,12 @@ std::optional<TMDAlmacen::TTerminosGrupo> TMDAlmacen::TerminosGrupoAbiertos(cons
     // Read as the layers read them.
     return LeidoUnaVez(precios_->TerminosGrupos, {GrupoCliente, GrupoArticulo}, [&] {
         TTerminosGrupo terminos;
-        terminos.Terminos = Fila(QStringLiteral("SELECT * FROM GACLIART WHERE GrupoAnalisisCliente = ? AND "
-                                                "GrupoAnalisisArticulo = ?"),
-                                 {GrupoCliente, GrupoArticulo});
-        terminos.ConBandas = Escalar(QStringLiteral("SELECT TOP 1 1 FROM GACLIARR WHERE GrupoAnalisisCliente = ? AND "
+        terminos.Terminos = bd::Fila(QStringLiteral("SELECT * FROM GACLIART WHERE GrupoAnalisisCliente = ? AND "
                                                     "GrupoAnalisisArticulo = ?"),
-                                     {GrupoCliente, GrupoArticulo})
+                                     {GrupoCliente, GrupoArticulo}, bd::SiHayTabla());
+        terminos.ConBandas = bd::Valor(QStringLiteral("SELECT TOP 1 1 FROM GACLIARR WHERE GrupoAnalisisCliente = ? AND "
+                                                      "GrupoAnalisisArticulo = ?"),
+                                       {GrupoCliente, GrupoArticulo}, *Enlace())
                                  .isValid();
         return terminos;
     });
@@ -1148,19 +1156,20 @@ std::optional<QVariantMap> TMDAlmacen::ClienteAbierto(int CodigoCliente)
     // With whether it has any band and its language any text, when that can be read: the lines of a customer
     // without them join neither. Neither is written while a document is priced.
     return LeidoUnaVez(precios_->Clientes, CodigoCliente, [&] {
-        QVariantMap cliente =
-            Fila(QStringLiteral("SELECT Tarifa, Idioma, DtoLinea1, DtoLinea2, DtoLinea3 FROM CLIENTE WHERE Codigo = ?"),
-                 {CodigoCliente});
+        QVariantMap cliente = bd::Fila(
+            QStringLiteral("SELECT Tarifa, Idioma, DtoLinea1, DtoLinea2, DtoLinea3 FROM CLIENTE WHERE Codigo = ?"),
+            {CodigoCliente}, bd::SiHayTabla());
         if (cliente.isEmpty())
             return cliente;
         try {
-            cliente.insert(
-                ConBandasCliente,
-                Escalar(QStringLiteral("SELECT TOP 1 1 FROM CLIEARTR WHERE CodigoCliente = ?"), {CodigoCliente})
-                    .isValid());
-            cliente.insert(ConTextosIdioma, Escalar(QStringLiteral("SELECT TOP 1 1 FROM DESARTIC WHERE Idioma = ?"),
-                                                    {Columna(cliente, QStringLiteral("Idioma")).toString()})
-                                                .isValid());
+            cliente.insert(ConBandasCliente,
+                           bd::Valor(QStringLiteral("SELECT TOP 1 1 FROM CLIEARTR WHERE CodigoCliente = ?"),
+                                     {CodigoCliente}, *Enlace())
+                               .isValid());
+            cliente.insert(ConTextosIdioma,
+                           bd::Valor(QStringLiteral("SELECT TOP 1 1 FROM DESARTIC WHERE Idioma = ?"),
+                                     {Columna(cliente, QStringLiteral("Idioma")).toString()}, *Enlace())
+                               .isValid());
         } catch (const std::exception &) {
         }
         return cliente;
@@ -1173,7 +1182,8 @@ bool TMDAlmacen::CategoriaConGrupos(const QString &Categoria)
         return *it;
     bool con = true;
     try {
-        con = Escalar(QStringLiteral("SELECT TOP 1 1 FROM GRANALIS WHERE CategoriaGrupo = ?"), {Categoria}).isValid();
+        con = bd::Valor(QStringLiteral("SELECT TOP 1 1 FROM GRANALIS WHERE CategoriaGrupo = ?"), {Categoria}, *Enlace())
+                  .isValid();
     } catch (const std::exception &) {
     }
     precios_->CategoriasConGrupos.insert(Categoria, con);

@@ -7,6 +7,7 @@
 #include "MDAlmacen.h"
 #include "VisoresAlmacen.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/Mensajes.h>
@@ -25,37 +26,6 @@ namespace qvn {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The rows of a bound statement on the company database; none when it
-// cannot be read (a table of production that does not exist yet).
-QList<QVariantMap> Filas(const QString &Sentencia, const QVariantList &Valores)
-{
-    QList<QVariantMap> filas;
-    try {
-        TQVNDatabase *base = ConexionServicio(ConexionDatabase);
-        if (!base)
-            return filas;
-        auto consulta = base->Conexion()->Prepare(Sentencia, {.oneStatement = true});
-        for (int i = 0; i < Valores.size(); ++i)
-            consulta->Bind(i, Valores[i]);
-        consulta->Execute();
-        while (consulta->Next()) {
-            QVariantMap fila;
-            for (int i = 0; i < consulta->ColumnCount(); ++i)
-                fila.insert(consulta->Column(i).name, consulta->Value(i));
-            filas << fila;
-        }
-    } catch (const std::exception &) {
-        filas.clear();
-    }
-    return filas;
-}
-
-QVariantMap PrimeraFila(const QString &Sentencia, const QVariantList &Valores)
-{
-    const QList<QVariantMap> filas = Filas(Sentencia, Valores);
-    return filas.isEmpty() ? QVariantMap() : filas.first();
-}
 
 Decimal Numero(const QVariant &Valor)
 {
@@ -98,12 +68,13 @@ TEstructura Estructura(const QString &CodigoArticulo, const QString &CodigoRuta,
         if (!variaciones)
             return QVariantMap();
         const int padre = arbol.Padre(Item);
-        return PrimeraFila(u"SELECT * FROM COMPOPED WHERE NumeroRegistro = ? AND LineaRegistro = ? AND CodigoArticulo "
-                           "= ? AND CodigoRuta = ? AND "_s +
-                               (PorNuevo ? u"NuevoComponente = ? AND CodigoRutaNuevoComponente = ?"_s
-                                         : u"CodigoComponente = ? AND CodigoRutaComponente = ?"_s),
-                           {pedido, linea, Campo(arbol, padre, 0), Campo(arbol, padre, 1), Campo(arbol, Item, 0),
-                            Campo(arbol, Item, 1)});
+        return bd::Fila(u"SELECT * FROM COMPOPED WHERE NumeroRegistro = ? AND LineaRegistro = ? AND CodigoArticulo "
+                        "= ? AND CodigoRuta = ? AND "_s +
+                            (PorNuevo ? u"NuevoComponente = ? AND CodigoRutaNuevoComponente = ?"_s
+                                      : u"CodigoComponente = ? AND CodigoRutaComponente = ?"_s),
+                        {pedido, linea, Campo(arbol, padre, 0), Campo(arbol, padre, 1), Campo(arbol, Item, 0),
+                         Campo(arbol, Item, 1)},
+                        bd::SiHayTabla());
     };
 
     // Each variation applies once, so the passes end even when a
@@ -134,9 +105,9 @@ TEstructura Estructura(const QString &CodigoArticulo, const QString &CodigoRuta,
                 // Its components as the route's tree writes them, so that
                 // their quantities and kinds are found like any other's.
                 for (const QVariantMap &fila :
-                     Filas(u"SELECT CodigoComponente, CodigoRutaComponente, NumeroSecuencia, Cantidad, Tipo FROM "
-                           "COMPONEN WHERE CodigoArticulo = ? AND CodigoRuta = ?"_s,
-                           {nuevo, ruta}))
+                     bd::Filas(u"SELECT CodigoComponente, CodigoRutaComponente, NumeroSecuencia, Cantidad, Tipo FROM "
+                               "COMPONEN WHERE CodigoArticulo = ? AND CodigoRuta = ?"_s,
+                               {nuevo, ruta}, bd::SiHayTabla()))
                     arbol.AddChild(i, TextoComponente(fila));
             } else {
                 continue;
@@ -155,9 +126,9 @@ TEstructura Estructura(const QString &CodigoArticulo, const QString &CodigoRuta,
     for (int i = 1; i < arbol.Count(); ++i) {
         const int padre = arbol.Padre(i);
         const QVariantMap componente =
-            PrimeraFila(u"SELECT Cantidad, Tipo, NumeroOperacion FROM COMPONEN WHERE CodigoArticulo = ? AND "
-                        "CodigoRuta = ? AND NumeroSecuencia = ?"_s,
-                        {Campo(arbol, padre, 0), Campo(arbol, padre, 1), Campo(arbol, i, 2).toInt()});
+            bd::Fila(u"SELECT Cantidad, Tipo, NumeroOperacion FROM COMPONEN WHERE CodigoArticulo = ? AND "
+                     "CodigoRuta = ? AND NumeroSecuencia = ?"_s,
+                     {Campo(arbol, padre, 0), Campo(arbol, padre, 1), Campo(arbol, i, 2).toInt()}, bd::SiHayTabla());
         const QVariantMap v = variacion(i, true);
         // An item that neither the variation nor the route gives a quantity counts 0.
         Decimal cantidad;
@@ -247,8 +218,8 @@ bool FillTreeViewUd(const QString &ListaArticulos, TOutline &Arbol, const QStrin
         Arbol.BorrarHijos(nodo);
         if (Opciones.contains(u"ConRutas"_s))
             for (const QVariantMap &ruta :
-                 Filas(u"SELECT DISTINCT CodigoRuta FROM RUTA WHERE CodigoArticulo = ? ORDER BY CodigoRuta"_s,
-                       {articulo})) {
+                 bd::Filas(u"SELECT DISTINCT CodigoRuta FROM RUTA WHERE CodigoArticulo = ? ORDER BY CodigoRuta"_s,
+                           {articulo}, bd::SiHayTabla())) {
                 Arbol.AddChild(nodo, u"Ruta: "_s + ruta.value(u"CodigoRuta"_s).toString().trimmed());
                 anadido = true;
             }

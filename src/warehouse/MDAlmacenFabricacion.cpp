@@ -5,6 +5,7 @@
 // nothing.
 #include "MDAlmacen.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/data/FuncionesValores.h>
 #include <platform/rtl/Formatting.h>
 #include <platform/rtl/Textos.h>
@@ -26,21 +27,6 @@ QString Texto(const Decimal &Cantidad)
 
 } // namespace
 
-void TMDAlmacen::RecorrerFilas(const QString &Sentencia, const QVariantList &Valores,
-                               const std::function<void(const sql::Statement &)> &Fila)
-{
-    try {
-        auto consulta = Enlace()->Prepare(Sentencia, {.oneStatement = true});
-        for (int i = 0; i < Valores.size(); ++i)
-            consulta->Bind(i, Valores[i]);
-        consulta->Execute();
-        while (consulta->Next())
-            Fila(*consulta);
-    } catch (const sql::SqlError &) {
-        // A statement that fails adds nothing more.
-    }
-}
-
 Decimal TMDAlmacen::PendienteFabricacion(const QString &CodigoArticulo)
 {
     QString lista;
@@ -58,7 +44,7 @@ Decimal TMDAlmacen::PendienteFabricacionYListaSQL(const QString &CodigoArticulo,
     Lista.clear();
     Decimal total;
     // Each open order's last operation producing the article, unless reported finished.
-    RecorrerFilas(
+    bd::Recorrer(
         QStringLiteral(
             "SELECT O.NumeroOrden, O.Cantidad, (SELECT SUM(M.Cantidad) FROM MOVIMTO M WHERE M.NumeroDocumento = "
             "O.NumeroOrden AND M.LineaDocumento = O.NumeroSecuencia AND M.CodigoArticulo = ? AND M.TipoMovimiento = "
@@ -67,25 +53,30 @@ Decimal TMDAlmacen::PendienteFabricacionYListaSQL(const QString &CodigoArticulo,
             "O.NumeroOrden AND U.Ultima = O.NumeroSecuencia WHERE ISNULL((SELECT MAX(P.GradoAvance) FROM PARTE P "
             "WHERE P.NumeroOrden = O.NumeroOrden AND P.NumeroSecuencia = O.NumeroSecuencia), '') <> '3' "
             "ORDER BY O.NumeroOrden"),
-        {CodigoArticulo, CodigoArticulo}, [&](const sql::Statement &Fila) {
+        {CodigoArticulo, CodigoArticulo},
+        [&](const sql::Statement &Fila) {
             const Decimal resto = Cifra(Fila.Value(1)) - Cifra(Fila.Value(2));
             if (resto.Sign() < 0)
                 return;
             total += resto;
             Lista += Fila.Value(0).toString() + u';' + Texto(resto) + CRLF;
-        });
+        },
+        bd::SiHayTabla());
     // Each open work order of the article with a unit not finished, or with none.
-    RecorrerFilas(QStringLiteral("SELECT DISTINCT NumeroOrden, Cantidad FROM (SELECT OT.NumeroOrden, OT.Cantidad, "
-                                 "UI.Unidad, MAX(ISNULL(P.GradoAvance, '')) AS GA FROM ORDENF OT LEFT OUTER JOIN "
-                                 "UDADINT UI ON OT.NumeroOrden = UI.NumeroOrden LEFT OUTER JOIN PARTEF P ON "
-                                 "P.NumeroOrden = OT.NumeroOrden AND P.Unidad = UI.Unidad WHERE OT.Situacion = "
-                                 "'Abierta' AND OT.CodigoArticulo = ? GROUP BY OT.NumeroOrden, OT.Cantidad, UI.Unidad) "
-                                 "O WHERE GA <> '3' ORDER BY NumeroOrden"),
-                  {CodigoArticulo}, [&](const sql::Statement &Fila) {
-                      const Decimal cantidad = Cifra(Fila.Value(1));
-                      total += cantidad;
-                      Lista += Fila.Value(0).toString() + u';' + Texto(cantidad) + QStringLiteral(";OT") + CRLF;
-                  });
+    bd::Recorrer(
+        QStringLiteral("SELECT DISTINCT NumeroOrden, Cantidad FROM (SELECT OT.NumeroOrden, OT.Cantidad, "
+                       "UI.Unidad, MAX(ISNULL(P.GradoAvance, '')) AS GA FROM ORDENF OT LEFT OUTER JOIN "
+                       "UDADINT UI ON OT.NumeroOrden = UI.NumeroOrden LEFT OUTER JOIN PARTEF P ON "
+                       "P.NumeroOrden = OT.NumeroOrden AND P.Unidad = UI.Unidad WHERE OT.Situacion = "
+                       "'Abierta' AND OT.CodigoArticulo = ? GROUP BY OT.NumeroOrden, OT.Cantidad, UI.Unidad) "
+                       "O WHERE GA <> '3' ORDER BY NumeroOrden"),
+        {CodigoArticulo},
+        [&](const sql::Statement &Fila) {
+            const Decimal cantidad = Cifra(Fila.Value(1));
+            total += cantidad;
+            Lista += Fila.Value(0).toString() + u';' + Texto(cantidad) + QStringLiteral(";OT") + CRLF;
+        },
+        bd::SiHayTabla());
     return total;
 }
 
@@ -119,7 +110,7 @@ Decimal TMDAlmacen::ListaReservadoFabricacionSQL(const QString &CodigoArticulo, 
             ListaOrdenes += anterior + u';' + Texto(subtotal) + CRLF;
         subtotal = Decimal();
     };
-    RecorrerFilas(
+    bd::Recorrer(
         QStringLiteral("SELECT C.NumeroOrden, O.NumeroSecuencia, C.Cantidad * O.Cantidad, (SELECT SUM(M.Cantidad) "
                        "FROM MOVIMTO M WHERE M.NumeroDocumento = C.NumeroOrden AND M.LineaDocumento = "
                        "O.NumeroSecuencia AND M.CodigoArticulo = C.CodigoComponente AND M.TipoMovimiento = 'SOF') "
@@ -128,7 +119,8 @@ Decimal TMDAlmacen::ListaReservadoFabricacionSQL(const QString &CodigoArticulo, 
                        "C.SituacionOrden = 'Abierta' AND NOT EXISTS (SELECT NumeroOrden FROM PARTE P WHERE "
                        "P.NumeroOrden = O.NumeroOrden AND P.NumeroSecuencia = O.NumeroSecuencia AND P.GradoAvance = "
                        "'3') ORDER BY C.NumeroOrden, O.NumeroSecuencia"),
-        {CodigoArticulo}, [&](const sql::Statement &Fila) {
+        {CodigoArticulo},
+        [&](const sql::Statement &Fila) {
             const QString orden = Fila.Value(0).toString();
             if (orden != anterior) {
                 cerrarOrden();
@@ -140,23 +132,26 @@ Decimal TMDAlmacen::ListaReservadoFabricacionSQL(const QString &CodigoArticulo, 
             total += resto;
             subtotal += resto;
             ListaSecuencias += orden + u'/' + Fila.Value(1).toString() + u';' + Texto(resto) + CRLF;
-        });
+        },
+        bd::SiHayTabla());
     cerrarOrden();
-    RecorrerFilas(QStringLiteral("SELECT UC.NumeroOrden, SUM(UC.Cantidad), (SELECT SUM(M.Cantidad) FROM MOVIMTO M "
-                                 "WHERE M.NumeroDocumento = UC.NumeroOrden AND M.CodigoArticulo = ? AND "
-                                 "M.TipoMovimiento = 'SOF') FROM UDADCOM UC LEFT OUTER JOIN ORDENF OT ON "
-                                 "OT.NumeroOrden = UC.NumeroOrden WHERE OT.Situacion = 'Abierta' AND UC.CodigoArticulo "
-                                 "= ? GROUP BY UC.NumeroOrden ORDER BY UC.NumeroOrden"),
-                  {CodigoArticulo, CodigoArticulo}, [&](const sql::Statement &Fila) {
-                      const Decimal resto = Cifra(Fila.Value(1)) - Cifra(Fila.Value(2));
-                      if (resto.Sign() <= 0)
-                          return;
-                      total += resto;
-                      const QString entrada =
-                          Fila.Value(0).toString() + u';' + Texto(resto) + QStringLiteral(";OT") + CRLF;
-                      ListaOrdenes += entrada;
-                      ListaSecuencias += entrada;
-                  });
+    bd::Recorrer(
+        QStringLiteral("SELECT UC.NumeroOrden, SUM(UC.Cantidad), (SELECT SUM(M.Cantidad) FROM MOVIMTO M "
+                       "WHERE M.NumeroDocumento = UC.NumeroOrden AND M.CodigoArticulo = ? AND "
+                       "M.TipoMovimiento = 'SOF') FROM UDADCOM UC LEFT OUTER JOIN ORDENF OT ON "
+                       "OT.NumeroOrden = UC.NumeroOrden WHERE OT.Situacion = 'Abierta' AND UC.CodigoArticulo "
+                       "= ? GROUP BY UC.NumeroOrden ORDER BY UC.NumeroOrden"),
+        {CodigoArticulo, CodigoArticulo},
+        [&](const sql::Statement &Fila) {
+            const Decimal resto = Cifra(Fila.Value(1)) - Cifra(Fila.Value(2));
+            if (resto.Sign() <= 0)
+                return;
+            total += resto;
+            const QString entrada = Fila.Value(0).toString() + u';' + Texto(resto) + QStringLiteral(";OT") + CRLF;
+            ListaOrdenes += entrada;
+            ListaSecuencias += entrada;
+        },
+        bd::SiHayTabla());
     return total;
 }
 
@@ -164,7 +159,8 @@ QString TMDAlmacen::OrigenOF(int NumeroOrden)
 {
     const auto existe = [&](const QString &Sentencia) {
         bool hay = false;
-        RecorrerFilas(Sentencia, {NumeroOrden}, [&](const sql::Statement &) { hay = true; });
+        bd::Recorrer(
+            Sentencia, {NumeroOrden}, [&](const sql::Statement &) { hay = true; }, bd::SiHayTabla());
         return hay;
     };
     if (existe(QStringLiteral("SELECT TOP 1 Numero FROM ORDEN WHERE Numero = ?")))

@@ -5,6 +5,7 @@
 #include "FuncionesAlmacen.h"
 #include "MDAlmacenExt.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesValores.h>
 #include <genew/data/Mensajes.h>
@@ -86,8 +87,8 @@ void TMDAlmacen::RecalculaTarifaAuto(const QString &CodigoArticulo)
 {
     if (Parametro(u"RecalculoTarifaAuto"_s) != u"SI" || !ModuloDatos)
         return;
-    const QVariantMap articulo =
-        Fila(u"SELECT TipoIVA, PrecioStandard FROM ARTICULO WHERE Codigo = ?"_s, {CodigoArticulo});
+    const QVariantMap articulo = bd::Fila(u"SELECT TipoIVA, PrecioStandard FROM ARTICULO WHERE Codigo = ?"_s,
+                                          {CodigoArticulo}, bd::SiHayTabla());
     if (articulo.isEmpty())
         return;
     const QString tipoPrecio = Parametro(u"TipoPrecioRecalculoTarifa"_s).trimmed();
@@ -199,11 +200,12 @@ bool TMDAlmacen::GrabarTarifa(const QString &CodigoArticulo, int NumeroTarifa, c
 {
     try {
         if (Margen)
-            return Ejecutar(u"UPDATE TARIFA SET Precio = ?, PorcentajeMargen = ? WHERE CodigoArticulo = ? AND "
-                            "NumeroTarifa = ?"_s,
-                            {Precio.ToVariant(), Margen->ToVariant(), CodigoArticulo, NumeroTarifa}) == 1;
-        return Ejecutar(u"UPDATE TARIFA SET Precio = ? WHERE CodigoArticulo = ? AND NumeroTarifa = ?"_s,
-                        {Precio.ToVariant(), CodigoArticulo, NumeroTarifa}) == 1;
+            return bd::Ejecutar(u"UPDATE TARIFA SET Precio = ?, PorcentajeMargen = ? WHERE CodigoArticulo = ? AND "
+                                "NumeroTarifa = ?"_s,
+                                {Precio.ToVariant(), Margen->ToVariant(), CodigoArticulo, NumeroTarifa},
+                                *Enlace()) == 1;
+        return bd::Ejecutar(u"UPDATE TARIFA SET Precio = ? WHERE CodigoArticulo = ? AND NumeroTarifa = ?"_s,
+                            {Precio.ToVariant(), CodigoArticulo, NumeroTarifa}, *Enlace()) == 1;
     } catch (const std::exception &) {
         return false;
     }
@@ -215,8 +217,8 @@ QVariantMap TMDAlmacen::UltimaLineaEntrada(const QString &CodigoArticulo)
         const int documento = UltimoDocumentoEntrada(CodigoArticulo);
         if (documento == 0)
             return {};
-        return Fila(u"SELECT TOP 1 Precio, Dto1 FROM LENTRADA WHERE NumeroRegistro = ? AND CodigoArticulo = ?"_s,
-                    {documento, CodigoArticulo});
+        return bd::Fila(u"SELECT TOP 1 Precio, Dto1 FROM LENTRADA WHERE NumeroRegistro = ? AND CodigoArticulo = ?"_s,
+                        {documento, CodigoArticulo}, bd::SiHayTabla());
     } catch (const std::exception &) {
         return {};
     }
@@ -229,21 +231,16 @@ Decimal TMDAlmacen::PrecioCostoUnitario(const QString &NumeroDocumento, Decimal 
         return MDAlmacenExt->PrecioCostoUnitario(NumeroDocumento, Cantidad, PrecioMateriales, PrecioOperacionesInt,
                                                  PrecioOperacionesExt);
     PrecioMateriales = PrecioOperacionesInt = PrecioOperacionesExt = Decimal();
-    const auto leer = [this](const QString &Sentencia, const QVariantList &Valores) -> QVariant {
-        try {
-            return Fila(Sentencia, Valores).value(u"Valor"_s);
-        } catch (const std::exception &) {
-            return {};
-        }
-    };
+    // The route's tables of a quotation may not be there; any other failure reaches the caller, not a cost of 0.
     if (Cantidad.IsZero())
         Cantidad =
-            Numero(leer(u"SELECT Cantidad AS Valor FROM LOFERTA WHERE NumeroOferta = ? AND Linea = ?"_s,
-                        {NumeroDocumento.section(u'/', 0, 0).toInt(), NumeroDocumento.section(u'/', 1, 1).toInt()}));
-    PrecioMateriales =
-        Numero(leer(u"SELECT SUM(Importe) AS Valor FROM COMPOAUX WHERE NumeroDocumento = ?"_s, {NumeroDocumento}));
-    Decimal lote =
-        Numero(leer(u"SELECT CantidadLote AS Valor FROM RUTAAUX WHERE NumeroDocumento = ?"_s, {NumeroDocumento}));
+            Numero(bd::Valor(u"SELECT Cantidad AS Valor FROM LOFERTA WHERE NumeroOferta = ? AND Linea = ?"_s,
+                             {NumeroDocumento.section(u'/', 0, 0).toInt(), NumeroDocumento.section(u'/', 1, 1).toInt()},
+                             bd::SiHayTabla()));
+    PrecioMateriales = Numero(bd::Valor(u"SELECT SUM(Importe) AS Valor FROM COMPOAUX WHERE NumeroDocumento = ?"_s,
+                                        {NumeroDocumento}, bd::SiHayTabla()));
+    Decimal lote = Numero(bd::Valor(u"SELECT CantidadLote AS Valor FROM RUTAAUX WHERE NumeroDocumento = ?"_s,
+                                    {NumeroDocumento}, bd::SiHayTabla()));
     if (lote.IsZero())
         lote = Decimal(1);
     try {
@@ -272,14 +269,15 @@ Decimal TMDAlmacen::PrecioCostoUnitario(const QString &NumeroDocumento, Decimal 
         // The sums so far stand.
     }
     return PrecioMateriales + PrecioOperacionesInt + PrecioOperacionesExt +
-           Numero(leer(u"SELECT SUM(Resultado) AS Valor FROM MARGNAUX WHERE NumeroDocumento = ?"_s, {NumeroDocumento}));
+           Numero(bd::Valor(u"SELECT SUM(Resultado) AS Valor FROM MARGNAUX WHERE NumeroDocumento = ?"_s,
+                            {NumeroDocumento}, bd::SiHayTabla()));
 }
 
 Decimal TMDAlmacen::PrecioCosteMontaje(const QString &CodigoArticulo, const QString &CodigoRuta)
 {
     Decimal coste;
     try {
-        const bool conDesperdicio = Fila(u"SELECT IncluirDesperdicioEnCoste FROM PARAPROD"_s)
+        const bool conDesperdicio = bd::Fila(u"SELECT IncluirDesperdicioEnCoste FROM PARAPROD"_s, {}, bd::SiHayTabla())
                                         .value(u"IncluirDesperdicioEnCoste"_s)
                                         .toString()
                                         .trimmed() == u"SI";

@@ -3,6 +3,7 @@
 // agent's commission, and the warehouse a sale leaves from.
 #include "MDAlmacen.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/data/ReferenciasDocumento.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/sql/SqlEngine.h>
@@ -45,8 +46,8 @@ QString TMDAlmacen::ModalidadEfectiva(const QString &TablaSocio, int CodigoSocio
     const QString serie = ModalidadIVASerie.trimmed();
     if (!serie.isEmpty() && serie != u"S/Cuenta")
         return serie;
-    return Fila(QStringLiteral("SELECT ModalidadIVA FROM ") + TablaSocio + QStringLiteral(" WHERE Codigo = ?"),
-                {CodigoSocio})
+    return bd::Fila(QStringLiteral("SELECT ModalidadIVA FROM ") + TablaSocio + QStringLiteral(" WHERE Codigo = ?"),
+                    {CodigoSocio}, bd::SiHayTabla())
         .value(QStringLiteral("ModalidadIVA"))
         .toString()
         .trimmed();
@@ -82,23 +83,21 @@ std::pair<Decimal, Decimal> TasasLinea(const std::optional<TMDAlmacen::TTiposIVA
 
 namespace {
 
-using TFila = std::function<QVariantMap(const QString &, const QVariantList &)>;
-
 // The article's types and the customer's modality of a sale line: in one read when the series gives no
 // modality, else (or when that read fails: a column missing, as on a database made before it was added)
 // each as Articulo and Modalidad read it.
-std::pair<QVariantMap, QString> TiposYModalidadVenta(const TFila &Fila, const std::function<QVariantMap()> &Articulo,
+std::pair<QVariantMap, QString> TiposYModalidadVenta(const std::function<QVariantMap()> &Articulo,
                                                      const std::function<QString()> &Modalidad, int CodigoCliente,
                                                      const QString &CodigoArticulo, const QString &ModalidadIVASerie)
 {
     const QString serie = ModalidadIVASerie.trimmed();
     if (serie.isEmpty() || serie == u"S/Cuenta")
         try {
-            const QVariantMap fila = Fila(
+            const QVariantMap fila = bd::Fila(
                 QStringLiteral("SELECT CASE WHEN A.Codigo IS NULL THEN 0 ELSE 1 END AS QVN_Articulo, A.TipoIVA, "
                                "A.TipoIVAAlternativo, C.ModalidadIVA FROM (SELECT 1 AS Uno) U LEFT JOIN ARTICULO A "
                                "ON A.Codigo = ? LEFT JOIN CLIENTE C ON C.Codigo = ?"),
-                {CodigoArticulo, CodigoCliente});
+                {CodigoArticulo, CodigoCliente}, bd::SiHayTabla());
             if (!fila.isEmpty()) {
                 QVariantMap articulo;
                 if (fila.value(QStringLiteral("QVN_Articulo")).toInt() == 1)
@@ -129,7 +128,6 @@ std::pair<Decimal, Decimal> TMDAlmacen::PorcentajesVenta(int CodigoCliente, cons
                                                          const QString &ModalidadIVASerie)
 {
     const auto [articulo, modalidad] = TiposYModalidadVenta(
-        [this](const QString &S, const QVariantList &V) { return Fila(S, V); },
         [&] { return TiposIVAArticulo(CodigoArticulo); },
         [&] { return ModalidadEfectiva(QStringLiteral("CLIENTE"), CodigoCliente, ModalidadIVASerie); }, CodigoCliente,
         CodigoArticulo, ModalidadIVASerie);
@@ -179,7 +177,8 @@ Decimal TMDAlmacen::PorcentajeRgoPortes(int CodigoCliente, const QString &Modali
 
 QVariantMap TMDAlmacen::TiposIVAArticulo(const QString &CodigoArticulo) const
 {
-    return Fila(QStringLiteral("SELECT TipoIVA, TipoIVAAlternativo FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo});
+    return bd::Fila(QStringLiteral("SELECT TipoIVA, TipoIVAAlternativo FROM ARTICULO WHERE Codigo = ?"),
+                    {CodigoArticulo}, bd::SiHayTabla());
 }
 
 // A purchase line whose code is a production-order or work-order reference
@@ -210,7 +209,8 @@ QString TMDAlmacen::CodigoAlmacenSalida(int, const QString &CodigoArticulo)
         return {};
     QString almacen;
     try {
-        almacen = Fila(QStringLiteral("SELECT CodigoAlmacen FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo})
+        almacen = bd::Fila(QStringLiteral("SELECT CodigoAlmacen FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo},
+                           bd::SiHayTabla())
                       .value(QStringLiteral("CodigoAlmacen"))
                       .toString()
                       .trimmed();
@@ -221,9 +221,9 @@ QString TMDAlmacen::CodigoAlmacenSalida(int, const QString &CodigoArticulo)
 
 QString TMDAlmacen::TipoComisionVenta(const QString &CodigoArticulo)
 {
-    return TipoComisionVentaArticulo(
-        Fila(QStringLiteral("SELECT TipoComision FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo})
-            .value(QStringLiteral("TipoComision")));
+    return TipoComisionVentaArticulo(bd::Fila(QStringLiteral("SELECT TipoComision FROM ARTICULO WHERE Codigo = ?"),
+                                              {CodigoArticulo}, bd::SiHayTabla())
+                                         .value(QStringLiteral("TipoComision")));
 }
 
 QString TMDAlmacen::TipoComisionVentaArticulo(const QVariant &TipoArticulo)
@@ -256,9 +256,9 @@ Decimal TMDAlmacen::ComisionVenta(int CodigoCliente, int CodigoAgente, const QVa
             return *it;
     // The column's value, not its display text: 1234.5 stays 1234.5 in any number format.
     const Decimal comision =
-        Numero(Fila(QStringLiteral("SELECT M.Comision FROM COMISION M, AGENTE A, CLIENTE C WHERE A.Codigo = ? AND "
-                                   "M.CodigoAgente = A.Codigo AND C.Codigo = ? AND M.NumeroComision = C.Tarifa"),
-                    {CodigoAgente, CodigoCliente})
+        Numero(bd::Fila(QStringLiteral("SELECT M.Comision FROM COMISION M, AGENTE A, CLIENTE C WHERE A.Codigo = ? AND "
+                                       "M.CodigoAgente = A.Codigo AND C.Codigo = ? AND M.NumeroComision = C.Tarifa"),
+                        {CodigoAgente, CodigoCliente}, bd::SiHayTabla())
                    .value(QStringLiteral("Comision")));
     if (precios_)
         precios_->ComisionesAgente.insert(clave, comision);

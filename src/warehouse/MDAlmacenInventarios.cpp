@@ -2,6 +2,7 @@
 // day's first count. Only kept while batches are controlled.
 #include "MDAlmacen.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <platform/rtl/DateTime.h>
 
 namespace qvn {
@@ -10,9 +11,9 @@ QDateTime TMDAlmacen::FechaUltimoInventario(const QString &CodigoArticulo, const
 {
     if (!ControlNumeroLote() || CodigoArticulo.isEmpty() || !FechaActual.isValid() || FechaActual.date() == BaseDate())
         return {};
-    return Escalar(QStringLiteral("SELECT MAX(Fecha) FROM MOVIMTO WHERE CodigoArticulo = ? AND TipoMovimiento = 'I' "
-                                  "AND Fecha <= ?"),
-                   {CodigoArticulo, FechaActual})
+    return bd::Valor(QStringLiteral("SELECT MAX(Fecha) FROM MOVIMTO WHERE CodigoArticulo = ? AND TipoMovimiento = 'I' "
+                                    "AND Fecha <= ?"),
+                     {CodigoArticulo, FechaActual}, *Enlace())
         .toDateTime();
 }
 
@@ -20,9 +21,9 @@ QDateTime TMDAlmacen::HoraInventario(const QString &CodigoArticulo, const QDateT
 {
     if (!ControlNumeroLote() || !FechaInventario.isValid() || FechaInventario.date() == BaseDate())
         return {};
-    const QDateTime hora = Escalar(QStringLiteral("SELECT MIN(Hora) FROM MOVIMTO WHERE CodigoArticulo = ? AND "
-                                                  "Fecha = ? AND TipoMovimiento = 'I'"),
-                                   {CodigoArticulo, QDateTime(FechaInventario.date(), QTime(0, 0))})
+    const QDateTime hora = bd::Valor(QStringLiteral("SELECT MIN(Hora) FROM MOVIMTO WHERE CodigoArticulo = ? AND "
+                                                    "Fecha = ? AND TipoMovimiento = 'I'"),
+                                     {CodigoArticulo, QDateTime(FechaInventario.date(), QTime(0, 0))}, *Enlace())
                                .toDateTime();
     if (!hora.isValid())
         return {};
@@ -34,9 +35,10 @@ QDateTime TMDAlmacen::FechaPrimerInventario(const QString &CodigoArticulo, const
 {
     if (!ControlNumeroLote())
         return {};
-    return Escalar(QStringLiteral("SELECT TOP 1 Fecha FROM MOVIMTO WHERE CodigoArticulo = ? AND TipoMovimiento = 'I' "
-                                  "AND Fecha >= ? ORDER BY Fecha"),
-                   {CodigoArticulo, FechaActual.isValid() ? FechaActual : QDateTime(BaseDate(), QTime(0, 0))})
+    return bd::Valor(QStringLiteral("SELECT TOP 1 Fecha FROM MOVIMTO WHERE CodigoArticulo = ? AND TipoMovimiento = 'I' "
+                                    "AND Fecha >= ? ORDER BY Fecha"),
+                     {CodigoArticulo, FechaActual.isValid() ? FechaActual : QDateTime(BaseDate(), QTime(0, 0))},
+                     *Enlace())
         .toDateTime();
 }
 

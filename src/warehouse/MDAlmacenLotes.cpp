@@ -4,6 +4,7 @@
 // each was put.
 #include "MDAlmacen.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesValores.h>
@@ -54,9 +55,10 @@ bool TMDAlmacen::LoteAutomatico(const QString &TipoMovimiento, int NumeroDocumen
     QString loteOrden;
     if (produccion) {
         try {
-            loteOrden = Escalar(QStringLiteral("SELECT NumeroLote FROM ORDEN WHERE Numero = ?"), {NumeroDocumento})
-                            .toString()
-                            .trimmed();
+            loteOrden =
+                bd::Valor(QStringLiteral("SELECT NumeroLote FROM ORDEN WHERE Numero = ?"), {NumeroDocumento}, *Enlace())
+                    .toString()
+                    .trimmed();
         } catch (const sql::SqlError &error) {
             if (error.kind() == sql::SqlError::Kind::MissingObject)
                 return true; // no production orders in this company
@@ -103,7 +105,8 @@ bool TMDAlmacen::LoteAutomatico(const QString &TipoMovimiento, int NumeroDocumen
     if (!Lote.isEmpty())
         Lote += u'/';
     Lote += Relleno(contador, 8);
-    Ejecutar(QStringLiteral("UPDATE PARAALMA SET ContadorNLote = ? WHERE IdRegistro = ?"), {contador + 1, id});
+    bd::Ejecutar(QStringLiteral("UPDATE PARAALMA SET ContadorNLote = ? WHERE IdRegistro = ?"), {contador + 1, id},
+                 *Enlace());
     return true;
 }
 

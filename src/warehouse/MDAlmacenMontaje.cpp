@@ -5,6 +5,7 @@
 #include "MDAlmacen.h"
 #include "MDAlmacenExt.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/data/Mensajes.h>
 #include <platform/sql/SqlEngine.h>
 
@@ -57,7 +58,8 @@ bool TMDAlmacen::TieneMontajeAutomatico(const QString &CodigoArticulo)
     const QString montaje = Parametro(QStringLiteral("MontajeAutomatico"));
     if (montaje != u"SI" && montaje != u"AUTO")
         return false;
-    return Escalar(QStringLiteral("SELECT MontajeAutomatico FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo})
+    return bd::Valor(QStringLiteral("SELECT MontajeAutomatico FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo},
+                     *Enlace())
                .toString()
                .trimmed() == u"SI";
 }

@@ -5,6 +5,7 @@
 #include "MDAlmacenExt.h"
 #include "TiposMovimiento.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/data/Mensajes.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/data/DatabaseError.h>
@@ -95,10 +96,10 @@ bool TMDAlmacen::Contabilizar(TDatosMovimiento Datos, const QString &Opciones, i
     const bool produccion = Datos.TipoMovimiento == u"EOF" || Datos.TipoMovimiento == u"EDF";
     bool serie = false;
     if (ControlNumeroLote() && produccion && Datos.Cantidad.ToInt64() > 0)
-        serie =
-            Escalar(QStringLiteral("SELECT ControlNumerosSerie FROM ARTICULO WHERE Codigo = ?"), {Datos.CodigoArticulo})
-                .toString()
-                .trimmed() == u"SI";
+        serie = bd::Valor(QStringLiteral("SELECT ControlNumerosSerie FROM ARTICULO WHERE Codigo = ?"),
+                          {Datos.CodigoArticulo}, *Enlace())
+                    .toString()
+                    .trimmed() == u"SI";
     QStringList numerosSerie;
     if (serie) {
         bool seguir = true;
@@ -178,12 +179,13 @@ bool TMDAlmacen::AlmacenAsignado(const TDatosMovimiento &Datos, QString &CodigoA
         CodigoAlmacen = CodigoAlmacen.trimmed();
         if (CodigoAlmacen.isEmpty())
             return false;
-        if (Escalar(QStringLiteral("SELECT COUNT(*) FROM NALMACEN WHERE Codigo = ?"), {CodigoAlmacen}).toInt() == 0)
-            Ejecutar(QStringLiteral("INSERT INTO NALMACEN (Codigo, Nombre) VALUES (?, ?)"),
-                     {CodigoAlmacen, QStringLiteral("Almacén ") + CodigoAlmacen});
+        if (bd::Valor(QStringLiteral("SELECT COUNT(*) FROM NALMACEN WHERE Codigo = ?"), {CodigoAlmacen}, *Enlace())
+                .toInt() == 0)
+            bd::Ejecutar(QStringLiteral("INSERT INTO NALMACEN (Codigo, Nombre) VALUES (?, ?)"),
+                         {CodigoAlmacen, QStringLiteral("Almacén ") + CodigoAlmacen}, *Enlace());
     }
-    if (Escalar(QStringLiteral("SELECT CodigoArticulo FROM ALMACEN WHERE CodigoArticulo = ? AND CodigoAlmacen = ?"),
-                {Datos.CodigoArticulo, CodigoAlmacen})
+    if (bd::Valor(QStringLiteral("SELECT CodigoArticulo FROM ALMACEN WHERE CodigoArticulo = ? AND CodigoAlmacen = ?"),
+                  {Datos.CodigoArticulo, CodigoAlmacen}, *Enlace())
             .isNull()) {
         try {
             RegistrarAlmacen(Datos.CodigoArticulo, CodigoAlmacen);
@@ -212,19 +214,19 @@ void TMDAlmacen::RegistrarAlmacen(const QString &CodigoArticulo, const QString &
     articulo->Bind(0, CodigoArticulo);
     articulo->Execute();
     if (!articulo->Next()) {
-        Ejecutar(QStringLiteral("INSERT INTO ARTICULO (Codigo, Descripcion) VALUES (?, ?)"),
-                 {CodigoArticulo, QStringLiteral("Descripción auto ") + CodigoArticulo});
+        bd::Ejecutar(QStringLiteral("INSERT INTO ARTICULO (Codigo, Descripcion) VALUES (?, ?)"),
+                     {CodigoArticulo, QStringLiteral("Descripción auto ") + CodigoArticulo}, *Enlace());
         articulo->Execute();
         articulo->Next();
     }
     const QVariantList valores{CodigoArticulo, CodigoAlmacen, articulo->Value(0), articulo->Value(1),
                                articulo->Value(2)};
-    if (Escalar(QStringLiteral("SELECT COUNT(*) FROM ALMACEN WHERE CodigoArticulo = ? AND CodigoAlmacen = ?"),
-                {CodigoArticulo, CodigoAlmacen})
+    if (bd::Valor(QStringLiteral("SELECT COUNT(*) FROM ALMACEN WHERE CodigoArticulo = ? AND CodigoAlmacen = ?"),
+                  {CodigoArticulo, CodigoAlmacen}, *Enlace())
             .toInt() == 0)
-        Ejecutar(QStringLiteral("INSERT INTO ALMACEN (CodigoArticulo, CodigoAlmacen, StockMinimo, StockMaximo, "
-                                "PuntoPedido) VALUES (?, ?, ?, ?, ?)"),
-                 valores);
+        bd::Ejecutar(QStringLiteral("INSERT INTO ALMACEN (CodigoArticulo, CodigoAlmacen, StockMinimo, StockMaximo, "
+                                    "PuntoPedido) VALUES (?, ?, ?, ?, ?)"),
+                     valores, *Enlace());
 }
 
 // The serial numbers of a production entry: from the order's range, skipping
@@ -236,7 +238,8 @@ QStringList TMDAlmacen::NumerosSerie(const TDatosMovimiento &Datos, bool &Seguir
     const qint64 unidades = Datos.Cantidad.ToInt64();
     QString loteOrden;
     try {
-        loteOrden = Escalar(QStringLiteral("SELECT NumeroLote FROM ORDEN WHERE Numero = ?"), {Datos.NumeroDocumento})
+        loteOrden = bd::Valor(QStringLiteral("SELECT NumeroLote FROM ORDEN WHERE Numero = ?"), {Datos.NumeroDocumento},
+                              *Enlace())
                         .toString()
                         .trimmed();
     } catch (const sql::SqlError &error) {
@@ -253,9 +256,9 @@ QStringList TMDAlmacen::NumerosSerie(const TDatosMovimiento &Datos, bool &Seguir
         const int ancho = int(primero.size());
         for (qint64 candidato = desde; lista.size() < unidades; ++candidato) {
             const QString numero = QStringLiteral("%1").arg(candidato, ancho, 10, QLatin1Char('0'));
-            if (Escalar(QStringLiteral("SELECT TOP 1 CodigoArticulo FROM MOVIMTO WHERE CodigoArticulo = ? AND "
-                                       "NumeroLote = ?"),
-                        {Datos.CodigoArticulo, numero})
+            if (bd::Valor(QStringLiteral("SELECT TOP 1 CodigoArticulo FROM MOVIMTO WHERE CodigoArticulo = ? AND "
+                                         "NumeroLote = ?"),
+                          {Datos.CodigoArticulo, numero}, *Enlace())
                     .isNull())
                 lista << numero;
             if (candidato >= hasta + 100 && lista.size() < unidades) {
@@ -331,9 +334,10 @@ int TMDAlmacen::EscribirFila(const TDatosMovimiento &Datos, const QVariantList &
                                               Datos.Ubicacion} +
                                  Cifras;
     for (int intento = 1;; ++intento) {
-        const int numero = intento == 1 && Siguiente > 0
-                               ? Siguiente
-                               : Escalar(QStringLiteral("SELECT MAX(Numero) FROM MOVIMTO")).toInt() + 1;
+        const int numero =
+            intento == 1 && Siguiente > 0
+                ? Siguiente
+                : bd::Valor(QStringLiteral("SELECT MAX(Numero) FROM MOVIMTO"), {}, *Enlace()).toInt() + 1;
         insercion->Bind(0, numero);
         for (int i = 0; i < valores.size(); ++i)
             insercion->Bind(i + 1, valores[i]);

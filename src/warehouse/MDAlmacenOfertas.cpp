@@ -7,6 +7,7 @@
 
 #include "FuncionesAlmacen.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/sql/SqlEngine.h>
 
@@ -38,9 +39,9 @@ Decimal TMDAlmacen::SumaLineas(const QString &Tabla, const QString &ColumnaNumer
     if (Numero == 0)
         return {};
     try {
-        return Cifra(Escalar(QStringLiteral("SELECT SUM(Cantidad) FROM ") + Tabla + QStringLiteral(" WHERE ") +
-                                 ColumnaNumero + QStringLiteral(" = ? AND ") + ColumnaLinea + QStringLiteral(" = ?"),
-                             {Numero, Linea}));
+        return Cifra(bd::Valor(QStringLiteral("SELECT SUM(Cantidad) FROM ") + Tabla + QStringLiteral(" WHERE ") +
+                                   ColumnaNumero + QStringLiteral(" = ? AND ") + ColumnaLinea + QStringLiteral(" = ?"),
+                               {Numero, Linea}, *Enlace()));
     } catch (const sql::SqlError &) {
         return {};
     }
@@ -70,9 +71,9 @@ Decimal TMDAlmacen::PendienteAceptar(bool Proveedor, int NumeroOferta, int Linea
         return {};
     const TOfertas &T = Proveedor ? OfertaProveedor : OfertaCliente;
     try {
-        const QVariantMap fila = Fila(QStringLiteral("SELECT Estado, Cantidad FROM ") + T.Lineas +
-                                          QStringLiteral(" WHERE NumeroOferta = ? AND Linea = ?"),
-                                      {NumeroOferta, Linea});
+        const QVariantMap fila = bd::Fila(QStringLiteral("SELECT Estado, Cantidad FROM ") + T.Lineas +
+                                              QStringLiteral(" WHERE NumeroOferta = ? AND Linea = ?"),
+                                          {NumeroOferta, Linea}, bd::SiHayTabla());
         if (fila.isEmpty() || fila.value(QStringLiteral("Estado")).toString().trimmed() == T.Aceptada)
             return {};
         const Decimal resto =
@@ -100,12 +101,12 @@ Decimal TMDAlmacen::ImporteAceptado(bool Proveedor, int NumeroOferta, int Linea,
         return {};
     const TOfertas &T = Proveedor ? OfertaProveedor : OfertaCliente;
     try {
-        const QVariantMap fila = Fila(QStringLiteral("SELECT LO.Precio, LO.Dto1, LO.Dto2, LO.Dto3, O.CodigoMoneda, "
-                                                     "O.Cambio FROM ") +
-                                          T.Lineas + QStringLiteral(" LO JOIN ") + T.Cabecera +
-                                          QStringLiteral(" O ON LO.NumeroOferta = O.NumeroOferta WHERE "
-                                                         "LO.NumeroOferta = ? AND LO.Linea = ?"),
-                                      {NumeroOferta, Linea});
+        const QVariantMap fila = bd::Fila(QStringLiteral("SELECT LO.Precio, LO.Dto1, LO.Dto2, LO.Dto3, O.CodigoMoneda, "
+                                                         "O.Cambio FROM ") +
+                                              T.Lineas + QStringLiteral(" LO JOIN ") + T.Cabecera +
+                                              QStringLiteral(" O ON LO.NumeroOferta = O.NumeroOferta WHERE "
+                                                             "LO.NumeroOferta = ? AND LO.Linea = ?"),
+                                          {NumeroOferta, Linea}, bd::SiHayTabla());
         if (fila.isEmpty() || !ModuloDatos)
             return {};
         const auto valor = [&](const char *Columna) { return Cifra(fila.value(QString::fromLatin1(Columna))); };
@@ -143,7 +144,8 @@ Decimal TMDAlmacen::ImporteAceptadoMOriginalOfertaProveedor(int NumeroOferta, in
 bool TMDAlmacen::TieneRedondeo(int CodigoMoneda)
 {
     try {
-        return Escalar(QStringLiteral("SELECT Decimales FROM MONEDA WHERE Codigo = ?"), {CodigoMoneda}).toInt() == 0;
+        return bd::Valor(QStringLiteral("SELECT Decimales FROM MONEDA WHERE Codigo = ?"), {CodigoMoneda}, *Enlace())
+                   .toInt() == 0;
     } catch (const sql::SqlError &) {
         return true;
     }

@@ -7,6 +7,7 @@
 #include "FuncionesAlmacen.h"
 #include "MDAlmacenExt.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/rtl/Formatting.h>
 #include <platform/rtl/Textos.h>
@@ -116,9 +117,9 @@ Decimal TMDAlmacen::CantidadAPlanificarPedido(int NumeroRegistro, int Linea, con
         return {};
     try {
         const QVariantMap linea =
-            Fila(QStringLiteral("SELECT Estado, Cantidad FROM LPEDIDO WHERE NumeroRegistro = ? AND "
-                                "Linea = ?"),
-                 {NumeroRegistro, Linea});
+            bd::Fila(QStringLiteral("SELECT Estado, Cantidad FROM LPEDIDO WHERE NumeroRegistro = ? AND "
+                                    "Linea = ?"),
+                     {NumeroRegistro, Linea}, bd::SiHayTabla());
         const QString estado = linea.value(QStringLiteral("Estado")).toString().trimmed();
         const Decimal cantidad = Cifra(linea.value(QStringLiteral("Cantidad")));
         Decimal resto;
@@ -127,9 +128,10 @@ Decimal TMDAlmacen::CantidadAPlanificarPedido(int NumeroRegistro, int Linea, con
         else if (estado == u"Previsto" && Opciones.contains(QLatin1String("EquipararPrevistosAPendientes")))
             resto = cantidad;
         else if (estado == u"Previsto")
-            resto = cantidad - Cifra(Escalar(QStringLiteral("SELECT SUM(Cantidad) FROM LPEDIDO WHERE NumeroRegistro = "
-                                                            "? AND Linea <> ?"),
-                                             {NumeroRegistro, Linea}));
+            resto =
+                cantidad - Cifra(bd::Valor(QStringLiteral("SELECT SUM(Cantidad) FROM LPEDIDO WHERE NumeroRegistro = "
+                                                          "? AND Linea <> ?"),
+                                           {NumeroRegistro, Linea}, *Enlace()));
         return resto.Sign() > 0 ? resto : Decimal();
     } catch (const sql::SqlError &) {
         return {};
@@ -185,21 +187,23 @@ Decimal TMDAlmacen::ImportePteRecibirMOriginalPedido(int NumeroPedido, int Linea
     if (NumeroPedido == 0)
         return {};
     try {
-        const QVariantMap linea = Fila(QStringLiteral("SELECT L.Estado, L.Cantidad, L.Precio, L.Dto1, L.Dto2, L.Dto3, "
-                                                      "P.CodigoMoneda FROM LPEDIDOC L JOIN PEDIDOC P ON "
-                                                      "L.NumeroPedido = P.NumeroPedido WHERE L.NumeroPedido = ? AND "
-                                                      "L.Linea = ?"),
-                                       {NumeroPedido, Linea});
+        const QVariantMap linea =
+            bd::Fila(QStringLiteral("SELECT L.Estado, L.Cantidad, L.Precio, L.Dto1, L.Dto2, L.Dto3, "
+                                    "P.CodigoMoneda FROM LPEDIDOC L JOIN PEDIDOC P ON "
+                                    "L.NumeroPedido = P.NumeroPedido WHERE L.NumeroPedido = ? AND "
+                                    "L.Linea = ?"),
+                     {NumeroPedido, Linea}, bd::SiHayTabla());
         const QString estado = linea.value(QStringLiteral("Estado")).toString().trimmed();
         if (linea.isEmpty() || estado == u"Terminado")
             return {};
         // A line not yet firm counts everything received on its order.
-        const Decimal recibida = Cifra(
-            estado == u"Pendiente"
-                ? Escalar(QStringLiteral("SELECT SUM(Cantidad) FROM LENTRADA WHERE NumeroPedido = ? AND "
-                                         "LineaPedido = ?"),
-                          {NumeroPedido, Linea})
-                : Escalar(QStringLiteral("SELECT SUM(Cantidad) FROM LENTRADA WHERE NumeroPedido = ?"), {NumeroPedido}));
+        const Decimal recibida =
+            Cifra(estado == u"Pendiente"
+                      ? bd::Valor(QStringLiteral("SELECT SUM(Cantidad) FROM LENTRADA WHERE NumeroPedido = ? AND "
+                                                 "LineaPedido = ?"),
+                                  {NumeroPedido, Linea}, *Enlace())
+                      : bd::Valor(QStringLiteral("SELECT SUM(Cantidad) FROM LENTRADA WHERE NumeroPedido = ?"),
+                                  {NumeroPedido}, *Enlace()));
         const Decimal pendiente = Cifra(linea.value(QStringLiteral("Cantidad"))) - recibida;
         if (pendiente.Sign() <= 0)
             return {};

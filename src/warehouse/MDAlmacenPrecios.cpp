@@ -4,6 +4,7 @@
 
 #include "MDAlmacenExt.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/data/FuncionesValores.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/sql/SqlEngine.h>
@@ -15,9 +16,10 @@ Decimal TMDAlmacen::PrecioMedio(const QString &CodigoArticulo)
     if (CodigoArticulo.isEmpty())
         return {};
     try {
-        return Decimal::FromVariant(Escalar(QStringLiteral("SELECT TOP 1 PrecioMedio FROM MOVIMTO WHERE CodigoArticulo "
-                                                           "= ? ORDER BY Fecha DESC, Hora DESC, Numero DESC"),
-                                            {CodigoArticulo}))
+        return Decimal::FromVariant(
+                   bd::Valor(QStringLiteral("SELECT TOP 1 PrecioMedio FROM MOVIMTO WHERE CodigoArticulo "
+                                            "= ? ORDER BY Fecha DESC, Hora DESC, Numero DESC"),
+                             {CodigoArticulo}, *Enlace()))
             .value_or(Decimal());
     } catch (const sql::SqlError &) {
         return {};
@@ -28,15 +30,15 @@ Decimal TMDAlmacen::PrecioMedioFecha(const QString &CodigoArticulo, const QDateT
 {
     Decimal precio;
     try {
-        precio = Decimal::FromVariant(Escalar(QStringLiteral("SELECT TOP 1 PrecioMedio FROM MOVIMTO WHERE "
-                                                             "CodigoArticulo = ? AND Fecha <= ? "
-                                                             "ORDER BY Fecha DESC, Hora DESC, Numero DESC"),
-                                              {CodigoArticulo, Fecha}))
+        precio = Decimal::FromVariant(bd::Valor(QStringLiteral("SELECT TOP 1 PrecioMedio FROM MOVIMTO WHERE "
+                                                               "CodigoArticulo = ? AND Fecha <= ? "
+                                                               "ORDER BY Fecha DESC, Hora DESC, Numero DESC"),
+                                                {CodigoArticulo, Fecha}, *Enlace()))
                      .value_or(Decimal());
         if (precio.IsZero())
             precio =
-                Decimal::FromVariant(
-                    Escalar(QStringLiteral("SELECT PrecioStandard FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo}))
+                Decimal::FromVariant(bd::Valor(QStringLiteral("SELECT PrecioStandard FROM ARTICULO WHERE Codigo = ?"),
+                                               {CodigoArticulo}, *Enlace()))
                     .value_or(Decimal());
     } catch (const sql::SqlError &) {
     }
@@ -71,15 +73,16 @@ Decimal TMDAlmacen::UltimoPrecioCompra(const QString &CodigoArticulo, const QDat
             sentencia += QStringLiteral(" AND CodigoCuenta = ?");
             valores << CodigoProveedor;
         }
-        const QVariantMap entrada =
-            Fila(sentencia + QStringLiteral(" ORDER BY Fecha DESC, Hora DESC, Numero DESC"), valores);
+        const QVariantMap entrada = bd::Fila(sentencia + QStringLiteral(" ORDER BY Fecha DESC, Hora DESC, Numero DESC"),
+                                             valores, bd::SiHayTabla());
         if (!entrada.isEmpty()) {
-            const QVariantMap linea =
-                Fila(QStringLiteral("SELECT L.Cantidad, L.Cantidad2, L.Precio, L.Dto1, L.Dto2, L.Dto3, E.Cambio FROM "
-                                    "LENTRADA L JOIN ENTRADA E ON L.NumeroRegistro = E.NumeroRegistro WHERE "
-                                    "L.NumeroRegistro = ? AND L.Linea = ?"),
-                     {entrada.value(QStringLiteral("NumeroDocumento")).toInt(),
-                      entrada.value(QStringLiteral("LineaDocumento")).toInt()});
+            const QVariantMap linea = bd::Fila(
+                QStringLiteral("SELECT L.Cantidad, L.Cantidad2, L.Precio, L.Dto1, L.Dto2, L.Dto3, E.Cambio FROM "
+                               "LENTRADA L JOIN ENTRADA E ON L.NumeroRegistro = E.NumeroRegistro WHERE "
+                               "L.NumeroRegistro = ? AND L.Linea = ?"),
+                {entrada.value(QStringLiteral("NumeroDocumento")).toInt(),
+                 entrada.value(QStringLiteral("LineaDocumento")).toInt()},
+                bd::SiHayTabla());
             Decimal precio;
             if (!linea.isEmpty()) {
                 precio = cifra(linea.value(QStringLiteral("Precio")));
@@ -102,7 +105,8 @@ Decimal TMDAlmacen::UltimoPrecioCompra(const QString &CodigoArticulo, const QDat
     } catch (const std::exception &) {
     }
     try {
-        return cifra(Escalar(QStringLiteral("SELECT PrecioCompra FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo}));
+        return cifra(bd::Valor(QStringLiteral("SELECT PrecioCompra FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo},
+                               *Enlace()));
     } catch (const sql::SqlError &) {
         return {};
     }
@@ -113,10 +117,10 @@ int TMDAlmacen::UltimoDocumentoEntrada(const QString &CodigoArticulo)
     if (CodigoArticulo.isEmpty())
         return 0;
     try {
-        return Escalar(QStringLiteral("SELECT TOP 1 NumeroDocumento FROM MOVIMTO WHERE CodigoArticulo = ? AND "
-                                      "NumeroDocumento <> 0 AND TipoMovimiento = 'EC' "
-                                      "ORDER BY Fecha DESC, Hora DESC, Numero DESC"),
-                       {CodigoArticulo})
+        return bd::Valor(QStringLiteral("SELECT TOP 1 NumeroDocumento FROM MOVIMTO WHERE CodigoArticulo = ? AND "
+                                        "NumeroDocumento <> 0 AND TipoMovimiento = 'EC' "
+                                        "ORDER BY Fecha DESC, Hora DESC, Numero DESC"),
+                         {CodigoArticulo}, *Enlace())
             .toInt();
     } catch (const sql::SqlError &) {
         return 0;

@@ -6,6 +6,7 @@
 
 #include "MDAlmacenExt.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/Mensajes.h>
 #include <platform/rtl/Formatting.h>
@@ -42,8 +43,8 @@ QString TMDAlmacen::ListaNumerosLote(const QString &CodigoAlmacen, const QString
     QString resultado;
     try {
         const QVariantMap articulo =
-            Fila(u"SELECT UnidadAlternativaCompra, UnidadAlternativaVenta FROM ARTICULO WHERE Codigo = ?"_s,
-                 {CodigoArticulo});
+            bd::Fila(u"SELECT UnidadAlternativaCompra, UnidadAlternativaVenta FROM ARTICULO WHERE Codigo = ?"_s,
+                     {CodigoArticulo}, bd::SiHayTabla());
         if (articulo.isEmpty())
             return {};
         const TCursorGuard espera;
@@ -98,10 +99,12 @@ QString TMDAlmacen::ListaNumerosLote(const QString &CodigoAlmacen, const QString
             valores << inventario;
         }
         try {
-            RecorrerFilas(sentencia + u" GROUP BY NumeroLote ORDER BY MAX(FechaCaducidad), NumeroLote"_s, valores,
-                          [&](const sql::Statement &Fila) {
-                              candidatos << TCandidato{Fila.Value(0).toString(), Fila.Value(1).toDateTime()};
-                          });
+            bd::Recorrer(
+                sentencia + u" GROUP BY NumeroLote ORDER BY MAX(FechaCaducidad), NumeroLote"_s, valores,
+                [&](const sql::Statement &Fila) {
+                    candidatos << TCandidato{Fila.Value(0).toString(), Fila.Value(1).toDateTime()};
+                },
+                bd::SiHayTabla());
         } catch (const std::exception &) {
             candidatos.clear();
         }
@@ -142,9 +145,10 @@ QString TMDAlmacen::ListaNumerosLoteOF(int NumeroOrden)
         return {};
     QStringList lotes;
     try {
-        RecorrerFilas(u"SELECT NumeroLote FROM MOVIMTO WHERE NumeroDocumento = ? AND TipoMovimiento = 'EOF' "
-                      "ORDER BY NumeroDocumento, LineaDocumento, Numero"_s,
-                      {NumeroOrden}, [&](const sql::Statement &Fila) { lotes << Fila.Value(0).toString(); });
+        bd::Recorrer(
+            u"SELECT NumeroLote FROM MOVIMTO WHERE NumeroDocumento = ? AND TipoMovimiento = 'EOF' "
+            "ORDER BY NumeroDocumento, LineaDocumento, Numero"_s,
+            {NumeroOrden}, [&](const sql::Statement &Fila) { lotes << Fila.Value(0).toString(); }, bd::SiHayTabla());
     } catch (const std::exception &) {
     }
     return lotes.join(SaltoLinea);
@@ -174,13 +178,14 @@ void TMDAlmacen::ComprobacionAlertaStockArticulo(const QString &CodigoArticulo, 
         return;
     try {
         const QVariantMap articulo =
-            Fila(u"SELECT Comportamiento, StockMinimo, PuntoPedido FROM ARTICULO WHERE Codigo = ?"_s, {CodigoArticulo});
+            bd::Fila(u"SELECT Comportamiento, StockMinimo, PuntoPedido FROM ARTICULO WHERE Codigo = ?"_s,
+                     {CodigoArticulo}, bd::SiHayTabla());
         const QString comportamiento = articulo.value(u"Comportamiento"_s).toString().trimmed();
         if (articulo.isEmpty() || comportamiento == u"Sin Stock" || comportamiento == u"Sin Movimientos")
             return;
         if (ControlAlmacenes() && !CodigoAlmacen.isEmpty() &&
-            Fila(u"SELECT CodigoArticulo FROM ALMACEN WHERE CodigoArticulo = ? AND CodigoAlmacen = ?"_s,
-                 {CodigoArticulo, CodigoAlmacen})
+            bd::Fila(u"SELECT CodigoArticulo FROM ALMACEN WHERE CodigoArticulo = ? AND CodigoAlmacen = ?"_s,
+                     {CodigoArticulo, CodigoAlmacen}, bd::SiHayTabla())
                 .isEmpty())
             return;
         const bool sinStock = alerta == u"Sin Stock";

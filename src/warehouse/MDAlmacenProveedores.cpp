@@ -9,6 +9,7 @@
 #include "CapasEspecificacion.h"
 #include "MDAlmacenExt.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/data/FuncionesValores.h>
 #include <genew/data/ReferenciasDocumento.h>
 #include <genew/modulo/ModuloDatos.h>
@@ -77,19 +78,22 @@ QVariant TMDAlmacen::MirarEspecificacionProveedor(int CodigoProveedor, const QSt
         return {};
     const bool plano = EsCodigoSinPrefijo(CodigoArticulo);
     const QVariantMap articulo =
-        plano ? Fila(u"SELECT * FROM ARTICULO WHERE Codigo = ?"_s, {CodigoArticulo}) : QVariantMap();
+        plano ? bd::Fila(u"SELECT * FROM ARTICULO WHERE Codigo = ?"_s, {CodigoArticulo}, bd::SiHayTabla())
+              : QVariantMap();
     if (plano && articulo.isEmpty())
         return {};
-    const QVariantMap proveedor = Fila(u"SELECT * FROM PROVEEDR WHERE Codigo = ?"_s, {CodigoProveedor});
+    const QVariantMap proveedor =
+        bd::Fila(u"SELECT * FROM PROVEEDR WHERE Codigo = ?"_s, {CodigoProveedor}, bd::SiHayTabla());
     const bool hayProveedor = !proveedor.isEmpty();
     const QVariantMap idioma =
         hayProveedor && plano
-            ? Fila(u"SELECT Descripcion, DescripcionAmpliada FROM DESARTIC WHERE CodigoArticulo = ? AND Idioma = ?"_s,
-                   {CodigoArticulo, Columna(proveedor, u"Idioma"_s).toString()})
+            ? bd::Fila(
+                  u"SELECT Descripcion, DescripcionAmpliada FROM DESARTIC WHERE CodigoArticulo = ? AND Idioma = ?"_s,
+                  {CodigoArticulo, Columna(proveedor, u"Idioma"_s).toString()}, bd::SiHayTabla())
             : QVariantMap();
     const QVariantMap especificacion =
-        Fila(u"SELECT * FROM PROVARTI WHERE CodigoProveedor = ? AND CodigoArticulo = ?"_s,
-             {CodigoProveedor, CodigoArticulo});
+        bd::Fila(u"SELECT * FROM PROVARTI WHERE CodigoProveedor = ? AND CodigoArticulo = ?"_s,
+                 {CodigoProveedor, CodigoArticulo}, bd::SiHayTabla());
     const Decimal cambio = Cambio.IsZero() ? Decimal(1) : Cambio;
 
     // The operation or unit a reference names; an "OF:" operation counts
@@ -97,19 +101,22 @@ QVariant TMDAlmacen::MirarEspecificacionProveedor(int CodigoProveedor, const QSt
     QVariantMap referencia;
     QString columnaPrecio;
     if (EsReferenciaOF(CodigoArticulo)) {
-        referencia = Fila(u"SELECT O.*, A.Descripcion AS DescripcionComponente FROM OORDEN O LEFT JOIN ARTICULO A ON "
-                          "A.Codigo = O.CodigoComponente WHERE O.NumeroOrden = ? AND O.NumeroSecuencia = ?"_s,
-                          {ParteReferenciaDocumento(u"OF"_s, CodigoArticulo).toInt(),
-                           ParteReferenciaDocumento(u"SEC"_s, CodigoArticulo).toInt()});
+        referencia =
+            bd::Fila(u"SELECT O.*, A.Descripcion AS DescripcionComponente FROM OORDEN O LEFT JOIN ARTICULO A ON "
+                     "A.Codigo = O.CodigoComponente WHERE O.NumeroOrden = ? AND O.NumeroSecuencia = ?"_s,
+                     {ParteReferenciaDocumento(u"OF"_s, CodigoArticulo).toInt(),
+                      ParteReferenciaDocumento(u"SEC"_s, CodigoArticulo).toInt()},
+                     bd::SiHayTabla());
         if (Columna(referencia, u"TipoOperacion"_s).toString().trimmed() != u"Externa")
             referencia.clear();
         columnaPrecio = u"Tarifa"_s;
     } else if (EsReferenciaUC(CodigoArticulo) || EsReferenciaUE(CodigoArticulo)) {
         const bool componentes = EsReferenciaUC(CodigoArticulo);
-        referencia = Fila((componentes ? u"SELECT * FROM UDADCOM"_s : u"SELECT * FROM UDADEXT"_s) +
-                              u" WHERE NumeroOrden = ? AND Unidad = ?"_s,
-                          {ParteReferenciaDocumento(u"OT"_s, CodigoArticulo).toInt(),
-                           ParteReferenciaDocumento(componentes ? u"UC"_s : u"UE"_s, CodigoArticulo)});
+        referencia = bd::Fila((componentes ? u"SELECT * FROM UDADCOM"_s : u"SELECT * FROM UDADEXT"_s) +
+                                  u" WHERE NumeroOrden = ? AND Unidad = ?"_s,
+                              {ParteReferenciaDocumento(u"OT"_s, CodigoArticulo).toInt(),
+                               ParteReferenciaDocumento(componentes ? u"UC"_s : u"UE"_s, CodigoArticulo)},
+                              bd::SiHayTabla());
         columnaPrecio = componentes ? u"Precio"_s : u"PrecioTrabajos"_s;
     }
 
@@ -209,10 +216,11 @@ QVariant TMDAlmacen::MirarEspecificacionRangoProveedor(int CodigoProveedor, cons
     // the day and the quantity decides, each of its values only when not 0.
     const QDateTime dia(Fecha.date(), QTime(0, 0));
     try {
-        const QVariantMap banda =
-            Fila(u"SELECT TOP 1 * FROM PROVARTR WHERE CodigoProveedor = ? AND CodigoArticulo = ? AND DesdeFecha < ? "
-                 "AND HastaFecha >= ? AND DesdeCantidad <= ? AND HastaCantidad >= ? ORDER BY Linea DESC"_s,
-                 {CodigoProveedor, CodigoArticulo, dia.addDays(1), dia, Cantidad.ToVariant(), Cantidad.ToVariant()});
+        const QVariantMap banda = bd::Fila(
+            u"SELECT TOP 1 * FROM PROVARTR WHERE CodigoProveedor = ? AND CodigoArticulo = ? AND DesdeFecha < ? "
+            "AND HastaFecha >= ? AND DesdeCantidad <= ? AND HastaCantidad >= ? ORDER BY Linea DESC"_s,
+            {CodigoProveedor, CodigoArticulo, dia.addDays(1), dia, Cantidad.ToVariant(), Cantidad.ToVariant()},
+            bd::SiHayTabla());
         const char *columnas[] = {"PrecioCompra", "DtoLinea1", "DtoLinea2", "DtoLinea3"};
         for (int i = 0; i < 4 && !banda.isEmpty(); ++i)
             if (const Decimal v = Numero(Columna(banda, QString::fromUtf8(columnas[i]))); !v.IsZero())
@@ -235,23 +243,26 @@ QVariant TMDAlmacen::MirarEspecificacionOperacion(int CodigoProveedor, const QSt
     QVariantList r(lista.size(), QString());
     QVariantMap operacion, orden;
     if (NumeroOrden != 0) {
-        orden = Fila(u"SELECT Version, NumeroLote FROM ORDEN WHERE Numero = ?"_s, {NumeroOrden});
+        orden = bd::Fila(u"SELECT Version, NumeroLote FROM ORDEN WHERE Numero = ?"_s, {NumeroOrden}, bd::SiHayTabla());
         const QString tabla = LineaOperacionAlt != 0 ? u"OORDALT"_s : u"OORDEN"_s;
-        operacion = Fila(u"SELECT O.*, A.Descripcion AS DescripcionComponente, A.DescripcionAmpliada AS "
-                         "DescripcionAmpliadaComponente FROM "_s +
-                             tabla +
-                             u" O LEFT JOIN ARTICULO A ON A.Codigo = O.CodigoComponente WHERE O.NumeroOrden = ? AND "
-                             "O.NumeroSecuencia = ?"_s +
-                             (LineaOperacionAlt != 0 ? u" AND O.Linea = ?"_s : QString()),
-                         LineaOperacionAlt != 0 ? QVariantList{NumeroOrden, NumeroSecuencia, LineaOperacionAlt}
-                                                : QVariantList{NumeroOrden, NumeroSecuencia});
+        operacion =
+            bd::Fila(u"SELECT O.*, A.Descripcion AS DescripcionComponente, A.DescripcionAmpliada AS "
+                     "DescripcionAmpliadaComponente FROM "_s +
+                         tabla +
+                         u" O LEFT JOIN ARTICULO A ON A.Codigo = O.CodigoComponente WHERE O.NumeroOrden = ? AND "
+                         "O.NumeroSecuencia = ?"_s +
+                         (LineaOperacionAlt != 0 ? u" AND O.Linea = ?"_s : QString()),
+                     LineaOperacionAlt != 0 ? QVariantList{NumeroOrden, NumeroSecuencia, LineaOperacionAlt}
+                                            : QVariantList{NumeroOrden, NumeroSecuencia},
+                     bd::SiHayTabla());
     } else {
         const QString tabla = LineaOperacionAlt != 0 ? u"OPERALT"_s : u"OPERCION"_s;
-        operacion = Fila(
+        operacion = bd::Fila(
             u"SELECT * FROM "_s + tabla + u" WHERE CodigoArticulo = ? AND CodigoRuta = ? AND NumeroOperacion = ?"_s +
                 (LineaOperacionAlt != 0 ? u" AND Linea = ?"_s : QString()),
             LineaOperacionAlt != 0 ? QVariantList{CodigoArticulo, CodigoRuta, NumeroOperacion, LineaOperacionAlt}
-                                   : QVariantList{CodigoArticulo, CodigoRuta, NumeroOperacion});
+                                   : QVariantList{CodigoArticulo, CodigoRuta, NumeroOperacion},
+            bd::SiHayTabla());
     }
     const QString componente = Columna(operacion, u"CodigoComponente"_s).toString();
     const QString descripcionComponente = Columna(operacion, u"DescripcionComponente"_s).toString();
@@ -280,9 +291,9 @@ QVariant TMDAlmacen::MirarEspecificacionOperacion(int CodigoProveedor, const QSt
     // for is skipped, as for the article terms, so the price still applies.
     try {
         const QVariantMap especificacion =
-            Fila(u"SELECT * FROM PROVOPE WHERE CodigoProveedor = ? AND CodigoArticulo = ? AND CodigoRuta = ? AND "
-                 "NumeroOperacion = ?"_s,
-                 {CodigoProveedor, CodigoArticulo, CodigoRuta, NumeroOperacion});
+            bd::Fila(u"SELECT * FROM PROVOPE WHERE CodigoProveedor = ? AND CodigoArticulo = ? AND CodigoRuta = ? AND "
+                     "NumeroOperacion = ?"_s,
+                     {CodigoProveedor, CodigoArticulo, CodigoRuta, NumeroOperacion}, bd::SiHayTabla());
         if (especificacion.isEmpty())
             return r;
         const bool conPrecio =
@@ -301,8 +312,8 @@ QVariant TMDAlmacen::MirarEspecificacionOperacion(int CodigoProveedor, const QSt
                 r[i] = columna;
                 continue;
             }
-            const QVariantMap articulo = Fila(u"SELECT Descripcion FROM ARTICULO WHERE Codigo = ?"_s,
-                                              {NumeroOrden != 0 ? componente : CodigoArticulo});
+            const QVariantMap articulo = bd::Fila(u"SELECT Descripcion FROM ARTICULO WHERE Codigo = ?"_s,
+                                                  {NumeroOrden != 0 ? componente : CodigoArticulo}, bd::SiHayTabla());
             const QString cabecera = u"Artículo: "_s + (NumeroOrden != 0 ? componente : CodigoArticulo) + u" - "_s +
                                      Columna(articulo, u"Descripcion"_s).toString() + SaltoLinea;
             const QString propia = Columna(operacion, u"DescripcionAmpliada"_s).toString();
@@ -336,26 +347,26 @@ QVariant TMDAlmacen::MirarEspecificacionRangoOperacion(int CodigoProveedor, cons
 
     Decimal cambio = Cambio;
     if (cambio.IsZero())
-        cambio = Numero(Fila(u"SELECT M.Cambio FROM PROVEEDR P, MONEDA M WHERE P.Codigo = ? AND "
-                             "M.Codigo = P.CodigoMoneda"_s,
-                             {CodigoProveedor})
+        cambio = Numero(bd::Fila(u"SELECT M.Cambio FROM PROVEEDR P, MONEDA M WHERE P.Codigo = ? AND "
+                                 "M.Codigo = P.CodigoMoneda"_s,
+                                 {CodigoProveedor}, bd::SiHayTabla())
                             .value(u"Cambio"_s));
     if (cambio.IsZero())
         cambio = Decimal(1);
     const QVariantList clave{CodigoProveedor, CodigoArticulo, CodigoRuta, NumeroOperacion};
-    if (Fila(u"SELECT Precio FROM PROVOPE WHERE CodigoProveedor = ? AND CodigoArticulo = ? AND CodigoRuta = ? AND "
-             "NumeroOperacion = ?"_s,
-             clave)
+    if (bd::Fila(u"SELECT Precio FROM PROVOPE WHERE CodigoProveedor = ? AND CodigoArticulo = ? AND CodigoRuta = ? AND "
+                 "NumeroOperacion = ?"_s,
+                 clave, bd::SiHayTabla())
             .isEmpty())
         r[0] = AlCambio(Numero(r[0]), cambio).ToVariant();
 
     try {
         const QDateTime dia(Fecha.date(), QTime(0, 0));
-        const QVariantMap banda = Fila(
+        const QVariantMap banda = bd::Fila(
             u"SELECT TOP 1 * FROM PROVOPER WHERE CodigoProveedor = ? AND CodigoArticulo = ? AND CodigoRuta = ? AND "
             "NumeroOperacion = ? AND DesdeFecha < ? AND HastaFecha >= ? AND DesdeCantidad <= ? AND "
             "HastaCantidad >= ? ORDER BY Linea DESC"_s,
-            clave + QVariantList{dia.addDays(1), dia, Cantidad.ToVariant(), Cantidad.ToVariant()});
+            clave + QVariantList{dia.addDays(1), dia, Cantidad.ToVariant(), Cantidad.ToVariant()}, bd::SiHayTabla());
         if (const Decimal precio = Numero(Columna(banda, u"Precio"_s)); !precio.IsZero()) {
             r[0] = precio.ToVariant();
             r[1] = u"SI"_s;

@@ -4,6 +4,7 @@
 #include "MDAlmacen.h"
 #include "MDAlmacenExt.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/data/FuncionesValores.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <platform/os/Clock.h>
@@ -714,7 +715,8 @@ int TMDAlmacen::AnexarAlFinal(const TDatosMovimiento &Datos)
             u'\x1f');
     const TFilaAnexada *anterior =
         documento_ && documento_->Anexada && documento_->Anexada->Clave == clave ? &*documento_->Anexada : nullptr;
-    const int siguiente = anterior ? Escalar(QStringLiteral("SELECT MAX(Numero) FROM MOVIMTO")).toInt() + 1 : 0;
+    const int siguiente =
+        anterior ? bd::Valor(QStringLiteral("SELECT MAX(Numero) FROM MOVIMTO"), {}, *Enlace()).toInt() + 1 : 0;
     if (!(anterior && siguiente == anterior->Numero + 1 ? recorrido.FiguraTras(*anterior, fila)
                                                         : recorrido.FiguraAlFinal(fila)))
         return 0;

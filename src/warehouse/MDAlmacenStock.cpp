@@ -7,6 +7,7 @@
 #include "FuncionesAlmacen.h"
 #include "MDAlmacenExt.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <platform/sql/SqlEngine.h>
 
 namespace qvn {
@@ -25,8 +26,8 @@ Decimal TMDAlmacen::FuncionStock(const QString &Funcion, const QVariantList &Arg
     try {
         QStringList marcas(Argumentos.size(), QStringLiteral("?"));
         return Decimal::FromVariant(
-                   Escalar(QStringLiteral("SELECT dbo.") + Funcion + u'(' + marcas.join(QStringLiteral(", ")) + u')',
-                           Argumentos))
+                   bd::Valor(QStringLiteral("SELECT dbo.") + Funcion + u'(' + marcas.join(QStringLiteral(", ")) + u')',
+                             Argumentos, *Enlace()))
             .value_or(Decimal());
     } catch (const sql::SqlError &) {
         return {};
@@ -197,9 +198,9 @@ bool TMDAlmacen::EsLoteReservado(const QString &CodigoArticulo, const QString &N
         .replace(u'%', QStringLiteral("[%]"))
         .replace(u'_', QStringLiteral("[_]"));
     try {
-        return Escalar(QStringLiteral("SELECT TOP 1 Numero FROM ORDEN WHERE Situacion <> 'Cerrada' AND "
-                                      "NumerosLoteReservados LIKE ?"),
-                       {u'%' + patron + u'%'})
+        return bd::Valor(QStringLiteral("SELECT TOP 1 Numero FROM ORDEN WHERE Situacion <> 'Cerrada' AND "
+                                        "NumerosLoteReservados LIKE ?"),
+                         {u'%' + patron + u'%'}, *Enlace())
             .isValid();
     } catch (const sql::SqlError &) {
         return false;
@@ -223,7 +224,7 @@ QDateTime TMDAlmacen::FechaUltimoMovimientoAlmacen(const QString &CodigoArticulo
             sentencia += QStringLiteral(" AND CodigoAlmacen = ?");
             valores << CodigoAlmacen;
         }
-        return Escalar(sentencia + QStringLiteral(" ORDER BY Fecha DESC, Hora DESC, Numero DESC"), valores)
+        return bd::Valor(sentencia + QStringLiteral(" ORDER BY Fecha DESC, Hora DESC, Numero DESC"), valores, *Enlace())
             .toDateTime();
     } catch (const sql::SqlError &) {
         return {};
@@ -235,10 +236,10 @@ QDateTime TMDAlmacen::FechaCaducidadLote(const QString &CodigoArticulo, const QS
     if (CodigoArticulo.isEmpty() || NumeroLote.isEmpty())
         return {};
     try {
-        return Escalar(QStringLiteral("SELECT TOP 1 FechaCaducidad FROM MOVIMTO WHERE CodigoArticulo = ? AND "
-                                      "NumeroLote = ? AND FechaCaducidad IS NOT NULL AND FechaCaducidad > ? "
-                                      "ORDER BY Fecha DESC, Hora DESC, Numero DESC"),
-                       {CodigoArticulo, NumeroLote, QDateTime(BaseDate(), QTime(0, 0))})
+        return bd::Valor(QStringLiteral("SELECT TOP 1 FechaCaducidad FROM MOVIMTO WHERE CodigoArticulo = ? AND "
+                                        "NumeroLote = ? AND FechaCaducidad IS NOT NULL AND FechaCaducidad > ? "
+                                        "ORDER BY Fecha DESC, Hora DESC, Numero DESC"),
+                         {CodigoArticulo, NumeroLote, QDateTime(BaseDate(), QTime(0, 0))}, *Enlace())
             .toDateTime();
     } catch (const sql::SqlError &) {
         return {};
@@ -250,9 +251,9 @@ QString TMDAlmacen::VersionLote(const QString &CodigoArticulo, const QString &Nu
     if (CodigoArticulo.isEmpty() || NumeroLote.isEmpty())
         return {};
     try {
-        return Escalar(QStringLiteral("SELECT TOP 1 Version FROM MOVIMTO WHERE CodigoArticulo = ? AND NumeroLote = ? "
-                                      "ORDER BY Version DESC"),
-                       {CodigoArticulo, NumeroLote})
+        return bd::Valor(QStringLiteral("SELECT TOP 1 Version FROM MOVIMTO WHERE CodigoArticulo = ? AND NumeroLote = ? "
+                                        "ORDER BY Version DESC"),
+                         {CodigoArticulo, NumeroLote}, *Enlace())
             .toString();
     } catch (const sql::SqlError &) {
         return {};

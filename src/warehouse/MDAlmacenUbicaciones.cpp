@@ -4,6 +4,7 @@
 // kept), and where an article's stock lies.
 #include "MDAlmacen.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesValores.h>
 #include <platform/rtl/Formatting.h>
@@ -24,7 +25,7 @@ const QString Salida = u"UbicacionSalida"_s;
 
 QString TMDAlmacen::UbicacionDe(const QString &Tabla, const QString &Codigo, const QString &Columna) const
 {
-    return Fila(u"SELECT "_s + Columna + u" FROM "_s + Tabla + u" WHERE Codigo = ?"_s, {Codigo})
+    return bd::Fila(u"SELECT "_s + Columna + u" FROM "_s + Tabla + u" WHERE Codigo = ?"_s, {Codigo}, bd::SiHayTabla())
         .value(Columna)
         .toString();
 }
@@ -69,7 +70,8 @@ QString TMDAlmacen::UbicacionSalidaProceso(const QString &CodigoProceso)
 
 QString TMDAlmacen::UbicacionSalidaOF(const QString &NumeroOrden)
 {
-    QString almacen = Fila(u"SELECT CodigoAlmacen FROM ORDEN WHERE Numero = ?"_s, {NumeroOrden.trimmed().toLongLong()})
+    QString almacen = bd::Fila(u"SELECT CodigoAlmacen FROM ORDEN WHERE Numero = ?"_s,
+                               {NumeroOrden.trimmed().toLongLong()}, bd::SiHayTabla())
                           .value(u"CodigoAlmacen"_s)
                           .toString();
     return UbicacionAlmacen(almacen.isEmpty() ? Parametro(u"AlmacenProduccion"_s) : almacen, Salida);
@@ -104,11 +106,12 @@ QString TMDAlmacen::CalculaUbicacionesArticulo(const QString &CodigoArticulo, co
     // The distinct non-empty values of a column among the movements of the range.
     const auto valores = [&](const QString &Columna) {
         QStringList lista;
-        RecorrerFilas(u"SELECT DISTINCT "_s + Columna +
-                          u" FROM MOVIMTO WHERE CodigoArticulo = ? AND Fecha >= ? AND "
-                          "Fecha < ? AND "_s +
-                          Columna + u" <> '' ORDER BY "_s + Columna,
-                      rango, [&](const sql::Statement &Fila) { lista << Fila.Value(0).toString(); });
+        bd::Recorrer(
+            u"SELECT DISTINCT "_s + Columna +
+                u" FROM MOVIMTO WHERE CodigoArticulo = ? AND Fecha >= ? AND "
+                "Fecha < ? AND "_s +
+                Columna + u" <> '' ORDER BY "_s + Columna,
+            rango, [&](const sql::Statement &Fila) { lista << Fila.Value(0).toString(); }, bd::SiHayTabla());
         return lista;
     };
     const auto dimension = [&](bool Controlada, const QString &Columna) {

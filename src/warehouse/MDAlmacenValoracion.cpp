@@ -3,6 +3,7 @@
 #include "MDAlmacen.h"
 #include "MDAlmacenExt.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesValores.h>
 #include <genew/modulo/ModuloDatos.h>
@@ -20,8 +21,9 @@ QString TMDAlmacen::GenerarInventario(const QString &DatosArticulo, const QStrin
     QString codigo;
     const bool correcto = EnTransaccion([&] {
         const qint64 siguiente =
-            Escalar(QStringLiteral("SELECT MAX(CAST(INVENT.Codigo AS INTEGER)) FROM INVENT WITH(NOLOCK) "
-                                   "WHERE ISNUMERIC(INVENT.Codigo) = 1"))
+            bd::Valor(QStringLiteral("SELECT MAX(CAST(INVENT.Codigo AS INTEGER)) FROM INVENT WITH(NOLOCK) "
+                                     "WHERE ISNUMERIC(INVENT.Codigo) = 1"),
+                      {}, *Enlace())
                 .toLongLong() +
             1;
         const QDateTime ahora = Clock::Now();
@@ -57,9 +59,11 @@ QString TMDAlmacen::GenerarInventario(const QString &DatosArticulo, const QStrin
                         precio = precio.Divided(factor, 2);
                 }
             }
-            Ejecutar(QStringLiteral("INSERT INTO LINVENT (Codigo, CodigoArticulo, CodigoAlmacen, Version, NumeroLote, "
-                                    "Ubicacion, Cantidad, Precio, Importe) VALUES (?, ?, '', '', '', '', ?, ?, ?)"),
-                     {codigo, articulo, cantidad.ToVariant(), precio.ToVariant(), (precio * cantidad).ToVariant()});
+            bd::Ejecutar(
+                QStringLiteral("INSERT INTO LINVENT (Codigo, CodigoArticulo, CodigoAlmacen, Version, NumeroLote, "
+                               "Ubicacion, Cantidad, Precio, Importe) VALUES (?, ?, '', '', '', '', ?, ?, ?)"),
+                {codigo, articulo, cantidad.ToVariant(), precio.ToVariant(), (precio * cantidad).ToVariant()},
+                *Enlace());
         }
         return true;
     });
@@ -75,8 +79,8 @@ Decimal TMDAlmacen::GetInventarioArticulo(const QString &CodigoAlmacen, const QS
     Precio = Decimal();
     auto columnaArticulo = [&](const QString &Columna) {
         return Decimal::FromVariant(
-                   Escalar(QStringLiteral("SELECT ") + Columna + QStringLiteral(" FROM ARTICULO WHERE Codigo = ?"),
-                           {CodigoArticulo}))
+                   bd::Valor(QStringLiteral("SELECT ") + Columna + QStringLiteral(" FROM ARTICULO WHERE Codigo = ?"),
+                             {CodigoArticulo}, *Enlace()))
             .value_or(Decimal());
     };
     try {
@@ -92,9 +96,9 @@ Decimal TMDAlmacen::GetInventarioArticulo(const QString &CodigoAlmacen, const QS
             Precio = UltimoPrecioCompra(CodigoArticulo);
         } else if (TipoValoracion.contains(QLatin1String("PrecioTarifa"))) {
             const int tarifa = TipoValoracion.section(u' ', 1, 1).toInt();
-            Precio = Decimal::FromVariant(Escalar(QStringLiteral("SELECT Precio FROM TARIFA WHERE CodigoArticulo = ? "
-                                                                 "AND NumeroTarifa = ?"),
-                                                  {CodigoArticulo, tarifa}))
+            Precio = Decimal::FromVariant(bd::Valor(QStringLiteral("SELECT Precio FROM TARIFA WHERE CodigoArticulo = ? "
+                                                                   "AND NumeroTarifa = ?"),
+                                                    {CodigoArticulo, tarifa}, *Enlace()))
                          .value_or(Decimal());
         }
     } catch (const sql::SqlError &) {

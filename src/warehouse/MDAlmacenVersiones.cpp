@@ -5,6 +5,7 @@
 #include "MDAlmacenExt.h"
 #include "TextosEsquema.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesValores.h>
 #include <platform/sql/SchemaVersion.h>
@@ -184,7 +185,8 @@ QString TMDAlmacen::ListaVersiones(const QString &CodigoArticulo)
         return MDAlmacenExt->ListaVersiones(CodigoArticulo);
     QVariantMap articulo;
     try {
-        articulo = Fila(u"SELECT Version, OtrasVersiones FROM ARTICULO WHERE Codigo = ?"_s, {CodigoArticulo});
+        articulo = bd::Fila(u"SELECT Version, OtrasVersiones FROM ARTICULO WHERE Codigo = ?"_s, {CodigoArticulo},
+                            bd::SiHayTabla());
     } catch (const std::exception &) {
         return {};
     }
@@ -200,7 +202,7 @@ QString TMDAlmacen::ListaVersiones(const QString &CodigoArticulo)
 QString TMDAlmacen::VersionActual(const QString &CodigoArticulo)
 {
     try {
-        return Fila(u"SELECT Version FROM ARTICULO WHERE Codigo = ?"_s, {CodigoArticulo})
+        return bd::Fila(u"SELECT Version FROM ARTICULO WHERE Codigo = ?"_s, {CodigoArticulo}, bd::SiHayTabla())
             .value(u"Version"_s)
             .toString()
             .trimmed();
@@ -213,15 +215,16 @@ QString TMDAlmacen::VersionARuta(const QString &CodigoArticulo, const QString &V
 {
     const QString filtro = Opciones.contains(u"IncluirDisconinuadas"_s) ? QString() : FiltroEnVigor;
     try {
-        const QVariantMap propia = Fila(u"SELECT COUNT(*) AS Rutas, MIN(CodigoRuta) AS Ruta FROM RUTA WHERE "
-                                        "CodigoArticulo = ? AND Version = ?"_s +
-                                            filtro,
-                                        {CodigoArticulo, Version});
+        const QVariantMap propia = bd::Fila(u"SELECT COUNT(*) AS Rutas, MIN(CodigoRuta) AS Ruta FROM RUTA WHERE "
+                                            "CodigoArticulo = ? AND Version = ?"_s +
+                                                filtro,
+                                            {CodigoArticulo, Version}, bd::SiHayTabla());
         if (propia.value(u"Rutas"_s).toInt() > 0)
             return propia.value(u"Ruta"_s).toString();
         if (Opciones.contains(u"GetRutaNula"_s))
             return u"null"_s;
-        return Fila(u"SELECT MIN(CodigoRuta) AS Ruta FROM RUTA WHERE CodigoArticulo = ?"_s + filtro, {CodigoArticulo})
+        return bd::Fila(u"SELECT MIN(CodigoRuta) AS Ruta FROM RUTA WHERE CodigoArticulo = ?"_s + filtro,
+                        {CodigoArticulo}, bd::SiHayTabla())
             .value(u"Ruta"_s)
             .toString();
     } catch (const std::exception &) {
@@ -232,8 +235,8 @@ QString TMDAlmacen::VersionARuta(const QString &CodigoArticulo, const QString &V
 QString TMDAlmacen::RutaAVersion(const QString &CodigoArticulo, const QString &CodigoRuta)
 {
     try {
-        return Fila(u"SELECT MAX(Version) AS Version FROM RUTA WHERE CodigoArticulo = ? AND CodigoRuta = ?"_s,
-                    {CodigoArticulo, CodigoRuta})
+        return bd::Fila(u"SELECT MAX(Version) AS Version FROM RUTA WHERE CodigoArticulo = ? AND CodigoRuta = ?"_s,
+                        {CodigoArticulo, CodigoRuta}, bd::SiHayTabla())
             .value(u"Version"_s)
             .toString();
     } catch (const std::exception &) {
@@ -273,13 +276,13 @@ QString TMDAlmacen::TrazabilidadArticulo(const QString &CodigoArticulo, const QS
 QString TMDAlmacen::NombreCuentaMovimiento(int NumeroMovimiento)
 {
     try {
-        const QVariantMap movimiento = Fila(u"SELECT TipoMovimiento, CodigoCuenta, NumeroDocumento, LineaDocumento "
-                                            "FROM MOVIMTO WHERE Numero = ?"_s,
-                                            {NumeroMovimiento});
+        const QVariantMap movimiento = bd::Fila(u"SELECT TipoMovimiento, CodigoCuenta, NumeroDocumento, LineaDocumento "
+                                                "FROM MOVIMTO WHERE Numero = ?"_s,
+                                                {NumeroMovimiento}, bd::SiHayTabla());
         const QString tipo = movimiento.value(u"TipoMovimiento"_s).toString().trimmed();
         const QVariant cuenta = movimiento.value(u"CodigoCuenta"_s);
         const auto nombre = [&](const QString &Tabla) {
-            return Fila(u"SELECT Nombre FROM "_s + Tabla + u" WHERE Codigo = ?"_s, {cuenta})
+            return bd::Fila(u"SELECT Nombre FROM "_s + Tabla + u" WHERE Codigo = ?"_s, {cuenta}, bd::SiHayTabla())
                 .value(u"Nombre"_s)
                 .toString();
         };
@@ -295,10 +298,12 @@ QString TMDAlmacen::NombreCuentaMovimiento(int NumeroMovimiento)
         const QVariant documento = movimiento.value(u"NumeroDocumento"_s),
                        linea = movimiento.value(u"LineaDocumento"_s);
         const QVariant consigna =
-            Fila(u"SELECT CodigoProveedor FROM LALBACOP WHERE NumeroAlbaran = ? AND Linea = ?"_s, {documento, linea})
+            bd::Fila(u"SELECT CodigoProveedor FROM LALBACOP WHERE NumeroAlbaran = ? AND Linea = ?"_s,
+                     {documento, linea}, bd::SiHayTabla())
                 .value(u"CodigoProveedor"_s);
-        const QVariant recepcion = Fila(u"SELECT CodigoProveedor FROM ENTRADA WHERE NumeroRegistro = ?"_s, {documento})
-                                       .value(u"CodigoProveedor"_s);
+        const QVariant recepcion =
+            bd::Fila(u"SELECT CodigoProveedor FROM ENTRADA WHERE NumeroRegistro = ?"_s, {documento}, bd::SiHayTabla())
+                .value(u"CodigoProveedor"_s);
         const bool proveedor = (consigna.isValid() && consigna.toInt() == cuenta.toInt()) ||
                                (recepcion.isValid() && recepcion.toInt() == cuenta.toInt());
         return nombre(proveedor ? u"PROVEEDR"_s : u"CLIENTE"_s);

@@ -10,6 +10,7 @@
 
 #include "MDAlmacenExt.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNDatabase.h>
@@ -107,29 +108,6 @@ struct TDocumentosPendientes
     QList<std::pair<int, std::function<Decimal(int Numero, int Linea)>>> Anadidas;
 };
 
-std::shared_ptr<sql::Connection> Conexion()
-{
-    TQVNDatabase *base = ConexionServicio(ConexionDatabase);
-    if (!base)
-        throw sql::SqlError(sql::SqlError::Kind::MissingObject, QStringLiteral("No connection Database"));
-    return base->Conexion();
-}
-
-// Each row of a bound statement; a failure ends the walk quietly.
-void RecorrerFilas(const QString &Sentencia, const QVariantList &Valores,
-                   const std::function<void(const sql::Statement &)> &Fila)
-{
-    try {
-        auto consulta = Conexion()->Prepare(Sentencia, {.oneStatement = true});
-        for (int i = 0; i < Valores.size(); ++i)
-            consulta->Bind(i, Valores[i]);
-        consulta->Execute();
-        while (consulta->Next())
-            Fila(*consulta);
-    } catch (const sql::SqlError &) {
-    }
-}
-
 // A pending quantity of a customer order line in the stock unit, as the
 // availability counts it.
 Decimal EnUnidadMedida(const QString &CodigoArticulo, const Decimal &Cantidad)
@@ -158,18 +136,6 @@ void MostrarVisor(const TVisorDetalle &Visor, const QList<QStringList> &Filas)
     mantenimiento(parametros, lineas.join(CRLF));
 }
 
-QVariantList FilaConsulta(const QString &Sentencia, const QVariantList &Valores)
-{
-    QVariantList fila;
-    RecorrerFilas(Sentencia, Valores, [&](const sql::Statement &F) {
-        if (!fila.isEmpty())
-            return;
-        for (int i = 0; i < F.ColumnCount(); ++i)
-            fila << F.Value(i);
-    });
-    return fila;
-}
-
 void VerDetalleEnvios(const QString &CodigoArticulo, bool Previstos)
 {
     if (CodigoArticulo.isEmpty() || !MDAlmacen)
@@ -182,14 +148,15 @@ void VerDetalleEnvios(const QString &CodigoArticulo, bool Previstos)
         else
             MDAlmacen->CantidadPteEnviarYLista(CodigoArticulo, {}, lista);
         for (const TEntrada &e : Entradas(lista)) {
-            const QVariantList linea = FilaConsulta(QStringLiteral("SELECT L.FechaEntrega, P.CodigoCliente, P.Nombre "
-                                                                   "FROM LPEDIDO L LEFT JOIN PEDIDO P ON "
-                                                                   "P.NumeroRegistro = L.NumeroRegistro WHERE "
-                                                                   "L.NumeroRegistro = ? AND L.Linea = ?"),
-                                                    {e.Numero, e.Linea});
-            filas << QStringList{Celda(linea.value(0)),
+            const QVariantMap linea = bd::Fila(QStringLiteral("SELECT L.FechaEntrega, P.CodigoCliente, P.Nombre "
+                                                              "FROM LPEDIDO L LEFT JOIN PEDIDO P ON "
+                                                              "P.NumeroRegistro = L.NumeroRegistro WHERE "
+                                                              "L.NumeroRegistro = ? AND L.Linea = ?"),
+                                               {e.Numero, e.Linea});
+            filas << QStringList{Celda(linea.value(QStringLiteral("FechaEntrega"))),
                                  Cantidad(EnUnidadMedida(CodigoArticulo, CantidadDeLista(e.Cantidad))), e.Documento,
-                                 Celda(linea.value(1)), Celda(linea.value(2))};
+                                 Celda(linea.value(QStringLiteral("CodigoCliente"))),
+                                 Celda(linea.value(QStringLiteral("Nombre")))};
         }
     }
     MostrarVisor({(Previstos ? QStringLiteral("Detalle de Cantidad Previsto de Enviar del Artículo: ")
@@ -226,16 +193,21 @@ void VerDetalleCantidadPendienteRecibir(const QString &CodigoArticulo)
     {
         MDAlmacen->CantidadPteRecibirYLista(CodigoArticulo, {}, lista, QStringLiteral("UnidadMedida"));
         for (const TEntrada &e : Entradas(lista)) {
-            const QVariantList linea = FilaConsulta(
+            // Purchase orders belong to a module the company may not have.
+            const QVariantMap linea = bd::Fila(
                 QStringLiteral("SELECT L.FechaEntrega, P.CodigoProveedor, P.Nombre, L.Destino FROM LPEDIDOC L LEFT "
                                "OUTER JOIN PEDIDOC P ON L.NumeroPedido = P.NumeroPedido WHERE L.NumeroPedido = ? AND "
                                "L.Linea = ?"),
-                {e.Numero, e.Linea});
+                {e.Numero, e.Linea}, bd::SiHayTabla());
             if (linea.isEmpty())
                 filas << QStringList(6);
             else
-                filas << QStringList{Celda(linea.value(0)), e.Cantidad,           e.Documento, Celda(linea.value(1)),
-                                     Celda(linea.value(2)), Celda(linea.value(3))};
+                filas << QStringList{Celda(linea.value(QStringLiteral("FechaEntrega"))),
+                                     e.Cantidad,
+                                     e.Documento,
+                                     Celda(linea.value(QStringLiteral("CodigoProveedor"))),
+                                     Celda(linea.value(QStringLiteral("Nombre"))),
+                                     Celda(linea.value(QStringLiteral("Destino")))};
         }
     }
     MostrarVisor({QStringLiteral("Detalle de Cantidad Pendiente de Recibir del Artículo: ") + CodigoArticulo,
@@ -248,32 +220,29 @@ void VerDetalleCantidadPendienteRecibir(const QString &CodigoArticulo)
 static QStringList FilaOrden(const QString &Documento, int Numero, int Linea, const QString &Cantidad, bool OT,
                              bool ConArticulo)
 {
-    // date ; quantity ; order ; customer ; name [; article ; description]
-    QVariantList datos;
+    // date ; quantity ; order ; customer ; name [; article ; description]; the production tables may be missing.
+    QVariantMap datos;
     if (OT) {
-        datos = FilaConsulta(QStringLiteral("SELECT OT.FechaInicio, OT.CodigoCliente, C.Nombre, OT.CodigoArticulo, "
-                                            "A.Descripcion FROM ORDENF OT LEFT OUTER JOIN CLIENTE C ON C.Codigo = "
-                                            "OT.CodigoCliente LEFT OUTER JOIN ARTICULO A ON A.Codigo = "
-                                            "OT.CodigoArticulo WHERE NumeroOrden = ?"),
-                             {Numero});
+        datos = bd::Fila(QStringLiteral("SELECT OT.FechaInicio AS FechaEntrega, OT.CodigoCliente, C.Nombre, "
+                                        "OT.CodigoArticulo AS CodigoComponente, A.Descripcion FROM ORDENF OT LEFT "
+                                        "OUTER JOIN CLIENTE C ON C.Codigo = OT.CodigoCliente LEFT OUTER JOIN ARTICULO "
+                                        "A ON A.Codigo = OT.CodigoArticulo WHERE NumeroOrden = ?"),
+                         {Numero}, bd::SiHayTabla());
     } else {
-        datos = FilaConsulta(QStringLiteral("SELECT O.FechaEntrega, O.CodigoCliente, C.Nombre FROM ORDEN O LEFT "
-                                            "OUTER JOIN CLIENTE C ON C.Codigo = O.CodigoCliente WHERE O.Numero = ?"),
-                             {Numero});
-        if (ConArticulo) {
-            const QVariantList operacion =
-                FilaConsulta(QStringLiteral("SELECT O.CodigoComponente, A.Descripcion FROM OORDEN O LEFT OUTER JOIN "
-                                            "ARTICULO A ON A.Codigo = O.CodigoComponente WHERE O.NumeroOrden = ? AND "
-                                            "O.NumeroSecuencia = ?"),
-                             {Numero, Linea});
-            while (datos.size() < 3)
-                datos << QVariant();
-            datos << operacion.value(0) << operacion.value(1);
-        }
+        datos = bd::Fila(QStringLiteral("SELECT O.FechaEntrega, O.CodigoCliente, C.Nombre FROM ORDEN O LEFT "
+                                        "OUTER JOIN CLIENTE C ON C.Codigo = O.CodigoCliente WHERE O.Numero = ?"),
+                         {Numero}, bd::SiHayTabla());
+        if (ConArticulo)
+            datos.insert(
+                bd::Fila(QStringLiteral("SELECT O.CodigoComponente, A.Descripcion FROM OORDEN O LEFT OUTER JOIN "
+                                        "ARTICULO A ON A.Codigo = O.CodigoComponente WHERE O.NumeroOrden = ? AND "
+                                        "O.NumeroSecuencia = ?"),
+                         {Numero, Linea}, bd::SiHayTabla()));
     }
-    QStringList fila{Celda(datos.value(0)), Cantidad, Documento, Celda(datos.value(1)), Celda(datos.value(2))};
+    const auto celda = [&datos](const char *Columna) { return Celda(datos.value(QLatin1String(Columna))); };
+    QStringList fila{celda("FechaEntrega"), Cantidad, Documento, celda("CodigoCliente"), celda("Nombre")};
     if (ConArticulo)
-        fila << Celda(datos.value(3)) << Celda(datos.value(4));
+        fila << celda("CodigoComponente") << celda("Descripcion");
     return fila;
 }
 
@@ -282,7 +251,7 @@ static void VerDetalleFabricacion(const QString &CodigoArticulo, bool Reservada)
     if (CodigoArticulo.isEmpty() || !MDAlmacen)
         return;
     // Without production orders in the company there is nothing to show.
-    if (FilaConsulta(QStringLiteral("SELECT COUNT(*) FROM ORDEN"), {}).isEmpty())
+    if (!bd::Valor(QStringLiteral("SELECT COUNT(*) FROM ORDEN"), {}, bd::SiHayTabla()).isValid())
         return;
     QList<QStringList> filas;
     {
@@ -344,17 +313,12 @@ void VerDetalleMovimientosDocumento(const QString &NumeroDocumento, const QStrin
         if (!marcas.isEmpty())
             sentencia += QStringLiteral(" AND M.TipoMovimiento IN (") + marcas.join(u',') + u')';
         try {
-            auto consulta =
-                Conexion()->Prepare(sentencia + QStringLiteral(" ORDER BY M.Fecha"), {.oneStatement = true});
-            for (int i = 0; i < valores.size(); ++i)
-                consulta->Bind(i, valores[i]);
-            consulta->Execute();
-            while (consulta->Next()) {
+            bd::Recorrer(sentencia + QStringLiteral(" ORDER BY M.Fecha"), valores, [&filas](const sql::Statement &F) {
                 QStringList fila;
-                for (int i = 0; i < consulta->ColumnCount(); ++i)
-                    fila << Celda(consulta->Value(i));
+                for (int i = 0; i < F.ColumnCount(); ++i)
+                    fila << Celda(F.Value(i));
                 filas << fila;
-            }
+            });
         } catch (const sql::SqlError &) {
             MensajeAviso(QStringLiteral("¡Error al intentar ver detalle de movimientos!"));
             return;
@@ -396,23 +360,26 @@ static void VerDetalleDocumentos(const TDocumentosPendientes &D, int Codigo)
     const QString orden = OrdenElegido(D.TituloOrden, D.Columnas, D.Tabla, D.Cabecera);
     QList<QStringList> filas;
     {
-        RecorrerFilas(D.Sentencia + orden, {Codigo}, [&](const sql::Statement &F) {
-            QStringList fila;
-            // The amount column comes as amount and rate, converted here.
-            for (int i = 0; i < F.ColumnCount(); ++i) {
-                if (i == D.ColumnaImporte) {
-                    const Decimal importe = Cifra(F.Value(i));
-                    const Decimal cambio = Cifra(F.Value(++i));
-                    fila << Cantidad(ModuloDatos ? ModuloDatos->ValorAlCambio(importe, cambio) : importe);
-                } else {
-                    fila << Celda(F.Value(i));
+        bd::Recorrer(
+            D.Sentencia + orden, {Codigo},
+            [&](const sql::Statement &F) {
+                QStringList fila;
+                // The amount column comes as amount and rate, converted here.
+                for (int i = 0; i < F.ColumnCount(); ++i) {
+                    if (i == D.ColumnaImporte) {
+                        const Decimal importe = Cifra(F.Value(i));
+                        const Decimal cambio = Cifra(F.Value(++i));
+                        fila << Cantidad(ModuloDatos ? ModuloDatos->ValorAlCambio(importe, cambio) : importe);
+                    } else {
+                        fila << Celda(F.Value(i));
+                    }
                 }
-            }
-            const int numero = F.Value(0).toInt(), linea = F.Value(1).toInt();
-            for (const auto &[posicion, calculo] : D.Anadidas)
-                fila.insert(posicion, Cantidad(calculo(numero, linea)));
-            filas << fila;
-        });
+                const int numero = F.Value(0).toInt(), linea = F.Value(1).toInt();
+                for (const auto &[posicion, calculo] : D.Anadidas)
+                    fila.insert(posicion, Cantidad(calculo(numero, linea)));
+                filas << fila;
+            },
+            bd::SiHayTabla());
     }
     MostrarVisor({D.Titulo + QString::number(Codigo), D.Campos, D.Total, D.Redimensionar,
                   D.Redimensionar ? QStringLiteral("0,0,450,0;") : QStringLiteral("0,0,600,0;")},

@@ -194,6 +194,17 @@ TEST_F(RecepcionesTest, PendingReceiptsInTheStockUnit)
     }
 }
 
+// Production is a module the company may not have: without its tables
+// nothing is being made or reserved, and no error is shown for it.
+TEST_F(PendientesTest, WithoutProductionNothingIsMadeOrReserved)
+{
+    QString lista;
+    EXPECT_TRUE(almacen->PendienteFabricacionYLista(QStringLiteral("A"), lista).IsZero());
+    EXPECT_TRUE(lista.isEmpty());
+    EXPECT_TRUE(almacen->ReservadoFabricacion(QStringLiteral("A")).IsZero());
+    EXPECT_TRUE(mensajes.Mostrados.isEmpty());
+}
+
 class FabricacionTest : public PendientesTest
 {
 protected:

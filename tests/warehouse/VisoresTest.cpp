@@ -196,7 +196,9 @@ TEST_F(VisoresTest, MovementsOfADocumentByLineAndType)
     EXPECT_TRUE(filas("123 OR 1=1", "").isEmpty());
     EXPECT_TRUE(filas("123", "EOF') OR ('1'='1").isEmpty());
     EXPECT_EQ(Parametro(QStringLiteral("Titulo")), QStringLiteral("Detalle de Movimientos del Documento: 123/2"));
-    Empresa(QStringLiteral("DROP TABLE MOVIMTO"));
+    // A reading that fails shows why nothing is listed. (A table of the structure file that is
+    // missing is made again, so the failure is a column the statement takes.)
+    Empresa(QStringLiteral("ALTER TABLE MOVIMTO DROP COLUMN CodigoCuenta"));
     parametros_.clear();
     VerDetalleMovimientosDocumento(QStringLiteral("123"), {});
     EXPECT_TRUE(parametros_.isEmpty());
