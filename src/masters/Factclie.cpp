@@ -4,6 +4,7 @@
 #include "RegistroMaestros.h"
 
 #include <genew/core/ConexionesEmpresa.h>
+#include <genew/core/SentenciasBD.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/core/Transacciones.h>
 #include <genew/data/Encriptacion.h>
@@ -55,21 +56,6 @@ const QStringList ClavesIdPaisResidencia =
 
 const QString CamposBancarios =
     QStringLiteral("CodigoEntidad;CodigoSucursal;DigitosControl;NumeroCuenta;CodigoIBAN;CodigoSWIFT");
-
-// A value of the first row a statement answers on a connection; empty when
-// none, or when the statement failed (a table not made yet has no rows).
-QString PrimerValor(const QString &Conexion, const QString &Sentencia, const QVariantList &Valores)
-{
-    try {
-        auto consulta = ModuloDatos->Conexion(Conexion)->Conexion()->Prepare(Sentencia, {.oneStatement = true});
-        for (int i = 0; i < Valores.size(); ++i)
-            consulta->Bind(i, Valores[i]);
-        consulta->Execute();
-        return consulta->Next() ? consulta->Value(0).toString() : QString();
-    } catch (const sql::SqlError &) {
-        return QString();
-    }
-}
 
 // The keys of a Key=Value memo: their default and the values the editor offers.
 struct TClaveINI
@@ -446,10 +432,10 @@ void TfFACTCLIE::Table1CalcFields(TDataSet *)
         if (const TDateTime visita = MDOfertas->FechaUltimaVisita(codigo); !visita.IsEmpty())
             Table1->FieldByName(QStringLiteral("FechaUltimaVisita"))->SetAsDateTime(visita.ToQDateTime());
     Table1->FieldByName(QStringLiteral("GrupoAnalisis1"))
-        ->SetAsString(PrimerValor(ConexionDatabase,
-                                  QStringLiteral("SELECT TOP 1 GrupoAnalisis FROM GRANTAB WHERE NombreTabla = ? "
-                                                 "AND ClaveTabla = ? ORDER BY GrupoAnalisis"),
-                                  {QStringLiteral("CLIENTE"), QString::number(codigo)}));
+        ->SetAsString(bd::Valor(QStringLiteral("SELECT TOP 1 GrupoAnalisis FROM GRANTAB WHERE NombreTabla = ? "
+                                               "AND ClaveTabla = ? ORDER BY GrupoAnalisis"),
+                                {QStringLiteral("CLIENTE"), QString::number(codigo)}, bd::SiHayTabla())
+                          .toString());
     if (!EsListadoProgramable || !MDFacturacion || !fGENECPRO || !fGENECPRO->LBSeleccionado)
         return;
     const QStringList columnas = fGENECPRO->LBSeleccionado->Items();
@@ -485,10 +471,11 @@ void TfFACTCLIE::FormCreateCliente(TComponent *Sender)
     Pagina(QStringLiteral("PagIntrastat"))->SetTabVisible(intrastat);
     Pagina(QStringLiteral("PagRecibos"))
         ->SetTabVisible(
-            PrimerValor(ConexionDatabase, QStringLiteral("SELECT FacturacionPorRecibos FROM PARAFACT"), {}) == u"SI");
+            bd::Valor(QStringLiteral("SELECT FacturacionPorRecibos FROM PARAFACT"), {}, bd::SiHayTabla()).toString() ==
+            u"SI");
     // The account's length is the accounting plan's; no limit without one.
     const int digitos =
-        PrimerValor(ConexionDatabase, QStringLiteral("SELECT DigitosCuentas FROM PARACONT"), {}).toInt();
+        bd::Valor(QStringLiteral("SELECT DigitosCuentas FROM PARACONT"), {}, bd::SiHayTabla()).toString().toInt();
     if (auto *cuenta = dynamic_cast<TDBEdit *>(ControlCampo(QStringLiteral("CuentaContable"))); cuenta && digitos > 0)
         cuenta->setMaxLength(digitos);
     // Leaving a checked edit runs its rules; a refusal keeps the focus there.
@@ -543,7 +530,8 @@ void TfFACTCLIE::Table1NewRecordCliente(TDataSet *)
     poner("ModalidadIVA", QStringLiteral("Normal"));
     for (const char *copias : {"CopiasOferta", "CopiasPedido", "CopiasAlbaran", "CopiasFactura"})
         poner(copias, 1);
-    const QString agrupacion = PrimerValor(ConexionDatabase, QStringLiteral("SELECT TOP 1 Codigo FROM AGRPCION"), {});
+    const QString agrupacion =
+        bd::Valor(QStringLiteral("SELECT TOP 1 Codigo FROM AGRPCION"), {}, bd::SiHayTabla()).toString();
     poner("CodigoAgrupacion", agrupacion.isEmpty() ? QVariant() : QVariant(agrupacion));
     const QString moneda = ModuloDatos->CampoParamGenerales(QStringLiteral("CodigoMonedaBase"));
     poner("CodigoMoneda", moneda.isEmpty() ? QVariant() : QVariant(moneda.toInt()));
@@ -662,7 +650,7 @@ bool TfFACTCLIE::ValidarCuentaContable()
 
     if (cambio == u"Domiciliacion") {
         const QString base = DatabaseNameEmpresa(SesionAplicacion.CodigoEmpresa);
-        if (PrimerValor(ConexionDatabase, existe.arg(base), {cuenta}).isEmpty())
+        if (bd::Valor(existe.arg(base), {cuenta}, bd::SiHayTabla()).toString().isEmpty())
             return true;
         QStringList valores;
         for (const QString &campo : CamposBancarios.split(u';'))
@@ -681,8 +669,9 @@ bool TfFACTCLIE::ValidarCuentaContable()
         MensajePedirTexto(QStringLiteral("Introduzca el Código de Empresa a la que pertenece la Cuenta Contable: "),
                           texto);
         const std::optional<int> tecleada = EmpresaCuentaTecleada(texto);
-        if (!tecleada || PrimerValor(ConexionDatabaseGeneral,
-                                     QStringLiteral("SELECT Codigo FROM EMPRESA WHERE Codigo = ?"), {*tecleada})
+        if (!tecleada || bd::Valor(QStringLiteral("SELECT Codigo FROM EMPRESA WHERE Codigo = ?"), {*tecleada},
+                                   bd::SiHayTabla(ConexionDatabaseGeneral))
+                             .toString()
                              .isEmpty())
             return true;
         empresa = *tecleada;
@@ -690,7 +679,8 @@ bool TfFACTCLIE::ValidarCuentaContable()
     const QString base = DatabaseNameEmpresa(empresa);
     // A company without accounting parameters has no plan to check the account against.
     const QString digitos =
-        PrimerValor(ConexionDatabase, QStringLiteral("SELECT DigitosCuentas FROM %1.dbo.PARACONT").arg(base), {});
+        bd::Valor(QStringLiteral("SELECT DigitosCuentas FROM %1.dbo.PARACONT").arg(base), {}, bd::SiHayTabla())
+            .toString();
     if (digitos.isEmpty()) {
         MensajeInformacion(
             QStringLiteral("Debe introducir los parámetros de contabilidad para crear la cuenta automáticamente"));
@@ -700,7 +690,7 @@ bool TfFACTCLIE::ValidarCuentaContable()
         MensajeAviso(QStringLiteral("¡El número de dígitos de la cuenta contable debe ser ") + digitos + u'!');
         return false;
     }
-    if (!PrimerValor(ConexionDatabase, existe.arg(base), {cuenta}).isEmpty()) {
+    if (!bd::Valor(existe.arg(base), {cuenta}, bd::SiHayTabla()).toString().isEmpty()) {
         MensajeAviso(QStringLiteral("La cuenta ") + cuenta + QStringLiteral(" ya existe."));
         return true;
     }
@@ -966,7 +956,7 @@ void TfFACTCLIE::DBGridDirAlternativaColExit(TComponent *)
     TField *nombre = DirAlternativa->FieldByName(QStringLiteral("Pais"));
     if (DirAlternativa->State() == TDataSetState::dsInsert || nombre->AsString().isEmpty())
         nombre->SetAsString(
-            PrimerValor(ConexionDatabase, QStringLiteral("SELECT Nombre FROM PAIS WHERE Codigo = ?"), {pais}));
+            bd::Valor(QStringLiteral("SELECT Nombre FROM PAIS WHERE Codigo = ?"), {pais}, bd::SiHayTabla()).toString());
 }
 
 void TfFACTCLIE::DBGridDirAlternativaDblClick(TComponent *)
@@ -1172,7 +1162,8 @@ void TfFACTCLIE::EditCodigoPaisExit(TComponent *Sender)
     if (estado == TDataSetState::dsInsert || Valor("Pais").isEmpty())
         Table1->FieldByName(QStringLiteral("Pais"))
             ->SetAsString(
-                PrimerValor(ConexionDatabase, QStringLiteral("SELECT Nombre FROM PAIS WHERE Codigo = ?"), {pais}));
+                bd::Valor(QStringLiteral("SELECT Nombre FROM PAIS WHERE Codigo = ?"), {pais}, bd::SiHayTabla())
+                    .toString());
 }
 
 void TfFACTCLIE::EditCodigoEntidadExit(TComponent *Sender)
@@ -1191,8 +1182,9 @@ void TfFACTCLIE::EditCIFExit(TComponent *Sender)
     TField *cif = Table1->FieldByName(QStringLiteral("CIF"));
     if (estado == TDataSetState::dsEdit || estado == TDataSetState::dsInsert)
         cif->SetAsString(cif->AsString().remove(u' '));
-    if (PrimerValor(ConexionDatabase, QStringLiteral("SELECT CIF FROM CLIENTE WHERE CIF = ? AND Codigo <> ?"),
-                    {cif->AsString(), Table1->FieldByName(QStringLiteral("Codigo"))->AsLargeInt()})
+    if (bd::Valor(QStringLiteral("SELECT CIF FROM CLIENTE WHERE CIF = ? AND Codigo <> ?"),
+                  {cif->AsString(), Table1->FieldByName(QStringLiteral("Codigo"))->AsLargeInt()}, bd::SiHayTabla())
+            .toString()
             .isEmpty())
         return;
     QString respuesta;
