@@ -141,7 +141,7 @@ std::deque<TLineaFacturae> LineasFacturae(const QString &Sentencia, int NumeroFa
     std::deque<TLineaFacturae> lineas;
     QVariant fechaLeida;
     QString fecha;
-    Recorrer(Sentencia, {NumeroFactura}, [&](const sql::Statement &c) {
+    bd::Recorrer(Sentencia, {NumeroFactura}, [&](const sql::Statement &c) {
         TLineaFacturae &l = lineas.emplace_back();
         l.NumeroAlbaran = c.Value(0).toString();
         l.Linea = c.Value(2).toInt();
@@ -228,13 +228,14 @@ struct TDatosFacturae
 std::optional<QVariantMap> FilaFacturae(int NumeroFactura)
 {
     try {
-        return Fila(QStringLiteral("SELECT F.*, M.Abreviatura AS DescripcionMoneda, FP.CodigoPagoFacturae, "
-                                   "FP.DomiciliacionFactura, CL.Codigo AS CodigoClienteMaestro, CL.Origen AS "
-                                   "OrigenCliente, CL.Instrucciones, PA.CodigoPaisISO FROM FACTURA F LEFT JOIN MONEDA "
-                                   "M ON F.CodigoMoneda = M.Codigo LEFT JOIN FPAGO FP ON F.CodigoFPago = FP.Codigo "
-                                   "LEFT JOIN CLIENTE CL ON F.CodigoCliente = CL.Codigo LEFT JOIN PAIS PA ON F.Pais = "
-                                   "PA.Nombre WHERE F.NumeroFactura = ?"),
-                    {NumeroFactura});
+        return bd::Fila(
+            QStringLiteral("SELECT F.*, M.Abreviatura AS DescripcionMoneda, FP.CodigoPagoFacturae, "
+                           "FP.DomiciliacionFactura, CL.Codigo AS CodigoClienteMaestro, CL.Origen AS "
+                           "OrigenCliente, CL.Instrucciones, PA.CodigoPaisISO FROM FACTURA F LEFT JOIN MONEDA "
+                           "M ON F.CodigoMoneda = M.Codigo LEFT JOIN FPAGO FP ON F.CodigoFPago = FP.Codigo "
+                           "LEFT JOIN CLIENTE CL ON F.CodigoCliente = CL.Codigo LEFT JOIN PAIS PA ON F.Pais = "
+                           "PA.Nombre WHERE F.NumeroFactura = ?"),
+            {NumeroFactura});
     } catch (const std::exception &) {
         return std::nullopt;
     }
@@ -272,7 +273,7 @@ bool FechaRectificada(TDatosFacturae &D)
         return true;
     const QString primera = D.Rectificada.section(u',', 0, 0).section(u'(', 0, 0).trimmed();
     const QVariantMap fila =
-        Fila(QStringLiteral("SELECT Fecha FROM FACTURA WHERE NumeroFactura = ?"), {primera.toLongLong()});
+        bd::Fila(QStringLiteral("SELECT Fecha FROM FACTURA WHERE NumeroFactura = ?"), {primera.toLongLong()});
     if (fila.isEmpty()) {
         MensajeAviso(QStringLiteral("¡La factura rectificada ") + primera +
                      QStringLiteral(" no existe en el histórico de facturas!"));
@@ -317,14 +318,14 @@ std::deque<TLineaFacturae> LineasDeFacturae(int NumeroFactura)
 // The receipts; those domiciled at the invoice take their bank's account.
 QList<QVariantMap> CobrosDeFacturae(const TDatosFacturae &D)
 {
-    QList<QVariantMap> cobros = Filas(QStringLiteral("SELECT NumeroOrden, Importe, FechaVencimiento, CodigoIBAN, "
-                                                     "CodigoBanco FROM COBRO WHERE NumeroEfecto = ?"),
-                                      {D.NumeroFactura});
+    QList<QVariantMap> cobros = bd::Filas(QStringLiteral("SELECT NumeroOrden, Importe, FechaVencimiento, CodigoIBAN, "
+                                                         "CodigoBanco FROM COBRO WHERE NumeroEfecto = ?"),
+                                          {D.NumeroFactura});
     if (Txt(D.Factura, "DomiciliacionFactura") == u"I")
         for (QVariantMap &cobro : cobros)
             cobro.insert(QStringLiteral("CodigoIBAN"),
-                         FilaSiHayTabla(QStringLiteral("SELECT CodigoIBAN FROM BANCO WHERE Codigo = ?"),
-                                        {cobro.value(QStringLiteral("CodigoBanco"))})
+                         bd::Fila(QStringLiteral("SELECT CodigoIBAN FROM BANCO WHERE Codigo = ?"),
+                                  {cobro.value(QStringLiteral("CodigoBanco"))}, bd::SiHayTabla())
                              .value(QStringLiteral("CodigoIBAN")));
     return cobros;
 }
@@ -487,10 +488,10 @@ private:
             if (codigo.isEmpty())
                 continue;
             const QVariantMap centro =
-                Fila(QStringLiteral("SELECT C.TipoRol, C.Direccion, C.CodigoPostal, C.Poblacion, C.Provincia, "
-                                    "PA.CodigoPaisISO FROM CENTRO C LEFT JOIN PAIS PA ON C.Pais = PA.Nombre WHERE "
-                                    "C.CodigoCliente = ? AND C.CodigoCentro = ?"),
-                     {d_.Factura.value(QStringLiteral("CodigoClienteMaestro")), codigo});
+                bd::Fila(QStringLiteral("SELECT C.TipoRol, C.Direccion, C.CodigoPostal, C.Poblacion, C.Provincia, "
+                                        "PA.CodigoPaisISO FROM CENTRO C LEFT JOIN PAIS PA ON C.Pais = PA.Nombre WHERE "
+                                        "C.CodigoCliente = ? AND C.CodigoCentro = ?"),
+                         {d_.Factura.value(QStringLiteral("CodigoClienteMaestro")), codigo});
             e_.Abrir(QStringLiteral("AdministrativeCentre"));
             e_.Texto(QStringLiteral("CentreCode"), codigo, 10);
             e_.Valor(QStringLiteral("RoleTypeCode"), rol);

@@ -99,8 +99,8 @@ TMDOdette::TCuentaGaiaNet TMDOdette::CuentaGaiaNet()
 {
     QVariantMap fila;
     try {
-        fila = ventas::FilaSiHayTabla(
-            QStringLiteral("SELECT TOP 1 CodigoUsuarioGAIANET, ClaveAccesoGAIANET FROM PARAODET"));
+        fila = bd::Fila(QStringLiteral("SELECT TOP 1 CodigoUsuarioGAIANET, ClaveAccesoGAIANET FROM PARAODET"), {},
+                        bd::SiHayTabla());
     } catch (const sql::SqlError &) {
         return {};
     }
@@ -149,7 +149,7 @@ int TMDOdette::EnviarArchivoGaiaNet(const QString &PathArchivo, const QString &)
 QString TMDOdette::CarpetaDocumentosGaiaNet()
 {
     try {
-        return ventas::FilaSiHayTabla(QStringLiteral("SELECT CarpetaDocumentosGAIANET FROM PARAODET"))
+        return bd::Fila(QStringLiteral("SELECT CarpetaDocumentosGAIANET FROM PARAODET"), {}, bd::SiHayTabla())
             .value(QStringLiteral("CarpetaDocumentosGAIANET"))
             .toString();
     } catch (const sql::SqlError &) {
@@ -163,8 +163,8 @@ QString TMDOdette::FacturaeCliente(int NumeroFactura, int CodigoCliente, const s
     ConCentros = false;
     int centros = 0;
     try {
-        centros = ventas::FilaSiHayTabla(QStringLiteral("SELECT COUNT(*) AS N FROM CENTRO WHERE CodigoCliente = ?"),
-                                         {CodigoCliente})
+        centros = bd::Fila(QStringLiteral("SELECT COUNT(*) AS N FROM CENTRO WHERE CodigoCliente = ?"), {CodigoCliente},
+                           bd::SiHayTabla())
                       .value(QStringLiteral("N"))
                       .toInt();
     } catch (const sql::SqlError &error) {

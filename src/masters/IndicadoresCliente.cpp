@@ -16,7 +16,7 @@ TIndicadorCliente Sumar(const QString &Sentencia, qint64 CodigoCliente)
 {
     TIndicadorCliente indicador;
     QSet<qint64> documentos;
-    ventas::Recorrer(Sentencia, {CodigoCliente}, [&](const sql::Statement &Fila) {
+    bd::Recorrer(Sentencia, {CodigoCliente}, [&](const sql::Statement &Fila) {
         documentos.insert(Fila.Value(0).toLongLong());
         indicador.Importe += ModuloDatos->ValorAlCambio(ventas::Importe(Fila.Value(2)), ventas::Importe(Fila.Value(1)));
     });
@@ -43,7 +43,7 @@ TIndicadorCliente PedidosPendientesEnviar(qint64 CodigoCliente)
 {
     TIndicadorCliente indicador;
     QSet<qint64> pedidos;
-    ventas::Recorrer(
+    bd::Recorrer(
         QStringLiteral("SELECT LP.NumeroRegistro, P.Cambio, LP.Cantidad, ISNULL((SELECT SUM(Cantidad) FROM LALBARAN "
                        "WHERE NumeroRegistro = LP.NumeroRegistro AND LineaRegistro = LP.Linea), 0), LP.Precio, "
                        "LP.Dto1, LP.Dto2, LP.Dto3 FROM PEDIDO P JOIN LPEDIDO LP ON LP.NumeroRegistro = "

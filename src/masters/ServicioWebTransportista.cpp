@@ -1,9 +1,9 @@
 #include "ServicioWebTransportista.h"
 
 #include <genew/configuracion/ConfiguracionPersonal.h>
+#include <genew/core/SentenciasBD.h>
 #include <genew/data/Encriptacion.h>
 #include <genew/data/Funciones.h>
-#include <orders/AccesoEmpresa.h>
 
 namespace qvn {
 
@@ -80,7 +80,7 @@ QString ClaveImpresoraTransportista(int CodigoTransportista)
 TConfiguracionTransportista LeerConfiguracionTransportista(int CodigoTransportista)
 {
     const QString cfg =
-        ValorEmpresa(QStringLiteral("SELECT CfgServicioWeb FROM TRANSPRT WHERE Codigo = ?"), {CodigoTransportista})
+        bd::Valor(QStringLiteral("SELECT CfgServicioWeb FROM TRANSPRT WHERE Codigo = ?"), {CodigoTransportista})
             .toString();
     const TSeccionesServicioWeb secciones = SeccionesServicioWeb(cfg);
     TConfiguracionTransportista c;

@@ -1,5 +1,6 @@
 #include "MDCommonComercial.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNDatabase.h>
@@ -16,15 +17,6 @@ namespace qvn {
 TMDCommonComercial *MDCommonComercial = nullptr;
 
 namespace {
-
-QVariant Primero(sql::Connection &Conexion, const QString &Sentencia, const QVariantList &Valores)
-{
-    auto Consulta = Conexion.Prepare(Sentencia);
-    for (int i = 0; i < Valores.size(); ++i)
-        Consulta->Bind(i, Valores[i]);
-    Consulta->Execute();
-    return Consulta->Next() ? Consulta->Value(0) : QVariant();
-}
 
 // fnZembro_CantidadEnviadaLinea(order, line): one row, CantidadEnviada, the
 // quantity the delivery-note lines ship of the order line. Delivered
@@ -48,8 +40,8 @@ const QString CantidadEnviadaLinea = QStringLiteral(
 QVariant CantidadEnviada(sql::Connection &Conexion, const QVariantList &Argumentos)
 {
     return Decimal::FromVariant(
-               Primero(Conexion, QStringLiteral("SELECT CantidadEnviada FROM dbo.fnZembro_CantidadEnviadaLinea(?, ?)"),
-                       {Argumentos.value(0).toInt(), Argumentos.value(1).toInt()}))
+               bd::Valor(QStringLiteral("SELECT CantidadEnviada FROM dbo.fnZembro_CantidadEnviadaLinea(?, ?)"),
+                         {Argumentos.value(0).toInt(), Argumentos.value(1).toInt()}, Conexion))
         .value_or(Decimal())
         .ToVariant();
 }
@@ -59,8 +51,8 @@ QVariant CantidadEnviada(sql::Connection &Conexion, const QVariantList &Argument
 void EscribirEstadoPedido(sql::Connection &Conexion, int Numero, const QString &Estado)
 {
     if (!Estado.isEmpty() &&
-        Primero(Conexion, QStringLiteral("SELECT Estado FROM PEDIDO WHERE NumeroRegistro = ?"), {Numero}).toString() !=
-            Estado)
+        bd::Valor(QStringLiteral("SELECT Estado FROM PEDIDO WHERE NumeroRegistro = ?"), {Numero}, Conexion)
+                .toString() != Estado)
         Conexion.Execute(QStringLiteral("UPDATE PEDIDO SET Estado = ? WHERE NumeroRegistro = ?"), {Estado, Numero});
 }
 
@@ -193,8 +185,8 @@ Decimal TMDCommonComercial::CantidadEnviadaPedidoExacta(int NumeroRegistro, int 
         return {};
     }
     return Operacion(Decimal(), [&](sql::Connection &C) {
-        return Decimal::FromVariant(Primero(C, QStringLiteral("SELECT dbo.fnZembro_CantidadEnviadaPedido(?, ?)"),
-                                            {NumeroRegistro, Linea}))
+        return Decimal::FromVariant(bd::Valor(QStringLiteral("SELECT dbo.fnZembro_CantidadEnviadaPedido(?, ?)"),
+                                              {NumeroRegistro, Linea}, C))
             .value_or(Decimal());
     });
 }
@@ -229,11 +221,11 @@ QString TMDCommonComercial::EstadoGlobalPedido(int NumeroRegistro, bool ServirPr
     // On an error the text read so far.
     QString Estado;
     Operacion(false, [&](sql::Connection &C) {
-        Estado = Primero(C, QStringLiteral("SELECT Estado FROM PEDIDO WHERE NumeroRegistro = ?"), {NumeroRegistro})
+        Estado = bd::Valor(QStringLiteral("SELECT Estado FROM PEDIDO WHERE NumeroRegistro = ?"), {NumeroRegistro}, C)
                      .toString();
         if (ServirPrevistoPorCantidad && Estado != EstadoPrevisto &&
-            Primero(C, QStringLiteral("SELECT Count(*) FROM LPEDIDO WHERE NumeroRegistro = ? AND Estado = ?"),
-                    {NumeroRegistro, EstadoPrevisto})
+            bd::Valor(QStringLiteral("SELECT Count(*) FROM LPEDIDO WHERE NumeroRegistro = ? AND Estado = ?"),
+                      {NumeroRegistro, EstadoPrevisto}, C)
                     .toInt() > 0)
             Estado += QStringLiteral(" (Previsto)");
         return true;

@@ -3,6 +3,7 @@
 #include "AccesoEmpresa.h"
 #include "MDCommonComercial.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/core/Transacciones.h>
 #include <genew/data/Funciones.h>
@@ -277,8 +278,7 @@ void TMDPedidos::AsignaDatosPedidoPorDefecto(TQVNTable *Tabla, int CodigoCliente
             (G.PorcentajeRgoPortes ? G.PorcentajeRgoPortes(CodigoCliente, {}) : Decimal()).ToVariant());
     const QVariant Moneda = Columna(QStringLiteral("CodigoMoneda"));
     Asignar(QStringLiteral("CodigoMoneda"), Moneda);
-    const QVariant Cambio =
-        ValorEmpresa(QStringLiteral("SELECT Cambio FROM MONEDA WHERE Codigo = ?"), {Moneda.toInt()});
+    const QVariant Cambio = bd::Valor(QStringLiteral("SELECT Cambio FROM MONEDA WHERE Codigo = ?"), {Moneda.toInt()});
     Asignar(QStringLiteral("Cambio"), Cambio.isValid() && !Cambio.isNull() ? Cambio : QVariant(1));
 }
 
@@ -325,7 +325,7 @@ QString TMDPedidos::EstadoGlobalPedido(int NumeroRegistro)
     if (!MDCommonComercial)
         return {};
     const bool ServirPrevisto =
-        ValorEmpresa(QStringLiteral("SELECT ServirPrevistoPorCantidad FROM PARAFACT"), {}).toString() == u"SI";
+        bd::Valor(QStringLiteral("SELECT ServirPrevistoPorCantidad FROM PARAFACT"), {}).toString() == u"SI";
     return MDCommonComercial->EstadoGlobalPedido(NumeroRegistro, ServirPrevisto);
 }
 
@@ -346,13 +346,12 @@ void TMDPedidos::ActualizarSituacionPedido(int NumeroRegistro, int Linea)
 int TMDPedidos::CalculaDiasTransito(int CodigoCliente, const QString &CodigoDireccionEnvio)
 {
     const int Direccion =
-        ValorEmpresa(
-            QStringLiteral("SELECT DiasTransito FROM DIRCCION WHERE CodigoCliente = ? AND CodigoDireccion = ?"),
-            {CodigoCliente, CodigoDireccionEnvio})
+        bd::Valor(QStringLiteral("SELECT DiasTransito FROM DIRCCION WHERE CodigoCliente = ? AND CodigoDireccion = ?"),
+                  {CodigoCliente, CodigoDireccionEnvio})
             .toInt();
     if (Direccion != 0)
         return Direccion;
-    return ValorEmpresa(QStringLiteral("SELECT DiasTransito FROM CLIENTE WHERE Codigo = ?"), {CodigoCliente}).toInt();
+    return bd::Valor(QStringLiteral("SELECT DiasTransito FROM CLIENTE WHERE Codigo = ?"), {CodigoCliente}).toInt();
 }
 
 bool TMDPedidos::GenerarPedido(const QString &DatosCabecera, const QString &DatosLineas, const QString & /*Opciones*/)

@@ -2,10 +2,10 @@
 // and the copy instructions of the records involved, the subject and body
 // from an EMAILFMT template or the built-in texts, and, for an accepted
 // basket, its order confirmation as a private PDF removed after the send.
-#include "AccesoEmpresa.h"
 #include "MDPedidos.h"
 #include "ParametrosConfirmacion.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNComponents.h>
@@ -27,11 +27,6 @@ QString Texto(const QVariant &Valor)
     return Valor.isNull() ? QString() : Valor.toString().trimmed();
 }
 
-QString Primero(const QString &Sentencia, const QVariantList &Valores)
-{
-    return Texto(ValorEmpresa(Sentencia, Valores));
-}
-
 QString Instruccion(const char *Tabla, int Codigo, const char *Nombre)
 {
     return ModuloDatos->GetValorInstruccionTabla(QString::fromLatin1(Tabla), QString::number(Codigo),
@@ -49,12 +44,13 @@ QString DireccionCliente(int Cliente)
     const QString Direccion = Instruccion("CLIENTE", Cliente, "EMailEnvioPedido");
     return !Direccion.isEmpty()
                ? Direccion
-               : Primero(QStringLiteral("SELECT DirecCorreoElectronico FROM CLIENTE WHERE Codigo = ?"), {Cliente});
+               : Texto(bd::Valor(QStringLiteral("SELECT DirecCorreoElectronico FROM CLIENTE WHERE Codigo = ?"),
+                                 {Cliente}));
 }
 
 QString DireccionAgente(int Agente)
 {
-    return Primero(QStringLiteral("SELECT DirecCorreoElectronico FROM AGENTE WHERE Codigo = ?"), {Agente});
+    return Texto(bd::Valor(QStringLiteral("SELECT DirecCorreoElectronico FROM AGENTE WHERE Codigo = ?"), {Agente}));
 }
 
 struct TDestinatarios
@@ -66,32 +62,27 @@ struct TDestinatarios
 // non-empty name replaces the contact person.
 QString Contacto(const QString &NombreTabla, int CodigoTabla, const QString &CodigoContacto, QString &Persona)
 {
-    const QList<QList<QPair<QString, QVariant>>> Filas =
-        FilasEmpresa(QStringLiteral("SELECT DirecCorreoElectronico, Nombre FROM CONTACTO WHERE NombreTabla = ? AND "
-                                    "CodigoTabla = ? AND CodigoContacto = ?"),
-                     {NombreTabla, QString::number(CodigoTabla), CodigoContacto});
-    if (Filas.isEmpty())
+    const QVariantMap Fila =
+        bd::Fila(QStringLiteral("SELECT DirecCorreoElectronico, Nombre FROM CONTACTO WHERE NombreTabla = ? AND "
+                                "CodigoTabla = ? AND CodigoContacto = ?"),
+                 {NombreTabla, QString::number(CodigoTabla), CodigoContacto});
+    if (Fila.isEmpty())
         return {};
-    if (const QString Nombre = Texto(Filas.first().value(1).second); !Nombre.isEmpty())
+    if (const QString Nombre = Texto(Fila.value(QStringLiteral("Nombre"))); !Nombre.isEmpty())
         Persona = Nombre;
-    return Texto(Filas.first().value(0).second);
+    return Texto(Fila.value(QStringLiteral("DirecCorreoElectronico")));
 }
 
-TDestinatarios Destinatarios(const QString &Origen, const QList<QPair<QString, QVariant>> &Cesta)
+TDestinatarios Destinatarios(const QString &Origen, const QVariantMap &Cesta)
 {
-    const auto Campo = [&](const char *Nombre) {
-        for (const auto &[Columna, Valor] : Cesta)
-            if (Columna.compare(QLatin1String(Nombre), Qt::CaseInsensitive) == 0)
-                return Valor;
-        return QVariant();
-    };
+    const auto Campo = [&](const char *Nombre) { return Cesta.value(QLatin1String(Nombre)); };
     const int Cliente = Campo("CodigoCliente").toInt();
     const int Agente = Campo("CodigoAgente").toInt();
     const int Responsable = Campo("CodigoResponsableCuenta").toInt();
     TDestinatarios D;
     if (Origen == u"Agente") {
-        D.PersonaContacto = Primero(QStringLiteral("SELECT Nombre FROM AGENTE WHERE Codigo = ?"), {Agente});
-        D.EmpresaCliente = Primero(QStringLiteral("SELECT Nombre FROM CLIENTE WHERE Codigo = ?"), {Cliente});
+        D.PersonaContacto = Texto(bd::Valor(QStringLiteral("SELECT Nombre FROM AGENTE WHERE Codigo = ?"), {Agente}));
+        D.EmpresaCliente = Texto(bd::Valor(QStringLiteral("SELECT Nombre FROM CLIENTE WHERE Codigo = ?"), {Cliente}));
         if (Copia("CestaWebAgenteCopiaACliente", "AGENTE", Agente, "CLIENTE", Cliente))
             D.Copia = DireccionCliente(Cliente);
         D.Principal =
@@ -100,35 +91,34 @@ TDestinatarios Destinatarios(const QString &Origen, const QList<QPair<QString, Q
             D.Principal = DireccionAgente(Agente);
         D.Pregunta = QStringLiteral("Introduzca la dirección de Correo Electrónico del Agente:");
     } else if (Origen == u"Responsable") {
-        D.PersonaContacto = Primero(QStringLiteral("SELECT Nombre FROM RESPCTA WHERE Codigo = ?"), {Responsable});
-        D.EmpresaCliente = Primero(QStringLiteral("SELECT Nombre FROM AGENTE WHERE Codigo = ?"), {Agente});
+        D.PersonaContacto =
+            Texto(bd::Valor(QStringLiteral("SELECT Nombre FROM RESPCTA WHERE Codigo = ?"), {Responsable}));
+        D.EmpresaCliente = Texto(bd::Valor(QStringLiteral("SELECT Nombre FROM AGENTE WHERE Codigo = ?"), {Agente}));
         if (Copia("CestaWebResponsableCopiaAAgente", "RESPCTA", Responsable, "AGENTE", Agente))
             D.Copia = DireccionAgente(Agente);
         D.Principal =
             Contacto(QStringLiteral("RESPCTA"), Responsable, Texto(Campo("CodigoContactoRespCta")), D.PersonaContacto);
         if (D.Principal.isEmpty())
-            D.Principal =
-                Primero(QStringLiteral("SELECT DirecCorreoElectronico FROM RESPCTA WHERE Codigo = ?"), {Responsable});
+            D.Principal = Texto(bd::Valor(QStringLiteral("SELECT DirecCorreoElectronico FROM RESPCTA WHERE Codigo = ?"),
+                                          {Responsable}));
         D.Pregunta = QStringLiteral("Introduzca la dirección de Correo Electrónico del Responsable:");
     } else {
-        const QList<QList<QPair<QString, QVariant>>> Filas = FilasEmpresa(
+        const QVariantMap Fila = bd::Fila(
             QStringLiteral("SELECT Nombre, PersonaContacto, CodigoAgente FROM CLIENTE WHERE Codigo = ?"), {Cliente});
-        const QList<QPair<QString, QVariant>> Fila =
-            Filas.isEmpty() ? QList<QPair<QString, QVariant>>() : Filas.first();
-        D.EmpresaCliente = Texto(Fila.value(0).second);
-        D.PersonaContacto = Texto(Fila.value(1).second);
+        D.EmpresaCliente = Texto(Fila.value(QStringLiteral("Nombre")));
+        D.PersonaContacto = Texto(Fila.value(QStringLiteral("PersonaContacto")));
         // The customer's own agent, not the basket's.
-        const int AgenteCliente = Fila.value(2).second.toInt();
+        const int AgenteCliente = Fila.value(QStringLiteral("CodigoAgente")).toInt();
         if (Copia("CestaWebClienteCopiaAAgente", "AGENTE", AgenteCliente, "CLIENTE", Cliente)) {
             if (Instruccion("AGENTE", AgenteCliente, "CestaWebClienteCopiaAContactosAgente") == u"SI") {
                 QStringList Direcciones;
                 if (const QString Propia = DireccionAgente(AgenteCliente); !Propia.isEmpty())
                     Direcciones << Propia;
-                for (const auto &DelAgente :
-                     FilasEmpresa(QStringLiteral("SELECT DirecCorreoElectronico FROM CONTACTO WHERE NombreTabla = "
-                                                 "'AGENTE' AND CodigoTabla = ?"),
-                                  {QString::number(AgenteCliente)}))
-                    Direcciones << Texto(DelAgente.value(0).second);
+                for (const QVariantMap &DelAgente :
+                     bd::Filas(QStringLiteral("SELECT DirecCorreoElectronico FROM CONTACTO WHERE NombreTabla = "
+                                              "'AGENTE' AND CodigoTabla = ?"),
+                               {QString::number(AgenteCliente)}))
+                    Direcciones << Texto(DelAgente.value(QStringLiteral("DirecCorreoElectronico")));
                 D.Copia = Direcciones.join(u';');
             } else {
                 QString SinUso;
@@ -180,15 +170,14 @@ void TMDPedidos::EnviarContestacionPedidoWebPorEMail(int NumeroRegistro, const Q
 {
     if (!ModuloDatos)
         return;
-    const QList<QList<QPair<QString, QVariant>>> Cestas = FilasEmpresa(
-        QStringLiteral("SELECT Origen, CodigoAgente, CodigoContactoAgente, CodigoCliente, Fecha, "
-                       "CodigoResponsableCuenta, CodigoContactoRespCta FROM PEDIWEB WHERE NumeroRegistro = ?"),
-        {NumeroRegistro});
-    if (Cestas.isEmpty())
+    const QVariantMap Cesta =
+        bd::Fila(QStringLiteral("SELECT Origen, CodigoAgente, CodigoContactoAgente, CodigoCliente, Fecha, "
+                                "CodigoResponsableCuenta, CodigoContactoRespCta FROM PEDIWEB WHERE NumeroRegistro = ?"),
+                 {NumeroRegistro});
+    if (Cesta.isEmpty())
         return;
-    const QList<QPair<QString, QVariant>> &Cesta = Cestas.first();
-    const QString Origen = Texto(Cesta.value(0).second);
-    const int Cliente = Cesta.value(3).second.toInt();
+    const QString Origen = Texto(Cesta.value(QStringLiteral("Origen")));
+    const int Cliente = Cesta.value(QStringLiteral("CodigoCliente")).toInt();
     const QString Numero = QString::number(NumeroRegistro);
     const QString SinEnvio = QStringLiteral("No se enviará confirmación/rechazo del Pedido Web (Cesta) N.") + Numero +
                              QStringLiteral(" por correo electrónico.");
@@ -238,26 +227,23 @@ void TMDPedidos::EnviarContestacionPedidoWebPorEMail(int NumeroRegistro, const Q
                  ModuloDatos->GetFirmaAsuntoEMailPorDefecto();
         if (Conocido) {
             Cuerpo = CuerpoPorDefecto(Origen, Aceptada);
-            const QList<QList<QPair<QString, QVariant>>> Plantillas =
-                FilasEmpresa(QStringLiteral("SELECT TOP 1 Asunto, Cuerpo, PrefijoDocumento FROM EMAILFMT WHERE "
-                                            "TipoDocumento = ? AND Modo = 'Normal' AND Formato = ? ORDER BY Codigo"),
-                             {TipoPlantilla(Origen, Aceptada), Formato});
-            if (!Plantillas.isEmpty()) {
-                const auto &P = Plantillas.first();
-                if (const QString V = P.value(0).second.toString(); !V.isEmpty())
-                    Asunto = V;
-                if (const QString V = P.value(1).second.toString(); !V.isEmpty())
-                    Cuerpo = V;
-                if (const QString V = P.value(2).second.toString(); !V.isEmpty())
-                    Prefijo = V;
-            }
+            const QVariantMap P =
+                bd::Fila(QStringLiteral("SELECT TOP 1 Asunto, Cuerpo, PrefijoDocumento FROM EMAILFMT WHERE "
+                                        "TipoDocumento = ? AND Modo = 'Normal' AND Formato = ? ORDER BY Codigo"),
+                         {TipoPlantilla(Origen, Aceptada), Formato});
+            if (const QString V = P.value(QStringLiteral("Asunto")).toString(); !V.isEmpty())
+                Asunto = V;
+            if (const QString V = P.value(QStringLiteral("Cuerpo")).toString(); !V.isEmpty())
+                Cuerpo = V;
+            if (const QString V = P.value(QStringLiteral("PrefijoDocumento")).toString(); !V.isEmpty())
+                Prefijo = V;
         }
     }
-    const QDateTime Fecha = Cesta.value(4).second.toDateTime();
+    const QDateTime Fecha = Cesta.value(QStringLiteral("Fecha")).toDateTime();
     const QList<QPair<QString, QString>> Variables = {
         {QStringLiteral("$NumeroDocumento$"), Numero},
-        {QStringLiteral("$FechaDocumento$"),
-         Fecha.isValid() ? Fecha.date().toString(QStringLiteral("dd/MM/yyyy")) : Texto(Cesta.value(4).second)},
+        {QStringLiteral("$FechaDocumento$"), Fecha.isValid() ? Fecha.date().toString(QStringLiteral("dd/MM/yyyy"))
+                                                             : Texto(Cesta.value(QStringLiteral("Fecha")))},
         {QStringLiteral("$TipoDocumento$"), QStringLiteral("Pedido Web (Cesta)")},
         {QStringLiteral("$PersonaContacto$"), D.PersonaContacto},
         {QStringLiteral("$EmpresaCliente$"), D.EmpresaCliente},
@@ -270,14 +256,15 @@ void TMDPedidos::EnviarContestacionPedidoWebPorEMail(int NumeroRegistro, const Q
     if (Aceptada) {
         // The order made from the basket; an older one made by hand carries
         // the basket number in SuPedido. The newest answers when several do.
-        QString Pedido = Primero(
+        QString Pedido = Texto(bd::Valor(
             QStringLiteral(
                 "SELECT TOP 1 NumeroRegistro FROM PEDIDO WHERE NumeroRegistroWeb = ? ORDER BY NumeroRegistro DESC"),
-            {NumeroRegistro});
+            {NumeroRegistro}));
         if (Pedido.isEmpty())
-            Pedido = Primero(QStringLiteral("SELECT TOP 1 NumeroRegistro FROM PEDIDO WHERE CodigoCliente = ? AND "
-                                            "SuPedido = ? ORDER BY NumeroRegistro DESC"),
-                             {Cliente, Numero});
+            Pedido =
+                Texto(bd::Valor(QStringLiteral("SELECT TOP 1 NumeroRegistro FROM PEDIDO WHERE CodigoCliente = ? AND "
+                                               "SuPedido = ? ORDER BY NumeroRegistro DESC"),
+                                {Cliente, Numero}));
         if (!Pedido.isEmpty()) {
             if (!ModuloDatos->AccesoProgramaAutorizado(SesionAplicacion.CodigoUsuario,
                                                        QStringLiteral("Listado de Pedidos")))

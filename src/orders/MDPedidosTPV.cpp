@@ -3,6 +3,7 @@
 #include "MDPedidos.h"
 #include "TPVVirtual.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/core/Transacciones.h>
 #include <genew/data/ConsultaXML.h>
@@ -28,7 +29,7 @@ namespace {
 
 QString ParametroPedidos(const char *Campo)
 {
-    return ValorEmpresa(QStringLiteral("SELECT ") + QString::fromLatin1(Campo) + QStringLiteral(" FROM PARAPEDI"))
+    return bd::Valor(QStringLiteral("SELECT ") + QString::fromLatin1(Campo) + QStringLiteral(" FROM PARAPEDI"))
         .toString();
 }
 
@@ -50,7 +51,7 @@ bool TMDPedidos::EsPedidoTPVVirtual(int NumeroRegistro)
     try {
         const QString CodigoFPago = CodigoFPagoTPV(ParametroPedidos("CfgTPVVirtual"));
         return !CodigoFPago.isEmpty() &&
-               ValorEmpresa(QStringLiteral("SELECT CodigoFPago FROM PEDIDO WHERE NumeroRegistro = ?"), {NumeroRegistro})
+               bd::Valor(QStringLiteral("SELECT CodigoFPago FROM PEDIDO WHERE NumeroRegistro = ?"), {NumeroRegistro})
                        .toString() == CodigoFPago;
     } catch (const std::exception &) {
         return false;
@@ -95,8 +96,8 @@ QString TMDPedidos::EnviarSolicitudPagoDePedidoATPVVirtual(int NumeroPedido, int
             EMail = ModuloDatos->GetValorInstruccionTabla(QStringLiteral("CLIENTE"), QString::number(CodigoCliente),
                                                           QStringLiteral("EMailEnvioPedido"));
         if (EMail.trimmed().isEmpty())
-            EMail = ValorEmpresa(QStringLiteral("SELECT DirecCorreoElectronico FROM CLIENTE   WHERE Codigo = ?"),
-                                 {CodigoCliente})
+            EMail = bd::Valor(QStringLiteral("SELECT DirecCorreoElectronico FROM CLIENTE   WHERE Codigo = ?"),
+                              {CodigoCliente})
                         .toString();
         EMail = EMail.section(u';', 0, 0).trimmed();
         if (EMail.isEmpty())

@@ -2,11 +2,11 @@
 // transfer into a customer order and its totals. Values of the basket reach
 // SQL bound or through the one literal routine, and reach the order as the
 // basket holds them.
-#include "AccesoEmpresa.h"
 #include "ConsultaPedidosWeb.h"
 #include "MDPedidos.h"
 #include "TotalesPedidoWeb.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesValores.h>
@@ -14,6 +14,7 @@
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <platform/os/Clock.h>
+#include <platform/sql/SqlEngine.h>
 
 #include <optional>
 
@@ -22,6 +23,16 @@ namespace qvn {
 namespace {
 
 using TDatosRegistro = TMDPedidos::TDatosRegistro;
+
+// A row as an order is generated from it: its columns' names and values in the statement's order.
+TDatosRegistro Registro(const sql::Statement &Fila)
+{
+    TDatosRegistro registro;
+    registro.reserve(Fila.ColumnCount());
+    for (int c = 0; c < Fila.ColumnCount(); ++c)
+        registro.append({Fila.Column(c).name, Fila.Value(c)});
+    return registro;
+}
 
 // Columns of a basket and of its lines that the customer order does not take.
 const QStringList ColumnasCabeceraExcluidas = {
@@ -118,14 +129,14 @@ QString TMDPedidos::EstadoGlobalPedidoWeb(int NumeroRegistro)
     if (NumeroRegistro == 0)
         return {};
     const QString Estado =
-        Texto(ValorEmpresa(QStringLiteral("SELECT Estado FROM PEDIWEB WHERE NumeroRegistro = ?"), {NumeroRegistro}));
+        Texto(bd::Valor(QStringLiteral("SELECT Estado FROM PEDIWEB WHERE NumeroRegistro = ?"), {NumeroRegistro}));
     // The key is compared as text: the event table holds other records'
     // keys too, which an integer comparison could not convert. The cast pads
     // the action to 20 characters.
     return EstadoGlobalSegunEvento(
-        Estado, Texto(ValorEmpresa(QStringLiteral("SELECT TOP 1 CAST(ParametrosAccion AS CHAR(20)) FROM EVENTO WHERE "
-                                                  "ClaveParametrosAccion = ? ORDER BY FECHA DESC, HORA DESC"),
-                                   {QString::number(NumeroRegistro)})));
+        Estado, Texto(bd::Valor(QStringLiteral("SELECT TOP 1 CAST(ParametrosAccion AS CHAR(20)) FROM EVENTO WHERE "
+                                               "ClaveParametrosAccion = ? ORDER BY FECHA DESC, HORA DESC"),
+                                {QString::number(NumeroRegistro)})));
 }
 
 bool TMDPedidos::ModificarEstadoPedidoWeb(int NumeroRegistro, const QString &Estado)
@@ -160,25 +171,25 @@ bool TMDPedidos::TraspasarPedidoWeb(int CodigoSerie, int NumeroRegistro)
 {
     if (ExistePedidoClienteDelPedidoWeb(NumeroRegistro))
         return false;
-    const QList<TDatosRegistro> Cabeceras =
-        FilasEmpresa(QStringLiteral("SELECT * FROM PEDIWEB WHERE NumeroRegistro = ?"), {NumeroRegistro});
-    if (Cabeceras.isEmpty())
+    TDatosRegistro Cabecera;
+    bd::Recorrer(QStringLiteral("SELECT * FROM PEDIWEB WHERE NumeroRegistro = ?"), {NumeroRegistro},
+                 [&Cabecera](const sql::Statement &Fila) { Cabecera = Registro(Fila); });
+    if (Cabecera.isEmpty())
         return false;
-    TDatosRegistro Cabecera = Cabeceras.first();
     const int Cliente = Valor(Cabecera, QStringLiteral("CodigoCliente")).toInt();
-    const QList<TDatosRegistro> Clientes =
-        FilasEmpresa(QStringLiteral("SELECT CodigoReexpedidor, Reexpedidor, RgoFinanciacion, Incoterms, CodigoAgente, "
-                                    "CodigoFPago FROM CLIENTE WHERE Codigo = ?"),
-                     {Cliente});
-    const TDatosRegistro DatosCliente = Clientes.isEmpty() ? TDatosRegistro() : Clientes.first();
+    TDatosRegistro DatosCliente;
+    bd::Recorrer(QStringLiteral("SELECT CodigoReexpedidor, Reexpedidor, RgoFinanciacion, Incoterms, CodigoAgente, "
+                                "CodigoFPago FROM CLIENTE WHERE Codigo = ?"),
+                 {Cliente}, [&DatosCliente](const sql::Statement &Fila) { DatosCliente = Registro(Fila); });
     const QString Modalidad =
         CodigoSerie == 0
             ? QString()
-            : Texto(ValorEmpresa(QStringLiteral("SELECT ModalidadIVA FROM SERIE WHERE Codigo = ?"), {CodigoSerie}));
+            : Texto(bd::Valor(QStringLiteral("SELECT ModalidadIVA FROM SERIE WHERE Codigo = ?"), {CodigoSerie}));
 
     // Every line needs its delivery date before anything is written.
-    QList<TDatosRegistro> Lineas = FilasEmpresa(
-        QStringLiteral("SELECT * FROM LPEDIWEB WHERE NumeroRegistro = ? ORDER BY Linea"), {NumeroRegistro});
+    QList<TDatosRegistro> Lineas;
+    bd::Recorrer(QStringLiteral("SELECT * FROM LPEDIWEB WHERE NumeroRegistro = ? ORDER BY Linea"), {NumeroRegistro},
+                 [&Lineas](const sql::Statement &Fila) { Lineas.append(Registro(Fila)); });
     for (const TDatosRegistro &Linea : Lineas)
         if (!Fecha(Valor(Linea, QStringLiteral("FechaEntrega"))))
             return false;
@@ -211,7 +222,7 @@ bool TMDPedidos::TraspasarPedidoWeb(int CodigoSerie, int NumeroRegistro)
         Asignar(Linea, QStringLiteral("NumeroRegistro"), Nuevo);
         const qsizetype Descripcion = Posicion(Linea, QStringLiteral("Descripcion"));
         const QString DescripcionArticulo =
-            Texto(ValorEmpresa(QStringLiteral("SELECT Descripcion FROM ARTICULO WHERE Codigo = ?"), {Articulo}));
+            Texto(bd::Valor(QStringLiteral("SELECT Descripcion FROM ARTICULO WHERE Codigo = ?"), {Articulo}));
         if (Descripcion >= 0)
             Linea[Descripcion].second = DescripcionArticulo;
         else
@@ -236,13 +247,10 @@ void TMDPedidos::CalculaTotalesPedidoWeb(int NumeroRegistro, bool EnMonedaBase, 
 {
     if (NumeroRegistro == 0 || !ModuloDatos)
         return;
-    const QList<TDatosRegistro> Cabeceras =
-        FilasEmpresa(QStringLiteral("SELECT * FROM PEDIWEB WHERE NumeroRegistro = ?"), {NumeroRegistro});
-    if (Cabeceras.isEmpty())
+    const QVariantMap Cesta =
+        bd::Fila(QStringLiteral("SELECT * FROM PEDIWEB WHERE NumeroRegistro = ?"), {NumeroRegistro});
+    if (Cesta.isEmpty())
         return;
-    QVariantMap Cesta;
-    for (const auto &[Nombre, Dato] : Cabeceras.first())
-        Cesta.insert(Nombre, Dato);
     TotalesPedido =
         TLectorTotalesPedidoWeb(QStringLiteral("NumeroRegistro = ?"), {NumeroRegistro}).Totales(Cesta, EnMonedaBase);
 }

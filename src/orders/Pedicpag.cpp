@@ -1,10 +1,10 @@
 #include "Pedicpag.h"
 
-#include "AccesoEmpresa.h"
 #include "MDPedidos.h"
 #include "TPVVirtual.h"
 
 #include <genew/core/AperturaTablas.h>
+#include <genew/core/SentenciasBD.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/data/ConsultaXML.h>
 #include <genew/data/Funciones.h>
@@ -255,7 +255,7 @@ void TfPEDICPAG::DBGrid1DrawColumnCell(TComponent *, const QRect &Rect, int, TCo
 
 void TfPEDICPAG::AplicarRango()
 {
-    const QString Cfg = ValorEmpresa(QStringLiteral("SELECT CfgTPVVirtual FROM PARAPEDI")).toString().trimmed();
+    const QString Cfg = bd::Valor(QStringLiteral("SELECT CfgTPVVirtual FROM PARAPEDI")).toString().trimmed();
     if (Cfg.isEmpty()) {
         MensajeAviso(QStringLiteral("Debe tener rellenados los parámetros de configuración del TPV Virtual para "
                                     "realizar la consulta"));

@@ -1,9 +1,9 @@
 #include "TotalesPedidoWeb.h"
 
-#include "AccesoEmpresa.h"
 #include "MDPedidos.h"
 
 #include <documentos/DescuentosCascada.h>
+#include <genew/core/SentenciasBD.h>
 #include <genew/data/FuncionesValores.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
@@ -31,25 +31,20 @@ Decimal Numero(const QVariant &Valor, const Decimal &PorDefecto = Decimal())
 
 TLectorTotalesPedidoWeb::TLectorTotalesPedidoWeb(const QString &Condicion, const QVariantList &Valores)
 {
-    const bool Leidas = RecorrerFilasEmpresa(
-        QStringLiteral("SELECT LP.NumeroRegistro, LP.Cantidad, A.MasaNeta, LP.Importe, LP.PorcentajeIVA, "
-                       "LP.PorcentajeRgo FROM LPEDIWEB LP INNER JOIN ARTICULO A ON "
-                       "LP.CodigoArticulo = A.Codigo WHERE LP.NumeroRegistro IN (SELECT NumeroRegistro FROM "
-                       "PEDIWEB WHERE ") +
-            Condicion + QStringLiteral(") ORDER BY LP.NumeroRegistro, LP.Linea"),
-        Valores, [this](const sql::Statement &L) {
-            // The rows come basket after basket.
-            auto &[Primera, Cuantas] = cestas_[L.Value(0).toInt()];
-            if (Cuantas == 0)
-                Primera = lineas_.size();
-            ++Cuantas;
-            lineas_.append(
-                {Numero(L.Value(3)), Numero(L.Value(4)), Numero(L.Value(5)), Numero(L.Value(1)) * Numero(L.Value(2))});
-        });
-    if (!Leidas) {
-        lineas_.clear();
-        cestas_.clear();
-    }
+    bd::Recorrer(QStringLiteral("SELECT LP.NumeroRegistro, LP.Cantidad, A.MasaNeta, LP.Importe, LP.PorcentajeIVA, "
+                                "LP.PorcentajeRgo FROM LPEDIWEB LP INNER JOIN ARTICULO A ON "
+                                "LP.CodigoArticulo = A.Codigo WHERE LP.NumeroRegistro IN (SELECT NumeroRegistro FROM "
+                                "PEDIWEB WHERE ") +
+                     Condicion + QStringLiteral(") ORDER BY LP.NumeroRegistro, LP.Linea"),
+                 Valores, [this](const sql::Statement &L) {
+                     // The rows come basket after basket.
+                     auto &[Primera, Cuantas] = cestas_[L.Value(0).toInt()];
+                     if (Cuantas == 0)
+                         Primera = lineas_.size();
+                     ++Cuantas;
+                     lineas_.append({Numero(L.Value(3)), Numero(L.Value(4)), Numero(L.Value(5)),
+                                     Numero(L.Value(1)) * Numero(L.Value(2))});
+                 });
     if (ModuloDatos) {
         reglas_.DtosCascadaVenta = ModuloDatos->CampoParamGenerales(QStringLiteral("DtosCascadaVenta"));
         reglas_.PortesEnDtos = ModuloDatos->CampoParamGenerales(QStringLiteral("IncluirPortesEnDtosVenta")) == u"SI";

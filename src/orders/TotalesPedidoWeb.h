@@ -49,7 +49,8 @@ TTotalesPedido CalcularTotalesPedidoWeb(const TCabeceraTotalesWeb &Cabecera, std
 class TLectorTotalesPedidoWeb
 {
 public:
-    // Condicion: a WHERE condition on PEDIWEB's columns, its values bound.
+    // Condicion: a WHERE condition on PEDIWEB's columns, its values bound. A
+    // failed reading raises sql::SqlError: no basket is totalled without its lines.
     TLectorTotalesPedidoWeb(const QString &Condicion, const QVariantList &Valores = {});
     // The totals of a basket of the condition, from its PEDIWEB row (column
     // names as stored), in its currency or the base one.

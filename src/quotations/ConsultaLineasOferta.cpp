@@ -150,8 +150,8 @@ int PasarLineasOfertaAEstado(const TSentenciaConsulta &Sentencia, const QString 
     for (const auto &[oferta, numeros] : lineas) {
         const QString error = ventas::EnUnidadDeTrabajo([&, oferta = oferta, numeros = numeros] {
             for (int linea : numeros)
-                ventas::Ejecutar(QStringLiteral("UPDATE LOFERTA SET Estado = ? WHERE NumeroOferta = ? AND Linea = ?"),
-                                 {Estado, oferta, linea});
+                bd::Ejecutar(QStringLiteral("UPDATE LOFERTA SET Estado = ? WHERE NumeroOferta = ? AND Linea = ?"),
+                             {Estado, oferta, linea});
             return MDOfertas && MDOfertas->AsignaEstadoOferta(oferta) ? QString() : QStringLiteral("Error");
         });
         if (error.isEmpty())

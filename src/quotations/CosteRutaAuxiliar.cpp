@@ -58,22 +58,22 @@ Decimal PrecioComponente(const QString &CodigoComponente, const QString &TipoPre
             return MDAlmacen->UltimoPrecioCompra(CodigoComponente, QStringLiteral("PrecioBruto"));
         if (tipo == u"Standard")
             return ventas::Importe(
-                ventas::Fila(QStringLiteral("SELECT PrecioStandard FROM ARTICULO WHERE Codigo = ?"), {CodigoComponente})
+                bd::Fila(QStringLiteral("SELECT PrecioStandard FROM ARTICULO WHERE Codigo = ?"), {CodigoComponente})
                     .value(QStringLiteral("PrecioStandard")));
         const QDateTime hoy(Clock::Today(), QTime(0, 0));
         if (tipo == u"Tarifa") {
             const int cliente =
-                ventas::Fila(QStringLiteral("SELECT CodigoCliente FROM ARTICULO WHERE Codigo = ?"), {CodigoComponente})
+                bd::Fila(QStringLiteral("SELECT CodigoCliente FROM ARTICULO WHERE Codigo = ?"), {CodigoComponente})
                     .value(QStringLiteral("CodigoCliente"))
                     .toInt();
             return Primero(
                 MDAlmacen->MirarEspecificacionRangoCliente(cliente, CodigoComponente, hoy, Cantidad, Decimal(1)));
         }
         if (tipo == u"Proveedor") {
-            const int proveedor = ventas::Fila(QStringLiteral("SELECT CodigoProveedor FROM ARTICULO WHERE Codigo = ?"),
-                                               {CodigoComponente})
-                                      .value(QStringLiteral("CodigoProveedor"))
-                                      .toInt();
+            const int proveedor =
+                bd::Fila(QStringLiteral("SELECT CodigoProveedor FROM ARTICULO WHERE Codigo = ?"), {CodigoComponente})
+                    .value(QStringLiteral("CodigoProveedor"))
+                    .toInt();
             return Primero(
                 MDAlmacen->MirarEspecificacionRangoProveedor(proveedor, CodigoComponente, hoy, Cantidad, Decimal(1)));
         }
@@ -122,8 +122,8 @@ Decimal TotalMargenesRutaAuxiliar(const QString &NumeroDocumento)
 {
     try {
         return ventas::Importe(
-            ventas::Fila(QStringLiteral("SELECT SUM(Resultado) AS Total FROM MARGNAUX WHERE NumeroDocumento = ?"),
-                         {NumeroDocumento})
+            bd::Fila(QStringLiteral("SELECT SUM(Resultado) AS Total FROM MARGNAUX WHERE NumeroDocumento = ?"),
+                     {NumeroDocumento})
                 .value(QStringLiteral("Total")));
     } catch (const std::exception &) {
         return {};
@@ -135,12 +135,12 @@ bool GenerarMargenesAuxiliares(const QString &Modo, const QString &NumeroDocumen
     if (Modo.trimmed().isEmpty())
         return true;
     const QString error = ventas::EnUnidadDeTrabajo([&]() -> QString {
-        ventas::Ejecutar(QStringLiteral("DELETE FROM MARGNAUX WHERE NumeroDocumento = ?"), {NumeroDocumento});
+        bd::Ejecutar(QStringLiteral("DELETE FROM MARGNAUX WHERE NumeroDocumento = ?"), {NumeroDocumento});
         if (Modo.trimmed() != u"Simple") {
-            ventas::Ejecutar(QStringLiteral("INSERT INTO MARGNAUX (NumeroDocumento, Linea, Descripcion, Variable, "
-                                            "Expresion, Resultado) SELECT ?, Linea, Descripcion, 0, Expresion, 0 "
-                                            "FROM LMARGEN WHERE CodigoMargen = ?"),
-                             {NumeroDocumento, Modo.trimmed()});
+            bd::Ejecutar(QStringLiteral("INSERT INTO MARGNAUX (NumeroDocumento, Linea, Descripcion, Variable, "
+                                        "Expresion, Resultado) SELECT ?, Linea, Descripcion, 0, Expresion, 0 "
+                                        "FROM LMARGEN WHERE CodigoMargen = ?"),
+                         {NumeroDocumento, Modo.trimmed()});
             return {};
         }
         const auto porcentaje = [](const char *Campo) {
@@ -175,15 +175,15 @@ bool CalcularMargenesDocumento(const QString &NumeroDocumento,
                                const std::function<QStringList(const Decimal &Variable)> &Variables)
 {
     return ventas::EnUnidadDeTrabajo([&]() -> QString {
-               const auto filas = ventas::Filas(
-                   QStringLiteral("SELECT Linea, Variable, Expresion FROM MARGNAUX WHERE NumeroDocumento = ? "
-                                  "ORDER BY Linea"),
-                   {NumeroDocumento});
+               const auto filas =
+                   bd::Filas(QStringLiteral("SELECT Linea, Variable, Expresion FROM MARGNAUX WHERE NumeroDocumento = ? "
+                                            "ORDER BY Linea"),
+                             {NumeroDocumento});
                for (const QVariantMap &fila : filas) {
                    const Decimal resultado =
                        EvaluarMargen(fila.value(QStringLiteral("Expresion")).toString(),
                                      Variables(ventas::Importe(fila.value(QStringLiteral("Variable")))));
-                   ventas::Ejecutar(
+                   bd::Ejecutar(
                        QStringLiteral("UPDATE MARGNAUX SET Resultado = ? WHERE NumeroDocumento = ? AND Linea = ?"),
                        {resultado.ToVariant(), NumeroDocumento, fila.value(QStringLiteral("Linea"))});
                }

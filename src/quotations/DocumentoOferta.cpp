@@ -16,9 +16,6 @@
 namespace qvn {
 
 using namespace documento;
-using ventas::Fila;
-using ventas::Filas;
-using ventas::FilasSiHayTabla;
 
 namespace {
 
@@ -180,8 +177,8 @@ const TColumnaTotal ColumnasTotales[] = {
 QString Articulo(const char *Columna, const QString &Codigo)
 {
     return Texto(
-        Fila(QStringLiteral("SELECT ") + QLatin1String(Columna) + QStringLiteral(" FROM ARTICULO WHERE Codigo = ?"),
-             {Codigo})
+        bd::Fila(QStringLiteral("SELECT ") + QLatin1String(Columna) + QStringLiteral(" FROM ARTICULO WHERE Codigo = ?"),
+                 {Codigo})
             .value(QLatin1String(Columna)));
 }
 
@@ -247,7 +244,7 @@ QList<QVariantMap> TDocumentoOferta::SeleccionarOfertas(const TSeleccionOfertas 
         }
             .join(QStringLiteral(" AND ")) +
         QStringLiteral(" ORDER BY NumeroOferta");
-    return Filas(sentencia);
+    return bd::Filas(sentencia);
 }
 
 int TDocumentoOferta::RellenarCabecerasOferta(const QList<QVariantMap> &Ofertas)
@@ -320,7 +317,7 @@ void TDocumentoOferta::RellenarCabecera(const QVariantMap &Oferta)
 
     PonerResponsabilidad(Temporal, QStringLiteral("OFERTA"), QString::number(NumeroOferta));
     Poner(Temporal, QStringLiteral("CodigoBanco"),
-          Entero(Fila(QStringLiteral("SELECT CodigoBancoCobro FROM CLIENTE WHERE Codigo = ?"), {cliente})
+          Entero(bd::Fila(QStringLiteral("SELECT CodigoBancoCobro FROM CLIENTE WHERE Codigo = ?"), {cliente})
                      .value(QStringLiteral("CodigoBancoCobro"))));
     if (Valorada())
         RellenarImportes(Oferta);
@@ -331,8 +328,8 @@ void TDocumentoOferta::RellenarCabecera(const QVariantMap &Oferta)
 void TDocumentoOferta::RellenarCliente(qint64 CodigoCliente)
 {
     const QVariantMap datos =
-        Fila(QStringLiteral("SELECT Telefono, FAX, CIF, CopiasOferta, Instrucciones FROM CLIENTE WHERE Codigo = ?"),
-             {CodigoCliente});
+        bd::Fila(QStringLiteral("SELECT Telefono, FAX, CIF, CopiasOferta, Instrucciones FROM CLIENTE WHERE Codigo = ?"),
+                 {CodigoCliente});
     if (datos.isEmpty())
         return;
     for (const char *campo : {"Telefono", "FAX", "CIF"})
@@ -390,7 +387,7 @@ void TDocumentoOferta::RellenarLineasOferta()
         composicion = QStringLiteral("Descripcion+DescripcionAmpliada");
     const bool valorada = Valorada();
     for (const QVariantMap &linea :
-         Filas(QStringLiteral("SELECT * FROM LOFERTA WHERE NumeroOferta = ? ORDER BY Linea"), {NumeroOferta})) {
+         bd::Filas(QStringLiteral("SELECT * FROM LOFERTA WHERE NumeroOferta = ? ORDER BY Linea"), {NumeroOferta})) {
         const auto valor = [&linea](const char *Campo) { return linea.value(QLatin1String(Campo)); };
         const QString articulo = Texto(valor("CodigoArticulo"));
         QVariantMap fila{
@@ -409,9 +406,9 @@ void TDocumentoOferta::RellenarLineasOferta()
         const QVariantMap datosArticulo =
             articulo.isEmpty()
                 ? QVariantMap()
-                : Fila(QStringLiteral("SELECT CodigoMercancia, CodigoAlternativo, CodigoEnvase FROM ARTICULO WHERE "
-                                      "Codigo = ?"),
-                       {articulo});
+                : bd::Fila(QStringLiteral("SELECT CodigoMercancia, CodigoAlternativo, CodigoEnvase FROM ARTICULO WHERE "
+                                          "Codigo = ?"),
+                           {articulo});
         if (!datosArticulo.isEmpty()) {
             fila.insert(QStringLiteral("CodigoMercancia"), datosArticulo.value(QStringLiteral("CodigoMercancia")));
             QString alternativo;
@@ -455,14 +452,15 @@ void TDocumentoOferta::DetallarRutaLineaOferta(const QVariantMap &Linea)
     const QString articulo = Texto(Linea.value(QStringLiteral("CodigoArticulo")));
     const QString ruta =
         MDAlmacen ? MDAlmacen->VersionARuta(articulo, Texto(Linea.value(QStringLiteral("Version"))), {}) : QString();
-    if (FilasSiHayTabla(QStringLiteral("SELECT NumeroDocumento FROM RUTAAUX WHERE NumeroDocumento = ? AND "
-                                       "CodigoArticulo = ? AND CodigoRuta = ?"),
-                        {documento, articulo, ruta})
+    if (bd::Filas(QStringLiteral("SELECT NumeroDocumento FROM RUTAAUX WHERE NumeroDocumento = ? AND "
+                                 "CodigoArticulo = ? AND CodigoRuta = ?"),
+                  {documento, articulo, ruta}, bd::SiHayTabla())
             .isEmpty())
         return;
     if (Opc.DetallarOperaciones) {
-        const QList<QVariantMap> operaciones = FilasSiHayTabla(
-            QStringLiteral("SELECT * FROM OPERAUX WHERE NumeroDocumento = ? ORDER BY NumeroOperacion"), {documento});
+        const QList<QVariantMap> operaciones =
+            bd::Filas(QStringLiteral("SELECT * FROM OPERAUX WHERE NumeroDocumento = ? ORDER BY NumeroOperacion"),
+                      {documento}, bd::SiHayTabla());
         if (!operaciones.isEmpty()) {
             AgregarLineaEnBlanco();
             AgregarLinea({{QStringLiteral("Descripcion"), QStringLiteral("Desglose de Operaciones:")}});
@@ -476,8 +474,9 @@ void TDocumentoOferta::DetallarRutaLineaOferta(const QVariantMap &Linea)
         }
     }
     if (Opc.DetallarComponentes) {
-        const QList<QVariantMap> componentes = FilasSiHayTabla(
-            QStringLiteral("SELECT * FROM COMPOAUX WHERE NumeroDocumento = ? ORDER BY NumeroSecuencia"), {documento});
+        const QList<QVariantMap> componentes =
+            bd::Filas(QStringLiteral("SELECT * FROM COMPOAUX WHERE NumeroDocumento = ? ORDER BY NumeroSecuencia"),
+                      {documento}, bd::SiHayTabla());
         if (!componentes.isEmpty()) {
             const Decimal cantidad = ventas::Importe(Linea.value(QStringLiteral("Cantidad")));
             AgregarLineaEnBlanco();

@@ -260,13 +260,12 @@ QString THojaExcelOferta::Opciones()
 
 TDocumentoExcel DocumentoExcelOferta(int NumeroOferta, const TTotalesOferta &Totales)
 {
-    const QVariantMap empresa = ventas::Fila(QStringLiteral(
+    const QVariantMap empresa = bd::Fila(QStringLiteral(
         "SELECT RazonSocial, CIF, Direccion, CodigoPostal, Poblacion, Provincia, Telefono, FAX FROM PARAGENE"));
-    const QVariantMap oferta =
-        ventas::Fila(QStringLiteral("SELECT * FROM OFERTA WHERE NumeroOferta = ?"), {NumeroOferta});
+    const QVariantMap oferta = bd::Fila(QStringLiteral("SELECT * FROM OFERTA WHERE NumeroOferta = ?"), {NumeroOferta});
     THojaExcelOferta hoja;
     hoja.CeldasCabeceraExcel(empresa, oferta);
-    const QList<QVariantMap> lineas = ventas::Filas(
+    const QList<QVariantMap> lineas = bd::Filas(
         QStringLiteral("SELECT L.Linea, L.CodigoArticulo, L.Descripcion, L.Cantidad, L.Precio, L.PorcentajeIVA, "
                        "L.Dto1, L.Importe, CASE WHEN COALESCE(A.UnidadAlternativaVenta, '') <> '' THEN "
                        "A.UnidadAlternativaVenta ELSE A.UnidadMedida END AS Unidad FROM LOFERTA L LEFT JOIN "
@@ -277,10 +276,10 @@ TDocumentoExcel DocumentoExcelOferta(int NumeroOferta, const TTotalesOferta &Tot
         hoja.CeldasLineaExcel(linea);
         const QString documento = DocumentoLineaOferta(NumeroOferta, linea.value(QStringLiteral("Linea")).toInt());
         const QVariantList clave = {documento, linea.value(QStringLiteral("CodigoArticulo"))};
-        const QVariantMap ruta = ventas::FilaSiHayTabla(
-            QStringLiteral("SELECT CodigoRuta, CantidadLote FROM RUTAAUX WHERE NumeroDocumento = ? AND "
-                           "CodigoArticulo = ? ORDER BY CodigoRuta"),
-            clave);
+        const QVariantMap ruta =
+            bd::Fila(QStringLiteral("SELECT CodigoRuta, CantidadLote FROM RUTAAUX WHERE NumeroDocumento = ? AND "
+                                    "CodigoArticulo = ? ORDER BY CodigoRuta"),
+                     clave, bd::SiHayTabla());
         if (!ruta.isEmpty()) {
             const QVariantList claveRuta = clave + QVariantList{ruta.value(QStringLiteral("CodigoRuta"))};
             const Decimal lote = Numero(ruta.value(QStringLiteral("CantidadLote")));
@@ -288,11 +287,11 @@ TDocumentoExcel DocumentoExcelOferta(int NumeroOferta, const TTotalesOferta &Tot
             const TCostesRuta costes = CostesRuta(documento);
             QList<TOperacionExcel> operaciones;
             for (const QVariantMap &o :
-                 ventas::Filas(QStringLiteral("SELECT Descripcion, TipoOperacion, UnidadTiempo, TiempoPreparacionPrev, "
-                                              "TiempoEjecucionPrev, Precio, PorcentajeMargen FROM OPERAUX WHERE "
-                                              "NumeroDocumento = ? AND CodigoArticulo = ? AND CodigoRuta = ? ORDER BY "
-                                              "NumeroOperacion"),
-                               claveRuta)) {
+                 bd::Filas(QStringLiteral("SELECT Descripcion, TipoOperacion, UnidadTiempo, TiempoPreparacionPrev, "
+                                          "TiempoEjecucionPrev, Precio, PorcentajeMargen FROM OPERAUX WHERE "
+                                          "NumeroDocumento = ? AND CodigoArticulo = ? AND CodigoRuta = ? ORDER BY "
+                                          "NumeroOperacion"),
+                           claveRuta)) {
                 const TOperacionRuta operacion{o.value(QStringLiteral("TipoOperacion")).toString().trimmed(),
                                                o.value(QStringLiteral("UnidadTiempo")).toString().trimmed(),
                                                Numero(o.value(QStringLiteral("TiempoPreparacionPrev"))),
@@ -306,12 +305,12 @@ TDocumentoExcel DocumentoExcelOferta(int NumeroOferta, const TTotalesOferta &Tot
             }
             hoja.CeldasOperacionesExcel(operaciones, costes.PrecioOperaciones());
             QList<TMaterialExcel> materiales;
-            for (const QVariantMap &c : ventas::Filas(
-                     QStringLiteral("SELECT C.CodigoComponente, C.Descripcion, C.Cantidad, C.Precio, C.Importe, "
-                                    "A.UnidadMedida FROM COMPOAUX C LEFT JOIN ARTICULO A ON A.Codigo = "
-                                    "C.CodigoComponente WHERE C.NumeroDocumento = ? AND C.CodigoArticulo = ? AND "
-                                    "C.CodigoRuta = ? ORDER BY C.NumeroSecuencia"),
-                     claveRuta))
+            for (const QVariantMap &c :
+                 bd::Filas(QStringLiteral("SELECT C.CodigoComponente, C.Descripcion, C.Cantidad, C.Precio, C.Importe, "
+                                          "A.UnidadMedida FROM COMPOAUX C LEFT JOIN ARTICULO A ON A.Codigo = "
+                                          "C.CodigoComponente WHERE C.NumeroDocumento = ? AND C.CodigoArticulo = ? AND "
+                                          "C.CodigoRuta = ? ORDER BY C.NumeroSecuencia"),
+                           claveRuta))
                 materiales.append(
                     {c.value(QStringLiteral("CodigoComponente")).toString(),
                      c.value(QStringLiteral("Descripcion")).toString(),

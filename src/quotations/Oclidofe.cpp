@@ -3,11 +3,11 @@
 #include "EstadosConsulta.h"
 #include "Oclimodu.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNDataSource.h>
 #include <genew/modulo/VentanaProgreso.h>
 #include <genew/search/BusquedaRegistros.h>
-#include <orders/AccesoEmpresa.h>
 #include <platform/data/ClientDataSet.h>
 #include <platform/data/Field.h>
 #include <platform/os/Clock.h>
@@ -134,8 +134,10 @@ TfOCLIDOFE::TfOCLIDOFE(TComponent *AOwner) : TFormConsultaVentas(AOwner, QString
 void TfOCLIDOFE::LlenarMotivos()
 {
     QStringList motivos;
-    for (const auto &fila : FilasEmpresa(QStringLiteral("SELECT Codigo, Descripcion FROM MOTDENOF ORDER BY Codigo")))
-        motivos << fila.value(0).second.toString() + QStringLiteral(" - ") + fila.value(1).second.toString();
+    for (const QVariantMap &fila :
+         bd::Filas(QStringLiteral("SELECT Codigo, Descripcion FROM MOTDENOF ORDER BY Codigo")))
+        motivos << fila.value(QStringLiteral("Codigo")).toString() + QStringLiteral(" - ") +
+                       fila.value(QStringLiteral("Descripcion")).toString();
     ListaMotivos->SetItems(motivos);
     for (int i = 0; i < ListaMotivos->Count(); ++i)
         ListaMotivos->SetSelected(i, true);

@@ -2,6 +2,7 @@
 
 #include "DocumentoOferta.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/core/Transacciones.h>
 #include <genew/data/Funciones.h>
@@ -35,11 +36,9 @@ TMDOfertas *MDOfertas = nullptr;
 
 namespace {
 
-// The highest number a statement with bound values answers; nullopt when it
-// has none (or fails).
-std::optional<qint64> Maximo(const QString &Sentencia, const QVariantList &Valores)
+// The highest number a MAX() answers; nullopt when there was none.
+std::optional<qint64> NumeroMaximo(const QVariant &Valor)
 {
-    const QVariant Valor = ValorEmpresa(Sentencia, Valores);
     if (!Valor.isValid() || Valor.isNull())
         return std::nullopt;
     return Valor.toLongLong();
@@ -102,8 +101,8 @@ void TMDOfertas::CalculaTotalesOferta(int NumeroOferta, TTotalesOferta &TotalesO
 {
     if (NumeroOferta == 0)
         return;
-    TotalesOferta = LeerTotalesOferta(ValorEmpresa(QStringLiteral("SELECT dbo.fnZembro_CalculaTotalesOferta(?, ?)"),
-                                                   {QString::number(NumeroOferta), QString()})
+    TotalesOferta = LeerTotalesOferta(bd::Valor(QStringLiteral("SELECT dbo.fnZembro_CalculaTotalesOferta(?, ?)"),
+                                                {QString::number(NumeroOferta), QString()})
                                           .toString());
 }
 
@@ -172,8 +171,7 @@ TDateTime TMDOfertas::FechaUltimaVisita(int CodigoCliente)
 {
     if (CodigoCliente == 0)
         return {};
-    return Fecha(
-        ValorEmpresa(QStringLiteral("SELECT MAX(Fecha) FROM VISITA WHERE CodigoCliente = ?"), {CodigoCliente}));
+    return Fecha(bd::Valor(QStringLiteral("SELECT MAX(Fecha) FROM VISITA WHERE CodigoCliente = ?"), {CodigoCliente}));
 }
 
 TDateTime TMDOfertas::FechaProximaVisita(int CodigoCliente)
@@ -186,9 +184,9 @@ TDateTime TMDOfertas::FechaProximaVisita(int CodigoCliente)
     if (Base.IsEmpty())
         Base = Hoy;
     const auto Cliente = [&](const char *Campo) {
-        return ValorEmpresa(QStringLiteral("SELECT ") + QString::fromLatin1(Campo) +
-                                QStringLiteral(" FROM CLIENTE WHERE Codigo = ?"),
-                            {CodigoCliente});
+        return bd::Valor(QStringLiteral("SELECT ") + QString::fromLatin1(Campo) +
+                             QStringLiteral(" FROM CLIENTE WHERE Codigo = ?"),
+                         {CodigoCliente});
     };
     const TDateTime Guardada = Fecha(Cliente("FechaProximaVisita"));
     if (!Guardada.IsEmpty() && std::floor(Guardada.Value()) >= Hoy.Value())
@@ -225,16 +223,19 @@ int TMDOfertas::NuevoNumeroOferta(int CodigoSerie)
         const qint64 Hasta =
             ModuloDatos ? ModuloDatos->CampoParamGenerales(QStringLiteral("RangoOfertasWebHasta")).toLongLong() : 0;
         if (Desde == 0 && Hasta == 0)
-            return int(Maximo(QStringLiteral("SELECT MAX(NumeroOferta) FROM OFERTA"), {}).value_or(0) + 1);
+            return int(NumeroMaximo(bd::Valor(QStringLiteral("SELECT MAX(NumeroOferta) FROM OFERTA"), {})).value_or(0) +
+                       1);
         const qint64 N =
-            Maximo(QStringLiteral("SELECT MAX(NumeroOferta) FROM OFERTA WHERE NumeroOferta < ? OR NumeroOferta > ?"),
-                   {Desde, Hasta})
+            NumeroMaximo(
+                bd::Valor(
+                    QStringLiteral("SELECT MAX(NumeroOferta) FROM OFERTA WHERE NumeroOferta < ? OR NumeroOferta > ?"),
+                    {Desde, Hasta}))
                 .value_or(0) +
             1;
         return int(N < Desde || N > Hasta ? N : Hasta + 1);
     }
     const QVariant Digitos =
-        ValorEmpresa(QStringLiteral("SELECT NumeroDigitos FROM SERIE WHERE Codigo = ?"), {CodigoSerie});
+        bd::Valor(QStringLiteral("SELECT NumeroDigitos FROM SERIE WHERE Codigo = ?"), {CodigoSerie});
     if (!Digitos.isValid())
         return -1;
     const auto Conexion = ConexionEmpresa();
@@ -328,7 +329,7 @@ void TMDOfertas::VerHistorialRevisionesOferta(int NumeroOferta, const QString &O
     try {
         const TCabecera Oferta = Leer(NumeroOferta);
         if (Oferta.Origen == 0) {
-            if (ValorEmpresa(QStringLiteral("SELECT COUNT(*) FROM OFERTA WHERE NumeroOfertaOrigen = ?"), {NumeroOferta})
+            if (bd::Valor(QStringLiteral("SELECT COUNT(*) FROM OFERTA WHERE NumeroOfertaOrigen = ?"), {NumeroOferta})
                     .toLongLong() == 0) {
                 MensajeInformacion(QStringLiteral("La oferta N.") + QString::number(NumeroOferta) +
                                    QStringLiteral(" no tiene revisiones"));

@@ -5,15 +5,16 @@
 // header's contact).
 #include "Ocliofer.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNDataSource.h>
 #include <genew/db/QVNQuery.h>
 #include <genew/db/QVNTable.h>
 #include <genew/modulo/BusquedaDatos.h>
-#include <orders/AccesoEmpresa.h>
 #include <platform/data/Field.h>
 #include <platform/data/Parameters.h>
+#include <platform/sql/SqlEngine.h>
 #include <platform/ui/DBCtrls.h>
 
 namespace qvn {
@@ -69,12 +70,19 @@ void TfOCLIOFER::AsignarDireccionEnvio(const QString &Codigo)
         MensajeAviso(QStringLiteral("¡El registro esta siendo utilizado por otro usuario!"));
         return;
     }
-    const auto fila = FilasEmpresa(QStringLiteral("SELECT Nombre, RazonSocial, Direccion, CodigoPostal, Poblacion, "
-                                                  "Provincia, Pais FROM DIRCCION WHERE CodigoCliente = ? AND "
-                                                  "Tipo = 'Envio' AND CodigoDireccion = ?"),
-                                   {Table1->FieldByName(QStringLiteral("CodigoCliente"))->AsInteger(), Codigo});
+    // The address's fields in the statement's order, as a person would fill them in.
+    const QString sentencia = QStringLiteral("SELECT Nombre, RazonSocial, Direccion, CodigoPostal, Poblacion, "
+                                             "Provincia, Pais FROM DIRCCION WHERE CodigoCliente = ? AND "
+                                             "Tipo = 'Envio' AND CodigoDireccion = ?");
+    QList<QPair<QString, QVariant>> campos;
+    bd::Recorrer(sentencia, {Table1->FieldByName(QStringLiteral("CodigoCliente"))->AsInteger(), Codigo},
+                 [&campos](const sql::Statement &Fila) {
+                     if (campos.isEmpty())
+                         for (int c = 0; c < Fila.ColumnCount(); ++c)
+                             campos.append({Fila.Column(c).name, Fila.Value(c)});
+                 });
     Table1->FieldByName(QStringLiteral("CodigoDireccionEnvio"))->SetAsString(Codigo);
-    for (const auto &[columna, valor] : fila.value(0))
+    for (const auto &[columna, valor] : campos)
         Table1->FieldByName(columna)->SetValue(valor);
 }
 
@@ -117,9 +125,9 @@ void TfOCLIOFER::BuscarDatosEdit(TComponent *Sender)
         if (elegido.size() < 3)
             return;
         Table1->FieldByName(QStringLiteral("PersonaContacto"))
-            ->SetAsString(ValorEmpresa(QStringLiteral("SELECT Nombre FROM CONTACTO WHERE NombreTabla = ? AND "
-                                                      "CodigoTabla = ? AND CodigoContacto = ?"),
-                                       {elegido.at(0), elegido.at(1), elegido.at(2)})
+            ->SetAsString(bd::Valor(QStringLiteral("SELECT Nombre FROM CONTACTO WHERE NombreTabla = ? AND "
+                                                   "CodigoTabla = ? AND CodigoContacto = ?"),
+                                    {elegido.at(0), elegido.at(1), elegido.at(2)})
                               .toString());
     }
 }

@@ -20,7 +20,6 @@
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <genew/servicios/RevisionDocumentoWord.h>
-#include <orders/AccesoEmpresa.h>
 #include <platform/base/ApplicationRegistry.h>
 #include <platform/data/Field.h>
 #include <platform/os/Clock.h>
@@ -107,13 +106,13 @@ void TfOCLIOFER::pbDuplicarClick(TComponent *)
     if (MDOfertas->Parametro(QStringLiteral("Series")) == u"SI") {
         // Asked until a series that exists is given; an empty answer gives up.
         for (;;) {
-            QString codigo = ValorEmpresa(QStringLiteral("SELECT TOP 1 Codigo FROM SERIE")).toString();
+            QString codigo = bd::Valor(QStringLiteral("SELECT TOP 1 Codigo FROM SERIE")).toString();
             MensajePedirTexto(QStringLiteral("Introduzca la Serie por Defecto:"), codigo);
             if (codigo.trimmed().isEmpty())
                 return;
-            const QVariantMap datos = ventas::Fila(QStringLiteral("SELECT Codigo, FormaPago, ModalidadIVA FROM SERIE "
-                                                                  "WHERE Codigo = ?"),
-                                                   {codigo.trimmed().toInt()});
+            const QVariantMap datos = bd::Fila(QStringLiteral("SELECT Codigo, FormaPago, ModalidadIVA FROM SERIE "
+                                                              "WHERE Codigo = ?"),
+                                               {codigo.trimmed().toInt()});
             if (datos.isEmpty()) {
                 MensajeAviso(QStringLiteral("No existe la Serie. Repita por favor."));
                 continue;

@@ -40,11 +40,6 @@ int Indice(TDataSet *DataSet, TQVNTable *const (&Tablas)[5])
     return -1;
 }
 
-int Maximo(const QString &Sentencia, const QVariantList &Valores)
-{
-    return ventas::Fila(Sentencia, Valores).value(QStringLiteral("Ultimo")).toInt();
-}
-
 } // namespace
 
 QVariantMap TfOCLIOFER::Instantanea(TDataSet *DataSet) const
@@ -72,9 +67,11 @@ void TfOCLIOFER::TableNewRecordRuta(TDataSet *DataSet)
     };
     asignar("NumeroDocumento", clave.NumeroDocumento);
     if (DataSet == Table15) {
-        asignar("Linea", Maximo(QStringLiteral("SELECT MAX(Linea) AS Ultimo FROM MARGNAUX WHERE NumeroDocumento = ?"),
-                                {clave.NumeroDocumento}) +
-                             1);
+        asignar("Linea",
+                bd::Valor(QStringLiteral("SELECT MAX(Linea) AS Ultimo FROM MARGNAUX WHERE NumeroDocumento = ?"),
+                          {clave.NumeroDocumento})
+                        .toInt() +
+                    1);
         return;
     }
     asignar("CodigoArticulo", clave.CodigoArticulo);
@@ -83,9 +80,11 @@ void TfOCLIOFER::TableNewRecordRuta(TDataSet *DataSet)
     const QString condicion = QStringLiteral(" WHERE NumeroDocumento = ? AND CodigoArticulo = ? AND CodigoRuta = ?");
     const TParametrosProduccion produccion = ParametrosProduccion();
     if (DataSet == Table12) {
-        asignar("NumeroOperacion",
-                Maximo(QStringLiteral("SELECT MAX(NumeroOperacion) AS Ultimo FROM OPERAUX") + condicion, valoresClave) +
-                    produccion.IntervaloSecuencia);
+        asignar(
+            "NumeroOperacion",
+            bd::Valor(QStringLiteral("SELECT MAX(NumeroOperacion) AS Ultimo FROM OPERAUX") + condicion, valoresClave)
+                    .toInt() +
+                produccion.IntervaloSecuencia);
         asignar("TipoOperacion", QStringLiteral("Interna"));
         asignar("UnidadTiempo", produccion.UnidadTiempo);
         asignar("OperacionCronometrada", produccion.OperacionCronometrada);
@@ -93,25 +92,26 @@ void TfOCLIOFER::TableNewRecordRuta(TDataSet *DataSet)
     } else if (DataSet == Table13) {
         asignar(
             "NumeroSecuencia",
-            Maximo(QStringLiteral("SELECT MAX(NumeroSecuencia) AS Ultimo FROM COMPOAUX") + condicion, valoresClave) +
+            bd::Valor(QStringLiteral("SELECT MAX(NumeroSecuencia) AS Ultimo FROM COMPOAUX") + condicion, valoresClave)
+                    .toInt() +
                 produccion.IntervaloSecuencia);
         asignar("Tipo", QStringLiteral("Pieza"));
         asignar("ComponenteVariable", QStringLiteral("NO"));
         asignar("DescuentoManual", produccion.DescuentoManual);
         asignar("Cantidad", 1);
-        asignar(
-            "NumeroOperacion",
-            ventas::Fila(QStringLiteral("SELECT MIN(NumeroOperacion) AS Ultimo FROM OPERAUX") + condicion, valoresClave)
-                .value(QStringLiteral("Ultimo"))
-                .toInt());
+        asignar("NumeroOperacion",
+                bd::Fila(QStringLiteral("SELECT MIN(NumeroOperacion) AS Ultimo FROM OPERAUX") + condicion, valoresClave)
+                    .value(QStringLiteral("Ultimo"))
+                    .toInt());
     } else if (DataSet == Table14 && !Table12->IsEmpty()) {
         for (int i = 0; i < Table12->FieldCount(); ++i)
             if (TField *campo = Table14->FindField(Table12->Fields(i)->FieldName()))
                 campo->SetValue(Table12->Fields(i)->Value());
         const int operacion = Table12->FieldByName(QStringLiteral("NumeroOperacion"))->AsInteger();
-        asignar("Linea", Maximo(QStringLiteral("SELECT MAX(Linea) AS Ultimo FROM OPALTAUX") + condicion +
-                                    QStringLiteral(" AND NumeroOperacion = ?"),
-                                valoresClave + QVariantList{operacion}) +
+        asignar("Linea", bd::Valor(QStringLiteral("SELECT MAX(Linea) AS Ultimo FROM OPALTAUX") + condicion +
+                                       QStringLiteral(" AND NumeroOperacion = ?"),
+                                   valoresClave + QVariantList{operacion})
+                                 .toInt() +
                              1);
     }
 }
@@ -179,12 +179,12 @@ void TfOCLIOFER::Table12BeforeDelete(TDataSet *DataSet)
         Abort();
     // The operation's alternatives go with it, in the unit of work of its deletion.
     try {
-        ventas::Ejecutar(QStringLiteral("DELETE FROM OPALTAUX WHERE NumeroDocumento = ? AND CodigoArticulo = ? AND "
-                                        "CodigoRuta = ? AND NumeroOperacion = ?"),
-                         {DataSet->FieldByName(QStringLiteral("NumeroDocumento"))->AsString(),
-                          DataSet->FieldByName(QStringLiteral("CodigoArticulo"))->AsString(),
-                          DataSet->FieldByName(QStringLiteral("CodigoRuta"))->AsString(),
-                          DataSet->FieldByName(QStringLiteral("NumeroOperacion"))->AsInteger()});
+        bd::Ejecutar(QStringLiteral("DELETE FROM OPALTAUX WHERE NumeroDocumento = ? AND CodigoArticulo = ? AND "
+                                    "CodigoRuta = ? AND NumeroOperacion = ?"),
+                     {DataSet->FieldByName(QStringLiteral("NumeroDocumento"))->AsString(),
+                      DataSet->FieldByName(QStringLiteral("CodigoArticulo"))->AsString(),
+                      DataSet->FieldByName(QStringLiteral("CodigoRuta"))->AsString(),
+                      DataSet->FieldByName(QStringLiteral("NumeroOperacion"))->AsInteger()});
     } catch (const std::exception &e) {
         MensajeAviso(QStringLiteral("¡Se ha producido un error eliminando la oferta Nº: ") + CampoClave()->AsString() +
                      QStringLiteral("!") + QStringLiteral(" Motivo: ") + QString::fromUtf8(e.what()));

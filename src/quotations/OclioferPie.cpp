@@ -88,8 +88,8 @@ void TfOCLIOFER::pbAccederA_MargenesClick(TComponent *)
     const QString numero = CampoClave()->AsString();
     bool sinFilas = false;
     try {
-        sinFilas = ventas::Filas(QStringLiteral("SELECT TOP 1 Linea FROM MARGNAUX WHERE NumeroDocumento = ?"), {numero})
-                       .isEmpty();
+        sinFilas =
+            bd::Filas(QStringLiteral("SELECT TOP 1 Linea FROM MARGNAUX WHERE NumeroDocumento = ?"), {numero}).isEmpty();
     } catch (const std::exception &) {
     }
     if (sinFilas) {

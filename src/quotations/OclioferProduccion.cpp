@@ -14,7 +14,6 @@
 #include <genew/forms/Lanzador.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/search/BusquedaRegistros.h>
-#include <orders/AccesoEmpresa.h>
 #include <orders/MDPedidos.h>
 #include <platform/data/Field.h>
 #include <platform/ui/DBGrids.h>
@@ -117,7 +116,7 @@ void TfOCLIOFER::LanzarPedidoYOdenesClick(TComponent *)
         const TField *series =
             MDPedidos->Parametros->Active() ? MDPedidos->Parametros->FindField(QStringLiteral("Series")) : nullptr;
         if (series && series->AsString().trimmed() == u"SI") {
-            QString codigo = ValorEmpresa(QStringLiteral("SELECT MIN(Codigo) FROM SERIE")).toString();
+            QString codigo = bd::Valor(QStringLiteral("SELECT MIN(Codigo) FROM SERIE")).toString();
             MensajePedirTexto(QStringLiteral("Introduzca la Serie por Defecto:"), codigo);
             serie = codigo.trimmed().toInt();
         }
@@ -137,8 +136,8 @@ void TfOCLIOFER::LanzarPedidoYOdenesClick(TComponent *)
 void TfOCLIOFER::LanzarOrdenFabricacionLinea(int NumeroRegistro, int NumeroOferta, int Linea)
 {
     const QString articulo =
-        ValorEmpresa(QStringLiteral("SELECT CodigoArticulo FROM LOFERTA WHERE NumeroOferta = ? AND Linea = ?"),
-                     {NumeroOferta, Linea})
+        bd::Valor(QStringLiteral("SELECT CodigoArticulo FROM LOFERTA WHERE NumeroOferta = ? AND Linea = ?"),
+                  {NumeroOferta, Linea})
             .toString();
     if (articulo.trimmed().isEmpty()) {
         MensajeAviso(QStringLiteral("¡La línea del pedido debe contener un artículo!"));
@@ -147,16 +146,16 @@ void TfOCLIOFER::LanzarOrdenFabricacionLinea(int NumeroRegistro, int NumeroOfert
     // The order is made on the article's production route, which the line's route becomes first.
     const QString documento = DocumentoLineaOferta(NumeroOferta, Linea);
     if (RutasActivadas() && TieneRutaAuxiliar(documento)) {
-        const QVariantMap ruta = ventas::Fila(
-            QStringLiteral("SELECT CodigoRuta FROM RUTAAUX WHERE NumeroDocumento = ? AND CodigoArticulo = ?"),
-            {documento, articulo});
+        const QVariantMap ruta =
+            bd::Fila(QStringLiteral("SELECT CodigoRuta FROM RUTAAUX WHERE NumeroDocumento = ? AND CodigoArticulo = ?"),
+                     {documento, articulo});
         QString codigo;
         if (!ruta.isEmpty())
             GenerarRutaProduccion({documento, articulo, ruta.value(QStringLiteral("CodigoRuta")).toString()}, codigo);
     }
     const int lineaPedido =
-        ValorEmpresa(QStringLiteral("SELECT Linea FROM LPEDIDO WHERE NumeroRegistro = ? AND LineaOferta = ?"),
-                     {NumeroRegistro, Linea})
+        bd::Valor(QStringLiteral("SELECT Linea FROM LPEDIDO WHERE NumeroRegistro = ? AND LineaOferta = ?"),
+                  {NumeroRegistro, Linea})
             .toInt();
     const auto &lanzar = TMDOfertas::Ganchos().LanzarOrdenFabricacion;
     if ((lanzar ? lanzar(NumeroRegistro, lineaPedido) : 0) == 0)

@@ -417,8 +417,7 @@ void TfOCLIOFER::CrearRutaAuxiliarLinea()
             ? QStringLiteral("Simple")
             : QString();
     if (modo.isEmpty() || TotalMargenesRutaAuxiliar(documento).Sign() != 0 ||
-        !ventas::Fila(QStringLiteral("SELECT TOP 1 Linea FROM MARGNAUX WHERE NumeroDocumento = ?"), {documento})
-             .isEmpty())
+        !bd::Fila(QStringLiteral("SELECT TOP 1 Linea FROM MARGNAUX WHERE NumeroDocumento = ?"), {documento}).isEmpty())
         return;
     respuesta.clear();
     MensajeConfirmacion(QStringLiteral("¿Desea actualizar los márgenes de la ruta auxiliar?"), QStringLiteral("NO"),
@@ -524,9 +523,9 @@ void TfOCLIOFER::Table11AfterPost(TDataSet *DataSet)
     const auto lote = [](const QVariant &v) { return ventas::Importe(v); };
     if (lote(anteriores_[0].value(QStringLiteral("CantidadLote"))) !=
             DataSet->FieldByName(QStringLiteral("CantidadLote"))->AsBCD() &&
-        !ventas::Fila(QStringLiteral("SELECT TOP 1 NumeroOperacion FROM OPERAUX WHERE NumeroDocumento = ? AND "
-                                     "TiempoPreparacionPrev > 0"),
-                      {DataSet->FieldByName(QStringLiteral("NumeroDocumento"))->AsString()})
+        !bd::Fila(QStringLiteral("SELECT TOP 1 NumeroOperacion FROM OPERAUX WHERE NumeroDocumento = ? AND "
+                                 "TiempoPreparacionPrev > 0"),
+                  {DataSet->FieldByName(QStringLiteral("NumeroDocumento"))->AsString()})
              .isEmpty())
         ActualizarPrecioCostoLinea(false);
     DataSetAfterPostStandard(DataSet);

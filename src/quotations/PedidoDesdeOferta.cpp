@@ -2,6 +2,7 @@
 
 #include "Oclimodu.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/core/Transacciones.h>
 #include <genew/db/QVNTable.h>
 #include <genew/modulo/ModuloDatos.h>
@@ -26,14 +27,6 @@ Decimal Numero(const QVariant &Valor)
     return Decimal::FromVariant(Valor).value_or(Decimal());
 }
 
-void Ejecutar(sql::Connection &Conexion, const QString &Sentencia, const QVariantList &Valores)
-{
-    auto Consulta = Conexion.Prepare(Sentencia);
-    for (int i = 0; i < Valores.size(); ++i)
-        Consulta->Bind(i, Valores[i]);
-    Consulta->Execute();
-}
-
 const QString ColumnasCabecera = QStringLiteral(
     "CodigoCliente, CodigoAgente, CodigoResponsableCuenta, CodigoMoneda, Cambio, CodigoTransporte, "
     "CodigoReexpedidor, CodigoDireccionEnvio, Nombre, RazonSocial, Direccion, CodigoPostal, Poblacion, Provincia, "
@@ -46,8 +39,8 @@ const QString ColumnasCabecera = QStringLiteral(
 int LineaConPedido(int NumeroOferta, const QList<int> &Lineas)
 {
     for (int Linea : Lineas)
-        if (ValorEmpresa(QStringLiteral("SELECT COUNT(*) FROM LPEDIDO WHERE NumeroOferta = ? AND LineaOferta = ?"),
-                         {NumeroOferta, Linea})
+        if (bd::Valor(QStringLiteral("SELECT COUNT(*) FROM LPEDIDO WHERE NumeroOferta = ? AND LineaOferta = ?"),
+                      {NumeroOferta, Linea})
                 .toLongLong() != 0)
             return Linea;
     return 0;
@@ -62,7 +55,7 @@ TPedidoDesdeOferta GenerarPedidoDesdeOferta(int NumeroOferta, const QList<int> &
         R.Motivo = QStringLiteral("El módulo de pedidos no está activo.");
         return R;
     }
-    const QVariantMap Oferta = FilaEmpresa(
+    const QVariantMap Oferta = bd::Fila(
         QStringLiteral("SELECT CodigoCliente, CodigoFPago, CodigoMoneda, PorcentajeIVAPortes, PorcentajeRgoPortes FROM "
                        "OFERTA WHERE NumeroOferta = ?"),
         {NumeroOferta});
@@ -70,10 +63,10 @@ TPedidoDesdeOferta GenerarPedidoDesdeOferta(int NumeroOferta, const QList<int> &
         R.Motivo = QStringLiteral("¡ No existe la Oferta !");
         return R;
     }
-    const int Cliente = Oferta.value(QStringLiteral("codigocliente")).toInt();
-    int FormaPago = Oferta.value(QStringLiteral("codigofpago")).toInt();
-    QVariant IVAPortes = Oferta.value(QStringLiteral("porcentajeivaportes"));
-    QVariant RgoPortes = Oferta.value(QStringLiteral("porcentajergoportes"));
+    const int Cliente = Oferta.value(QStringLiteral("CodigoCliente")).toInt();
+    int FormaPago = Oferta.value(QStringLiteral("CodigoFPago")).toInt();
+    QVariant IVAPortes = Oferta.value(QStringLiteral("PorcentajeIVAPortes"));
+    QVariant RgoPortes = Oferta.value(QStringLiteral("PorcentajeRgoPortes"));
     int Numero = MDPedidos->NuevoNumeroRegistro(CodigoSerie);
     if (Numero == -1) {
         R.Motivo = QStringLiteral("¡ No existe la Serie !");
@@ -81,10 +74,10 @@ TPedidoDesdeOferta GenerarPedidoDesdeOferta(int NumeroOferta, const QList<int> &
     }
     if (CodigoSerie != -1) {
         const QVariantMap Serie =
-            FilaEmpresa(QStringLiteral("SELECT FormaPago, ModalidadIVA FROM SERIE WHERE Codigo = ?"), {CodigoSerie});
-        if (const int f = Serie.value(QStringLiteral("formapago")).toInt(); f != 0)
+            bd::Fila(QStringLiteral("SELECT FormaPago, ModalidadIVA FROM SERIE WHERE Codigo = ?"), {CodigoSerie});
+        if (const int f = Serie.value(QStringLiteral("FormaPago")).toInt(); f != 0)
             FormaPago = f;
-        const QString Modalidad = Serie.value(QStringLiteral("modalidadiva")).toString().trimmed();
+        const QString Modalidad = Serie.value(QStringLiteral("ModalidadIVA")).toString().trimmed();
         if (!Modalidad.isEmpty() && Modalidad != u"S/Cuenta" && MDAlmacen) {
             IVAPortes = MDAlmacen->PorcentajeIVAPortes(Cliente, Modalidad).ToVariant();
             RgoPortes = MDAlmacen->PorcentajeRgoPortes(Cliente, Modalidad).ToVariant();
@@ -104,14 +97,14 @@ TPedidoDesdeOferta GenerarPedidoDesdeOferta(int NumeroOferta, const QList<int> &
     try {
         for (int Intento = 0;; ++Intento) {
             try {
-                Ejecutar(*Conexion,
-                         QStringLiteral("INSERT INTO PEDIDO (NumeroRegistro, Fecha, ") + ColumnasCabecera +
-                             QStringLiteral(", SuPedido, CIF, CodigoFPago, Estado, PorcentajeIVAPortes, "
-                                            "PorcentajeRgoPortes) SELECT ?, ?, ") +
-                             ColumnasCabecera +
-                             QStringLiteral(", SuReferencia, (SELECT C.CIF FROM CLIENTE C WHERE C.Codigo = "
-                                            "OFERTA.CodigoCliente), ?, ?, ?, ? FROM OFERTA WHERE NumeroOferta = ?"),
-                         {Numero, Hoy, FormaPago, QStringLiteral("Pendiente"), IVAPortes, RgoPortes, NumeroOferta});
+                bd::Ejecutar(QStringLiteral("INSERT INTO PEDIDO (NumeroRegistro, Fecha, ") + ColumnasCabecera +
+                                 QStringLiteral(", SuPedido, CIF, CodigoFPago, Estado, PorcentajeIVAPortes, "
+                                                "PorcentajeRgoPortes) SELECT ?, ?, ") +
+                                 ColumnasCabecera +
+                                 QStringLiteral(", SuReferencia, (SELECT C.CIF FROM CLIENTE C WHERE C.Codigo = "
+                                                "OFERTA.CodigoCliente), ?, ?, ?, ? FROM OFERTA WHERE NumeroOferta = ?"),
+                             {Numero, Hoy, FormaPago, QStringLiteral("Pendiente"), IVAPortes, RgoPortes, NumeroOferta},
+                             *Conexion);
                 break;
             } catch (const std::exception &E) {
                 // Another user stored this number meanwhile: the next one, a bounded number of times.
@@ -121,22 +114,20 @@ TPedidoDesdeOferta GenerarPedidoDesdeOferta(int NumeroOferta, const QList<int> &
             }
         }
         int Linea =
-            ValorEmpresa(QStringLiteral("SELECT MAX(Linea) FROM LPEDIDO WHERE NumeroRegistro = ?"), {Numero}).toInt() +
-            1;
+            bd::Valor(QStringLiteral("SELECT MAX(Linea) FROM LPEDIDO WHERE NumeroRegistro = ?"), {Numero}).toInt() + 1;
         for (int LineaOferta : Lineas) {
-            const QVariantMap L = FilaEmpresa(
+            const QVariantMap L = bd::Fila(
                 QStringLiteral("SELECT Cantidad, Precio, Dto1, Dto2, Dto3 FROM LOFERTA WHERE NumeroOferta = ? AND "
                                "Linea = ?"),
                 {NumeroOferta, LineaOferta});
             const Decimal Importe =
                 MDAlmacen
                     ? MDAlmacen->CalculaImporteLinea(
-                          qvn::Numero(L[QStringLiteral("cantidad")]), qvn::Numero(L[QStringLiteral("precio")]),
-                          qvn::Numero(L[QStringLiteral("dto1")]), qvn::Numero(L[QStringLiteral("dto2")]),
-                          qvn::Numero(L[QStringLiteral("dto3")]), Oferta.value(QStringLiteral("codigomoneda")).toInt())
+                          qvn::Numero(L[QStringLiteral("Cantidad")]), qvn::Numero(L[QStringLiteral("Precio")]),
+                          qvn::Numero(L[QStringLiteral("Dto1")]), qvn::Numero(L[QStringLiteral("Dto2")]),
+                          qvn::Numero(L[QStringLiteral("Dto3")]), Oferta.value(QStringLiteral("CodigoMoneda")).toInt())
                     : Decimal();
-            Ejecutar(
-                *Conexion,
+            bd::Ejecutar(
                 QStringLiteral("INSERT INTO LPEDIDO (NumeroRegistro, Linea, CodigoCliente, Fecha, CodigoArticulo, "
                                "Descripcion, DescripcionAmpliada, Cantidad, Version, FechaEntrega, Precio, Dto1, "
                                "Dto2, Dto3, Importe, PorcentajeIVA, PorcentajeRgo, NumeroOferta, LineaOferta, "
@@ -144,25 +135,25 @@ TPedidoDesdeOferta GenerarPedidoDesdeOferta(int NumeroOferta, const QList<int> &
                                "DescripcionAmpliada, Cantidad, Version, FechaEntrega, Precio, Dto1, Dto2, Dto3, ?, "
                                "PorcentajeIVA, PorcentajeRgo, NumeroOferta, Linea, ? FROM LOFERTA WHERE "
                                "NumeroOferta = ? AND Linea = ?"),
-                {Numero, Linea++, Hoy, Importe.ToVariant(), EstadoLinea, NumeroOferta, LineaOferta});
-            Ejecutar(*Conexion, QStringLiteral("UPDATE LOFERTA SET Estado = ? WHERE NumeroOferta = ? AND Linea = ?"),
-                     {EstadoOferta::Aceptada, NumeroOferta, LineaOferta});
+                {Numero, Linea++, Hoy, Importe.ToVariant(), EstadoLinea, NumeroOferta, LineaOferta}, *Conexion);
+            bd::Ejecutar(QStringLiteral("UPDATE LOFERTA SET Estado = ? WHERE NumeroOferta = ? AND Linea = ?"),
+                         {EstadoOferta::Aceptada, NumeroOferta, LineaOferta}, *Conexion);
             if (Copias.DescripcionAmpliadaArticulo)
-                Ejecutar(*Conexion,
-                         QStringLiteral("UPDATE ARTICULO SET DescripcionAmpliada = (SELECT L.DescripcionAmpliada FROM "
-                                        "LOFERTA L WHERE L.NumeroOferta = ? AND L.Linea = ?) WHERE Codigo = (SELECT "
-                                        "L.CodigoArticulo FROM LOFERTA L WHERE L.NumeroOferta = ? AND L.Linea = ? AND "
-                                        "L.CodigoArticulo <> '' AND L.DescripcionAmpliada IS NOT NULL AND "
-                                        "L.DescripcionAmpliada NOT LIKE '')"),
-                         {NumeroOferta, LineaOferta, NumeroOferta, LineaOferta});
+                bd::Ejecutar(
+                    QStringLiteral("UPDATE ARTICULO SET DescripcionAmpliada = (SELECT L.DescripcionAmpliada FROM "
+                                   "LOFERTA L WHERE L.NumeroOferta = ? AND L.Linea = ?) WHERE Codigo = (SELECT "
+                                   "L.CodigoArticulo FROM LOFERTA L WHERE L.NumeroOferta = ? AND L.Linea = ? AND "
+                                   "L.CodigoArticulo <> '' AND L.DescripcionAmpliada IS NOT NULL AND "
+                                   "L.DescripcionAmpliada NOT LIKE '')"),
+                    {NumeroOferta, LineaOferta, NumeroOferta, LineaOferta}, *Conexion);
         }
         if (Copias.DocumentacionElectronica) {
             try {
-                Ejecutar(*Conexion,
-                         QStringLiteral("INSERT INTO DOCUTRON (NombreTabla, ClaveTabla, Nombre, Ubicacion, "
-                                        "Descripcion) SELECT 'PEDIDO', ?, Nombre, Ubicacion, Descripcion FROM DOCUTRON "
-                                        "WHERE NombreTabla = 'OFERTA' AND ClaveTabla = ?"),
-                         {QString::number(Numero), QString::number(NumeroOferta)});
+                bd::Ejecutar(
+                    QStringLiteral("INSERT INTO DOCUTRON (NombreTabla, ClaveTabla, Nombre, Ubicacion, "
+                                   "Descripcion) SELECT 'PEDIDO', ?, Nombre, Ubicacion, Descripcion FROM DOCUTRON "
+                                   "WHERE NombreTabla = 'OFERTA' AND ClaveTabla = ?"),
+                    {QString::number(Numero), QString::number(NumeroOferta)}, *Conexion);
             } catch (const sql::SqlError &E) {
                 // A company without attached documents has no table of them: nothing to copy.
                 if (E.kind() != sql::SqlError::Kind::MissingObject)

@@ -3,6 +3,7 @@
 #include "Oclimodu.h"
 #include "RutasAuxiliares.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/core/Transacciones.h>
 #include <genew/data/Mensajes.h>
@@ -10,7 +11,6 @@
 #include <genew/db/QVNTable.h>
 #include <genew/modulo/AvisosTexto.h>
 #include <genew/modulo/ModuloDatos.h>
-#include <orders/AccesoEmpresa.h>
 #include <orders/entrada/DefectosCliente.h>
 #include <platform/data/Field.h>
 #include <platform/os/Clock.h>
@@ -44,19 +44,14 @@ std::optional<Decimal> NumeroOpcional(const QVariant &Valor)
     return Valor.isValid() && !Valor.isNull() ? Decimal::FromVariant(Valor) : std::nullopt;
 }
 
-// A statement with bound values on the company connection; false when it fails.
-bool Ejecutar(const QString &Sentencia, const QVariantList &Valores)
+// A write of the rules; false when it fails, the open transaction then
+// marked failed: each caller tells the user what was not done.
+bool EscrituraHecha(const QString &Sentencia, const QVariantList &Valores)
 {
     try {
-        const auto Conexion = ConexionEmpresa();
-        if (!Conexion)
-            return false;
-        auto Consulta = Conexion->Prepare(Sentencia);
-        for (int i = 0; i < Valores.size(); ++i)
-            Consulta->Bind(i, Valores[i]);
-        Consulta->Execute();
+        bd::Ejecutar(Sentencia, Valores);
         return true;
-    } catch (const std::exception &) {
+    } catch (const sql::SqlError &) {
         MarcarErrorTransaccion();
         return false;
     }
@@ -73,9 +68,9 @@ bool DesplazarDocumentosRuta(int Numero, int Desde)
     try {
         for (const QString &Tabla : TablasRutaAuxiliar) {
             QList<int> Documentos;
-            for (const QVariantMap &Fila : ventas::Filas(QStringLiteral("SELECT DISTINCT NumeroDocumento FROM ") +
-                                                             Tabla + QStringLiteral(" WHERE NumeroDocumento LIKE ?"),
-                                                         {Prefijo + u'%'})) {
+            for (const QVariantMap &Fila : bd::Filas(QStringLiteral("SELECT DISTINCT NumeroDocumento FROM ") + Tabla +
+                                                         QStringLiteral(" WHERE NumeroDocumento LIKE ?"),
+                                                     {Prefijo + u'%'})) {
                 bool Entero = false;
                 const int Linea = Fila.value(QStringLiteral("NumeroDocumento"))
                                       .toString()
@@ -87,9 +82,9 @@ bool DesplazarDocumentosRuta(int Numero, int Desde)
             }
             std::sort(Documentos.begin(), Documentos.end(), std::greater<>());
             for (int Linea : Documentos)
-                ventas::Ejecutar(QStringLiteral("UPDATE ") + Tabla +
-                                     QStringLiteral(" SET NumeroDocumento = ? WHERE NumeroDocumento = ?"),
-                                 {DocumentoLineaOferta(Numero, Linea + 1), DocumentoLineaOferta(Numero, Linea)});
+                bd::Ejecutar(QStringLiteral("UPDATE ") + Tabla +
+                                 QStringLiteral(" SET NumeroDocumento = ? WHERE NumeroDocumento = ?"),
+                             {DocumentoLineaOferta(Numero, Linea + 1), DocumentoLineaOferta(Numero, Linea)});
         }
         return true;
     } catch (const std::exception &) {
@@ -120,16 +115,15 @@ bool TReglasOferta::NumeroDeSerie(const QString &Codigo, int &Numero)
     bool Entero = false;
     const int Serie = Codigo.trimmed().toInt(&Entero);
     const QVariantMap Fila =
-        Entero
-            ? FilaEmpresa(QStringLiteral("SELECT Codigo, FormaPago, ModalidadIVA FROM SERIE WHERE Codigo = ?"), {Serie})
-            : QVariantMap();
+        Entero ? bd::Fila(QStringLiteral("SELECT Codigo, FormaPago, ModalidadIVA FROM SERIE WHERE Codigo = ?"), {Serie})
+               : QVariantMap();
     Numero = Fila.isEmpty() || !MDOfertas ? -1 : MDOfertas->NuevoNumeroOferta(Serie);
     if (Numero == -1) {
         MensajeAviso(QStringLiteral("¡ No existe la Serie !"));
         return false;
     }
-    FormaPagoSerie = Fila.value(QStringLiteral("formapago")).toInt();
-    ModalidadIVASerie = Fila.value(QStringLiteral("modalidadiva")).toString().trimmed();
+    FormaPagoSerie = Fila.value(QStringLiteral("FormaPago")).toInt();
+    ModalidadIVASerie = Fila.value(QStringLiteral("ModalidadIVA")).toString().trimmed();
     return true;
 }
 
@@ -179,9 +173,9 @@ void TReglasOferta::FechasOferta()
 bool TReglasOferta::CopiarCabeceraALineas()
 {
     // One statement: every line or none.
-    if (Ejecutar(QStringLiteral("UPDATE LOFERTA SET CodigoCliente = ?, FechaSolicitud = ?, FechaOferta = ? WHERE "
-                                "NumeroOferta = ?"),
-                 {Cliente(), C("FechaSolicitud")->Value(), C("FechaOferta")->Value(), NumeroOferta()}))
+    if (EscrituraHecha(QStringLiteral("UPDATE LOFERTA SET CodigoCliente = ?, FechaSolicitud = ?, FechaOferta = ? WHERE "
+                                      "NumeroOferta = ?"),
+                       {Cliente(), C("FechaSolicitud")->Value(), C("FechaOferta")->Value(), NumeroOferta()}))
         return true;
     MensajeAviso(QStringLiteral("¡Los datos de cabecera no han sido reasignados!"));
     return false;
@@ -239,7 +233,7 @@ TCalculoLineaOferta TReglasOferta::Calculo()
     }
     F.PrecioStandard = [](const QString &Articulo) {
         return NumeroOpcional(
-            ValorEmpresa(QStringLiteral("SELECT PrecioStandard FROM ARTICULO WHERE Codigo = ?"), {Articulo}));
+            bd::Valor(QStringLiteral("SELECT PrecioStandard FROM ARTICULO WHERE Codigo = ?"), {Articulo}));
     };
     F.PrecioCostoUnitario = TMDOfertas::Ganchos().PrecioCostoUnitario;
     F.ElegirProveedor = ElegirProveedor;
@@ -278,18 +272,18 @@ bool TReglasOferta::ValidacionLinea(const QString &CampoSeleccionado)
                 L("CodigoArticulo")->SetAsString(Articulo);
             if (!Todo && CamposModificados.contains(QStringLiteral("CodigoArticulo")) && MDAlmacen->ControlVersion())
                 L("Version")->SetAsString(
-                    ValorEmpresa(QStringLiteral("SELECT Version FROM ARTICULO WHERE Codigo = ?"), {Articulo})
+                    bd::Valor(QStringLiteral("SELECT Version FROM ARTICULO WHERE Codigo = ?"), {Articulo})
                         .toString()
                         .trimmed());
             MostrarAviso(QStringLiteral("Aviso de Oferta:"),
-                         ValorEmpresa(QStringLiteral("SELECT TextoAviso FROM ARTICULO WHERE Codigo = ?"), {Articulo})
+                         bd::Valor(QStringLiteral("SELECT TextoAviso FROM ARTICULO WHERE Codigo = ?"), {Articulo})
                              .toString()
                              .trimmed());
         } else if (MDAlmacen->AltaArticulo(Tecleado)) {
             if (!L("Descripcion")->AsString().startsWith(PrefijoReferencia))
                 L("Descripcion")
                     ->SetAsString(
-                        ValorEmpresa(QStringLiteral("SELECT Descripcion FROM ARTICULO WHERE Codigo = ?"), {Tecleado})
+                        bd::Valor(QStringLiteral("SELECT Descripcion FROM ARTICULO WHERE Codigo = ?"), {Tecleado})
                             .toString()
                             .trimmed());
             L("PorcentajeIVA")->SetAsBCD(MDAlmacen->PorcentajeIVAVenta(L("CodigoCliente")->AsInteger(), Tecleado, {}));
@@ -299,8 +293,8 @@ bool TReglasOferta::ValidacionLinea(const QString &CampoSeleccionado)
 
     if (Es("Cantidad") && !Numero(L("Cantidad")).IsZero()) {
         const Decimal Minimo =
-            Numero(ValorEmpresa(QStringLiteral("SELECT CantidadMinimaEnvio FROM ARTICULO WHERE Codigo = ?"),
-                                {L("CodigoArticulo")->AsString()}));
+            Numero(bd::Valor(QStringLiteral("SELECT CantidadMinimaEnvio FROM ARTICULO WHERE Codigo = ?"),
+                             {L("CodigoArticulo")->AsString()}));
         if (!Minimo.IsZero() && Numero(L("Cantidad")) < Minimo)
             MensajeAviso(QStringLiteral("La Cantidad introducida es inferior a la Cantidad Mínima de Envio del "
                                         "Artículo ") +
@@ -401,7 +395,7 @@ std::optional<TReglasOferta::TCambiosRutaLinea> TReglasOferta::CambiosRutaLinea(
     };
     const QString Documento = DocumentoLineaOferta(NumeroOferta(), L("Linea")->AsInteger());
     if (Cambiado("CodigoMargen") &&
-        ValorEmpresa(QStringLiteral("SELECT TOP 1 Linea FROM MARGNAUX WHERE NumeroDocumento = ?"), {Documento})
+        bd::Valor(QStringLiteral("SELECT TOP 1 Linea FROM MARGNAUX WHERE NumeroDocumento = ?"), {Documento})
             .isValid()) {
         QString Respuesta;
         MensajeConfirmacion(QStringLiteral("Al modificar el margen se eliminarán las líneas de márgenes de la ruta "
@@ -425,8 +419,7 @@ bool TReglasOferta::EscribirCambiosRutaLinea(const TCambiosRutaLinea &Cambios)
 {
     try {
         if (!Cambios.DocumentoMargenes.isEmpty())
-            ventas::Ejecutar(QStringLiteral("DELETE FROM MARGNAUX WHERE NumeroDocumento = ?"),
-                             {Cambios.DocumentoMargenes});
+            bd::Ejecutar(QStringLiteral("DELETE FROM MARGNAUX WHERE NumeroDocumento = ?"), {Cambios.DocumentoMargenes});
         if (!Cambios.DocumentoRuta.isEmpty())
             CambiarArticuloRutas(Cambios.DocumentoRuta, Cambios.Articulo, Cambios.ArticuloNuevo);
         return true;
@@ -474,30 +467,30 @@ void TReglasOferta::CalculoPortes()
     if (!MDOfertas)
         return;
     const int Numero = NumeroOferta();
-    const QVariantMap Oferta = FilaEmpresa(
+    const QVariantMap Oferta = bd::Fila(
         QStringLiteral("SELECT TipoPortes, ImportePortes, CodigoCliente FROM OFERTA WHERE NumeroOferta = ?"), {Numero});
     if (Oferta.isEmpty())
         return;
     const QVariantMap Cliente =
-        FilaEmpresa(QStringLiteral("SELECT TipoPortes, PortesPagadosDesde FROM CLIENTE WHERE Codigo = ?"),
-                    {Oferta["codigocliente"]});
-    QString Tipo = Cliente.value(QStringLiteral("tipoportes")).toString().trimmed();
-    Decimal Umbral = qvn::Numero(Cliente.value(QStringLiteral("portespagadosdesde")));
+        bd::Fila(QStringLiteral("SELECT TipoPortes, PortesPagadosDesde FROM CLIENTE WHERE Codigo = ?"),
+                 {Oferta[QStringLiteral("CodigoCliente")]});
+    QString Tipo = Cliente.value(QStringLiteral("TipoPortes")).toString().trimmed();
+    Decimal Umbral = qvn::Numero(Cliente.value(QStringLiteral("PortesPagadosDesde")));
     if (Tipo.isEmpty() && ModuloDatos) {
         Tipo = ModuloDatos->CampoParamGenerales(QStringLiteral("TipoPortesVenta")).trimmed();
         Umbral = qvn::Numero(ModuloDatos->CampoParamGenerales(QStringLiteral("PortesPagadosDesdeVenta")));
     }
-    Decimal Importe = qvn::Numero(Oferta["importeportes"]);
+    Decimal Importe = qvn::Numero(Oferta[QStringLiteral("ImportePortes")]);
     TTotalesOferta Totales;
     MDOfertas->CalculaTotalesOferta(Numero, Totales);
     if (Tipo == u"Pagados" || (Umbral > Decimal() && Totales.BaseImponible >= Umbral)) {
         Tipo = QStringLiteral("Pagados");
         Importe = Decimal();
     }
-    if (Tipo == Oferta["tipoportes"].toString().trimmed())
+    if (Tipo == Oferta[QStringLiteral("TipoPortes")].toString().trimmed())
         return;
-    if (!Ejecutar(QStringLiteral("UPDATE OFERTA SET TipoPortes = ?, ImportePortes = ? WHERE NumeroOferta = ?"),
-                  {Tipo, Importe.ToVariant(), Numero}))
+    if (!EscrituraHecha(QStringLiteral("UPDATE OFERTA SET TipoPortes = ?, ImportePortes = ? WHERE NumeroOferta = ?"),
+                        {Tipo, Importe.ToVariant(), Numero}))
         MensajeAviso(QStringLiteral("¡El tipo de portes no ha sido reasignado!"));
 }
 
@@ -507,8 +500,8 @@ void TReglasOferta::CalculoPesoNeto()
         return;
     TTotalesOferta Totales;
     MDOfertas->CalculaTotalesOferta(NumeroOferta(), Totales);
-    if (!Ejecutar(QStringLiteral("UPDATE OFERTA SET PesoNeto = ? WHERE NumeroOferta = ?"),
-                  {Totales.TotalPesoNeto.ToVariant(), NumeroOferta()}))
+    if (!EscrituraHecha(QStringLiteral("UPDATE OFERTA SET PesoNeto = ? WHERE NumeroOferta = ?"),
+                        {Totales.TotalPesoNeto.ToVariant(), NumeroOferta()}))
         MensajeAviso(QStringLiteral("¡El peso neto no ha sido calculado!"));
 }
 
@@ -517,8 +510,9 @@ bool TReglasOferta::DenegarLineas()
     TTransaccion Transaccion;
     if (!Transaccion.Iniciada())
         return false;
-    if (!Ejecutar(QStringLiteral("UPDATE LOFERTA SET Estado = ? WHERE NumeroOferta = ? AND (Estado = ? OR Estado = ?)"),
-                  {EstadoOferta::Denegada, NumeroOferta(), EstadoOferta::Solicitada, EstadoOferta::Ofertada}) ||
+    if (!EscrituraHecha(
+            QStringLiteral("UPDATE LOFERTA SET Estado = ? WHERE NumeroOferta = ? AND (Estado = ? OR Estado = ?)"),
+            {EstadoOferta::Denegada, NumeroOferta(), EstadoOferta::Solicitada, EstadoOferta::Ofertada}) ||
         !MDOfertas || !MDOfertas->AsignaEstadoOferta(NumeroOferta())) {
         Transaccion.Deshacer();
         return false;
@@ -533,8 +527,8 @@ bool TReglasOferta::InsertarLinea()
     if (Lineas->IsEmpty() || !ModuloDatos)
         return false;
     const int Linea = L("Linea")->AsInteger();
-    if (ValorEmpresa(QStringLiteral("SELECT COUNT(*) FROM LPEDIDO WHERE NumeroOferta = ? AND LineaOferta >= ?"),
-                     {NumeroOferta(), Linea})
+    if (bd::Valor(QStringLiteral("SELECT COUNT(*) FROM LPEDIDO WHERE NumeroOferta = ? AND LineaOferta >= ?"),
+                  {NumeroOferta(), Linea})
             .toLongLong() != 0) {
         MensajeAviso(QStringLiteral("¡No es posible la inserción en la posición actual porque hay líneas de oferta "
                                     "asignadas a pedidos!"));
@@ -563,8 +557,7 @@ void TReglasOferta::PedidosPropagarPrecio()
         return;
     QList<QVariantMap> Filas;
     try {
-        Filas =
-            ventas::Filas(QStringLiteral("SELECT lp.NumeroRegistro, lp.Linea, lp.Cantidad, lp.Dto1, lp.Dto2, lp.Dto3, "
+        Filas = bd::Filas(QStringLiteral("SELECT lp.NumeroRegistro, lp.Linea, lp.Cantidad, lp.Dto1, lp.Dto2, lp.Dto3, "
                                          "p.CodigoMoneda FROM LPEDIDO lp INNER JOIN PEDIDO p ON p.NumeroRegistro = "
                                          "lp.NumeroRegistro WHERE lp.NumeroOferta = ? AND lp.LineaOferta = ?"),
                           {NumeroOferta(), L("Linea")->AsInteger()});
@@ -599,22 +592,22 @@ bool TReglasOferta::PropagarPrecio()
     const QString Error = ventas::EnUnidadDeTrabajo([&]() -> QString {
         Facturados.clear();
         for (const TLineaPedidoPrecio &P : Pedidos) {
-            ventas::Ejecutar(
+            bd::Ejecutar(
                 QStringLiteral("UPDATE LPEDIDO SET Precio = ?, Importe = ? WHERE NumeroRegistro = ? AND Linea = ?"),
                 {Precio.ToVariant(), Importe(P.Cantidad, P.Dto1, P.Dto2, P.Dto3, P.CodigoMoneda).ToVariant(),
                  P.NumeroRegistro, P.Linea});
-            for (const QVariantMap &A : ventas::Filas(
-                     QStringLiteral("SELECT la.NumeroAlbaran, la.Linea, la.Cantidad, la.Dto1, la.Dto2, la.Dto3, "
-                                    "a.CodigoMoneda, la.NumeroFactura FROM LALBARAN la INNER JOIN ALBARAN a ON "
-                                    "a.NumeroAlbaran = la.NumeroAlbaran WHERE la.NumeroRegistro = ? AND "
-                                    "la.LineaRegistro = ?"),
-                     {P.NumeroRegistro, P.Linea})) {
+            for (const QVariantMap &A :
+                 bd::Filas(QStringLiteral("SELECT la.NumeroAlbaran, la.Linea, la.Cantidad, la.Dto1, la.Dto2, la.Dto3, "
+                                          "a.CodigoMoneda, la.NumeroFactura FROM LALBARAN la INNER JOIN ALBARAN a ON "
+                                          "a.NumeroAlbaran = la.NumeroAlbaran WHERE la.NumeroRegistro = ? AND "
+                                          "la.LineaRegistro = ?"),
+                           {P.NumeroRegistro, P.Linea})) {
                 const QString Albaran = A.value(QStringLiteral("NumeroAlbaran")).toString();
                 if (A.value(QStringLiteral("NumeroFactura")).toLongLong() >= 1) {
                     Facturados << Albaran;
                     continue;
                 }
-                ventas::Ejecutar(
+                bd::Ejecutar(
                     QStringLiteral("UPDATE LALBARAN SET Precio = ?, Importe = ? WHERE NumeroAlbaran = ? AND Linea = ?"),
                     {Precio.ToVariant(),
                      Importe(Numero(A.value(QStringLiteral("Cantidad"))), Numero(A.value(QStringLiteral("Dto1"))),

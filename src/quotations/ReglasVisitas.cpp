@@ -34,9 +34,9 @@ bool ValidacionDatosVisitaOK(TDataSet *Visita, const QString &Campo)
             continue;
         QVariantMap fila;
         try {
-            fila = ventas::Fila(QStringLiteral("SELECT Codigo FROM ") + QString::fromLatin1(regla.Tabla) +
-                                    QStringLiteral(" WHERE Codigo = ?"),
-                                {codigo});
+            fila = bd::Fila(QStringLiteral("SELECT Codigo FROM ") + QString::fromLatin1(regla.Tabla) +
+                                QStringLiteral(" WHERE Codigo = ?"),
+                            {codigo});
         } catch (const std::exception &) {
         }
         if (fila.isEmpty()) {
@@ -64,8 +64,8 @@ bool ActualizarProximaVisita(int CodigoCliente)
     if (proxima.IsEmpty())
         return false;
     try {
-        ventas::Ejecutar(QStringLiteral("UPDATE CLIENTE SET FechaProximaVisita = ? WHERE Codigo = ?"),
-                         {QDateTime(proxima.ToQDateTime().date(), QTime(0, 0)), CodigoCliente});
+        bd::Ejecutar(QStringLiteral("UPDATE CLIENTE SET FechaProximaVisita = ? WHERE Codigo = ?"),
+                     {QDateTime(proxima.ToQDateTime().date(), QTime(0, 0)), CodigoCliente});
         return true;
     } catch (const std::exception &) {
         return false;
@@ -161,7 +161,7 @@ int LlenarVisitasListado(TQVNTable &Temporal, const TRangosListadoVisitas &Rango
     QStringList columnas;
     for (const char *columna : ColumnasVisitaListado)
         columnas << QString::fromLatin1(columna);
-    const QList<QVariantMap> visitas = ventas::Filas(
+    const QList<QVariantMap> visitas = bd::Filas(
         QStringLiteral("SELECT ") + columnas.join(QStringLiteral(", ")) +
             QStringLiteral(" FROM VISITA WHERE NumeroVisita >= ? AND NumeroVisita <= ? AND Fecha >= ? AND Fecha <= ? "
                            "AND COALESCE(CodigoCliente, 0) >= ? AND COALESCE(CodigoCliente, 0) <= ? AND "

@@ -22,34 +22,33 @@ int OrigenNuevaOferta(bool Revision, int NumeroFuente, int OrigenFuente)
 QStringList PrepararNuevaOferta(const TNuevaOferta &Nueva)
 {
     const QString fecha = Nueva.Fecha.toString(Qt::ISODate);
-    ventas::Ejecutar(QStringLiteral("UPDATE OFERTA SET FechaOferta = ?, FechaSolicitud = ?, FechaValidez = ?, "
-                                    "NumeroOfertaOrigen = ?, EstadoGlobal = ?, CodigoFPago = ?, PorcentajeIVAPortes = "
-                                    "?, PorcentajeRgoPortes = ? WHERE NumeroOferta = ?"),
-                     {fecha, fecha, ValidezNuevaOferta(Nueva.Fecha).toString(Qt::ISODate), Nueva.Origen,
-                      EstadoOferta::Ofertada, Nueva.CodigoFPago, Nueva.PorcentajeIVAPortes.ToVariant(),
-                      Nueva.PorcentajeRgoPortes.ToVariant(), Nueva.Numero});
-    ventas::Ejecutar(QStringLiteral("UPDATE LOFERTA SET Estado = ?, FechaOferta = ? WHERE NumeroOferta = ?"),
-                     {EstadoOferta::Ofertada, fecha, Nueva.Numero});
+    bd::Ejecutar(QStringLiteral("UPDATE OFERTA SET FechaOferta = ?, FechaSolicitud = ?, FechaValidez = ?, "
+                                "NumeroOfertaOrigen = ?, EstadoGlobal = ?, CodigoFPago = ?, PorcentajeIVAPortes = "
+                                "?, PorcentajeRgoPortes = ? WHERE NumeroOferta = ?"),
+                 {fecha, fecha, ValidezNuevaOferta(Nueva.Fecha).toString(Qt::ISODate), Nueva.Origen,
+                  EstadoOferta::Ofertada, Nueva.CodigoFPago, Nueva.PorcentajeIVAPortes.ToVariant(),
+                  Nueva.PorcentajeRgoPortes.ToVariant(), Nueva.Numero});
+    bd::Ejecutar(QStringLiteral("UPDATE LOFERTA SET Estado = ?, FechaOferta = ? WHERE NumeroOferta = ?"),
+                 {EstadoOferta::Ofertada, fecha, Nueva.Numero});
     if (Nueva.Revision) {
-        ventas::Ejecutar(QStringLiteral("UPDATE OFERTA SET EstadoGlobal = ? WHERE NumeroOferta = ? AND "
-                                        "ISNULL(EstadoGlobal, '') <> ?"),
-                         {EstadoOferta::Sustituida, Nueva.NumeroFuente, EstadoOferta::Resuelta});
-        ventas::Ejecutar(
-            QStringLiteral("UPDATE LOFERTA SET Estado = ? WHERE NumeroOferta = ? AND ISNULL(Estado, '') "
-                           "<> ? AND ISNULL(Estado, '') <> ?"),
-            {EstadoOferta::Sustituida, Nueva.NumeroFuente, EstadoOferta::Aceptada, EstadoOferta::Denegada});
+        bd::Ejecutar(QStringLiteral("UPDATE OFERTA SET EstadoGlobal = ? WHERE NumeroOferta = ? AND "
+                                    "ISNULL(EstadoGlobal, '') <> ?"),
+                     {EstadoOferta::Sustituida, Nueva.NumeroFuente, EstadoOferta::Resuelta});
+        bd::Ejecutar(QStringLiteral("UPDATE LOFERTA SET Estado = ? WHERE NumeroOferta = ? AND ISNULL(Estado, '') "
+                                    "<> ? AND ISNULL(Estado, '') <> ?"),
+                     {EstadoOferta::Sustituida, Nueva.NumeroFuente, EstadoOferta::Aceptada, EstadoOferta::Denegada});
     }
     // Each route row on its own: one that cannot be written is reported and the others go on.
     QStringList noCopiadas;
-    const QList<QVariantMap> lineas = ventas::Filas(
+    const QList<QVariantMap> lineas = bd::Filas(
         QStringLiteral("SELECT Linea FROM LOFERTA WHERE NumeroOferta = ? ORDER BY Linea"), {Nueva.NumeroFuente});
     for (const char *tabla : {"RUTAAUX", "COMPOAUX", "OPERAUX", "OPALTAUX"})
         for (const QVariantMap &linea : lineas) {
             const QString sufijo = u'/' + linea.value(QStringLiteral("Linea")).toString();
             const QString nuevo = QString::number(Nueva.Numero) + sufijo;
-            for (QVariantMap fila : ventas::FilasSiHayTabla(QStringLiteral("SELECT * FROM ") + QLatin1String(tabla) +
-                                                                QStringLiteral(" WHERE NumeroDocumento = ?"),
-                                                            {QString::number(Nueva.NumeroFuente) + sufijo})) {
+            for (QVariantMap fila : bd::Filas(QStringLiteral("SELECT * FROM ") + QLatin1String(tabla) +
+                                                  QStringLiteral(" WHERE NumeroDocumento = ?"),
+                                              {QString::number(Nueva.NumeroFuente) + sufijo}, bd::SiHayTabla())) {
                 fila.insert(QStringLiteral("NumeroDocumento"), nuevo);
                 try {
                     ventas::InsertarFila(QLatin1String(tabla), fila);

@@ -39,7 +39,7 @@ void AsignarClave(QVariantMap &Fila, const TClaveRuta &Clave)
 QStringList ColumnasTabla(const QString &Tabla)
 {
     const QString sentencia = QStringLiteral("SELECT * FROM ") + Tabla + QStringLiteral(" WHERE 1 = 0");
-    ventas::Filas(sentencia);
+    bd::Filas(sentencia);
     auto consulta = ConexionServicio(ConexionDatabase)->Conexion()->Prepare(sentencia);
     consulta->Execute();
     QStringList columnas;
@@ -52,8 +52,7 @@ namespace {
 
 QString DescripcionArticulo(const QString &Codigo, const QString &Defecto)
 {
-    const QVariantMap fila =
-        ventas::Fila(QStringLiteral("SELECT Descripcion FROM ARTICULO WHERE Codigo = ?"), {Codigo});
+    const QVariantMap fila = bd::Fila(QStringLiteral("SELECT Descripcion FROM ARTICULO WHERE Codigo = ?"), {Codigo});
     return fila.isEmpty() ? Defecto : fila.value(QStringLiteral("Descripcion")).toString();
 }
 
@@ -78,8 +77,8 @@ QString DocumentoLineaOferta(int NumeroOferta, int Linea)
 bool TieneRutaAuxiliar(const QString &NumeroDocumento)
 {
     try {
-        return !ventas::Fila(QStringLiteral("SELECT TOP 1 NumeroDocumento FROM RUTAAUX WHERE NumeroDocumento = ?"),
-                             {NumeroDocumento})
+        return !bd::Fila(QStringLiteral("SELECT TOP 1 NumeroDocumento FROM RUTAAUX WHERE NumeroDocumento = ?"),
+                         {NumeroDocumento})
                     .isEmpty();
     } catch (const std::exception &) {
         return false;
@@ -91,8 +90,8 @@ int CopiarFilasCoincidentes(const QString &Origen, const QString &Destino, const
                             const std::function<void(const QVariantMap &Fila)> &Fallo)
 {
     const QStringList columnas = ColumnasTabla(Destino);
-    const QList<QVariantMap> filas = ventas::Filas(
-        QStringLiteral("SELECT * FROM ") + Origen + QStringLiteral(" WHERE ") + Condicion, ValoresCondicion);
+    const QList<QVariantMap> filas =
+        bd::Filas(QStringLiteral("SELECT * FROM ") + Origen + QStringLiteral(" WHERE ") + Condicion, ValoresCondicion);
     int escritas = 0;
     for (const QVariantMap &origen : filas) {
         QVariantMap fila;
@@ -116,7 +115,7 @@ bool CrearCabeceraRuta(const QString &NumeroDocumento, const QString &CodigoArti
 {
     try {
         const QString version =
-            ventas::Fila(QStringLiteral("SELECT Version FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo})
+            bd::Fila(QStringLiteral("SELECT Version FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo})
                 .value(QStringLiteral("Version"))
                 .toString();
         ventas::InsertarFila(QStringLiteral("RUTAAUX"),
@@ -137,7 +136,7 @@ bool ImportarRutaProduccion(const QString &NumeroDocumento, const QString &Artic
 {
     const QVariantList produccion = {ArticuloRuta, CodigoRuta};
     const QString condicion = QStringLiteral("CodigoArticulo = ? AND CodigoRuta = ?");
-    if (ventas::Fila(QStringLiteral("SELECT CodigoArticulo FROM RUTA WHERE ") + condicion, produccion).isEmpty()) {
+    if (bd::Fila(QStringLiteral("SELECT CodigoArticulo FROM RUTA WHERE ") + condicion, produccion).isEmpty()) {
         MensajeAviso(QStringLiteral("¡No existe la Ruta!"));
         return false;
     }
@@ -164,7 +163,7 @@ bool ImportarRutaProduccion(const QString &NumeroDocumento, const QString &Artic
             if (proceso.isEmpty())
                 return;
             const QVariantMap centro =
-                ventas::Fila(QStringLiteral("SELECT TarifaCTS FROM PROCESO WHERE Codigo = ?"), {proceso});
+                bd::Fila(QStringLiteral("SELECT TarifaCTS FROM PROCESO WHERE Codigo = ?"), {proceso});
             if (!centro.isEmpty())
                 Fila[QStringLiteral("Precio")] = centro.value(QStringLiteral("TarifaCTS"));
         },
@@ -207,7 +206,7 @@ int CopiarTablaRutaAuxiliar(const QString &Tabla, const TClaveRuta &Origen, cons
 
 bool ImportarRutaAuxiliar(const TClaveRuta &Origen, const QString &NumeroDocumento, const QString &ArticuloLinea)
 {
-    if (ventas::Fila(QStringLiteral("SELECT NumeroDocumento FROM RUTAAUX WHERE ") + CondicionRuta, Valores(Origen))
+    if (bd::Fila(QStringLiteral("SELECT NumeroDocumento FROM RUTAAUX WHERE ") + CondicionRuta, Valores(Origen))
             .isEmpty()) {
         MensajeAviso(QStringLiteral("¡No existe la Ruta!"));
         return false;
@@ -215,9 +214,9 @@ bool ImportarRutaAuxiliar(const TClaveRuta &Origen, const QString &NumeroDocumen
     const TClaveRuta destino{NumeroDocumento, ArticuloLinea, Origen.CodigoRuta};
     QStringList fallidas;
     for (const QString &tabla : TablasRutaAuxiliar) {
-        const int origen = ventas::Fila(QStringLiteral("SELECT COUNT(*) AS Filas FROM ") + tabla +
-                                            QStringLiteral(" WHERE ") + CondicionRuta,
-                                        Valores(Origen))
+        const int origen = bd::Fila(QStringLiteral("SELECT COUNT(*) AS Filas FROM ") + tabla +
+                                        QStringLiteral(" WHERE ") + CondicionRuta,
+                                    Valores(Origen))
                                .value(QStringLiteral("Filas"))
                                .toInt();
         if (const int escritas = CopiarTablaRutaAuxiliar(tabla, Origen, destino); escritas < origen)
@@ -243,17 +242,17 @@ void PegarComponentes(const TClaveRuta &Copia, const TClaveRuta &Actual)
 void MoverFilasRuta(const TClaveRuta &Anterior, const QString &CodigoNuevo)
 {
     for (const char *tabla : {"OPERAUX", "COMPOAUX", "OPALTAUX"})
-        ventas::Ejecutar(QStringLiteral("UPDATE ") + QString::fromLatin1(tabla) +
-                             QStringLiteral(" SET CodigoRuta = ? WHERE ") + CondicionRuta,
-                         {CodigoNuevo, Anterior.NumeroDocumento, Anterior.CodigoArticulo, Anterior.CodigoRuta});
+        bd::Ejecutar(QStringLiteral("UPDATE ") + QString::fromLatin1(tabla) +
+                         QStringLiteral(" SET CodigoRuta = ? WHERE ") + CondicionRuta,
+                     {CodigoNuevo, Anterior.NumeroDocumento, Anterior.CodigoArticulo, Anterior.CodigoRuta});
 }
 
 void CambiarArticuloRutas(const QString &NumeroDocumento, const QString &Anterior, const QString &Nuevo)
 {
     for (const QString &tabla : TablasRutaAuxiliar)
-        ventas::Ejecutar(QStringLiteral("UPDATE ") + tabla +
-                             QStringLiteral(" SET CodigoArticulo = ? WHERE NumeroDocumento = ? AND CodigoArticulo = ?"),
-                         {Nuevo, NumeroDocumento, Anterior});
+        bd::Ejecutar(QStringLiteral("UPDATE ") + tabla +
+                         QStringLiteral(" SET CodigoArticulo = ? WHERE NumeroDocumento = ? AND CodigoArticulo = ?"),
+                     {Nuevo, NumeroDocumento, Anterior});
 }
 
 bool CambiarCodigoRuta(const TClaveRuta &Anterior, const QString &CodigoNuevo)
@@ -261,8 +260,8 @@ bool CambiarCodigoRuta(const TClaveRuta &Anterior, const QString &CodigoNuevo)
     if (TransaccionConError)
         return false;
     return ventas::EnUnidadDeTrabajo([&]() -> QString {
-               ventas::Ejecutar(QStringLiteral("UPDATE RUTAAUX SET CodigoRuta = ? WHERE ") + CondicionRuta,
-                                {CodigoNuevo, Anterior.NumeroDocumento, Anterior.CodigoArticulo, Anterior.CodigoRuta});
+               bd::Ejecutar(QStringLiteral("UPDATE RUTAAUX SET CodigoRuta = ? WHERE ") + CondicionRuta,
+                            {CodigoNuevo, Anterior.NumeroDocumento, Anterior.CodigoArticulo, Anterior.CodigoRuta});
                MoverFilasRuta(Anterior, CodigoNuevo);
                return {};
            })
@@ -281,8 +280,8 @@ bool EliminarFilasRutaDocumento(const QString &NumeroDocumento, bool ConCabecera
             if (ConCabecera)
                 tablas.prepend(QStringLiteral("RUTAAUX"));
             for (const QString &tabla : tablas)
-                ventas::Ejecutar(QStringLiteral("DELETE FROM ") + tabla + QStringLiteral(" WHERE NumeroDocumento = ?"),
-                                 {NumeroDocumento});
+                bd::Ejecutar(QStringLiteral("DELETE FROM ") + tabla + QStringLiteral(" WHERE NumeroDocumento = ?"),
+                             {NumeroDocumento});
             return {};
         });
     if (error.isEmpty())

@@ -20,7 +20,7 @@ QString Unidad(const QVariant &Numero)
 
 bool EsArticulo(const QString &Codigo)
 {
-    return !ventas::Fila(QStringLiteral("SELECT Codigo FROM ARTICULO WHERE Codigo = ?"), {Codigo}).isEmpty();
+    return !bd::Fila(QStringLiteral("SELECT Codigo FROM ARTICULO WHERE Codigo = ?"), {Codigo}).isEmpty();
 }
 
 bool PuedeCrearArticulos()
@@ -37,11 +37,11 @@ void CrearArticulo(const QString &Codigo, const QString &Descripcion)
 
 QList<QVariantMap> FilasRuta(const QString &Tabla, const TClaveRuta &Ruta, const QString &Orden)
 {
-    return ventas::Filas(QStringLiteral("SELECT * FROM ") + Tabla +
-                             QStringLiteral(" WHERE NumeroDocumento = ? AND CodigoArticulo = ? AND CodigoRuta = ? "
-                                            "ORDER BY ") +
-                             Orden,
-                         {Ruta.NumeroDocumento, Ruta.CodigoArticulo, Ruta.CodigoRuta});
+    return bd::Filas(QStringLiteral("SELECT * FROM ") + Tabla +
+                         QStringLiteral(" WHERE NumeroDocumento = ? AND CodigoArticulo = ? AND CodigoRuta = ? "
+                                        "ORDER BY ") +
+                         Orden,
+                     {Ruta.NumeroDocumento, Ruta.CodigoArticulo, Ruta.CodigoRuta});
 }
 
 // The row's values for the columns the table has, with the changes.
@@ -66,9 +66,9 @@ void Actualizar(const QString &Tabla, const QVariantMap &Valores, const QString 
         asignaciones << it.key() + QStringLiteral(" = ?");
         valores << it.value();
     }
-    ventas::Ejecutar(QStringLiteral("UPDATE ") + Tabla + QStringLiteral(" SET ") + asignaciones.join(u", ") +
-                         QStringLiteral(" WHERE ") + Condicion,
-                     valores + ValoresCondicion);
+    bd::Ejecutar(QStringLiteral("UPDATE ") + Tabla + QStringLiteral(" SET ") + asignaciones.join(u", ") +
+                     QStringLiteral(" WHERE ") + Condicion,
+                 valores + ValoresCondicion);
 }
 
 } // namespace
@@ -98,17 +98,16 @@ bool GenerarPlantillaOT(const TClaveRuta &Ruta, const QString &Descripcion, int 
 {
     Codigo.clear();
     const QString articulo = Ruta.CodigoArticulo;
-    QString existente = ventas::Fila(QStringLiteral("SELECT CodigoPlantilla FROM ORDENFP WHERE CodigoArticulo = ? "
-                                                    "AND CodigoCliente = ?"),
-                                     {articulo, CodigoCliente})
+    QString existente = bd::Fila(QStringLiteral("SELECT CodigoPlantilla FROM ORDENFP WHERE CodigoArticulo = ? "
+                                                "AND CodigoCliente = ?"),
+                                 {articulo, CodigoCliente})
                             .value(QStringLiteral("CodigoPlantilla"))
                             .toString();
     QString pregunta = QStringLiteral("Existe una plantilla de OT para este artículo y cliente. ¿Desea actualizarla?");
     if (existente.isEmpty()) {
-        existente =
-            ventas::Fila(QStringLiteral("SELECT CodigoPlantilla FROM ORDENFP WHERE CodigoArticulo = ?"), {articulo})
-                .value(QStringLiteral("CodigoPlantilla"))
-                .toString();
+        existente = bd::Fila(QStringLiteral("SELECT CodigoPlantilla FROM ORDENFP WHERE CodigoArticulo = ?"), {articulo})
+                        .value(QStringLiteral("CodigoPlantilla"))
+                        .toString();
         pregunta =
             QStringLiteral("Existe una plantilla de OT para este artículo (cliente diferente). ¿Desea actualizarla?");
     }
@@ -129,8 +128,7 @@ bool GenerarPlantillaOT(const TClaveRuta &Ruta, const QString &Descripcion, int 
             propuesta = propuesta.trimmed();
             if (propuesta.isEmpty())
                 return false;
-            if (ventas::Fila(QStringLiteral("SELECT CodigoPlantilla FROM ORDENFP WHERE CodigoPlantilla = ?"),
-                             {propuesta})
+            if (bd::Fila(QStringLiteral("SELECT CodigoPlantilla FROM ORDENFP WHERE CodigoPlantilla = ?"), {propuesta})
                     .isEmpty())
                 break;
             respuesta.clear();
@@ -144,9 +142,9 @@ bool GenerarPlantillaOT(const TClaveRuta &Ruta, const QString &Descripcion, int 
     QStringList creados;
     const QString error = ventas::EnUnidadDeTrabajo([&]() -> QString {
         for (const char *tabla : {"ORDENFP", "UDADCOMP", "UDADEXTP", "UDADINTP"})
-            ventas::Ejecutar(QStringLiteral("DELETE FROM ") + QString::fromLatin1(tabla) +
-                                 QStringLiteral(" WHERE CodigoPlantilla = ?"),
-                             {Codigo});
+            bd::Ejecutar(QStringLiteral("DELETE FROM ") + QString::fromLatin1(tabla) +
+                             QStringLiteral(" WHERE CodigoPlantilla = ?"),
+                         {Codigo});
         ventas::InsertarFila(QStringLiteral("ORDENFP"), {{QStringLiteral("CodigoPlantilla"), Codigo},
                                                          {QStringLiteral("Descripcion"), Descripcion},
                                                          {QStringLiteral("CodigoArticulo"), articulo},
@@ -195,7 +193,7 @@ bool GenerarPlantillaOT(const TClaveRuta &Ruta, const QString &Descripcion, int 
                  {QStringLiteral("CodigoArticulo"), componente},
                  {QStringLiteral("Descripcion"), descripcion},
                  {QStringLiteral("CodigoProveedor"),
-                  ventas::Fila(QStringLiteral("SELECT CodigoProveedor FROM ARTICULO WHERE Codigo = ?"), {componente})
+                  bd::Fila(QStringLiteral("SELECT CodigoProveedor FROM ARTICULO WHERE Codigo = ?"), {componente})
                       .value(QStringLiteral("CodigoProveedor"))
                       .toInt()},
                  {QStringLiteral("Cantidad"), c.value(QStringLiteral("Cantidad"))},
@@ -226,9 +224,9 @@ bool GenerarRutaProduccion(const TClaveRuta &Ruta, QString &CodigoRuta)
                                {QStringLiteral("CodigoRuta"), Ruta.CodigoRuta}};
     const QString error = ventas::EnUnidadDeTrabajo([&]() -> QString {
         for (const char *tabla : {"RUTA", "OPERCION", "OPERALT", "COMPONEN"})
-            ventas::Ejecutar(QStringLiteral("DELETE FROM ") + QString::fromLatin1(tabla) +
-                                 QStringLiteral(" WHERE CodigoArticulo = ? AND CodigoRuta = ?"),
-                             {Ruta.CodigoArticulo, Ruta.CodigoRuta});
+            bd::Ejecutar(QStringLiteral("DELETE FROM ") + QString::fromLatin1(tabla) +
+                             QStringLiteral(" WHERE CodigoArticulo = ? AND CodigoRuta = ?"),
+                         {Ruta.CodigoArticulo, Ruta.CodigoRuta});
         const auto copiar = [&](const QString &Origen, const QString &Destino, const QString &Orden,
                                 const std::function<void(QVariantMap &)> &Ajustar) {
             const QStringList columnas = ColumnasTabla(Destino);
@@ -266,13 +264,14 @@ QList<int> OrdenesLineaOferta(int NumeroOferta, int Linea)
     QList<int> ordenes;
     try {
         for (const QVariantMap &linea :
-             ventas::Filas(QStringLiteral("SELECT NumeroRegistro, Linea FROM LPEDIDO WHERE NumeroOferta = ? AND "
-                                          "LineaOferta = ?"),
-                           {NumeroOferta, Linea}))
-            for (const QVariantMap &orden : ventas::FilasSiHayTabla(
-                     QStringLiteral("SELECT Numero FROM ORDEN WHERE NumeroPedido = ? ORDER BY Numero"),
-                     {linea.value(QStringLiteral("NumeroRegistro")).toString() + u'/' +
-                      linea.value(QStringLiteral("Linea")).toString()}))
+             bd::Filas(QStringLiteral("SELECT NumeroRegistro, Linea FROM LPEDIDO WHERE NumeroOferta = ? AND "
+                                      "LineaOferta = ?"),
+                       {NumeroOferta, Linea}))
+            for (const QVariantMap &orden :
+                 bd::Filas(QStringLiteral("SELECT Numero FROM ORDEN WHERE NumeroPedido = ? ORDER BY Numero"),
+                           {linea.value(QStringLiteral("NumeroRegistro")).toString() + u'/' +
+                            linea.value(QStringLiteral("Linea")).toString()},
+                           bd::SiHayTabla()))
                 ordenes << orden.value(QStringLiteral("Numero")).toInt();
     } catch (const std::exception &) {
         // A line without orders to read has none.
@@ -343,9 +342,9 @@ bool TPropagacionComponentes::ComponenteGrabado(const QVariantMap &Fila, const Q
                                     Fila.value(QStringLiteral("NumeroSecuencia"))};
     try {
         const QVariantMap valores = Coincidentes(Fila, ColumnasTabla(QStringLiteral("COMPONEN")));
-        if (!ventas::Fila(QStringLiteral("SELECT CodigoArticulo FROM COMPONEN WHERE CodigoArticulo = ? AND CodigoRuta "
-                                         "= ? AND NumeroSecuencia = ?"),
-                          claveRuta)
+        if (!bd::Fila(QStringLiteral("SELECT CodigoArticulo FROM COMPONEN WHERE CodigoArticulo = ? AND CodigoRuta "
+                                     "= ? AND NumeroSecuencia = ?"),
+                      claveRuta)
                  .isEmpty())
             Actualizar(QStringLiteral("COMPONEN"), valores,
                        QStringLiteral("CodigoArticulo = ? AND CodigoRuta = ? AND NumeroSecuencia = ?"), claveRuta);
@@ -362,7 +361,8 @@ bool TPropagacionComponentes::ComponenteGrabado(const QVariantMap &Fila, const Q
                                              ventas::Importe(Anterior.value(QStringLiteral("Cantidad"))).ToVariant()};
             const QString condicion = QStringLiteral("NumeroOrden = ? AND CodigoArticulo = ? AND CodigoComponente = ? "
                                                      "AND Cantidad = ?");
-            if (!ventas::FilaSiHayTabla(QStringLiteral("SELECT NumeroOrden FROM CORDEN WHERE ") + condicion, claveOrden)
+            if (!bd::Fila(QStringLiteral("SELECT NumeroOrden FROM CORDEN WHERE ") + condicion, claveOrden,
+                          bd::SiHayTabla())
                      .isEmpty()) {
                 QVariantMap valores = Coincidentes(Fila, ColumnasTabla(QStringLiteral("CORDEN")));
                 valores.remove(QStringLiteral("NumeroSecuencia"));
@@ -393,19 +393,19 @@ void TPropagacionComponentes::ComponenteEliminado(const QVariantMap &Fila, int O
     if (Orden == 0)
         return;
     try {
-        ventas::Ejecutar(QStringLiteral("DELETE FROM COMPONEN WHERE CodigoArticulo = ? AND CodigoRuta = ? AND "
-                                        "NumeroSecuencia = ?"),
-                         {Fila.value(QStringLiteral("CodigoArticulo")), Fila.value(QStringLiteral("CodigoRuta")),
-                          Fila.value(QStringLiteral("NumeroSecuencia"))});
+        bd::Ejecutar(QStringLiteral("DELETE FROM COMPONEN WHERE CodigoArticulo = ? AND CodigoRuta = ? AND "
+                                    "NumeroSecuencia = ?"),
+                     {Fila.value(QStringLiteral("CodigoArticulo")), Fila.value(QStringLiteral("CodigoRuta")),
+                      Fila.value(QStringLiteral("NumeroSecuencia"))});
     } catch (const std::exception &) {
         MensajeAviso(QStringLiteral("No se ha podido eliminar el componente en la Ruta."));
     }
     try {
-        ventas::Ejecutar(QStringLiteral("DELETE FROM CORDEN WHERE NumeroOrden = ? AND CodigoArticulo = ? AND "
-                                        "CodigoComponente = ? AND Cantidad = ?"),
-                         {Orden, Fila.value(QStringLiteral("CodigoArticulo")),
-                          Fila.value(QStringLiteral("CodigoComponente")),
-                          ventas::Importe(Fila.value(QStringLiteral("Cantidad"))).ToVariant()});
+        bd::Ejecutar(QStringLiteral("DELETE FROM CORDEN WHERE NumeroOrden = ? AND CodigoArticulo = ? AND "
+                                    "CodigoComponente = ? AND Cantidad = ?"),
+                     {Orden, Fila.value(QStringLiteral("CodigoArticulo")),
+                      Fila.value(QStringLiteral("CodigoComponente")),
+                      ventas::Importe(Fila.value(QStringLiteral("Cantidad"))).ToVariant()});
         ActualizarPartesOperacionOrden(Orden, Fila.value(QStringLiteral("NumeroOperacion")).toInt());
     } catch (const std::exception &) {
         MensajeAviso(QStringLiteral("No se ha podido eliminar el componente en la Orden."));
@@ -417,10 +417,10 @@ bool ActualizarComponenteOrden(int Orden, const QVariantMap &Fila)
     const QVariant articulo = Fila.value(QStringLiteral("CodigoArticulo"));
     QVariantMap ultima;
     try {
-        ultima = ventas::Fila(QStringLiteral("SELECT MAX(NumeroSecuencia) AS Ultima, (SELECT Situacion FROM ORDEN "
-                                             "WHERE Numero = ?) AS Situacion FROM CORDEN WHERE NumeroOrden = ? AND "
-                                             "CodigoArticulo = ?"),
-                              {Orden, Orden, articulo});
+        ultima = bd::Fila(QStringLiteral("SELECT MAX(NumeroSecuencia) AS Ultima, (SELECT Situacion FROM ORDEN "
+                                         "WHERE Numero = ?) AS Situacion FROM CORDEN WHERE NumeroOrden = ? AND "
+                                         "CodigoArticulo = ?"),
+                          {Orden, Orden, articulo});
     } catch (const std::exception &) {
     }
     if (ventas::Importe(Fila.value(QStringLiteral("Cantidad"))).IsZero())
@@ -451,12 +451,12 @@ void ActualizarPartesOperacionOrden(int Orden, int NumeroOperacion)
 {
     QList<QVariantMap> partes;
     try {
-        partes = ventas::FilasSiHayTabla(
+        partes = bd::Filas(
             QStringLiteral("SELECT P.CodigoOperario, P.Fecha, P.Hora, P.NumeroParte FROM PARTE P WHERE EXISTS (SELECT "
                            "O.NumeroOrden FROM OORDEN O WHERE O.NumeroOrden = ? AND O.NumeroOperacion = ? AND "
                            "O.NumeroOrden = P.NumeroOrden AND O.NumeroSecuencia = P.NumeroSecuencia) ORDER BY "
                            "P.Fecha, P.Hora"),
-            {Orden, NumeroOperacion});
+            {Orden, NumeroOperacion}, bd::SiHayTabla());
     } catch (const std::exception &) {
         return;
     }

@@ -21,7 +21,7 @@ namespace {
 QVariantMap Maestro(const QString &Tabla, const QVariant &Codigo)
 {
     try {
-        return ventas::Fila(QStringLiteral("SELECT * FROM ") + Tabla + QStringLiteral(" WHERE Codigo = ?"), {Codigo});
+        return bd::Fila(QStringLiteral("SELECT * FROM ") + Tabla + QStringLiteral(" WHERE Codigo = ?"), {Codigo});
     } catch (const std::exception &) {
         return {};
     }
@@ -75,7 +75,7 @@ TParametrosProduccion ParametrosProduccion()
     TParametrosProduccion parametros;
     QVariantMap fila;
     try {
-        fila = ventas::FilaSiHayTabla(QStringLiteral("SELECT TOP 1 * FROM PARAPROD"));
+        fila = bd::Fila(QStringLiteral("SELECT TOP 1 * FROM PARAPROD"), {}, bd::SiHayTabla());
     } catch (const std::exception &) {
     }
     if (const int paso = fila.value(QStringLiteral("IntervaloSecuencia")).toInt(); paso >= 1)
@@ -128,9 +128,9 @@ bool TValidacionRuta::ValidarCabecera(TDataSet *Cabecera)
 {
     bool correcto = true;
     const QString documento = Texto(Cabecera, QStringLiteral("NumeroDocumento"));
-    if (ventas::Fila(QStringLiteral("SELECT Linea FROM LOFERTA WHERE NumeroOferta = ? AND Linea = ?"),
-                     {ParteReferenciaDocumento(QStringLiteral("Doc"), documento).toLongLong(),
-                      ParteReferenciaDocumento(QStringLiteral("Lin"), documento).toInt()})
+    if (bd::Fila(QStringLiteral("SELECT Linea FROM LOFERTA WHERE NumeroOferta = ? AND Linea = ?"),
+                 {ParteReferenciaDocumento(QStringLiteral("Doc"), documento).toLongLong(),
+                  ParteReferenciaDocumento(QStringLiteral("Lin"), documento).toInt()})
             .isEmpty()) {
         MensajeAviso(QStringLiteral("¡La Línea de Oferta no existe!"));
         correcto = false;
@@ -226,11 +226,10 @@ bool TValidacionRuta::ValidarOperacion(TDataSet *Operacion, const QString &Campo
     }
     if (!Alternativa && regla("NumeroOperacion") && Operacion->State() == TDataSetState::dsEdit &&
         Cambiado(Operacion, QStringLiteral("NumeroOperacion")) &&
-        !ventas::Fila(QStringLiteral("SELECT TOP 1 Linea FROM OPALTAUX WHERE NumeroDocumento = ? AND CodigoArticulo = "
-                                     "? AND CodigoRuta = ? AND NumeroOperacion = ?"),
-                      {Anterior.value(QStringLiteral("NumeroDocumento")),
-                       Anterior.value(QStringLiteral("CodigoArticulo")), Anterior.value(QStringLiteral("CodigoRuta")),
-                       Anterior.value(QStringLiteral("NumeroOperacion"))})
+        !bd::Fila(QStringLiteral("SELECT TOP 1 Linea FROM OPALTAUX WHERE NumeroDocumento = ? AND CodigoArticulo = "
+                                 "? AND CodigoRuta = ? AND NumeroOperacion = ?"),
+                  {Anterior.value(QStringLiteral("NumeroDocumento")), Anterior.value(QStringLiteral("CodigoArticulo")),
+                   Anterior.value(QStringLiteral("CodigoRuta")), Anterior.value(QStringLiteral("NumeroOperacion"))})
              .isEmpty()) {
         MensajeAviso(QStringLiteral(
             "Hay Operaciones Alternativas asociadas. Debe eliminarlas antes de cambiar el Número de Operación."));
@@ -256,7 +255,7 @@ bool TValidacionRuta::ValidarComponente(TDataSet *Componente, const QString &Cam
         } else if (!todas && Cambiado(Componente, QStringLiteral("CodigoComponente"))) {
             if (articulo) {
                 Asignar(Componente, QStringLiteral("Descripcion"),
-                        ventas::Fila(QStringLiteral("SELECT Descripcion FROM ARTICULO WHERE Codigo = ?"), {propio})
+                        bd::Fila(QStringLiteral("SELECT Descripcion FROM ARTICULO WHERE Codigo = ?"), {propio})
                             .value(QStringLiteral("Descripcion")));
                 Asignar(Componente, QStringLiteral("Precio"), MDAlmacen->PrecioMedio(propio).ToVariant());
             } else
@@ -267,10 +266,10 @@ bool TValidacionRuta::ValidarComponente(TDataSet *Componente, const QString &Cam
     if (regla("CodigoRutaComponente")) {
         const QString ruta = Texto(Componente, QStringLiteral("CodigoRutaComponente"));
         if (!ruta.isEmpty() &&
-            ventas::Fila(QStringLiteral("SELECT TOP 1 CodigoRuta FROM RUTAAUX WHERE NumeroDocumento = ? AND "
-                                        "CodigoArticulo = ? AND CodigoRuta = ?"),
-                         {Texto(Componente, QStringLiteral("NumeroDocumento")),
-                          Texto(Componente, QStringLiteral("CodigoComponente")), ruta})
+            bd::Fila(QStringLiteral("SELECT TOP 1 CodigoRuta FROM RUTAAUX WHERE NumeroDocumento = ? AND "
+                                    "CodigoArticulo = ? AND CodigoRuta = ?"),
+                     {Texto(Componente, QStringLiteral("NumeroDocumento")),
+                      Texto(Componente, QStringLiteral("CodigoComponente")), ruta})
                 .isEmpty()) {
             MensajeAviso(QStringLiteral("¡ No existe la Ruta del Componente !"));
             correcto = false;
@@ -279,11 +278,11 @@ bool TValidacionRuta::ValidarComponente(TDataSet *Componente, const QString &Cam
     if (regla("NumeroOperacion")) {
         const int operacion = Texto(Componente, QStringLiteral("NumeroOperacion")).toInt();
         if (operacion != 0 &&
-            ventas::Fila(QStringLiteral("SELECT TOP 1 NumeroOperacion FROM OPERAUX WHERE NumeroDocumento = ? AND "
-                                        "CodigoArticulo = ? AND CodigoRuta = ? AND NumeroOperacion = ?"),
-                         {Texto(Componente, QStringLiteral("NumeroDocumento")),
-                          Texto(Componente, QStringLiteral("CodigoArticulo")),
-                          Texto(Componente, QStringLiteral("CodigoRuta")), operacion})
+            bd::Fila(QStringLiteral("SELECT TOP 1 NumeroOperacion FROM OPERAUX WHERE NumeroDocumento = ? AND "
+                                    "CodigoArticulo = ? AND CodigoRuta = ? AND NumeroOperacion = ?"),
+                     {Texto(Componente, QStringLiteral("NumeroDocumento")),
+                      Texto(Componente, QStringLiteral("CodigoArticulo")),
+                      Texto(Componente, QStringLiteral("CodigoRuta")), operacion})
                 .isEmpty()) {
             MensajeAviso(QStringLiteral("¡ No existe la Operacion !"));
             correcto = false;

@@ -12,9 +12,6 @@
 
 namespace qvn {
 
-using ventas::Ejecutar;
-using ventas::Fila;
-
 namespace {
 
 // The receipts a cancellation may delete; any other situation means the receipt was managed.
@@ -53,9 +50,9 @@ QString MotivoNoAnulable(const TFacturaAnulada &F, TServicioAnulacion Servicio, 
         // Bizkaia with the returns kept in accounting: the register says what the service accepted.
         if (Servicio == TServicioAnulacion::TicketBAI && Regimenes.OrganismoTributario.contains(u"Bizkaia") &&
             BatuzFueraDeFacturacion(Regimenes)) {
-            estado = Fila(QStringLiteral("SELECT SituacionBATUZ   FROM ") + prefijo +
-                              QStringLiteral("EMITIDA   WHERE NumeroDocumento = ?"),
-                          {F.NumeroFactura})
+            estado = bd::Fila(QStringLiteral("SELECT SituacionBATUZ   FROM ") + prefijo +
+                                  QStringLiteral("EMITIDA   WHERE NumeroDocumento = ?"),
+                              {F.NumeroFactura})
                          .value(QStringLiteral("SituacionBATUZ"))
                          .toString()
                          .trimmed();
@@ -66,10 +63,10 @@ QString MotivoNoAnulable(const TFacturaAnulada &F, TServicioAnulacion Servicio, 
             return QStringLiteral("¡Esta factura tiene que ser enviada correctamente antes de ser anulada!");
     }
     const int ejercicio = GanchosContabilidad().GetEjercicio(F.Fecha);
-    if (!Fila(QStringLiteral("SELECT TOP 1 NumeroEfecto   FROM ") + prefijo +
-                  QStringLiteral("COBRO   WHERE Ejercicio = ?    AND NumeroEfecto = ?    AND Situacion NOT IN ") +
-                  SituacionesPendientes,
-              {ejercicio, F.NumeroFactura})
+    if (!bd::Fila(QStringLiteral("SELECT TOP 1 NumeroEfecto   FROM ") + prefijo +
+                      QStringLiteral("COBRO   WHERE Ejercicio = ?    AND NumeroEfecto = ?    AND Situacion NOT IN ") +
+                      SituacionesPendientes,
+                  {ejercicio, F.NumeroFactura})
              .isEmpty())
         return QStringLiteral(
             "Esta factura tiene efectos de cobro ya gestionados. Debe corregir esta situación antes de "
@@ -90,9 +87,9 @@ QString AnularFacturaEnUnidad(const TFacturaAnulada &F, TServicioAnulacion Servi
             GanchosTributarios().FirmarTicketBAIAnulada(F.NumeroFactura);
         if (AnulacionConContraasiento(F, Regimenes)) {
             const QVariantMap registro =
-                Fila(QStringLiteral("SELECT Ejercicio, NumeroAsiento   FROM ") + prefijo +
-                         QStringLiteral("EMITIDA   WHERE Ejercicio = ?    AND NumeroDocumento = ?"),
-                     {ejercicio, F.NumeroFactura});
+                bd::Fila(QStringLiteral("SELECT Ejercicio, NumeroAsiento   FROM ") + prefijo +
+                             QStringLiteral("EMITIDA   WHERE Ejercicio = ?    AND NumeroDocumento = ?"),
+                         {ejercicio, F.NumeroFactura});
             if (!registro.isEmpty()) {
                 // Another company's accounting makes its counter-entry by hand (the user was told).
                 const QString texto = prefijo.isEmpty()
@@ -103,38 +100,40 @@ QString AnularFacturaEnUnidad(const TFacturaAnulada &F, TServicioAnulacion Servi
                 if (texto.startsWith(u"Error:")) {
                     MensajeAviso(texto);
                 } else {
-                    Ejecutar(QStringLiteral("UPDATE ") + prefijo +
-                                 QStringLiteral("EMITIDA    SET Situacion = 'Anulada'  WHERE Ejercicio = ?    AND "
-                                                "NumeroDocumento = ?"),
-                             {ejercicio, F.NumeroFactura});
+                    bd::Ejecutar(QStringLiteral("UPDATE ") + prefijo +
+                                     QStringLiteral("EMITIDA    SET Situacion = 'Anulada'  WHERE Ejercicio = ?    AND "
+                                                    "NumeroDocumento = ?"),
+                                 {ejercicio, F.NumeroFactura});
                     if (Servicio == TServicioAnulacion::TicketBAI) {
                         const QString clave = QString::number(ejercicio) + u'|' + numero;
-                        Ejecutar(QStringLiteral("DELETE FROM ") + prefijo +
-                                     QStringLiteral("BLOBTAB   WHERE NombreTabla = 'EMITIDA'    AND ClaveTabla = ?    "
-                                                    "AND IdObjeto = 'TBAIAnulada'"),
-                                 {clave});
-                        Ejecutar(QStringLiteral("INSERT INTO ") + prefijo +
-                                     QStringLiteral("BLOBTAB (NombreTabla, ClaveTabla, IdObjeto, Objeto, TipoObjeto, "
-                                                    "Nombre, Descripcion, FechaCreacion, HoraCreacion)   SELECT "
-                                                    "'EMITIDA', ?, IdObjeto, Objeto, TipoObjeto, Nombre, Descripcion, "
-                                                    "FechaCreacion, HoraCreacion     FROM BLOBTAB     WHERE "
-                                                    "NombreTabla = 'FACTURA'       AND ClaveTabla = ?       AND "
-                                                    "IdObjeto = 'TBAIAnulada'"),
-                                 {clave, numero});
+                        bd::Ejecutar(
+                            QStringLiteral("DELETE FROM ") + prefijo +
+                                QStringLiteral("BLOBTAB   WHERE NombreTabla = 'EMITIDA'    AND ClaveTabla = ?    "
+                                               "AND IdObjeto = 'TBAIAnulada'"),
+                            {clave});
+                        bd::Ejecutar(
+                            QStringLiteral("INSERT INTO ") + prefijo +
+                                QStringLiteral("BLOBTAB (NombreTabla, ClaveTabla, IdObjeto, Objeto, TipoObjeto, "
+                                               "Nombre, Descripcion, FechaCreacion, HoraCreacion)   SELECT "
+                                               "'EMITIDA', ?, IdObjeto, Objeto, TipoObjeto, Nombre, Descripcion, "
+                                               "FechaCreacion, HoraCreacion     FROM BLOBTAB     WHERE "
+                                               "NombreTabla = 'FACTURA'       AND ClaveTabla = ?       AND "
+                                               "IdObjeto = 'TBAIAnulada'"),
+                            {clave, numero});
                     }
                 }
             }
         }
-        Ejecutar(QStringLiteral("UPDATE LALBARAN SET NumeroFactura = NULL   WHERE NumeroFactura = ?"),
-                 {F.NumeroFactura});
-        if (EsProgramaObras())
-            Ejecutar(QStringLiteral("UPDATE FACTROB SET Estado = NULL, NumeroFacturaReal = NULL    WHERE "
-                                    "NumeroFacturaReal = ?"),
+        bd::Ejecutar(QStringLiteral("UPDATE LALBARAN SET NumeroFactura = NULL   WHERE NumeroFactura = ?"),
                      {F.NumeroFactura});
-        Ejecutar(QStringLiteral("DELETE FROM ") + prefijo +
-                     QStringLiteral("COBRO   WHERE Ejercicio = ?    AND NumeroEfecto = ?    AND Situacion IN ") +
-                     SituacionesPendientes,
-                 {ejercicio, F.NumeroFactura});
+        if (EsProgramaObras())
+            bd::Ejecutar(QStringLiteral("UPDATE FACTROB SET Estado = NULL, NumeroFacturaReal = NULL    WHERE "
+                                        "NumeroFacturaReal = ?"),
+                         {F.NumeroFactura});
+        bd::Ejecutar(QStringLiteral("DELETE FROM ") + prefijo +
+                         QStringLiteral("COBRO   WHERE Ejercicio = ?    AND NumeroEfecto = ?    AND Situacion IN ") +
+                         SituacionesPendientes,
+                     {ejercicio, F.NumeroFactura});
         // Entries left behind are told and the cancellation stands, as it always has.
         if (!GanchosContabilidad().EliminarPartidasIntrastat(QStringLiteral("Expedicion"), numero, F.EmpresaContable))
             MensajeAviso(QStringLiteral(

@@ -20,10 +20,6 @@
 namespace qvn {
 
 using namespace documento;
-using ventas::Fila;
-using ventas::Filas;
-using ventas::FilaSiHayTabla;
-using ventas::FilasSiHayTabla;
 
 namespace {
 
@@ -224,7 +220,7 @@ QList<QVariantMap> TDocumentoAlbaran::SeleccionarAlbaranes(const TSeleccionAlbar
             }
                 .join(QStringLiteral(" AND "));
     }
-    return Filas(sentencia, valores);
+    return bd::Filas(sentencia, valores);
 }
 
 int TDocumentoAlbaran::RellenarCabeceraAlbaranes(const QList<QVariantMap> &Albaranes)
@@ -309,25 +305,25 @@ void TDocumentoAlbaran::RellenarCabecera(const QVariantMap &AlbaranLeido)
     if (Valorado())
         RellenarImportes();
 
-    const QVariantMap primera =
-        Fila(QStringLiteral(
-                 "SELECT TOP 1 NumeroRegistro FROM LALBARAN  WHERE NumeroAlbaran = ? ORDER BY NumeroAlbaran, Linea"),
-             {NumeroAlbaran});
+    const QVariantMap primera = bd::Fila(
+        QStringLiteral(
+            "SELECT TOP 1 NumeroRegistro FROM LALBARAN  WHERE NumeroAlbaran = ? ORDER BY NumeroAlbaran, Linea"),
+        {NumeroAlbaran});
     Poner(Temporal, QStringLiteral("PrimerNumeroRegistro"), Entero(primera.value(QStringLiteral("NumeroRegistro"))));
     if (ParametroFacturacion(QStringLiteral("TieneImpuestoEcologico")) == u"SI")
         PonerImporte(Temporal, QStringLiteral("TotalImpuestoEco"),
-                     ventas::Importe(Fila(QStringLiteral("SELECT SUM(Importe) AS Total FROM LALBARAN   WHERE "
-                                                         "NumeroAlbaran = ?    AND Linea >= 9000"),
-                                          {NumeroAlbaran})
+                     ventas::Importe(bd::Fila(QStringLiteral("SELECT SUM(Importe) AS Total FROM LALBARAN   WHERE "
+                                                             "NumeroAlbaran = ?    AND Linea >= 9000"),
+                                              {NumeroAlbaran})
                                          .value(QStringLiteral("Total"))));
-    const QVariantMap deca = FilaSiHayTabla(QStringLiteral("SELECT TOP 1 NumeroDocumento FROM LDECA  WHERE "
-                                                           "TipoDocumentoAux = 'Albaran'   AND NumeroDocumentoAux = ?"),
-                                            {QString::number(NumeroAlbaran)});
+    const QVariantMap deca = bd::Fila(QStringLiteral("SELECT TOP 1 NumeroDocumento FROM LDECA  WHERE "
+                                                     "TipoDocumentoAux = 'Albaran'   AND NumeroDocumentoAux = ?"),
+                                      {QString::number(NumeroAlbaran)}, bd::SiHayTabla());
     QString url = QStringLiteral("null");
     if (!deca.isEmpty())
-        url = Texto(FilaSiHayTabla(QStringLiteral("SELECT Ubicacion FROM DOCUTRON  WHERE NombreTabla = 'DECA'   AND "
-                                                  "Nombre = 'pdfURL'   AND ClaveTabla = ?"),
-                                   {Texto(deca.value(QStringLiteral("NumeroDocumento")))})
+        url = Texto(bd::Fila(QStringLiteral("SELECT Ubicacion FROM DOCUTRON  WHERE NombreTabla = 'DECA'   AND "
+                                            "Nombre = 'pdfURL'   AND ClaveTabla = ?"),
+                             {Texto(deca.value(QStringLiteral("NumeroDocumento")))}, bd::SiHayTabla())
                         .value(QStringLiteral("Ubicacion")));
     Poner(Temporal, QStringLiteral("UrlDeCA"), url);
     Temporal.Post();
@@ -337,9 +333,9 @@ void TDocumentoAlbaran::RellenarCabecera(const QVariantMap &AlbaranLeido)
 
 void TDocumentoAlbaran::RellenarCliente(qint64 CodigoCliente, bool &FormatoAduana)
 {
-    const QVariantMap datos =
-        Fila(QStringLiteral("SELECT CIF, CopiasAlbaran, CodigoProveedor, Instrucciones FROM CLIENTE WHERE Codigo = ?"),
-             {CodigoCliente});
+    const QVariantMap datos = bd::Fila(
+        QStringLiteral("SELECT CIF, CopiasAlbaran, CodigoProveedor, Instrucciones FROM CLIENTE WHERE Codigo = ?"),
+        {CodigoCliente});
     if (datos.isEmpty())
         return;
     const QString instrucciones = Texto(datos.value(QStringLiteral("Instrucciones")));
@@ -368,24 +364,26 @@ void TDocumentoAlbaran::RellenarCliente(qint64 CodigoCliente, bool &FormatoAduan
     RellenarCentralCompra(CodigoCliente, FormatoAduana);
     if (Opc.Aduana && !FormatoAduana)
         Poner(Temporal, QStringLiteral("CodigoImpreso"),
-              Fila(QStringLiteral("SELECT TOP 1 Codigo   FROM IMPRESO WHERE TipoDocumento = 'Albaran Aduana' ORDER BY "
-                                  "Codigo"))
+              bd::Fila(
+                  QStringLiteral("SELECT TOP 1 Codigo   FROM IMPRESO WHERE TipoDocumento = 'Albaran Aduana' ORDER BY "
+                                 "Codigo"))
                   .value(QStringLiteral("Codigo")));
 }
 
 void TDocumentoAlbaran::RellenarCentralCompra(qint64 CodigoCliente, bool &FormatoAduana)
 {
     const qint64 principal = Entero(
-        FilaSiHayTabla(QStringLiteral("SELECT TOP 1 CENTRAL.CodigoClientePrincipal  FROM LCENTRAL LEFT OUTER JOIN "
-                                      "CENTRAL ON LCENTRAL.Codigo = CENTRAL.Codigo   WHERE LCENTRAL.CodigoCliente = ?"),
-                       {CodigoCliente})
+        bd::Fila(QStringLiteral("SELECT TOP 1 CENTRAL.CodigoClientePrincipal  FROM LCENTRAL LEFT OUTER JOIN "
+                                "CENTRAL ON LCENTRAL.Codigo = CENTRAL.Codigo   WHERE LCENTRAL.CodigoCliente = ?"),
+                 {CodigoCliente}, bd::SiHayTabla())
             .value(QStringLiteral("CodigoClientePrincipal")));
     if (principal == 0)
         return;
-    const QVariantMap datos = Fila(QStringLiteral("SELECT Codigo, Nombre, RazonSocial, Direccion, CodigoPostal, "
-                                                  "Poblacion, Provincia, Pais, CIF, Instrucciones FROM CLIENTE WHERE "
-                                                  "Codigo = ?"),
-                                   {principal});
+    const QVariantMap datos =
+        bd::Fila(QStringLiteral("SELECT Codigo, Nombre, RazonSocial, Direccion, CodigoPostal, "
+                                "Poblacion, Provincia, Pais, CIF, Instrucciones FROM CLIENTE WHERE "
+                                "Codigo = ?"),
+                 {principal});
     if (datos.isEmpty())
         return;
     const QString instrucciones = Texto(datos.value(QStringLiteral("Instrucciones")));
@@ -427,9 +425,8 @@ QVariantMap TDocumentoAlbaran::Pedido(const QVariant &NumeroRegistro) const
 {
     if (Entero(NumeroRegistro) == 0)
         return {};
-    return FilaSiHayTabla(
-        QStringLiteral("SELECT SuPedido, Fecha, NumeroRegistroWeb FROM PEDIDO  WHERE NumeroRegistro = ?"),
-        {NumeroRegistro});
+    return bd::Fila(QStringLiteral("SELECT SuPedido, Fecha, NumeroRegistroWeb FROM PEDIDO  WHERE NumeroRegistro = ?"),
+                    {NumeroRegistro}, bd::SiHayTabla());
 }
 
 QString TDocumentoAlbaran::TextoLineaAlternativa(const QVariantMap &Linea) const
@@ -503,7 +500,7 @@ void TDocumentoAlbaran::InsertarLineaAlternativa(const QString &TextoLinea)
 void TDocumentoAlbaran::RellenarLineasAlbaran()
 {
     const QList<QVariantMap> lineas =
-        Filas(QStringLiteral("SELECT * FROM LALBARAN WHERE NumeroAlbaran = ? ORDER BY Linea"), {NumeroAlbaran});
+        bd::Filas(QStringLiteral("SELECT * FROM LALBARAN WHERE NumeroAlbaran = ? ORDER BY Linea"), {NumeroAlbaran});
     ContadorLineas = 1;
     Escritas.clear();
     Mercancias.clear();
@@ -617,12 +614,12 @@ void TDocumentoAlbaran::InsertarComponentes(const QVariantMap &Linea)
     const QString version = Texto(Linea.value(QStringLiteral("Version")));
     QList<QVariantMap> componentes;
     if (EsReferenciaOT(ampliada)) {
-        componentes = FilasSiHayTabla(QStringLiteral("SELECT CodigoArticulo AS Codigo, Cantidad   FROM UDADCOM   "
-                                                     "WHERE NumeroOrden = ?"),
-                                      {Entero(ParteReferenciaDocumento(QStringLiteral("OT"), ampliada))});
+        componentes = bd::Filas(QStringLiteral("SELECT CodigoArticulo AS Codigo, Cantidad   FROM UDADCOM   "
+                                               "WHERE NumeroOrden = ?"),
+                                {Entero(ParteReferenciaDocumento(QStringLiteral("OT"), ampliada))}, bd::SiHayTabla());
     } else {
         // The auxiliary route of the quotation line behind the order line.
-        componentes = FilasSiHayTabla(
+        componentes = bd::Filas(
             QStringLiteral("SELECT C.CodigoComponente AS Codigo, C.Cantidad  FROM LALBARAN A  JOIN LPEDIDO P ON "
                            "A.NumeroRegistro = P.NumeroRegistro AND A.LineaRegistro = P.Linea  JOIN LOFERTA O ON "
                            "P.NumeroOferta = O.NumeroOferta AND P.LineaOferta = O.Linea  JOIN RUTAAUX R ON "
@@ -630,11 +627,12 @@ void TDocumentoAlbaran::InsertarComponentes(const QVariantMap &Linea)
                            "VARCHAR(8))  JOIN COMPOAUX C ON C.NumeroDocumento = R.NumeroDocumento AND C.CodigoArticulo "
                            "= R.CodigoArticulo AND (C.CodigoRuta = R.CodigoRuta OR (C.CodigoRuta IS NULL AND "
                            "R.CodigoRuta IS NULL))  WHERE A.NumeroAlbaran = ?    AND A.Linea = ?    AND R.Version = ?"),
-            {NumeroAlbaran, Linea.value(QStringLiteral("Linea")), version});
+            {NumeroAlbaran, Linea.value(QStringLiteral("Linea")), version}, bd::SiHayTabla());
         if (componentes.isEmpty() && MDAlmacen)
-            componentes = FilasSiHayTabla(QStringLiteral("SELECT CodigoComponente AS Codigo, Cantidad   FROM "
-                                                         "COMPONEN   WHERE CodigoArticulo = ?  AND CodigoRuta = ?"),
-                                          {articulo, MDAlmacen->VersionARuta(articulo, version, QString())});
+            componentes =
+                bd::Filas(QStringLiteral("SELECT CodigoComponente AS Codigo, Cantidad   FROM "
+                                         "COMPONEN   WHERE CodigoArticulo = ?  AND CodigoRuta = ?"),
+                          {articulo, MDAlmacen->VersionARuta(articulo, version, QString())}, bd::SiHayTabla());
     }
     for (const QVariantMap &componente : std::as_const(componentes)) {
         const QString codigo = Texto(componente.value(QStringLiteral("Codigo")));
@@ -644,7 +642,7 @@ void TDocumentoAlbaran::InsertarComponentes(const QVariantMap &Linea)
             PonerImporte(LTemporal, QStringLiteral("Cantidad"),
                          ventas::Importe(componente.value(QStringLiteral("Cantidad"))));
             Poner(LTemporal, QStringLiteral("Descripcion"),
-                  Fila(QStringLiteral("SELECT Descripcion FROM ARTICULO WHERE Codigo = ?"), {codigo})
+                  bd::Fila(QStringLiteral("SELECT Descripcion FROM ARTICULO WHERE Codigo = ?"), {codigo})
                       .value(QStringLiteral("Descripcion")));
             LTemporal.Post();
         } catch (const std::exception &) {

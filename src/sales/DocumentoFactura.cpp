@@ -373,7 +373,7 @@ QList<QVariantMap> TDocumentoFactura::SeleccionarFacturas(const TSeleccionFactur
             }
                 .join(QStringLiteral(" AND "));
     }
-    QList<QVariantMap> facturas = Filas(sentencia, valores);
+    QList<QVariantMap> facturas = bd::Filas(sentencia, valores);
     QHash<qint64, QString> tipos;
     facturas.removeIf([&](const QVariantMap &Factura) {
         const qint64 cliente = Entero(Factura.value(QStringLiteral("CodigoCliente")));
@@ -449,7 +449,7 @@ bool TDocumentoFactura::RellenarCabecera(const QVariantMap &FacturaLeida)
 
     CfgLineasAlternativasFactura = ParametroFacturacion(QStringLiteral("LineasAlternativasFactura"));
     const QVariantMap datosCliente = Maestro(QStringLiteral("CLIENTE"), cliente, [cliente] {
-        return Fila(
+        return bd::Fila(
             QStringLiteral("SELECT CopiasFactura, CodigoProveedor, Instrucciones FROM CLIENTE WHERE Codigo = ?"),
             {cliente});
     });
@@ -477,7 +477,7 @@ bool TDocumentoFactura::RellenarCabecera(const QVariantMap &FacturaLeida)
           NombreMaestro(QStringLiteral("RESPCTA"), valor("CodigoResponsableCuenta")));
     Poner(*Cabecera, QStringLiteral("CodigoFPago"), valor("CodigoFPago"));
     const QVariantMap fpago = Maestro(QStringLiteral("FPAGO"), valor("CodigoFPago"), [&valor] {
-        return Fila(
+        return bd::Fila(
             QStringLiteral("SELECT Descripcion, DomiciliacionFactura, VencimientosFactura FROM FPAGO WHERE Codigo = ?"),
             {valor("CodigoFPago")});
     });
@@ -508,13 +508,18 @@ bool TDocumentoFactura::RellenarCabecera(const QVariantMap &FacturaLeida)
     // Lines of the works invoices invoiced as this one (none while works are not kept here).
     LFactrob.clear();
     if (HayObras) {
-        const auto obras = FilasDeTabla(QStringLiteral("SELECT L.* FROM LFACTROB L  INNER JOIN FACTROB F      ON "
-                                                       "F.NumeroFactura = L.NumeroFactura  WHERE F.NumeroFacturaReal "
-                                                       "<> 0     AND F.NumeroFacturaReal = ?  ORDER BY "
-                                                       "L.NumeroFactura, L.Linea"),
-                                        {NumeroFactura});
-        HayObras = obras.has_value();
-        LFactrob = obras.value_or(QList<QVariantMap>());
+        try {
+            LFactrob = bd::Filas(QStringLiteral("SELECT L.* FROM LFACTROB L  INNER JOIN FACTROB F      ON "
+                                                "F.NumeroFactura = L.NumeroFactura  WHERE F.NumeroFacturaReal "
+                                                "<> 0     AND F.NumeroFacturaReal = ?  ORDER BY "
+                                                "L.NumeroFactura, L.Linea"),
+                                 {NumeroFactura});
+        } catch (const sql::SqlError &error) {
+            // A company without the works tables has no works lines: not asked again.
+            if (error.kind() != sql::SqlError::Kind::MissingObject)
+                throw;
+            HayObras = false;
+        }
     }
     if (!LFactrob.isEmpty())
         Poner(*Cabecera, QStringLiteral("CodigoObra"), LFactrob.first().value(QStringLiteral("CodigoObra")));
@@ -591,10 +596,10 @@ bool TDocumentoFactura::RellenarCabecera(const QVariantMap &FacturaLeida)
         for (const char *campo :
              {"CodigoEntidad", "CodigoSucursal", "DigitosControl", "NumeroCuenta", "CodigoIBAN", "CodigoSWIFT"})
             Poner(*Cabecera, QLatin1String(campo), valor(campo));
-        const QVariantMap entidad =
-            Fila(QStringLiteral("SELECT NombreEntidad, NombreSucursal, Poblacion FROM ENTIDAD WHERE CodigoEntidad = ? "
-                                "AND CodigoSucursal = ?"),
-                 {valor("CodigoEntidad"), valor("CodigoSucursal")});
+        const QVariantMap entidad = bd::Fila(
+            QStringLiteral("SELECT NombreEntidad, NombreSucursal, Poblacion FROM ENTIDAD WHERE CodigoEntidad = ? "
+                           "AND CodigoSucursal = ?"),
+            {valor("CodigoEntidad"), valor("CodigoSucursal")});
         Poner(*Cabecera, QStringLiteral("NombreEntidad"), entidad.value(QStringLiteral("NombreEntidad")));
         Poner(*Cabecera, QStringLiteral("NombreSucursal"), entidad.value(QStringLiteral("NombreSucursal")));
         Poner(*Cabecera, QStringLiteral("PoblacionSucursal"), entidad.value(QStringLiteral("Poblacion")));
@@ -645,9 +650,9 @@ bool TDocumentoFactura::RellenarCabecera(const QVariantMap &FacturaLeida)
     }
     if (!Provisional() && ParametroGeneral(QStringLiteral("TieneSDH")) == u"SI")
         Poner(*Cabecera, QStringLiteral("QRSDH"),
-              Texto(Fila(QStringLiteral("SELECT Ubicacion FROM DOCUTRON  WHERE NombreTabla = 'FACTURA'   AND "
-                                        "ClaveTabla = ?   AND Nombre = 'urlQR'"),
-                         {QString::number(NumeroFactura)})
+              Texto(bd::Fila(QStringLiteral("SELECT Ubicacion FROM DOCUTRON  WHERE NombreTabla = 'FACTURA'   AND "
+                                            "ClaveTabla = ?   AND Nombre = 'urlQR'"),
+                             {QString::number(NumeroFactura)})
                         .value(QStringLiteral("Ubicacion"))));
 
     if (Opc.AgruparAlbaranEnLinea)
@@ -668,21 +673,21 @@ bool TDocumentoFactura::RellenarVencimientos(const QVariantMap &FacturaLeida, co
     const int ejercicio = GanchosContabilidad().GetEjercicio(FechaDe(FacturaLeida.value(QStringLiteral("Fecha"))));
     QList<QVariantMap> efectos;
     try {
-        efectos = Filas(QStringLiteral("SELECT CodigoBanco, FechaVencimiento, Importe FROM ") +
-                            TMDFacturacion::PrefijoEmpresaContable(
-                                int(Entero(FacturaLeida.value(QStringLiteral("EmpresaContable"))))) +
-                            tabla + QStringLiteral(" WHERE Ejercicio = ? AND NumeroEfecto = ? AND NumeroOrden ") +
-                            (pagos ? QStringLiteral(">= 100") : QStringLiteral("<= 100")) +
-                            QStringLiteral(" ORDER BY NumeroOrden"),
-                        {ejercicio, NumeroFactura});
+        efectos = bd::Filas(QStringLiteral("SELECT CodigoBanco, FechaVencimiento, Importe FROM ") +
+                                TMDFacturacion::PrefijoEmpresaContable(
+                                    int(Entero(FacturaLeida.value(QStringLiteral("EmpresaContable"))))) +
+                                tabla + QStringLiteral(" WHERE Ejercicio = ? AND NumeroEfecto = ? AND NumeroOrden ") +
+                                (pagos ? QStringLiteral(">= 100") : QStringLiteral("<= 100")) +
+                                QStringLiteral(" ORDER BY NumeroOrden"),
+                            {ejercicio, NumeroFactura});
     } catch (const sql::SqlError &) {
         return false;
     }
     if (Domiciliacion == u"I" && !efectos.isEmpty()) {
-        const QVariantMap banco = FilaSiHayTabla(
+        const QVariantMap banco = bd::Fila(
             QStringLiteral("SELECT Nombre, Sucursal, CodigoEntidad, CodigoSucursal, DigitosControl, NumeroCuenta, "
                            "CodigoIBAN, CodigoSWIFT FROM BANCO WHERE Codigo = ?"),
-            {efectos.first().value(QStringLiteral("CodigoBanco"))});
+            {efectos.first().value(QStringLiteral("CodigoBanco"))}, bd::SiHayTabla());
         if (!banco.isEmpty()) {
             Poner(*Cabecera, QStringLiteral("NombreEntidad"), banco.value(QStringLiteral("Nombre")));
             Poner(*Cabecera, QStringLiteral("NombreSucursal"), banco.value(QStringLiteral("Sucursal")));
@@ -773,11 +778,11 @@ QVariantMap TDocumentoFactura::Nota(qint64 Numero) const
     if (const auto leida = Notas.constFind(Numero); leida != Notas.cend())
         return *leida;
     // The columns the document prints or sums, not the note's sixty-odd.
-    return *Notas.insert(Numero, Fila(QStringLiteral("SELECT NumeroAlbaran, Fecha, CodigoCliente, CodigoMoneda, "
-                                                     "SuPedido, Observaciones, CodigoTransporte, TipoPortes, "
-                                                     "TipoEmbalaje, Incoterms, CodigoDireccionEnvio, NumeroBultos, "
-                                                     "PesoNeto, PesoBruto FROM ALBARAN  WHERE NumeroAlbaran = ?"),
-                                      {Numero}));
+    return *Notas.insert(Numero, bd::Fila(QStringLiteral("SELECT NumeroAlbaran, Fecha, CodigoCliente, CodigoMoneda, "
+                                                         "SuPedido, Observaciones, CodigoTransporte, TipoPortes, "
+                                                         "TipoEmbalaje, Incoterms, CodigoDireccionEnvio, NumeroBultos, "
+                                                         "PesoNeto, PesoBruto FROM ALBARAN  WHERE NumeroAlbaran = ?"),
+                                          {Numero}));
 }
 
 QVariantMap TDocumentoFactura::Pedido(qint64 Numero) const
@@ -788,9 +793,9 @@ QVariantMap TDocumentoFactura::Pedido(qint64 Numero) const
     if (const auto leido = Pedidos.constFind(Numero); leido != Pedidos.cend())
         return *leido;
     return *Pedidos.insert(
-        Numero, FilaSiHayTabla(
-                    QStringLiteral("SELECT SuPedido, Fecha, NumeroRegistroWeb FROM PEDIDO  WHERE NumeroRegistro = ?"),
-                    {Numero}));
+        Numero,
+        bd::Fila(QStringLiteral("SELECT SuPedido, Fecha, NumeroRegistroWeb FROM PEDIDO  WHERE NumeroRegistro = ?"),
+                 {Numero}, bd::SiHayTabla()));
 }
 
 QList<TDocumentoFactura::TLineaNota> TDocumentoFactura::LeerLineasNotas() const
@@ -798,7 +803,7 @@ QList<TDocumentoFactura::TLineaNota> TDocumentoFactura::LeerLineasNotas() const
     const bool memo = TablaLAlbaran() == u"Memo";
     const QString columna = memo ? QStringLiteral("NumeroFacturaProvisional") : QStringLiteral("NumeroFactura");
     QList<TLineaNota> lineas;
-    Recorrer(
+    bd::Recorrer(
         QStringLiteral("SELECT L.NumeroAlbaran, L.Linea, L.CodigoArticulo, L.Version, L.NumeroLote, L.Descripcion, "
                        "L.DescripcionAmpliada, L.Cantidad, L.Cantidad2, L.Precio, L.Dto1, L.Dto2, L.Dto3, L.Importe, "
                        "L.PorcentajeIVA, L.NumeroBultos, L.NumeroRegistro, L.LineaRegistro, L.NumeroMovimiento, "

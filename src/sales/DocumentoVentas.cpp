@@ -177,9 +177,9 @@ QVariantMap FilaCodigo(const QString &Tabla, const QString &Columnas, const QVar
     if (Texto(Codigo).trimmed().isEmpty())
         return {};
     try {
-        return ventas::FilaSiHayTabla(QStringLiteral("SELECT ") + Columnas + QStringLiteral(" FROM ") + Tabla +
-                                          QStringLiteral(" WHERE Codigo = ?"),
-                                      {Codigo});
+        return bd::Fila(QStringLiteral("SELECT ") + Columnas + QStringLiteral(" FROM ") + Tabla +
+                            QStringLiteral(" WHERE Codigo = ?"),
+                        {Codigo}, bd::SiHayTabla());
     } catch (const sql::SqlError &) {
         return {};
     }
@@ -187,7 +187,7 @@ QVariantMap FilaCodigo(const QString &Tabla, const QString &Columnas, const QVar
 
 QString InstruccionesCliente(qint64 CodigoCliente)
 {
-    return Texto(ventas::Fila(QStringLiteral("SELECT Instrucciones FROM CLIENTE WHERE Codigo = ?"), {CodigoCliente})
+    return Texto(bd::Fila(QStringLiteral("SELECT Instrucciones FROM CLIENTE WHERE Codigo = ?"), {CodigoCliente})
                      .value(QStringLiteral("Instrucciones")));
 }
 
@@ -209,8 +209,7 @@ QString ComposicionDescripcion(const QString &Parametro)
 
 bool ArticuloConNumerosSerie(const QString &CodigoArticulo)
 {
-    return Texto(ventas::Fila(QStringLiteral("SELECT ControlNumerosSerie FROM ARTICULO WHERE Codigo = ?"),
-                              {CodigoArticulo})
+    return Texto(bd::Fila(QStringLiteral("SELECT ControlNumerosSerie FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo})
                      .value(QStringLiteral("ControlNumerosSerie"))) == u"SI";
 }
 
@@ -243,7 +242,7 @@ const TCodigosArticulo::TCodigos &TCodigosArticulo::Leer(qint64 CodigoCliente, c
     if (const auto leido = Leidos.constFind(clave); leido != Leidos.cend())
         return *leido;
     TCodigos codigos;
-    const QVariantMap datos = ventas::Fila(
+    const QVariantMap datos = bd::Fila(
         QStringLiteral("SELECT CodigoMercancia, CodigoAlternativo FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo});
     if (!datos.isEmpty()) {
         codigos.Existe = true;
@@ -350,10 +349,9 @@ QString LoteLineaImpresa(const TLineaAgrupable &Linea, bool Agrupar)
 
 QString Traducir(const QString &Texto, qint64 CodigoCliente)
 {
-    const QString idioma =
-        ventas::Fila(QStringLiteral("SELECT Idioma   FROM CLIENTE   WHERE Codigo = ?"), {CodigoCliente})
-            .value(QStringLiteral("Idioma"))
-            .toString();
+    const QString idioma = bd::Fila(QStringLiteral("SELECT Idioma   FROM CLIENTE   WHERE Codigo = ?"), {CodigoCliente})
+                               .value(QStringLiteral("Idioma"))
+                               .toString();
     if (idioma.isEmpty() || !ModuloDatos)
         return Texto;
     return ModuloDatos->GetMsgIdiomaRecursivo(Texto, {}, idioma, QStringLiteral("BuscarEnBD"));
@@ -438,9 +436,9 @@ QList<QVariantMap> FormatosImpresoListado(const QString &Tipo, const QStringList
             valores << tipo;
         }
         try {
-            return ventas::Filas(sentencia + condiciones.join(QStringLiteral("     OR ")) +
-                                     QStringLiteral("  ORDER BY ") + Orden,
-                                 valores);
+            return bd::Filas(sentencia + condiciones.join(QStringLiteral("     OR ")) + QStringLiteral("  ORDER BY ") +
+                                 Orden,
+                             valores);
         } catch (const sql::SqlError &E) {
             MensajeAviso(QStringLiteral("¡No es posible ejecutar la sentencia SQL. Motivo: ") + E.text());
             return QList<QVariantMap>();

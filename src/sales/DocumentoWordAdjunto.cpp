@@ -15,9 +15,9 @@ void EliminarDocumentoWordAdjunto(const QString &Tabla, const QVariant &Clave)
     if (respuesta != u"SI")
         return;
     try {
-        ventas::Ejecutar(QStringLiteral("DELETE FROM BLOBTAB WHERE NombreTabla = ? AND ClaveTabla = ? AND IdObjeto = "
-                                        "'DocumentoWord'"),
-                         {Tabla.section(u'.', -1), Clave});
+        bd::Ejecutar(QStringLiteral("DELETE FROM BLOBTAB WHERE NombreTabla = ? AND ClaveTabla = ? AND IdObjeto = "
+                                    "'DocumentoWord'"),
+                     {Tabla.section(u'.', -1), Clave});
     } catch (const sql::SqlError &error) {
         MensajeAviso(QStringLiteral("Error: ") + error.text());
     }

@@ -54,19 +54,19 @@ QStringList EntradasDeLotesConsumidos(int Orden, const QString &Componente)
 {
     QVariantList lotes;
     for (const QVariantMap &f :
-         ventas::Filas(QStringLiteral("SELECT DISTINCT NumeroLote FROM MOVIMTO WHERE TipoMovimiento = 'SOF' AND "
-                                      "NumeroDocumento = ? AND CodigoArticulo = ?"),
-                       {Orden, Componente}))
+         bd::Filas(QStringLiteral("SELECT DISTINCT NumeroLote FROM MOVIMTO WHERE TipoMovimiento = 'SOF' AND "
+                                  "NumeroDocumento = ? AND CodigoArticulo = ?"),
+                   {Orden, Componente}))
         lotes << Texto(f.value(QStringLiteral("NumeroLote")));
     if (lotes.isEmpty())
         return {};
     QStringList marcas(lotes.size(), QStringLiteral("?"));
     QStringList r;
-    for (const QVariantMap &f : ventas::FilasSiHayTabla(
-             QStringLiteral("SELECT DISTINCT NumeroRegistro, Linea FROM LENTRADA WHERE CodigoArticulo = ? AND "
-                            "NumeroLote IN (") +
-                 marcas.join(u',') + u')',
-             QVariantList{Componente} + lotes))
+    for (const QVariantMap &f :
+         bd::Filas(QStringLiteral("SELECT DISTINCT NumeroRegistro, Linea FROM LENTRADA WHERE CodigoArticulo = ? AND "
+                                  "NumeroLote IN (") +
+                       marcas.join(u',') + u')',
+                   QVariantList{Componente} + lotes, bd::SiHayTabla()))
         r << Texto(f.value(QStringLiteral("NumeroRegistro"))) + u'/' + Texto(f.value(QStringLiteral("Linea")));
     return r;
 }
@@ -80,13 +80,13 @@ QString DocumentosCertificadoCalidad(int CodigoCliente, const QString &CodigoArt
         return {};
     // The last inspection of the article serves every batch of it.
     const bool porArticulo =
-        Texto(ventas::FilaSiHayTabla(QStringLiteral("SELECT ModoBusquedaCertificados FROM PARACALI"))
+        Texto(bd::Fila(QStringLiteral("SELECT ModoBusquedaCertificados FROM PARACALI"), {}, bd::SiHayTabla())
                   .value(QStringLiteral("ModoBusquedaCertificados"))) == u"Ultima Inspeccion";
     QVariantList valores{CodigoArticulo};
     if (!porArticulo)
         valores << NumeroLote;
     QStringList r;
-    for (const QVariantMap &m : ventas::Filas(
+    for (const QVariantMap &m : bd::Filas(
              QStringLiteral("SELECT TipoMovimiento, NumeroDocumento, LineaDocumento FROM MOVIMTO WHERE CodigoArticulo "
                             "= ?") +
                  (porArticulo ? QString() : QStringLiteral(" AND NumeroLote = ?")) +
@@ -98,10 +98,10 @@ QString DocumentosCertificadoCalidad(int CodigoCliente, const QString &CodigoArt
             continue;
         }
         r << QStringLiteral("OF:") + documento + QStringLiteral("/0,OF:") + documento + QStringLiteral("/9999");
-        for (const QVariantMap &c : ventas::FilasSiHayTabla(
-                 QStringLiteral(
-                     "SELECT DISTINCT CodigoComponente FROM CORDEN WHERE NumeroOrden = ? AND Tipo = 'Pieza'"),
-                 {documento.toInt()}))
+        for (const QVariantMap &c :
+             bd::Filas(QStringLiteral(
+                           "SELECT DISTINCT CodigoComponente FROM CORDEN WHERE NumeroOrden = ? AND Tipo = 'Pieza'"),
+                       {documento.toInt()}, bd::SiHayTabla()))
             r << EntradasDeLotesConsumidos(documento.toInt(), Texto(c.value(QStringLiteral("CodigoComponente"))));
     }
     return UnaPorLinea(r);

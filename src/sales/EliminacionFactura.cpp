@@ -11,9 +11,6 @@
 
 namespace qvn {
 
-using ventas::Ejecutar;
-using ventas::Filas;
-
 QString EstadoEfectosFactura(const QList<QVariantMap> &Efectos, const QString &Tabla)
 {
     const QStringList pendientes = SituacionesEfecto(Tabla);
@@ -44,11 +41,11 @@ QString Avisar(const QString &Texto)
 // The invoice's notes and their lines deleted, the lines' stock movements first.
 QString EliminarAlbaranes(const QString &Columna, int NumeroFactura)
 {
-    const QList<QVariantMap> lineas =
-        Filas(QStringLiteral("SELECT NumeroAlbaran, Linea, NumeroMovimiento, NumeroMovimientoEntrada   FROM LALBARAN   "
-                             "WHERE ") +
-                  Columna + QStringLiteral(" = ?"),
-              {NumeroFactura});
+    const QList<QVariantMap> lineas = bd::Filas(
+        QStringLiteral("SELECT NumeroAlbaran, Linea, NumeroMovimiento, NumeroMovimientoEntrada   FROM LALBARAN   "
+                       "WHERE ") +
+            Columna + QStringLiteral(" = ?"),
+        {NumeroFactura});
     QList<qint64> notas;
     for (const QVariantMap &linea : lineas) {
         const QString fila = linea.value(QStringLiteral("NumeroAlbaran")).toString() + u'/' +
@@ -59,29 +56,30 @@ QString EliminarAlbaranes(const QString &Columna, int NumeroFactura)
                 return Avisar(QStringLiteral("El movimiento asociado a la línea de albarán: ") + fila +
                               QStringLiteral(" no ha sido eliminado."));
         }
-        Ejecutar(QStringLiteral("DELETE FROM LALBARAN   WHERE NumeroAlbaran = ? AND Linea = ?"),
-                 {linea.value(QStringLiteral("NumeroAlbaran")), linea.value(QStringLiteral("Linea"))});
+        bd::Ejecutar(QStringLiteral("DELETE FROM LALBARAN   WHERE NumeroAlbaran = ? AND Linea = ?"),
+                     {linea.value(QStringLiteral("NumeroAlbaran")), linea.value(QStringLiteral("Linea"))});
         const qint64 nota = linea.value(QStringLiteral("NumeroAlbaran")).toLongLong();
         if (!notas.contains(nota))
             notas << nota;
     }
     for (qint64 nota : notas)
-        Ejecutar(QStringLiteral("DELETE FROM ALBARAN   WHERE NumeroAlbaran = ?"), {nota});
+        bd::Ejecutar(QStringLiteral("DELETE FROM ALBARAN   WHERE NumeroAlbaran = ?"), {nota});
     return {};
 }
 
 // The invoice's notes lose its rectification data and their lines are free to be invoiced again.
 QString LiberarAlbaranes(const QString &Columna, int NumeroFactura, bool Provisional)
 {
-    Ejecutar(QStringLiteral("UPDATE ALBARAN   SET ClaveTipoFactura = '',       NumeroFacturaRectificada = '',       "
-                            "TipoFacturaRectificativa = ''   WHERE NumeroAlbaran IN (SELECT DISTINCT NumeroAlbaran "
-                            "FROM LALBARAN WHERE ") +
-                 Columna + QStringLiteral(" = ?)"),
-             {NumeroFactura});
+    bd::Ejecutar(
+        QStringLiteral("UPDATE ALBARAN   SET ClaveTipoFactura = '',       NumeroFacturaRectificada = '',       "
+                       "TipoFacturaRectificativa = ''   WHERE NumeroAlbaran IN (SELECT DISTINCT NumeroAlbaran "
+                       "FROM LALBARAN WHERE ") +
+            Columna + QStringLiteral(" = ?)"),
+        {NumeroFactura});
     try {
-        Ejecutar(QStringLiteral("UPDATE LALBARAN   SET ") + Columna + QStringLiteral(" = NULL   WHERE ") + Columna +
-                     QStringLiteral(" = ?"),
-                 {NumeroFactura});
+        bd::Ejecutar(QStringLiteral("UPDATE LALBARAN   SET ") + Columna + QStringLiteral(" = NULL   WHERE ") + Columna +
+                         QStringLiteral(" = ?"),
+                     {NumeroFactura});
     } catch (const sql::SqlError &) {
         return Avisar((Provisional ? QStringLiteral("No ha sido posible desactualizar los albaranes de la factura "
                                                     "provisional: ")
@@ -89,10 +87,10 @@ QString LiberarAlbaranes(const QString &Columna, int NumeroFactura, bool Provisi
                       QString::number(NumeroFactura));
     }
     if (!Provisional && EsProgramaObras())
-        Ejecutar(QStringLiteral("UPDATE FACTROB   SET Estado = NULL,       NumeroFacturaReal = 0,       "
-                                "ClaveTipoFactura = '',       NumeroFacturaRectificada = '',       "
-                                "TipoFacturaRectificativa = ''   WHERE NumeroFacturaReal = ?"),
-                 {NumeroFactura});
+        bd::Ejecutar(QStringLiteral("UPDATE FACTROB   SET Estado = NULL,       NumeroFacturaReal = 0,       "
+                                    "ClaveTipoFactura = '',       NumeroFacturaRectificada = '',       "
+                                    "TipoFacturaRectificativa = ''   WHERE NumeroFacturaReal = ?"),
+                     {NumeroFactura});
     return {};
 }
 

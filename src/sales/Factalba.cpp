@@ -619,12 +619,12 @@ void TfFACTALBA::EliminarDocumentoClick(TComponent *)
             // document names its notes in its lines; the document itself stays (it may carry other
             // notes, or be registered at the service, where only its own deletion removes it).
             if (ExisteTabla(QStringLiteral("LINSTALC")))
-                ventas::Ejecutar(QStringLiteral("UPDATE LINSTALC SET NumeroAlbaran = 0 WHERE NumeroAlbaran = ?"),
-                                 {numero.toInt()});
+                bd::Ejecutar(QStringLiteral("UPDATE LINSTALC SET NumeroAlbaran = 0 WHERE NumeroAlbaran = ?"),
+                             {numero.toInt()});
             if (ExisteTabla(QStringLiteral("LDECA")))
-                ventas::Ejecutar(QStringLiteral("DELETE FROM LDECA WHERE TipoDocumentoAux = 'Albaran' AND "
-                                                "NumeroDocumentoAux = ?"),
-                                 {numero.toInt()});
+                bd::Ejecutar(QStringLiteral("DELETE FROM LDECA WHERE TipoDocumentoAux = 'Albaran' AND "
+                                            "NumeroDocumentoAux = ?"),
+                             {numero.toInt()});
             Table1->Delete();
             eliminado = transaccion.Finalizar();
         } catch (const EAbort &) {

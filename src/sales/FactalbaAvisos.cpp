@@ -61,8 +61,8 @@ void TfFACTALBA::pbImportar3_AvisosSATClick(TComponent *)
         return;
     if (!importacion.Nuevo)
         for (const QString &aviso : std::as_const(importacion.Avisos))
-            if (ventas::FilaSiHayTabla(QStringLiteral("SELECT CodigoClienteFactura FROM AVISO WHERE NumeroAviso = ?"),
-                                       {aviso})
+            if (bd::Fila(QStringLiteral("SELECT CodigoClienteFactura FROM AVISO WHERE NumeroAviso = ?"), {aviso},
+                         bd::SiHayTabla())
                     .value(QStringLiteral("CodigoClienteFactura"))
                     .toInt() != cliente) {
                 MensajeAviso(QStringLiteral("¡El Código de Cliente debe ser igual al del albarán existente!"));

@@ -49,7 +49,7 @@ QString Transportista(int Codigo)
 {
     if (Codigo == 0)
         return {};
-    const QString nombre = ventas::Fila(QStringLiteral("SELECT Nombre FROM TRANSPRT WHERE Codigo = ?"), {Codigo})
+    const QString nombre = bd::Fila(QStringLiteral("SELECT Nombre FROM TRANSPRT WHERE Codigo = ?"), {Codigo})
                                .value(QStringLiteral("Nombre"))
                                .toString();
     return nombre + u'|' + QString::number(Codigo);
@@ -187,7 +187,7 @@ void TfFACTALBA::ModificarDatosdeTransporteClick(TComponent *)
         return;
     const auto valor = [this](const char *Campo) { return Table1->FieldByName(QString::fromLatin1(Campo)); };
     QStringList transportistas;
-    for (const QVariantMap &t : ventas::Filas(QStringLiteral("SELECT Nombre, Codigo FROM TRANSPRT ORDER BY Nombre")))
+    for (const QVariantMap &t : bd::Filas(QStringLiteral("SELECT Nombre, Codigo FROM TRANSPRT ORDER BY Nombre")))
         transportistas << t.value(QStringLiteral("Nombre")).toString() + u'|' +
                               t.value(QStringLiteral("Codigo")).toString();
     const QString lista = transportistas.join(u',');

@@ -123,9 +123,9 @@ void TfFACTALBA::pbImprimir5_CertificadosCalidadClick(TComponent *)
     };
     QList<TLineaCertificado> lineas;
     for (const QVariantMap &f :
-         ventas::Filas(QStringLiteral("SELECT NumeroAlbaran, Linea, CodigoArticulo, NumeroLote FROM LALBARAN WHERE "
-                                      "NumeroAlbaran = ? ORDER BY Linea"),
-                       {numero}))
+         bd::Filas(QStringLiteral("SELECT NumeroAlbaran, Linea, CodigoArticulo, NumeroLote FROM LALBARAN WHERE "
+                                  "NumeroAlbaran = ? ORDER BY Linea"),
+                   {numero}))
         lineas << lineaCertificado(f.value(QStringLiteral("NumeroAlbaran")), f.value(QStringLiteral("Linea")),
                                    f.value(QStringLiteral("CodigoArticulo")), f.value(QStringLiteral("NumeroLote")));
     const bool todas =

@@ -68,8 +68,8 @@ void TfFACTALBA::pbDuplicarClick(TComponent *Sender)
         bool entero = false;
         const int codigo = serie.trimmed().toInt(&entero);
         const QVariantMap fila =
-            entero ? ventas::Fila(QStringLiteral("SELECT Codigo, FormaPago, ModalidadIVA FROM SERIE WHERE Codigo = ?"),
-                                  {codigo})
+            entero ? bd::Fila(QStringLiteral("SELECT Codigo, FormaPago, ModalidadIVA FROM SERIE WHERE Codigo = ?"),
+                              {codigo})
                    : QVariantMap();
         copia.Numero = entero ? MDFacturacion->NuevoNumeroAlbaran(codigo) : -1;
         if (fila.isEmpty() || copia.Numero == -1) {
@@ -108,7 +108,7 @@ void TfFACTALBA::pbDuplicarClick(TComponent *Sender)
             numero = CampoClave()->AsString();
             const int cliente = Table1->FieldByName(QStringLiteral("CodigoCliente"))->AsInteger();
             MostrarAviso(QStringLiteral("Aviso de Albarán:"),
-                         ventas::Fila(QStringLiteral("SELECT TextoAviso FROM CLIENTE WHERE Codigo = ?"), {cliente})
+                         bd::Fila(QStringLiteral("SELECT TextoAviso FROM CLIENTE WHERE Codigo = ?"), {cliente})
                              .value(QStringLiteral("TextoAviso"))
                              .toString());
 
@@ -124,23 +124,23 @@ void TfFACTALBA::pbDuplicarClick(TComponent *Sender)
                 valores << MDAlmacen->PorcentajeIVAPortes(cliente, copia.ModalidadIVASerie).ToVariant()
                         << MDAlmacen->PorcentajeRgoPortes(cliente, copia.ModalidadIVASerie).ToVariant();
             }
-            ventas::Ejecutar(QStringLiteral("UPDATE ALBARAN SET ") + asignaciones +
-                                 QStringLiteral(" WHERE NumeroAlbaran = ?"),
-                             valores << numero.toLongLong());
+            bd::Ejecutar(QStringLiteral("UPDATE ALBARAN SET ") + asignaciones +
+                             QStringLiteral(" WHERE NumeroAlbaran = ?"),
+                         valores << numero.toLongLong());
             if (negativo)
-                ventas::Ejecutar(QStringLiteral("UPDATE ALBARAN SET ImportePortes = -ImportePortes, ImporteEmbalaje = "
-                                                "-ImporteEmbalaje, ImporteAnticipo = -ImporteAnticipo, Seguros = "
-                                                "-Seguros, Fletes = -Fletes WHERE NumeroAlbaran = ?"),
-                                 {numero.toLongLong()});
-            // The copy's lines owe nothing yet to a movement, an invoice or an order.
-            ventas::Ejecutar(QStringLiteral("UPDATE LALBARAN SET NumeroMovimiento = 0, NumeroMovimientoEntrada = 0, "
-                                            "NumeroFactura = 0, NumeroFacturaProvisional = 0, UltimoEnvioAceptado = "
-                                            "0, NumeroRegistro = 0, LineaRegistro = 0 WHERE NumeroAlbaran = ?"),
+                bd::Ejecutar(QStringLiteral("UPDATE ALBARAN SET ImportePortes = -ImportePortes, ImporteEmbalaje = "
+                                            "-ImporteEmbalaje, ImporteAnticipo = -ImporteAnticipo, Seguros = "
+                                            "-Seguros, Fletes = -Fletes WHERE NumeroAlbaran = ?"),
                              {numero.toLongLong()});
+            // The copy's lines owe nothing yet to a movement, an invoice or an order.
+            bd::Ejecutar(QStringLiteral("UPDATE LALBARAN SET NumeroMovimiento = 0, NumeroMovimientoEntrada = 0, "
+                                        "NumeroFactura = 0, NumeroFacturaProvisional = 0, UltimoEnvioAceptado = "
+                                        "0, NumeroRegistro = 0, LineaRegistro = 0 WHERE NumeroAlbaran = ?"),
+                         {numero.toLongLong()});
             if (negativo)
-                ventas::Ejecutar(QStringLiteral("UPDATE LALBARAN SET Cantidad = -Cantidad, Cantidad2 = -Cantidad2, "
-                                                "Importe = -Importe WHERE NumeroAlbaran = ?"),
-                                 {numero.toLongLong()});
+                bd::Ejecutar(QStringLiteral("UPDATE LALBARAN SET Cantidad = -Cantidad, Cantidad2 = -Cantidad2, "
+                                            "Importe = -Importe WHERE NumeroAlbaran = ?"),
+                             {numero.toLongLong()});
 
             reglas_->EsDuplicacionAlbaran = true;
             ReleerTablas();
@@ -179,9 +179,9 @@ void TfFACTALBA::pbAgregar2_ComponentesClick(TComponent *)
                                                  Table2->FieldByName(QStringLiteral("Version"))->AsString(), {});
     if (ruta.isEmpty())
         return;
-    const QList<QVariantMap> componentes = ventas::FilasSiHayTabla(
+    const QList<QVariantMap> componentes = bd::Filas(
         QStringLiteral("SELECT CodigoComponente, Cantidad FROM COMPONEN WHERE CodigoArticulo = ? AND CodigoRuta = ?"),
-        {Table2->FieldByName(QStringLiteral("CodigoArticulo"))->AsString(), ruta});
+        {Table2->FieldByName(QStringLiteral("CodigoArticulo"))->AsString(), ruta}, bd::SiHayTabla());
     for (const QVariantMap &c : componentes) {
         // Typed as a user would: the article's defaults and pricing apply.
         try {

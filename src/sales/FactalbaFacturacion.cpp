@@ -50,8 +50,8 @@ void TfFACTALBA::pbImprimir3_FacturarClick(TComponent *)
         if (Table1->FieldByName(QStringLiteral("NumeroFacturaRectificada"))->AsString().trimmed().isEmpty())
             SerieFacturacion = MDFacturacion->SerieFacturacionAutomatica(albaran);
         else {
-            if (ventas::Fila(QStringLiteral("SELECT TOP 1 Codigo FROM SERIE WHERE Funcion = 'Facturas "
-                                            "Rectificativas'"))
+            if (bd::Fila(QStringLiteral("SELECT TOP 1 Codigo FROM SERIE WHERE Funcion = 'Facturas "
+                                        "Rectificativas'"))
                     .isEmpty()) {
                 MensajeAviso(
                     QStringLiteral("¡Debe existir al menos una serie con la Función de Facturas Rectificativas!"));
@@ -69,7 +69,7 @@ void TfFACTALBA::pbImprimir3_FacturarClick(TComponent *)
 
         const bool notaIncluido = ModalidadIVAFacturacion == u"IVA Incluido";
         const bool serieIncluido =
-            ventas::Fila(QStringLiteral("SELECT ModalidadIVA FROM SERIE WHERE Codigo = ?"), {SerieFacturacion})
+            bd::Fila(QStringLiteral("SELECT ModalidadIVA FROM SERIE WHERE Codigo = ?"), {SerieFacturacion})
                 .value(QStringLiteral("ModalidadIVA"))
                 .toString()
                 .trimmed() == u"IVA Incluido";
@@ -102,14 +102,13 @@ void TfFACTALBA::pbImprimir3_FacturarClick(TComponent *)
         return;
 
     // The customer who receives invoices by mail gets it so; the others' is offered for printing.
-    const QString instrucciones = ventas::Fila(QStringLiteral("SELECT Instrucciones FROM CLIENTE WHERE Codigo = ?"),
-                                               {Table1->FieldByName(QStringLiteral("CodigoCliente"))->AsInteger()})
+    const QString instrucciones = bd::Fila(QStringLiteral("SELECT Instrucciones FROM CLIENTE WHERE Codigo = ?"),
+                                           {Table1->FieldByName(QStringLiteral("CodigoCliente"))->AsInteger()})
                                       .value(QStringLiteral("Instrucciones"))
                                       .toString();
     if (!ValorLista(QStringLiteral("EMailEnvioFactura"), LineasDeTexto(instrucciones)).trimmed().isEmpty()) {
         if (MDFacturacion && MDFacturacion->EnviarFacturaPorEMail(factura, {})) {
-            ventas::Ejecutar(QStringLiteral("UPDATE FACTURA SET EnviadaEMail = 'SI' WHERE NumeroFactura = ?"),
-                             {factura});
+            bd::Ejecutar(QStringLiteral("UPDATE FACTURA SET EnviadaEMail = 'SI' WHERE NumeroFactura = ?"), {factura});
             RefrescarTablasForm(this, QStringLiteral("Apertura/Cierre"));
         }
     } else if (ModuloDatos->AccesoProgramaAutorizado(SesionAplicacion.CodigoUsuario,

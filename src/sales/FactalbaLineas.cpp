@@ -241,9 +241,9 @@ void TfFACTALBA::Table2CalcFields(TDataSet *)
     const int pedido = Table2->FieldByName(QStringLiteral("NumeroRegistro"))->AsInteger();
     Table2->FieldByName(QStringLiteral("SuPedido"))
         ->SetAsString(pedido == 0 ? QString()
-                                  : ventas::Fila(QStringLiteral("SELECT NumeroRegistro, SuPedido FROM PEDIDO WHERE "
-                                                                "NumeroRegistro = ?"),
-                                                 {pedido})
+                                  : bd::Fila(QStringLiteral("SELECT NumeroRegistro, SuPedido FROM PEDIDO WHERE "
+                                                            "NumeroRegistro = ?"),
+                                             {pedido})
                                         .value(QStringLiteral("SuPedido"))
                                         .toString());
 }

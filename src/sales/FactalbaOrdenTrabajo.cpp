@@ -61,7 +61,7 @@ void TfFACTALBA::ImportarunaOrdendeTrabajo1Click(TComponent *)
     const int orden = elegido.isNull() ? 0 : elegido.toStringList().value(0).trimmed().toInt(&entero);
     if (!entero || orden <= 0)
         return;
-    if (Fila(QStringLiteral("SELECT Situacion FROM ORDENF WHERE NumeroOrden = ?"), {orden})
+    if (bd::Fila(QStringLiteral("SELECT Situacion FROM ORDENF WHERE NumeroOrden = ?"), {orden})
                 .value(QStringLiteral("Situacion"))
                 .toString()
                 .trimmed() == u"Cerrada" &&
@@ -109,7 +109,7 @@ void TfFACTALBA::ImportarunaOrdendeTrabajo1Click(TComponent *)
         bool primera = true;
         try {
             if (!fechaFinal.isEmpty())
-                Ejecutar(
+                bd::Ejecutar(
                     QStringLiteral("UPDATE ORDENF SET FechaFinal = ?, Situacion = 'Cerrada' WHERE NumeroOrden = ?"),
                     {TextoAFechaHora(fechaFinal).ToQDateTime(), orden});
             for (lineas.First(); !lineas.Eof() && fallo.isEmpty(); lineas.Next()) {

@@ -66,7 +66,7 @@ bool TfFACTALBA::NumeroNuevoAlbaran(int &Numero, bool SerieAnteriorPorDefecto)
     }
     QString serie = SerieAnteriorPorDefecto ? SerieAnterior : QString();
     if (serie.isEmpty())
-        serie = Fila(QStringLiteral("SELECT TOP 1 Codigo FROM SERIE")).value(QStringLiteral("Codigo")).toString();
+        serie = bd::Fila(QStringLiteral("SELECT TOP 1 Codigo FROM SERIE")).value(QStringLiteral("Codigo")).toString();
     MensajePedirTexto(QStringLiteral("Introduzca la Serie por Defecto:"), serie);
     bool entero = false;
     const int codigo = serie.trimmed().toInt(&entero);
@@ -120,9 +120,9 @@ void TfFACTALBA::pbImportar2_PedidoClick(TComponent *)
         if (seleccion->LTemporal->IsEmpty())
             return;
         if (!reglas_->EsNuevoAlbaran) {
-            const QVariantMap pedido =
-                Fila(QStringLiteral("SELECT CodigoCliente, CodigoDireccionEnvio FROM PEDIDO WHERE NumeroRegistro = ?"),
-                     {seleccion->LTemporal->FieldByName(QStringLiteral("NumeroRegistro"))->AsInteger()});
+            const QVariantMap pedido = bd::Fila(
+                QStringLiteral("SELECT CodigoCliente, CodigoDireccionEnvio FROM PEDIDO WHERE NumeroRegistro = ?"),
+                {seleccion->LTemporal->FieldByName(QStringLiteral("NumeroRegistro"))->AsInteger()});
             if (pedido.value(QStringLiteral("CodigoCliente")).toInt() !=
                 Table1->FieldByName(QStringLiteral("CodigoCliente"))->AsInteger()) {
                 MensajeAviso(QStringLiteral("¡El Código de Cliente debe ser igual al del albarán existente!"));
@@ -190,10 +190,10 @@ bool TfFACTALBA::ImportarSeleccion(TfFACTIPED &Seleccion, int Numero)
                 fallo = !CabeceraDesdePedido(pedidos.first(), Numero, sumas);
             } else {
                 // The last order's weights and freight join the note's; its reference only when it is the same.
-                const QVariantMap ultimo = Fila(QStringLiteral("SELECT SuPedido, PesoBruto, PesoNeto, Volumen, "
-                                                               "NumeroBultos, ImportePortes, ImporteEmbalaje FROM "
-                                                               "PEDIDO WHERE NumeroRegistro = ?"),
-                                                {pedidos.last()});
+                const QVariantMap ultimo = bd::Fila(QStringLiteral("SELECT SuPedido, PesoBruto, PesoNeto, Volumen, "
+                                                                   "NumeroBultos, ImportePortes, ImporteEmbalaje FROM "
+                                                                   "PEDIDO WHERE NumeroRegistro = ?"),
+                                                    {pedidos.last()});
                 Table1->Edit();
                 if (Table1->FieldByName(QStringLiteral("SuPedido"))->AsString() !=
                     ultimo.value(QStringLiteral("SuPedido")).toString())
@@ -242,7 +242,8 @@ bool TfFACTALBA::ImportarSeleccion(TfFACTIPED &Seleccion, int Numero)
 
 bool TfFACTALBA::CabeceraDesdePedido(int NumeroRegistro, int Numero, const ip::TSumasPedidos &Sumas)
 {
-    const QVariantMap pedido = Fila(QStringLiteral("SELECT * FROM PEDIDO WHERE NumeroRegistro = ?"), {NumeroRegistro});
+    const QVariantMap pedido =
+        bd::Fila(QStringLiteral("SELECT * FROM PEDIDO WHERE NumeroRegistro = ?"), {NumeroRegistro});
     if (pedido.isEmpty())
         return true;
     Progreso(QStringLiteral("MENSAJE"), QStringLiteral("Importando Pedido ") + QString::number(NumeroRegistro));
@@ -263,11 +264,11 @@ bool TfFACTALBA::CabeceraDesdePedido(int NumeroRegistro, int Numero, const ip::T
     poner(QStringLiteral("ImporteAnticipo"),
           ip::AnticipoPedido(NumeroRegistro, Cifra(pedido.value(QStringLiteral("ImporteAnticipo")))).ToVariant());
     const int cliente = pedido.value(QStringLiteral("CodigoCliente")).toInt();
-    const QVariantMap datosCliente =
-        Fila(QStringLiteral("SELECT CodigoAgrupacion, CodigoEntidad, CodigoSucursal, DigitosControl, NumeroCuenta, "
-                            "CodigoIBAN, CodigoSWIFT, PorcentajeRetencionIRPF, CodigoAlmacenConsignacion, TextoAviso, "
-                            "CodigoPais FROM CLIENTE WHERE Codigo = ?"),
-             {cliente});
+    const QVariantMap datosCliente = bd::Fila(
+        QStringLiteral("SELECT CodigoAgrupacion, CodigoEntidad, CodigoSucursal, DigitosControl, NumeroCuenta, "
+                       "CodigoIBAN, CodigoSWIFT, PorcentajeRetencionIRPF, CodigoAlmacenConsignacion, TextoAviso, "
+                       "CodigoPais FROM CLIENTE WHERE Codigo = ?"),
+        {cliente});
     if (!datosCliente.isEmpty()) {
         for (const char *campo : {"CodigoAgrupacion", "CodigoEntidad", "CodigoSucursal", "DigitosControl",
                                   "NumeroCuenta", "CodigoIBAN", "CodigoSWIFT", "PorcentajeRetencionIRPF", "CodigoPais"})
@@ -301,7 +302,7 @@ bool TfFACTALBA::LineasDesdePedido(const QVariantMap &Fila, QString &ListaCompar
     const int pedido = Fila.value(QStringLiteral("NumeroRegistro")).toInt();
     const int linea = Fila.value(QStringLiteral("Linea")).toInt();
     const QVariantMap lpedido =
-        ventas::Fila(QStringLiteral("SELECT * FROM LPEDIDO WHERE NumeroRegistro = ? AND Linea = ?"), {pedido, linea});
+        bd::Fila(QStringLiteral("SELECT * FROM LPEDIDO WHERE NumeroRegistro = ? AND Linea = ?"), {pedido, linea});
     if (lpedido.isEmpty())
         return true;
     const QString nl = QString::number(pedido) + u'/' + QString::number(linea);
@@ -416,8 +417,8 @@ bool TfFACTALBA::LineasDesdePedido(const QVariantMap &Fila, QString &ListaCompar
         }
         primera = false;
         // The order line takes the state chosen, and its order the global state that follows.
-        if (Ejecutar(QStringLiteral("UPDATE LPEDIDO SET Estado = ? WHERE NumeroRegistro = ? AND Linea = ?"),
-                     {Fila.value(QStringLiteral("Estado")), pedido, linea}) != 1 ||
+        if (bd::Ejecutar(QStringLiteral("UPDATE LPEDIDO SET Estado = ? WHERE NumeroRegistro = ? AND Linea = ?"),
+                         {Fila.value(QStringLiteral("Estado")), pedido, linea}) != 1 ||
             (MDPedidos && !MDPedidos->AsignaEstadoPedido(pedido))) {
             MensajeAviso(QStringLiteral("¡ El estado del pedido no ha sido actualizado !"));
             return false;

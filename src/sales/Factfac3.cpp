@@ -269,7 +269,7 @@ void TfFACTFAC3::LlenarSeleccion(int NumeroAlbaran, int NumeroFactura, const QVa
     TEscrituraEnBloque bloque;
     VaciarTabla(*Temporal);
     const int cliente = Nota.value(QStringLiteral("CodigoCliente")).toInt();
-    const QVariantMap datosCliente = Fila(QStringLiteral("SELECT Nombre FROM CLIENTE WHERE Codigo = ?"), {cliente});
+    const QVariantMap datosCliente = bd::Fila(QStringLiteral("SELECT Nombre FROM CLIENTE WHERE Codigo = ?"), {cliente});
     const auto fila = [&](int Albaran, int Linea, const QString &Descripcion) {
         Temporal->Append();
         Temporal->FieldByName(QStringLiteral("ControlDeshacer"))->SetAsString(QStringLiteral("*"));
@@ -292,11 +292,11 @@ void TfFACTFAC3::LlenarSeleccion(int NumeroAlbaran, int NumeroFactura, const QVa
 
     const Decimal cambio = Importe(Nota.value(QStringLiteral("Cambio")));
     // Only lines free of any invoice: a provisional number already counts as invoiced.
-    for (const QVariantMap &linea :
-         Filas(QStringLiteral("SELECT Linea, CodigoArticulo, Descripcion, Cantidad, Precio, Dto1, Dto2, Dto3, Importe "
-                              "FROM LALBARAN WHERE NumeroAlbaran = ? AND ISNULL(NumeroFactura, 0) = 0 AND "
-                              "ISNULL(NumeroFacturaProvisional, 0) = 0 ORDER BY NumeroAlbaran, Linea"),
-               {NumeroAlbaran})) {
+    for (const QVariantMap &linea : bd::Filas(
+             QStringLiteral("SELECT Linea, CodigoArticulo, Descripcion, Cantidad, Precio, Dto1, Dto2, Dto3, Importe "
+                            "FROM LALBARAN WHERE NumeroAlbaran = ? AND ISNULL(NumeroFactura, 0) = 0 AND "
+                            "ISNULL(NumeroFacturaProvisional, 0) = 0 ORDER BY NumeroAlbaran, Linea"),
+             {NumeroAlbaran})) {
         fila(NumeroAlbaran, linea.value(QStringLiteral("Linea")).toInt(),
              linea.value(QStringLiteral("CodigoArticulo")).toString() + QStringLiteral(" - ") +
                  linea.value(QStringLiteral("Descripcion")).toString());
@@ -318,7 +318,7 @@ int TfFACTFAC3::FacturacionAutomatica(int NumeroAlbaran, QString &Msg)
     MDFacturacion->Parametros->Refresh();
     QVariantMap nota;
     try {
-        nota = Fila(QStringLiteral("SELECT * FROM ALBARAN WHERE NumeroAlbaran = ?"), {NumeroAlbaran});
+        nota = bd::Fila(QStringLiteral("SELECT * FROM ALBARAN WHERE NumeroAlbaran = ?"), {NumeroAlbaran});
     } catch (const sql::SqlError &error) {
         // A note that cannot be read is a failure, not a note missing.
         Msg = QStringLiteral("Error: ") + TextoExcepcion(error);

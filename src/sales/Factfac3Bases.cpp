@@ -28,10 +28,10 @@ QList<int> AlbaranesFactura(const QString &Seleccion, int NumeroFactura)
 {
     QList<int> albaranes;
     for (const QVariantMap &fila :
-         FilasGeneral(QStringLiteral("SELECT NumeroAlbaran FROM ") + Seleccion +
-                          QStringLiteral(" WHERE ControlDeshacer = '*' AND NumeroFactura = ? AND NumeroAlbaran <> 0 "
-                                         "AND Linea = 0 ORDER BY CodigoCliente, SuPedido, NumeroAlbaran"),
-                      {NumeroFactura}))
+         bd::Filas(QStringLiteral("SELECT NumeroAlbaran FROM ") + Seleccion +
+                       QStringLiteral(" WHERE ControlDeshacer = '*' AND NumeroFactura = ? AND NumeroAlbaran <> 0 "
+                                      "AND Linea = 0 ORDER BY CodigoCliente, SuPedido, NumeroAlbaran"),
+                   {NumeroFactura}, ConexionDatabaseGeneral))
         albaranes << fila.value(QStringLiteral("NumeroAlbaran")).toInt();
     return albaranes;
 }
@@ -69,23 +69,24 @@ QString TfFACTFAC3::CalcularBases(const QString &Opciones, bool IVAIncluido)
             MDFacturacion->Parametro(QStringLiteral("ModalidadFacturacion")).contains(QLatin1String("Provisional"))
                 ? QStringLiteral("NumeroFacturaProvisional")
                 : QStringLiteral("NumeroFactura");
-        for (const QVariantMap &linea : FilasGeneral(
+        for (const QVariantMap &linea : bd::Filas(
                  QStringLiteral("SELECT l.Linea, l.Importe, l.PorcentajeIVA, l.PorcentajeRgo FROM ") +
                      Temporal->TableName() + QStringLiteral(" t JOIN ") + TMPLAlbaran->TableName() +
                      QStringLiteral(" l ON l.NumeroAlbaran = t.NumeroAlbaran AND l.Linea = t.Linea AND l.") + columna +
                      QStringLiteral(" = t.NumeroFactura WHERE t.ControlDeshacer = '*' AND t.NumeroFactura = ? AND "
                                     "t.Linea <> 0 ORDER BY t.CodigoCliente, t.SuPedido, t.NumeroAlbaran, t.Linea"),
-                 {factura}))
+                 {factura}, ConexionDatabaseGeneral))
             documento.Lineas.append({linea.value(QStringLiteral("Linea")).toInt(),
                                      Importe(linea.value(QStringLiteral("Importe"))),
                                      Importe(linea.value(QStringLiteral("PorcentajeIVA"))),
                                      Importe(linea.value(QStringLiteral("PorcentajeRgo")))});
         const QList<int> albaranes = AlbaranesFactura(Temporal->TableName(), factura);
         for (int albaran : albaranes) {
-            const QVariantMap nota = Fila(QStringLiteral("SELECT TipoPortes, ImportePortes, ImporteEmbalaje, Seguros, "
-                                                         "Fletes, PorcentajeIVAPortes, PorcentajeRgoPortes FROM "
-                                                         "ALBARAN WHERE NumeroAlbaran = ?"),
-                                          {albaran});
+            const QVariantMap nota =
+                bd::Fila(QStringLiteral("SELECT TipoPortes, ImportePortes, ImporteEmbalaje, Seguros, "
+                                        "Fletes, PorcentajeIVAPortes, PorcentajeRgoPortes FROM "
+                                        "ALBARAN WHERE NumeroAlbaran = ?"),
+                         {albaran});
             if (!nota.isEmpty())
                 documento.Portes.append({nota.value(QStringLiteral("TipoPortes")).toString(),
                                          Importe(nota.value(QStringLiteral("ImportePortes"))),
@@ -169,8 +170,8 @@ void TfFACTFAC3::AsignarCausasExencion(const QString &Opciones)
             numeros << QString::number(albaran);
         if (!numeros.isEmpty())
             factura.FechaUltimoAlbaran =
-                Fila(QStringLiteral("SELECT MAX(Fecha) AS Fecha FROM ALBARAN WHERE NumeroAlbaran IN (") +
-                     numeros.join(u',') + u')')
+                bd::Fila(QStringLiteral("SELECT MAX(Fecha) AS Fecha FROM ALBARAN WHERE NumeroAlbaran IN (") +
+                         numeros.join(u',') + u')')
                     .value(QStringLiteral("Fecha"))
                     .toDateTime()
                     .date();

@@ -97,7 +97,7 @@ QString TfFACTFAC3::EscribirFactura(const QString &Modalidad, int CodigoSerie, i
                              QString::number(CodigoSerie) + QStringLiteral(".");
         valores[0] = numero;
         try {
-            Ejecutar(sentencia, valores);
+            bd::Ejecutar(sentencia, valores);
             break;
         } catch (const sql::SqlError &error) {
             if (ClaveViolada(error) != TClaveViolada::Primaria)
@@ -175,13 +175,13 @@ QString TfFACTFAC3::ActualizarFacturas(const QString &ModalidadPedida)
                     const QString marca = modalidad == Provisional ? QStringLiteral("NumeroFacturaProvisional")
                                                                    : QStringLiteral("NumeroFactura");
                     for (const QVariantMap &linea :
-                         FilasGeneral(QStringLiteral("SELECT NumeroAlbaran, Linea FROM ") + TMPLAlbaran->TableName() +
-                                          QStringLiteral(" WHERE ") + columnaCopia + QStringLiteral(" = ?"),
-                                      {planificada}))
-                        Ejecutar(QStringLiteral("UPDATE LALBARAN SET ") + marca +
-                                     QStringLiteral(" = ? WHERE NumeroAlbaran = ? AND Linea = ?"),
-                                 {numero, linea.value(QStringLiteral("NumeroAlbaran")),
-                                  linea.value(QStringLiteral("Linea"))});
+                         bd::Filas(QStringLiteral("SELECT NumeroAlbaran, Linea FROM ") + TMPLAlbaran->TableName() +
+                                       QStringLiteral(" WHERE ") + columnaCopia + QStringLiteral(" = ?"),
+                                   {planificada}, ConexionDatabaseGeneral))
+                        bd::Ejecutar(QStringLiteral("UPDATE LALBARAN SET ") + marca +
+                                         QStringLiteral(" = ? WHERE NumeroAlbaran = ? AND Linea = ?"),
+                                     {numero, linea.value(QStringLiteral("NumeroAlbaran")),
+                                      linea.value(QStringLiteral("Linea"))});
                 }
                 if (fallo.isEmpty() && modalidad != Provisional) {
                     fallo = MDFacturacion->CalcularVencimientosFactura(numero);
@@ -226,29 +226,30 @@ void TfFACTFAC3::RefrescaDescripcionTemporal()
 {
     const QString prefijo = QStringLiteral("Factura: ");
     for (const QVariantMap &factura :
-         FilasGeneral(QStringLiteral("SELECT NumeroFactura, NumeroFacturaReal FROM ") + TMPFactura->TableName())) {
+         bd::Filas(QStringLiteral("SELECT NumeroFactura, NumeroFacturaReal FROM ") + TMPFactura->TableName(), {},
+                   ConexionDatabaseGeneral)) {
         const int planificada = factura.value(QStringLiteral("NumeroFactura")).toInt();
         const int real = factura.value(QStringLiteral("NumeroFacturaReal")).toInt();
         const QString numero = real == -1  ? QStringLiteral("NO PROCESADA")
                                : real == 0 ? QString::number(planificada)
                                            : QString::number(real);
-        for (const QVariantMap &fila : FilasGeneral(
-                 QStringLiteral(
-                     "SELECT ControlDeshacer, CodigoCliente, SuPedido, NumeroAlbaran, Linea, Descripcion FROM ") +
-                     Temporal->TableName() +
-                     QStringLiteral(" WHERE NumeroFactura = ? AND Descripcion LIKE 'Factura:%'"),
-                 {planificada})) {
+        for (const QVariantMap &fila :
+             bd::Filas(QStringLiteral(
+                           "SELECT ControlDeshacer, CodigoCliente, SuPedido, NumeroAlbaran, Linea, Descripcion FROM ") +
+                           Temporal->TableName() +
+                           QStringLiteral(" WHERE NumeroFactura = ? AND Descripcion LIKE 'Factura:%'"),
+                       {planificada}, ConexionDatabaseGeneral)) {
             const QString descripcion = fila.value(QStringLiteral("Descripcion")).toString();
             const QString segunda = descripcion.section(u' ', 1, 1);
             QString nueva = descripcion;
             nueva.replace(prefijo + segunda + u' ', prefijo + numero + u' ');
-            EjecutarGeneral(
-                QStringLiteral("UPDATE ") + Temporal->TableName() +
-                    QStringLiteral(" SET Descripcion = ? WHERE ControlDeshacer = ? AND NumeroFactura = ? AND "
-                                   "CodigoCliente = ? AND SuPedido = ? AND NumeroAlbaran = ? AND Linea = ?"),
-                {nueva, fila.value(QStringLiteral("ControlDeshacer")), planificada,
-                 fila.value(QStringLiteral("CodigoCliente")), fila.value(QStringLiteral("SuPedido")),
-                 fila.value(QStringLiteral("NumeroAlbaran")), fila.value(QStringLiteral("Linea"))});
+            bd::Ejecutar(QStringLiteral("UPDATE ") + Temporal->TableName() +
+                             QStringLiteral(" SET Descripcion = ? WHERE ControlDeshacer = ? AND NumeroFactura = ? AND "
+                                            "CodigoCliente = ? AND SuPedido = ? AND NumeroAlbaran = ? AND Linea = ?"),
+                         {nueva, fila.value(QStringLiteral("ControlDeshacer")), planificada,
+                          fila.value(QStringLiteral("CodigoCliente")), fila.value(QStringLiteral("SuPedido")),
+                          fila.value(QStringLiteral("NumeroAlbaran")), fila.value(QStringLiteral("Linea"))},
+                         ConexionDatabaseGeneral);
         }
     }
     Temporal->Refresh();

@@ -78,9 +78,9 @@ const QStringList &ColumnasDireccion()
 QVariantMap DireccionFactura(int CodigoCliente)
 {
     try {
-        return Fila(QStringLiteral("SELECT * FROM DIRCCION WHERE CodigoCliente = ? AND Tipo = 'Factura' AND "
-                                   "CodigoDireccion = '1'"),
-                    {CodigoCliente});
+        return bd::Fila(QStringLiteral("SELECT * FROM DIRCCION WHERE CodigoCliente = ? AND Tipo = 'Factura' AND "
+                                       "CodigoDireccion = '1'"),
+                        {CodigoCliente});
     } catch (const sql::SqlError &error) {
         if (error.kind() != sql::SqlError::Kind::MissingObject)
             throw;
@@ -145,8 +145,8 @@ QString TfFACTFAC3::PrepararFacturas(const QString &Opciones)
                 break;
             }
         } else if (linea != 0) {
-            const QVariantMap fila =
-                Fila(QStringLiteral("SELECT * FROM LALBARAN WHERE NumeroAlbaran = ? AND Linea = ?"), {albaran, linea});
+            const QVariantMap fila = bd::Fila(
+                QStringLiteral("SELECT * FROM LALBARAN WHERE NumeroAlbaran = ? AND Linea = ?"), {albaran, linea});
             if (!fila.isEmpty()) {
                 try {
                     TMPLAlbaran->Append();
@@ -196,7 +196,7 @@ QString TfFACTFAC3::PrepararFacturas(const QString &Opciones)
 void TfFACTFAC3::PrepararCabecera(int NumeroAlbaran)
 {
     const int factura = Temporal->FieldByName(QStringLiteral("NumeroFactura"))->AsInteger();
-    const QVariantMap nota = Fila(QStringLiteral("SELECT * FROM ALBARAN WHERE NumeroAlbaran = ?"), {NumeroAlbaran});
+    const QVariantMap nota = bd::Fila(QStringLiteral("SELECT * FROM ALBARAN WHERE NumeroAlbaran = ?"), {NumeroAlbaran});
     if (nota.isEmpty() || !TMPFactura->FindKey({factura}))
         return;
     const auto campo = [this](const QString &Nombre) { return TMPFactura->FieldByName(Nombre); };
@@ -245,7 +245,7 @@ void TfFACTFAC3::PrepararCabecera(int NumeroAlbaran)
                                         nota_(QStringLiteral("NumeroFacturaRectificada")).toString()));
 
     const int clienteFactura = Temporal->FieldByName(QStringLiteral("CodigoClienteFactura"))->AsInteger();
-    const QVariantMap cliente = Fila(QStringLiteral("SELECT * FROM CLIENTE WHERE Codigo = ?"), {clienteFactura});
+    const QVariantMap cliente = bd::Fila(QStringLiteral("SELECT * FROM CLIENTE WHERE Codigo = ?"), {clienteFactura});
     if (!cliente.isEmpty()) {
         // The note's own name and address stay only for its own customer without a delivery address.
         const bool propia = nota_(QStringLiteral("CodigoDireccionEnvio")).toString().trimmed().isEmpty() &&

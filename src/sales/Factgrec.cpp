@@ -99,13 +99,13 @@ void TfFACTGREC::FormCreate(TComponent *)
     DesdeCliente->setText(QStringLiteral("0"));
     HastaCliente->setText(QStringLiteral("999999999"));
     QStringList series;
-    for (const QVariantMap &f : ventas::Filas(QStringLiteral("SELECT Codigo FROM SERIE ORDER BY Codigo")))
+    for (const QVariantMap &f : bd::Filas(QStringLiteral("SELECT Codigo FROM SERIE ORDER BY Codigo")))
         series << f.value(QStringLiteral("Codigo")).toString().trimmed();
     EditSerie->SetItems(series);
     EditSerie->SetItemIndex(series.isEmpty() ? -1 : 0);
     EditSerie->SetEnabled(MDFacturacion && MDFacturacion->Parametro(QStringLiteral("Series")).trimmed() == u"SI");
     QStringList agrupaciones;
-    for (const QVariantMap &f : ventas::Filas(QStringLiteral("SELECT Codigo FROM AGRPCION ORDER BY Codigo")))
+    for (const QVariantMap &f : bd::Filas(QStringLiteral("SELECT Codigo FROM AGRPCION ORDER BY Codigo")))
         agrupaciones << f.value(QStringLiteral("Codigo")).toString().trimmed();
     EditTipoAgrupacion->SetItems(agrupaciones);
     EditTipoAgrupacion->SetItemIndex(agrupaciones.isEmpty() ? -1 : 0);

@@ -631,9 +631,9 @@ void TfFACTHFAC::DataSource1DataChangeHistorico(TDataSource *Sender, TField *Fie
 void TfFACTHFAC::MostrarImpuestoEcologico()
 {
     const QVariant suma =
-        ventas::Fila(QStringLiteral("SELECT SUM(Importe) as ImporteEco FROM LALBARAN   WHERE NumeroFactura = ?  AND "
-                                    "Linea >= 9000"),
-                     {Valor("NumeroFactura").toLongLong()})
+        bd::Fila(QStringLiteral("SELECT SUM(Importe) as ImporteEco FROM LALBARAN   WHERE NumeroFactura = ?  AND "
+                                "Linea >= 9000"),
+                 {Valor("NumeroFactura").toLongLong()})
             .value(QStringLiteral("ImporteEco"));
     EditImporteImpuestoEco->SetCaption(FormatFloat(QStringLiteral("#,##0.00"), ventas::Importe(suma)) + u' ');
 }

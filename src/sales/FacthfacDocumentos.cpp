@@ -102,7 +102,7 @@ bool TfFACTHFAC::EnviarFacturaPorCorreo(int NumeroFactura, const QString &Archiv
                                               ArchivoFacturae))
         return false;
     try {
-        Ejecutar(QStringLiteral("UPDATE FACTURA SET EnviadaEMail = 'SI' WHERE NumeroFactura = ?"), {NumeroFactura});
+        bd::Ejecutar(QStringLiteral("UPDATE FACTURA SET EnviadaEMail = 'SI' WHERE NumeroFactura = ?"), {NumeroFactura});
     } catch (const sql::SqlError &error) {
         MensajeAviso(QStringLiteral("Error: ") + error.text());
     }

@@ -204,10 +204,10 @@ void TfFACTHFAC::CopiarDatosBancariosEfectos()
     valores << ejercicio << Valor("NumeroFactura").toLongLong();
     try {
         for (const QString &tabla : {QStringLiteral("COBRO"), QStringLiteral("PAGO")})
-            ventas::Ejecutar(QStringLiteral("UPDATE ") + prefijo + tabla + QStringLiteral(" SET ") +
-                                 asignaciones.join(QStringLiteral(", ")) +
-                                 QStringLiteral(" WHERE Ejercicio = ? AND NumeroEfecto = ?"),
-                             valores);
+            bd::Ejecutar(QStringLiteral("UPDATE ") + prefijo + tabla + QStringLiteral(" SET ") +
+                             asignaciones.join(QStringLiteral(", ")) +
+                             QStringLiteral(" WHERE Ejercicio = ? AND NumeroEfecto = ?"),
+                         valores);
     } catch (const sql::SqlError &) {
         MensajeAviso(QStringLiteral("¡Imposible modificar el efecto!"));
         MarcarErrorTransaccion();
@@ -276,12 +276,13 @@ void TfFACTHFAC::EfectoNewRecord(TDataSet *DataSet)
         ModuloDatos->PegarRegistroDelBuffer(efecto);
     } else {
         const QVariantMap cliente =
-            ventas::Fila(QStringLiteral("SELECT CuentaContable, CodigoBancoCobro FROM CLIENTE WHERE Codigo = ?"),
-                         {Valor("CodigoCliente").toLongLong()});
+            bd::Fila(QStringLiteral("SELECT CuentaContable, CodigoBancoCobro FROM CLIENTE WHERE Codigo = ?"),
+                     {Valor("CodigoCliente").toLongLong()});
         if (cliente.isEmpty())
             Abort();
         const QString cuenta = cliente.value(QStringLiteral("CuentaContable")).toString();
-        if (ventas::FilaSiHayTabla(QStringLiteral("SELECT Codigo FROM CUENTA WHERE Codigo = ?"), {cuenta}).isEmpty()) {
+        if (bd::Fila(QStringLiteral("SELECT Codigo FROM CUENTA WHERE Codigo = ?"), {cuenta}, bd::SiHayTabla())
+                .isEmpty()) {
             MensajeAviso(QStringLiteral("¡El cliente no tiene asignada la cuenta contable!"));
             Abort();
         }

@@ -85,7 +85,7 @@ void TfFACTHFAC::pbGenerar_FacturaRectificativaClick(TComponent *Sender)
                                     "rectificada"));
         return;
     }
-    if (ventas::Fila(QStringLiteral("SELECT TOP 1 Codigo FROM SERIE WHERE Funcion = 'Facturas Rectificativas'"))
+    if (bd::Fila(QStringLiteral("SELECT TOP 1 Codigo FROM SERIE WHERE Funcion = 'Facturas Rectificativas'"))
             .isEmpty()) {
         MensajeAviso(QStringLiteral("¡Debe existir al menos una serie con la Función de Facturas Rectificativas!"));
         return;
@@ -194,7 +194,7 @@ void TfFACTHFAC::pbGenerar_FacturaRectificativaClick(TComponent *Sender)
         if (rechazada || definitiva == 0)
             return;
     }
-    ventas::Ejecutar(QStringLiteral("DELETE FROM FACTURA2 WHERE NumeroFactura = ?"), {provisionalNumero});
+    bd::Ejecutar(QStringLiteral("DELETE FROM FACTURA2 WHERE NumeroFactura = ?"), {provisionalNumero});
     if (Confirmado(QStringLiteral("Se ha generado la Factura Rectificativa N.") + QString::number(definitiva) +
                    QStringLiteral(". ¿Desea editarla en este momento?")))
         EditarRectificativa(QStringLiteral("Normal"), definitiva);

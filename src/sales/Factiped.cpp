@@ -294,13 +294,13 @@ void TfFACTIPED::FormShow(TComponent *)
 {
     ServiciosFormularios().ConfigurarAspecto(*this);
     if (ClienteSeleccionPedidos == 0)
-        ClienteSeleccionPedidos = Fila(QStringLiteral("SELECT TOP 1 Codigo FROM CLIENTE ORDER BY Codigo"))
+        ClienteSeleccionPedidos = bd::Fila(QStringLiteral("SELECT TOP 1 Codigo FROM CLIENTE ORDER BY Codigo"))
                                       .value(QStringLiteral("Codigo"))
                                       .toInt();
     EditCodigoCliente->SetText(QString::number(ClienteSeleccionPedidos));
     // Showing loads nothing: the orders come when the customer is left, chosen or a button used.
     EditNombreCliente->SetText(
-        Fila(QStringLiteral("SELECT Nombre FROM CLIENTE WHERE Codigo = ?"), {ClienteSeleccionPedidos})
+        bd::Fila(QStringLiteral("SELECT Nombre FROM CLIENTE WHERE Codigo = ?"), {ClienteSeleccionPedidos})
             .value(QStringLiteral("Nombre"))
             .toString());
     if (ModalidadSeleccionPedidos == ModoArticulo) {
@@ -367,8 +367,9 @@ void TfFACTIPED::SeleccionarCliente(bool Programatico)
     }
     const int codigo = cliente();
     const QVariantMap fila =
-        codigo < 0 ? QVariantMap()
-                   : Fila(QStringLiteral("SELECT Codigo, Nombre, TextoAviso FROM CLIENTE WHERE Codigo = ?"), {codigo});
+        codigo < 0
+            ? QVariantMap()
+            : bd::Fila(QStringLiteral("SELECT Codigo, Nombre, TextoAviso FROM CLIENTE WHERE Codigo = ?"), {codigo});
     if (fila.isEmpty()) {
         MensajeAviso(QStringLiteral("¡No existe el cliente!"));
         EditCodigoCliente->setFocus();
@@ -462,11 +463,11 @@ void TfFACTIPED::CargarPedidos()
         for (const QVariantMap &linea : sp::LineasPendientesCliente(cliente()))
             lineasPedido[linea.value(QStringLiteral("NumeroRegistro")).toInt()].append(linea);
         TEscrituraEnBloque bloque;
-        for (const QVariantMap &cabecera :
-             Filas(QStringLiteral("SELECT NumeroRegistro, Fecha, SuPedido, Estado, CodigoCliente, CodigoDireccionEnvio "
-                                  "FROM PEDIDO WHERE Estado = 'Pendiente' AND CodigoCliente = ? ORDER BY "
-                                  "NumeroRegistro"),
-                   {cliente()})) {
+        for (const QVariantMap &cabecera : bd::Filas(
+                 QStringLiteral("SELECT NumeroRegistro, Fecha, SuPedido, Estado, CodigoCliente, CodigoDireccionEnvio "
+                                "FROM PEDIDO WHERE Estado = 'Pendiente' AND CodigoCliente = ? ORDER BY "
+                                "NumeroRegistro"),
+                 {cliente()})) {
             const QString numero = cabecera.value(QStringLiteral("NumeroRegistro")).toString();
             if (!ListaPedidoAFiltrar.isEmpty() && !ListaPedidoAFiltrar.contains(numero))
                 continue;
@@ -686,7 +687,7 @@ void TfFACTIPED::pbImportar_PorArticuloCantidadClick(TComponent *)
         return;
     const QString articulo = elegido.toStringList().value(0);
     const QVariantMap datos =
-        Fila(QStringLiteral("SELECT Version, Descripcion FROM ARTICULO WHERE Codigo = ?"), {articulo});
+        bd::Fila(QStringLiteral("SELECT Version, Descripcion FROM ARTICULO WHERE Codigo = ?"), {articulo});
     if (datos.isEmpty()) {
         MensajeAviso(QStringLiteral("¡No existe el Artículo!"));
         return;
@@ -740,9 +741,9 @@ void TfFACTIPED::pbImportar_PorArticuloCantidadClick(TComponent *)
         const int numeroLinea = linea.value(QStringLiteral("Linea")).toInt();
         Progreso(QStringLiteral("MENSAJE"), QStringLiteral("Leyendo Pedido ") + QString::number(pedido) +
                                                 QStringLiteral(" Linea ") + QString::number(numeroLinea));
-        anadirPedido(Fila(QStringLiteral("SELECT NumeroRegistro, Fecha, SuPedido, Estado, CodigoCliente, "
-                                         "CodigoDireccionEnvio FROM PEDIDO WHERE NumeroRegistro = ?"),
-                          {pedido}));
+        anadirPedido(bd::Fila(QStringLiteral("SELECT NumeroRegistro, Fecha, SuPedido, Estado, CodigoCliente, "
+                                             "CodigoDireccionEnvio FROM PEDIDO WHERE NumeroRegistro = ?"),
+                              {pedido}));
         anadirLinea(linea, QStringLiteral("SI"), toma.Cantidad, sp::EstadoLinea(pendientes[toma.Indice], toma.Cantidad),
                     primera ? bultos.ToVariant() : Decimal().ToVariant(),
                     sp::Ganchos().CantidadEnviadaPedido(pedido, numeroLinea).ToVariant());
@@ -814,8 +815,9 @@ void TfFACTIPED::pbSeleccionar_PedidosOTClick(TComponent *)
     NumeroOT = elegido.isNull() ? 0 : elegido.toStringList().value(0).toInt();
     if (NumeroOT == 0)
         return;
-    const QVariantMap orden = FilaSiHayTabla(
-        QStringLiteral("SELECT CodigoCliente, NumeroPedido FROM ORDENF WHERE NumeroOrden = ?"), {NumeroOT});
+    const QVariantMap orden =
+        bd::Fila(QStringLiteral("SELECT CodigoCliente, NumeroPedido FROM ORDENF WHERE NumeroOrden = ?"), {NumeroOT},
+                 bd::SiHayTabla());
     const int codigo = orden.value(QStringLiteral("CodigoCliente")).toInt();
     if (codigo == 0)
         return;
@@ -837,10 +839,10 @@ void TfFACTIPED::pbSeleccionar2_UnPedidoClick(TComponent *)
                  : QVariant();
     if (elegido.isNull())
         return;
-    const QVariantMap pedido =
-        Fila(QStringLiteral("SELECT NumeroRegistro, CodigoCliente FROM PEDIDO WHERE NumeroRegistro = ? AND Estado = "
-                            "'Pendiente'"),
-             {elegido.toStringList().value(0).toInt()});
+    const QVariantMap pedido = bd::Fila(
+        QStringLiteral("SELECT NumeroRegistro, CodigoCliente FROM PEDIDO WHERE NumeroRegistro = ? AND Estado = "
+                       "'Pendiente'"),
+        {elegido.toStringList().value(0).toInt()});
     if (pedido.isEmpty())
         return;
     ListaLPedidoAFiltrar.clear();

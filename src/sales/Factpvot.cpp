@@ -274,10 +274,10 @@ void TfFactpvot::MostrarSubtotal()
 {
     Decimal total;
     try {
-        total = ventas::Importe(
-            ventas::FilasGeneral(QStringLiteral("SELECT SUM(Importe) AS Total FROM ") + Temporal->TableName())
-                .value(0)
-                .value(QStringLiteral("Total")));
+        total = ventas::Importe(bd::Filas(QStringLiteral("SELECT SUM(Importe) AS Total FROM ") + Temporal->TableName(),
+                                          {}, ConexionDatabaseGeneral)
+                                    .value(0)
+                                    .value(QStringLiteral("Total")));
     } catch (const std::exception &) {
     }
     panSubtotal->SetCaption(FormatFloat(QStringLiteral("#,##0.00"), total));

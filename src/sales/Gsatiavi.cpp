@@ -113,7 +113,7 @@ void TfGSATIAVI::FormShow(TComponent *)
 {
     int codigo = CodigoClienteImportacionAvisos;
     if (codigo == 0)
-        codigo = ventas::Fila(QStringLiteral("SELECT TOP 1 Codigo FROM CLIENTE ORDER BY Codigo"))
+        codigo = bd::Fila(QStringLiteral("SELECT TOP 1 Codigo FROM CLIENTE ORDER BY Codigo"))
                      .value(QStringLiteral("Codigo"))
                      .toInt();
     EditCodigoCliente->setText(QString::number(codigo));
@@ -136,7 +136,7 @@ void TfGSATIAVI::EditCodigoClienteExit(TComponent *)
     bool entero = false;
     const int codigo = EditCodigoCliente->text().trimmed().toInt(&entero);
     const QVariantMap fila =
-        entero ? ventas::Fila(QStringLiteral("SELECT Nombre FROM CLIENTE WHERE Codigo = ?"), {codigo}) : QVariantMap();
+        entero ? bd::Fila(QStringLiteral("SELECT Nombre FROM CLIENTE WHERE Codigo = ?"), {codigo}) : QVariantMap();
     if (fila.isEmpty()) {
         MensajeAviso(QStringLiteral("¡No existe el cliente!"));
         EditCodigoCliente->setFocus();

@@ -137,7 +137,7 @@ void ManoDeObra(TLineas &L, const TParametros &P, int Orden)
     if (!total && !Si(P.Servicio, "AsignaPTrabajo"))
         return;
     L.Titulo(QStringLiteral("MANO DE OBRA"));
-    const QList<QVariantMap> partes = ventas::FilasSiHayTabla(
+    const QList<QVariantMap> partes = bd::Filas(
         QStringLiteral("SELECT P.NumeroOrden, P.Tarifa, P.Tiempo, P.Importe, C.DtoReparacion, O.Nombre, "
                        "P.ImporteGastos, P.Kilometros, P.CodigoOperacion, B.Descripcion, D.PrecioKilometro, "
                        "P.CodigoOperario, P.Fecha FROM PARTEF P JOIN AVISO A ON P.NumeroOrden = A.NumeroOrden JOIN "
@@ -145,7 +145,7 @@ void ManoDeObra(TLineas &L, const TParametros &P, int Orden)
                        "C.NumeroContrato LEFT OUTER JOIN OPERARIO O ON O.Codigo = P.CodigoOperario LEFT OUTER JOIN "
                        "CODIGOOP B ON B.Codigo = P.CodigoOperacion WHERE P.NumeroOrden = ? ORDER BY "
                        "P.CodigoOperario, O.Nombre, C.DtoReparacion"),
-        {Orden});
+        {Orden}, bd::SiHayTabla());
     const Decimal precioHora = Importe(P.Fabricacion.value(QStringLiteral("PrecioHoraMO")));
     Decimal horas, horasPorTarifa, importe, gastos, dto;
     for (const QVariantMap &p : partes) {
@@ -178,11 +178,11 @@ void Materiales(TLineas &L, const TParametros &P, const QVariantMap &Aviso, int 
     if (!Si(P.Servicio, "AsignaPMaterial"))
         return;
     L.Titulo(QStringLiteral("GASTOS MATERIAL"));
-    for (const QVariantMap &m : ventas::FilasSiHayTabla(
+    for (const QVariantMap &m : bd::Filas(
              QStringLiteral("SELECT P.NumeroOrden, P.CodigoArticulo, P.Descripcion, P.Cantidad, P.Precio, "
                             "C.DtoRecambio, P.Importe FROM PARTMATF P JOIN AVISO A ON P.NumeroOrden = A.NumeroOrden "
                             "LEFT OUTER JOIN CONTINS C ON A.NumeroContrato = C.NumeroContrato WHERE P.NumeroOrden = ?"),
-             {Aviso.value(QStringLiteral("NumeroOrden")).toInt()})) {
+             {Aviso.value(QStringLiteral("NumeroOrden")).toInt()}, bd::SiHayTabla())) {
         const QString articulo = Texto(m, "CodigoArticulo");
         const Decimal cantidad = Importe(m.value(QStringLiteral("Cantidad")));
         // The customer's range terms price it; without them it goes at 0.
@@ -210,18 +210,19 @@ void TrabajoExterior(TLineas &L, const TParametros &P, int Orden)
     if (!Si(P.Servicio, "AsignaPExterior"))
         return;
     QVariantList referencias;
-    for (const QVariantMap &u : ventas::FilasSiHayTabla(
-             QStringLiteral("SELECT NumeroOrden, Unidad FROM UDADEXT WHERE NumeroOrden = ?"), {Orden}))
+    for (const QVariantMap &u :
+         bd::Filas(QStringLiteral("SELECT NumeroOrden, Unidad FROM UDADEXT WHERE NumeroOrden = ?"), {Orden},
+                   bd::SiHayTabla()))
         referencias << QStringLiteral("UE:") + QString::number(Orden) + u'/' + Texto(u, "Unidad");
     if (referencias.isEmpty())
         return;
     L.Titulo(QStringLiteral("MANO DE OBRA"));
     const QStringList marcas(referencias.size(), QStringLiteral("?"));
-    for (const QVariantMap &e : ventas::FilasSiHayTabla(
-             QStringLiteral("SELECT Descripcion, Cantidad, Precio, Dto1, Dto2, Dto3 FROM LENTRADA WHERE "
-                            "CodigoArticulo IN (") +
-                 marcas.join(u',') + QStringLiteral(") ORDER BY NumeroRegistro, Linea"),
-             referencias)) {
+    for (const QVariantMap &e :
+         bd::Filas(QStringLiteral("SELECT Descripcion, Cantidad, Precio, Dto1, Dto2, Dto3 FROM LENTRADA WHERE "
+                                  "CodigoArticulo IN (") +
+                       marcas.join(u',') + QStringLiteral(") ORDER BY NumeroRegistro, Linea"),
+                   referencias, bd::SiHayTabla())) {
         const Decimal cantidad = Importe(e.value(QStringLiteral("Cantidad")));
         const Decimal precio = Importe(e.value(QStringLiteral("Precio")));
         const Decimal d1 = Importe(e.value(QStringLiteral("Dto1"))), d2 = Importe(e.value(QStringLiteral("Dto2"))),
@@ -251,10 +252,9 @@ QString Cabecera(const TImportacion &I, int CodigoCliente, const QVariantMap &Cl
                                                           ? QVariant(I.FormaPagoSerie)
                                                           : Cliente.value(QStringLiteral("CodigoFPago"))});
         copiar({"CodigoMoneda"});
-        campos.append(
-            {QStringLiteral("Cambio"), ventas::Fila(QStringLiteral("SELECT Cambio FROM MONEDA WHERE Codigo = ?"),
-                                                    {Cliente.value(QStringLiteral("CodigoMoneda")).toInt()})
-                                           .value(QStringLiteral("Cambio"))});
+        campos.append({QStringLiteral("Cambio"), bd::Fila(QStringLiteral("SELECT Cambio FROM MONEDA WHERE Codigo = ?"),
+                                                          {Cliente.value(QStringLiteral("CodigoMoneda")).toInt()})
+                                                     .value(QStringLiteral("Cambio"))});
         copiar({"Nombre", "RazonSocial", "Direccion", "CodigoPostal", "Poblacion", "Provincia", "Pais", "CodigoPais",
                 "CIF", "DtoPPago", "RgoFinanciacion", "DtoComercial"});
         QString portes = Texto(Cliente, "TipoPortes");
@@ -317,16 +317,16 @@ namespace {
 
 int Importar(const TImportacion &I)
 {
-    TParametros parametros{ventas::FilaSiHayTabla(QStringLiteral("SELECT * FROM PARAGSAT")),
-                           ventas::FilaSiHayTabla(QStringLiteral("SELECT * FROM PARAFABR"))};
+    TParametros parametros{bd::Fila(QStringLiteral("SELECT * FROM PARAGSAT"), {}, bd::SiHayTabla()),
+                           bd::Fila(QStringLiteral("SELECT * FROM PARAFABR"), {}, bd::SiHayTabla())};
     const QVariantMap primero =
-        ventas::FilaSiHayTabla(QStringLiteral("SELECT * FROM AVISO WHERE NumeroAviso = ?"), {I.Avisos.first()});
+        bd::Fila(QStringLiteral("SELECT * FROM AVISO WHERE NumeroAviso = ?"), {I.Avisos.first()}, bd::SiHayTabla());
     const int codigoCliente = primero.value(QStringLiteral("CodigoClienteFactura")).toInt();
-    const QVariantMap cliente = ventas::Fila(QStringLiteral("SELECT * FROM CLIENTE WHERE Codigo = ?"), {codigoCliente});
+    const QVariantMap cliente = bd::Fila(QStringLiteral("SELECT * FROM CLIENTE WHERE Codigo = ?"), {codigoCliente});
     const QString cabecera = I.Nuevo ? Cabecera(I, codigoCliente, cliente, primero) : QString();
     const Decimal cambio = [&] {
-        const Decimal c = Importe(ventas::Fila(QStringLiteral("SELECT Cambio FROM MONEDA WHERE Codigo = ?"),
-                                               {cliente.value(QStringLiteral("CodigoMoneda")).toInt()})
+        const Decimal c = Importe(bd::Fila(QStringLiteral("SELECT Cambio FROM MONEDA WHERE Codigo = ?"),
+                                           {cliente.value(QStringLiteral("CodigoMoneda")).toInt()})
                                       .value(QStringLiteral("Cambio")));
         return c.IsZero() ? Decimal(1) : c;
     }();
@@ -338,14 +338,14 @@ int Importar(const TImportacion &I)
     QStringList enlazados;
     for (const QString &numeroAviso : I.Avisos) {
         const QVariantMap aviso =
-            ventas::FilaSiHayTabla(QStringLiteral("SELECT * FROM AVISO WHERE NumeroAviso = ?"), {numeroAviso});
+            bd::Fila(QStringLiteral("SELECT * FROM AVISO WHERE NumeroAviso = ?"), {numeroAviso}, bd::SiHayTabla());
         if (aviso.isEmpty())
             break;
         enlazados << numeroAviso;
         const QString descripcion =
             DescripcionAviso(plantilla, aviso,
-                             ventas::Fila(QStringLiteral("SELECT Descripcion FROM ARTICULO WHERE Codigo = ?"),
-                                          {Texto(aviso, "CodigoArticulo")})
+                             bd::Fila(QStringLiteral("SELECT Descripcion FROM ARTICULO WHERE Codigo = ?"),
+                                      {Texto(aviso, "CodigoArticulo")})
                                  .value(QStringLiteral("Descripcion"))
                                  .toString());
         lineas.Agregar(
@@ -363,13 +363,13 @@ int Importar(const TImportacion &I)
     if (numero <= 0)
         return 0;
     for (const QString &aviso : std::as_const(enlazados))
-        ventas::Ejecutar(QStringLiteral("INSERT INTO RELACION (NombreTablaA, ClaveTablaA, NombreTablaB, "
-                                        "ClaveTablaB) VALUES ('AVISO', ?, 'ALBARAN', ?)"),
-                         {aviso, QString::number(numero)});
-    ventas::Ejecutar(QStringLiteral("UPDATE ALBARAN SET PesoNeto = (SELECT ISNULL(SUM(L.Cantidad * A.MasaNeta), 0) "
-                                    "FROM LALBARAN L JOIN ARTICULO A ON L.CodigoArticulo = A.Codigo WHERE "
-                                    "L.NumeroAlbaran = ? AND L.Linea < 9000) WHERE NumeroAlbaran = ?"),
-                     {numero, numero});
+        bd::Ejecutar(QStringLiteral("INSERT INTO RELACION (NombreTablaA, ClaveTablaA, NombreTablaB, "
+                                    "ClaveTablaB) VALUES ('AVISO', ?, 'ALBARAN', ?)"),
+                     {aviso, QString::number(numero)});
+    bd::Ejecutar(QStringLiteral("UPDATE ALBARAN SET PesoNeto = (SELECT ISNULL(SUM(L.Cantidad * A.MasaNeta), 0) "
+                                "FROM LALBARAN L JOIN ARTICULO A ON L.CodigoArticulo = A.Codigo WHERE "
+                                "L.NumeroAlbaran = ? AND L.Linea < 9000) WHERE NumeroAlbaran = ?"),
+                 {numero, numero});
     return transaccion.Finalizar() ? numero : 0;
 }
 

@@ -75,9 +75,9 @@ TSumasPedidos SumarPedidos(const QList<int> &Pedidos)
             continue;
         vistos.insert(pedido);
         const QVariantMap fila =
-            Fila(QStringLiteral("SELECT PesoNeto, PesoBruto, Volumen, NumeroBultos, ImportePortes, "
-                                "ImporteEmbalaje FROM PEDIDO WHERE NumeroRegistro = ?"),
-                 {pedido});
+            bd::Fila(QStringLiteral("SELECT PesoNeto, PesoBruto, Volumen, NumeroBultos, ImportePortes, "
+                                    "ImporteEmbalaje FROM PEDIDO WHERE NumeroRegistro = ?"),
+                     {pedido});
         const auto v = [&](const char *Campo) {
             return Decimal::FromVariant(fila.value(QString::fromLatin1(Campo))).value_or(Decimal());
         };
@@ -96,10 +96,10 @@ Decimal AnticipoPedido(int NumeroRegistro, const Decimal &AnticipoDelPedido)
 {
     if (AnticipoDelPedido.IsZero())
         return {};
-    const QVariantMap llevado =
-        Fila(QStringLiteral("SELECT ISNULL(SUM(A.ImporteAnticipo), 0) AS Llevado FROM LALBARAN LA INNER JOIN ALBARAN A "
-                            "ON A.NumeroAlbaran = LA.NumeroAlbaran WHERE LA.NumeroRegistro = ?"),
-             {NumeroRegistro});
+    const QVariantMap llevado = bd::Fila(
+        QStringLiteral("SELECT ISNULL(SUM(A.ImporteAnticipo), 0) AS Llevado FROM LALBARAN LA INNER JOIN ALBARAN A "
+                       "ON A.NumeroAlbaran = LA.NumeroAlbaran WHERE LA.NumeroRegistro = ?"),
+        {NumeroRegistro});
     return Decimal::FromVariant(llevado.value(QStringLiteral("Llevado"))).value_or(Decimal()).IsZero()
                ? AnticipoDelPedido
                : Decimal();

@@ -52,7 +52,7 @@ QString ParametroGeneral(const char *Nombre)
 // every value is taken as existing, so no check refuses for its absence.
 bool Existe(const char *Tabla, const QString &Sentencia, const QVariant &Valor)
 {
-    return !ExisteTabla(QString::fromUtf8(Tabla)) || !FilaSiHayTabla(Sentencia, {Valor}).isEmpty();
+    return !ExisteTabla(QString::fromUtf8(Tabla)) || !bd::Fila(Sentencia, {Valor}, bd::SiHayTabla()).isEmpty();
 }
 
 // Where the text names a work order ("OT:" + number), its number; 0 when none.
@@ -85,8 +85,8 @@ QString ActualizarAlbaranesOrdenTrabajo(const QString &Texto, int NumeroAlbaran,
     QString motivo;
     for (int intento = 0; intento < 3; ++intento) {
         try {
-            const QVariantMap fila =
-                Fila(QStringLiteral("SELECT NumeroOrden, NumeroAlbaran FROM ORDENF WHERE NumeroOrden = ?"), {orden});
+            const QVariantMap fila = bd::Fila(
+                QStringLiteral("SELECT NumeroOrden, NumeroAlbaran FROM ORDENF WHERE NumeroOrden = ?"), {orden});
             if (fila.isEmpty())
                 return {};
             QStringList lista = LineasDeTexto(Valor(fila, "NumeroAlbaran").toString());
@@ -94,8 +94,8 @@ QString ActualizarAlbaranesOrdenTrabajo(const QString &Texto, int NumeroAlbaran,
             lista.removeAll(entrada);
             if (Insertar)
                 lista << entrada;
-            Ejecutar(QStringLiteral("UPDATE ORDENF SET NumeroAlbaran = ? WHERE NumeroOrden = ?"),
-                     {lista.join(QStringLiteral("\r\n")), orden});
+            bd::Ejecutar(QStringLiteral("UPDATE ORDENF SET NumeroAlbaran = ? WHERE NumeroOrden = ?"),
+                         {lista.join(QStringLiteral("\r\n")), orden});
             return {};
         } catch (const sql::SqlError &e) {
             motivo = e.text();
@@ -112,9 +112,9 @@ bool FacturasRectificadasDelCliente(const QString &Lista, int Cliente)
     for (const QString &numero : Lista.split(u',', Qt::SkipEmptyParts)) {
         bool entero = false;
         const int factura = numero.trimmed().toInt(&entero);
-        if (!entero || FilaSiHayTabla(QStringLiteral("SELECT NumeroFactura FROM FACTURA WHERE NumeroFactura = ? AND "
-                                                     "CodigoCliente = ?"),
-                                      {factura, Cliente})
+        if (!entero || bd::Fila(QStringLiteral("SELECT NumeroFactura FROM FACTURA WHERE NumeroFactura = ? AND "
+                                               "CodigoCliente = ?"),
+                                {factura, Cliente}, bd::SiHayTabla())
                            .isEmpty()) {
             MensajeAviso(QStringLiteral("¡No existe la factura ") + numero.trimmed() + QStringLiteral(" del cliente!"));
             return false;
@@ -176,7 +176,7 @@ QString TReglasAlbaran::Origen() const
     if (HayQueModificarLinea && origenRegrabacion_)
         return *origenRegrabacion_;
     const QString origen =
-        Valor(Fila(QStringLiteral("SELECT Origen FROM CLIENTE WHERE Codigo = ?"), {Cliente()}), "Origen")
+        Valor(bd::Fila(QStringLiteral("SELECT Origen FROM CLIENTE WHERE Codigo = ?"), {Cliente()}), "Origen")
             .toString()
             .trimmed();
     if (HayQueModificarLinea)
@@ -198,9 +198,9 @@ bool TReglasAlbaran::Facturado(int Linea) const
     if (!facturadasRegrabacion_) {
         facturadasRegrabacion_.emplace();
         for (const QVariantMap &fila :
-             Filas(QStringLiteral("SELECT Linea FROM LALBARAN WHERE NumeroAlbaran = ? AND (NumeroFactura > 0 OR "
-                                  "NumeroFacturaProvisional > 0)"),
-                   {NumeroAlbaran()}))
+             bd::Filas(QStringLiteral("SELECT Linea FROM LALBARAN WHERE NumeroAlbaran = ? AND (NumeroFactura > 0 OR "
+                                      "NumeroFacturaProvisional > 0)"),
+                       {NumeroAlbaran()}))
             facturadasRegrabacion_->insert(Valor(fila, "Linea").toInt());
     }
     return facturadasRegrabacion_->contains(Linea);
@@ -227,7 +227,7 @@ bool TReglasAlbaran::NumeroDeSerie(const QString &Codigo, int &Numero)
     bool entero = false;
     const int serie = Codigo.trimmed().toInt(&entero);
     const QVariantMap fila =
-        entero ? Fila(QStringLiteral("SELECT Codigo, FormaPago, ModalidadIVA FROM SERIE WHERE Codigo = ?"), {serie})
+        entero ? bd::Fila(QStringLiteral("SELECT Codigo, FormaPago, ModalidadIVA FROM SERIE WHERE Codigo = ?"), {serie})
                : QVariantMap();
     Numero = fila.isEmpty() || !MDFacturacion ? -1 : MDFacturacion->NuevoNumeroAlbaran(serie);
     if (Numero == -1) {
@@ -241,7 +241,7 @@ bool TReglasAlbaran::NumeroDeSerie(const QString &Codigo, int &Numero)
 
 bool TReglasAlbaran::DefectosCliente(int CodigoCliente, bool Silencioso)
 {
-    const QVariantMap cliente = Fila(QStringLiteral("SELECT * FROM CLIENTE WHERE Codigo = ?"), {CodigoCliente});
+    const QVariantMap cliente = bd::Fila(QStringLiteral("SELECT * FROM CLIENTE WHERE Codigo = ?"), {CodigoCliente});
     if (cliente.isEmpty()) {
         if (!Silencioso)
             MensajeAviso(QStringLiteral("¡ No existe el cliente !"));
@@ -286,15 +286,15 @@ bool TReglasAlbaran::DefectosCliente(int CodigoCliente, bool Silencioso)
 
     // The lowest shipping address is copied only when it is address 1.
     const QVariantMap envio =
-        FilaSiHayTabla(QStringLiteral("SELECT MIN(CodigoDireccion) AS Codigo FROM DIRCCION WHERE CodigoCliente = ? "
-                                      "AND Tipo = 'Envio'"),
-                       {CodigoCliente});
+        bd::Fila(QStringLiteral("SELECT MIN(CodigoDireccion) AS Codigo FROM DIRCCION WHERE CodigoCliente = ? "
+                                "AND Tipo = 'Envio'"),
+                 {CodigoCliente}, bd::SiHayTabla());
     const QString direccion = Valor(envio, "Codigo").toString().trimmed();
     C("CodigoDireccionEnvio")->SetAsString(QString());
     if (direccion.toInt() == 1) {
-        const QVariantMap fila = FilaSiHayTabla(QStringLiteral("SELECT * FROM DIRCCION WHERE CodigoCliente = ? AND "
-                                                               "Tipo = 'Envio' AND CodigoDireccion = ?"),
-                                                {CodigoCliente, direccion});
+        const QVariantMap fila = bd::Fila(QStringLiteral("SELECT * FROM DIRCCION WHERE CodigoCliente = ? AND "
+                                                         "Tipo = 'Envio' AND CodigoDireccion = ?"),
+                                          {CodigoCliente, direccion}, bd::SiHayTabla());
         C("CodigoDireccionEnvio")->SetAsString(direccion);
         for (const char *campo :
              {"Nombre", "RazonSocial", "Direccion", "CodigoPostal", "Poblacion", "Provincia", "Pais", "CodigoPais"})
@@ -310,9 +310,9 @@ bool TReglasAlbaran::DefectosCliente(int CodigoCliente, bool Silencioso)
         C("PorcentajeIVAPortes")->SetAsBCD(MDAlmacen->PorcentajeIVAPortes(CodigoCliente, ModalidadIVASerie));
         C("PorcentajeRgoPortes")->SetAsBCD(MDAlmacen->PorcentajeRgoPortes(CodigoCliente, ModalidadIVASerie));
     }
-    const QVariant cambio = Valor(
-        Fila(QStringLiteral("SELECT Cambio FROM MONEDA WHERE Codigo = ?"), {Valor(cliente, "CodigoMoneda").toInt()}),
-        "Cambio");
+    const QVariant cambio = Valor(bd::Fila(QStringLiteral("SELECT Cambio FROM MONEDA WHERE Codigo = ?"),
+                                           {Valor(cliente, "CodigoMoneda").toInt()}),
+                                  "Cambio");
     C("Cambio")->SetValue(cambio.isValid() && !cambio.isNull() ? cambio : QVariant(1));
     if (const QString consignacion = Valor(cliente, "CodigoAlmacenConsignacion").toString().trimmed();
         !consignacion.isEmpty())
@@ -446,7 +446,7 @@ bool TReglasAlbaran::ValidacionLinea(const QString &CampoSeleccionado)
             if (L("CodigoArticulo")->AsString() != articulo)
                 L("CodigoArticulo")->SetAsString(articulo);
             articuloLeido = articulo;
-            datosArticulo = Fila(columnasArticulo, {articulo});
+            datosArticulo = bd::Fila(columnasArticulo, {articulo});
             if (!todo && CamposModificados.contains(QStringLiteral("CodigoArticulo")) && MDAlmacen->ControlVersion())
                 L("Version")->SetAsString(Valor(datosArticulo, "Version").toString());
             MostrarAviso(QStringLiteral("Aviso de Albarán:"), Valor(datosArticulo, "TextoAviso").toString());
@@ -459,7 +459,7 @@ bool TReglasAlbaran::ValidacionLinea(const QString &CampoSeleccionado)
             L("CodigoArticulo")->SetAsString(articulo0);
             L("Descripcion")
                 ->SetAsString(
-                    Valor(Fila(QStringLiteral("SELECT Descripcion FROM ARTICULO WHERE Codigo = ?"), {articulo0}),
+                    Valor(bd::Fila(QStringLiteral("SELECT Descripcion FROM ARTICULO WHERE Codigo = ?"), {articulo0}),
                           "Descripcion")
                         .toString());
             L("PorcentajeIVA")->SetAsBCD(MDAlmacen->PorcentajeIVAVenta(Cliente(), articulo0, {}));
@@ -471,8 +471,8 @@ bool TReglasAlbaran::ValidacionLinea(const QString &CampoSeleccionado)
     // 4. The article registered in the exit warehouse.
     if (valido && MDAlmacen && MDAlmacen->ControlAlmacenes() && es("CodigoArticulo") && !articulo.isEmpty() &&
         !esOrden && L("Linea")->AsInteger() < PrimeraLineaGenerada &&
-        Fila(QStringLiteral("SELECT CodigoArticulo FROM ALMACEN WHERE CodigoArticulo = ? AND CodigoAlmacen = ?"),
-             {articulo, almacen})
+        bd::Fila(QStringLiteral("SELECT CodigoArticulo FROM ALMACEN WHERE CodigoArticulo = ? AND CodigoAlmacen = ?"),
+                 {articulo, almacen})
             .isEmpty() &&
         !MDAlmacen->AltaArticuloAlmacen(articulo, almacen))
         falla(QStringLiteral("¡No se ha dado de Alta el Artículo en el Almacén!"));
@@ -496,7 +496,7 @@ bool TReglasAlbaran::ValidacionLinea(const QString &CampoSeleccionado)
     // 9. The article's minimum shipping quantity: a warning.
     if (es("Cantidad") && !Numero(L("Cantidad")).IsZero()) {
         if (articuloLeido != articulo)
-            datosArticulo = Fila(columnasArticulo, {articulo});
+            datosArticulo = bd::Fila(columnasArticulo, {articulo});
         const Decimal minimo = Importe(Valor(datosArticulo, "CantidadMinimaEnvio"));
         if (!minimo.IsZero() && Numero(L("Cantidad")) < minimo)
             MensajeAviso(QStringLiteral("La Cantidad introducida es inferior a la Cantidad Mínima de Envio del "
@@ -530,7 +530,7 @@ void TReglasAlbaran::ComprobarRiesgo()
         return;
     Decimal limite = Importe(Parametro("LimiteRiesgoPorDefecto"));
     if (const Decimal propio = Importe(
-            Valor(Fila(QStringLiteral("SELECT Codigo, LimiteRiesgo FROM CLIENTE WHERE Codigo = ?"), {Cliente()}),
+            Valor(bd::Fila(QStringLiteral("SELECT Codigo, LimiteRiesgo FROM CLIENTE WHERE Codigo = ?"), {Cliente()}),
                   "LimiteRiesgo"));
         !propio.IsZero())
         limite = propio;
@@ -806,7 +806,7 @@ QStringList TReglasAlbaran::VersionesArticulo(const QString &CodigoArticulo)
     if (CodigoArticulo.isEmpty())
         return {};
     const QVariantMap articulo =
-        Fila(QStringLiteral("SELECT Version, OtrasVersiones FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo});
+        bd::Fila(QStringLiteral("SELECT Version, OtrasVersiones FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo});
     if (articulo.isEmpty())
         return {};
     QStringList versiones{Valor(articulo, "Version").toString()};

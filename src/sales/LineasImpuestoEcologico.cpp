@@ -14,16 +14,16 @@ using namespace ventas;
 QString GenerarLineasEco(const TDocumentoEco &D)
 {
     const QVariantMap cliente =
-        Fila(QStringLiteral("SELECT Codigo, Origen FROM CLIENTE WHERE Codigo = ?"), {D.CodigoCliente});
+        bd::Fila(QStringLiteral("SELECT Codigo, Origen FROM CLIENTE WHERE Codigo = ?"), {D.CodigoCliente});
     if (cliente.value(QStringLiteral("Origen")).toString().trimmed() != u"Nacional" ||
         !ExisteTabla(QStringLiteral("ECOARTIC")) || !MDAlmacen)
         return {};
     const QString modalidad = MDFacturacion ? MDFacturacion->CalculaModalidadIVASerie(D.Numero) : QString();
     return EnUnidadDeTrabajo([&] {
-        Ejecutar(QStringLiteral("DELETE FROM ") + D.TablaLineas + QStringLiteral(" WHERE ") + D.CampoDocumento +
-                     QStringLiteral(" = ? AND Linea >= ?"),
-                 {D.Numero, PrimeraLineaEco});
-        const QList<QVariantMap> ecos = Filas(
+        bd::Ejecutar(QStringLiteral("DELETE FROM ") + D.TablaLineas + QStringLiteral(" WHERE ") + D.CampoDocumento +
+                         QStringLiteral(" = ? AND Linea >= ?"),
+                     {D.Numero, PrimeraLineaEco});
+        const QList<QVariantMap> ecos = bd::Filas(
             QStringLiteral("SELECT E.CodigoArticuloEco AS Eco, SUM(L.Cantidad) AS Cantidad FROM ") + D.TablaLineas +
                 QStringLiteral(" L JOIN ECOARTIC E ON L.CodigoArticulo = E.CodigoArticulo WHERE L.") +
                 D.CampoDocumento + QStringLiteral(" = ? GROUP BY E.CodigoArticuloEco ORDER BY E.CodigoArticuloEco"),
@@ -32,12 +32,13 @@ QString GenerarLineasEco(const TDocumentoEco &D)
         for (const QVariantMap &eco : ecos) {
             const QString articulo = eco.value(QStringLiteral("Eco")).toString();
             const Decimal cantidad = Importe(eco.value(QStringLiteral("Cantidad")));
-            const Decimal precio = Importe(
-                Fila(QStringLiteral("SELECT TOP 1 Precio FROM TARIFA WHERE CodigoArticulo = ? ORDER BY NumeroTarifa "
-                                    "DESC"),
-                     {articulo})
-                    .value(QStringLiteral("Precio")));
-            const QVariantMap datos = Fila(
+            const Decimal precio =
+                Importe(bd::Fila(QStringLiteral(
+                                     "SELECT TOP 1 Precio FROM TARIFA WHERE CodigoArticulo = ? ORDER BY NumeroTarifa "
+                                     "DESC"),
+                                 {articulo})
+                            .value(QStringLiteral("Precio")));
+            const QVariantMap datos = bd::Fila(
                 QStringLiteral("SELECT Descripcion, DescripcionAmpliada FROM ARTICULO WHERE Codigo = ?"), {articulo});
             InsertarFila(
                 D.TablaLineas,

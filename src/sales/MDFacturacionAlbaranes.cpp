@@ -81,18 +81,18 @@ int TMDFacturacion::NuevoNumeroAlbaran(int CodigoSerie)
 bool TMDFacturacion::EsAlbaranFacturado(int NumeroAlbaran, int LineaAlbaran)
 {
     if (LineaAlbaran != 0) {
-        const QVariantMap fila = Fila(QStringLiteral("SELECT NumeroFactura, NumeroFacturaProvisional FROM LALBARAN "
-                                                     "WHERE NumeroAlbaran = ? AND Linea = ?"),
-                                      {NumeroAlbaran, LineaAlbaran});
+        const QVariantMap fila = bd::Fila(QStringLiteral("SELECT NumeroFactura, NumeroFacturaProvisional FROM LALBARAN "
+                                                         "WHERE NumeroAlbaran = ? AND Linea = ?"),
+                                          {NumeroAlbaran, LineaAlbaran});
         return fila.value(QStringLiteral("NumeroFactura")).toLongLong() > 0 ||
                fila.value(QStringLiteral("NumeroFacturaProvisional")).toLongLong() > 0;
     }
     // Invoiced once it has lines and none of them is free of both numbers.
     const QVariantMap cuenta =
-        Fila(QStringLiteral("SELECT COUNT(*) AS Lineas, SUM(CASE WHEN (NumeroFactura = 0 OR NumeroFactura IS NULL) "
-                            "AND (NumeroFacturaProvisional = 0 OR NumeroFacturaProvisional IS NULL) THEN 1 ELSE 0 "
-                            "END) AS Libres FROM LALBARAN WHERE NumeroAlbaran = ?"),
-             {NumeroAlbaran});
+        bd::Fila(QStringLiteral("SELECT COUNT(*) AS Lineas, SUM(CASE WHEN (NumeroFactura = 0 OR NumeroFactura IS NULL) "
+                                "AND (NumeroFacturaProvisional = 0 OR NumeroFacturaProvisional IS NULL) THEN 1 ELSE 0 "
+                                "END) AS Libres FROM LALBARAN WHERE NumeroAlbaran = ?"),
+                 {NumeroAlbaran});
     return cuenta.value(QStringLiteral("Lineas")).toLongLong() > 0 &&
            cuenta.value(QStringLiteral("Libres")).toLongLong() == 0;
 }
@@ -144,9 +144,9 @@ int TMDFacturacion::SerieAlbaran(int NumeroAlbaran)
 
 int TMDFacturacion::GetDeCA(const QString &TipoDocumentoAux, int NumeroDocumentoAux)
 {
-    const QVariantMap fila = ventas::FilaSiHayTabla(
+    const QVariantMap fila = bd::Fila(
         QStringLiteral("SELECT TOP 1 NumeroDocumento FROM LDECA WHERE TipoDocumentoAux = ? AND NumeroDocumentoAux = ?"),
-        {TipoDocumentoAux, NumeroDocumentoAux});
+        {TipoDocumentoAux, NumeroDocumentoAux}, bd::SiHayTabla());
     return fila.isEmpty() ? -1 : fila.value(QStringLiteral("NumeroDocumento")).toInt();
 }
 

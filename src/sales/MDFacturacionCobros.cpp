@@ -63,9 +63,8 @@ QString Insertar(const QString &Tabla, const QVariantMap &Fila)
 // The mandate of the customer's account: reference, date and debit type; empty when none.
 QVariantMap Mandato(const QString &CuentaContable)
 {
-    return FilaSiHayTabla(
-        QStringLiteral("SELECT ReferenciaMandato, FechaMandato, TipoAdeudo FROM CUENTA WHERE Codigo = ?"),
-        {CuentaContable});
+    return bd::Fila(QStringLiteral("SELECT ReferenciaMandato, FechaMandato, TipoAdeudo FROM CUENTA WHERE Codigo = ?"),
+                    {CuentaContable}, bd::SiHayTabla());
 }
 
 } // namespace
@@ -87,11 +86,11 @@ QString TMDFacturacion::GrabarCobro(const TDatosVencimientos &Datos, const TEfec
             fila.insert(QStringLiteral("FechaMandato"), fechaMandato);
         QString secuencia = QStringLiteral("Recurrente");
         if (mandato.value(QStringLiteral("TipoAdeudo")).toString() == u"Distintos Mandatos") {
-            if (!Filas(QStringLiteral("SELECT NumeroEfecto FROM ") + Datos.Prefijo +
-                           QStringLiteral("COBRO  WHERE ReferenciaMandato = ? AND    CodigoCuenta = ? AND    "
-                                          "NumeroEfecto <> ?"),
-                       {referencia, fila.value(QStringLiteral("CodigoCuenta")),
-                        fila.value(QStringLiteral("NumeroEfecto"))})
+            if (!bd::Filas(QStringLiteral("SELECT NumeroEfecto FROM ") + Datos.Prefijo +
+                               QStringLiteral("COBRO  WHERE ReferenciaMandato = ? AND    CodigoCuenta = ? AND    "
+                                              "NumeroEfecto <> ?"),
+                           {referencia, fila.value(QStringLiteral("CodigoCuenta")),
+                            fila.value(QStringLiteral("NumeroEfecto"))})
                      .isEmpty())
                 MensajeAviso(
                     QStringLiteral("¡ Existen cobros que no son de esta factura y que tienen esta Referencia de "
@@ -122,7 +121,7 @@ bool TMDFacturacion::EliminarVencimientosFactura(int NumeroFactura, const QStrin
 {
     try {
         const QVariantMap factura =
-            Fila(QStringLiteral("SELECT Fecha FROM FACTURA WHERE NumeroFactura = ?"), {NumeroFactura});
+            bd::Fila(QStringLiteral("SELECT Fecha FROM FACTURA WHERE NumeroFactura = ?"), {NumeroFactura});
         if (factura.isEmpty())
             return false;
         const int ejercicio = GanchosContabilidad().GetEjercicio(factura.value(QStringLiteral("Fecha")).toDate());
@@ -131,10 +130,10 @@ bool TMDFacturacion::EliminarVencimientosFactura(int NumeroFactura, const QStrin
             return false;
         // Payables below order 100 belong to purchase invoices of the same number.
         TTransaccion transaccion;
-        Ejecutar(QStringLiteral("DELETE FROM ") + PrefijoEmpresaContable(EmpresaContable) + tabla +
-                     QStringLiteral(" WHERE Ejercicio = ? AND NumeroEfecto = ?") +
-                     (tabla == u"PAGO" ? QStringLiteral(" AND NumeroOrden >= 100") : QString()),
-                 {ejercicio, NumeroFactura});
+        bd::Ejecutar(QStringLiteral("DELETE FROM ") + PrefijoEmpresaContable(EmpresaContable) + tabla +
+                         QStringLiteral(" WHERE Ejercicio = ? AND NumeroEfecto = ?") +
+                         (tabla == u"PAGO" ? QStringLiteral(" AND NumeroOrden >= 100") : QString()),
+                     {ejercicio, NumeroFactura});
         return transaccion.Finalizar();
     } catch (const sql::SqlError &) {
         return false;

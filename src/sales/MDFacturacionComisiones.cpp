@@ -139,7 +139,7 @@ Decimal BaseLinea(const Decimal &Importe, const Decimal &PorcentajeIVA, bool IVA
 
 QVariantMap FilaAgente(const QVariant &Codigo)
 {
-    return Fila(QStringLiteral("SELECT Retencion, TipoIVA FROM AGENTE WHERE Codigo = ?"), {Codigo});
+    return bd::Fila(QStringLiteral("SELECT Retencion, TipoIVA FROM AGENTE WHERE Codigo = ?"), {Codigo});
 }
 
 } // namespace
@@ -147,9 +147,9 @@ QVariantMap FilaAgente(const QVariant &Codigo)
 QString TMDFacturacion::TotalesComisionAlbaran(int NumeroAlbaran, bool AplicarDtos, bool EnMonedaOriginal)
 {
     try {
-        const QVariantMap albaran = Fila(QStringLiteral("SELECT CodigoAgente, Cambio, CodigoMoneda, DtoComercial, "
-                                                        "DtoEspecial FROM ALBARAN WHERE NumeroAlbaran = ?"),
-                                         {NumeroAlbaran});
+        const QVariantMap albaran = bd::Fila(QStringLiteral("SELECT CodigoAgente, Cambio, CodigoMoneda, DtoComercial, "
+                                                            "DtoEspecial FROM ALBARAN WHERE NumeroAlbaran = ?"),
+                                             {NumeroAlbaran});
         if (albaran.isEmpty())
             return {};
         const QVariantMap agente = FilaAgente(albaran.value(QStringLiteral("CodigoAgente")));
@@ -158,14 +158,15 @@ QString TMDFacturacion::TotalesComisionAlbaran(int NumeroAlbaran, bool AplicarDt
         TResumenComisiones resumen(EnMonedaOriginal, albaran.value(QStringLiteral("CodigoMoneda")).toInt(),
                                    Importe(albaran.value(QStringLiteral("Cambio"))), agente);
         const bool ivaIncluido = CalculaModalidadIVASerie(NumeroAlbaran).trimmed() == u"IVA Incluido";
-        Recorrer(QStringLiteral("SELECT Comision, TipoComision, Cantidad, Importe, PorcentajeIVA FROM LALBARAN WHERE "
-                                "NumeroAlbaran = ? ORDER BY Linea"),
-                 {NumeroAlbaran}, [&](const sql::Statement &Fila) {
-                     const Decimal comision = Importe(Fila.Value(0));
-                     if (!comision.IsZero())
-                         resumen.Agrupar(comision, Fila.Value(1).toString(), Importe(Fila.Value(2)),
-                                         BaseLinea(Importe(Fila.Value(3)), Importe(Fila.Value(4)), ivaIncluido));
-                 });
+        bd::Recorrer(
+            QStringLiteral("SELECT Comision, TipoComision, Cantidad, Importe, PorcentajeIVA FROM LALBARAN WHERE "
+                           "NumeroAlbaran = ? ORDER BY Linea"),
+            {NumeroAlbaran}, [&](const sql::Statement &Fila) {
+                const Decimal comision = Importe(Fila.Value(0));
+                if (!comision.IsZero())
+                    resumen.Agrupar(comision, Fila.Value(1).toString(), Importe(Fila.Value(2)),
+                                    BaseLinea(Importe(Fila.Value(3)), Importe(Fila.Value(4)), ivaIncluido));
+            });
         resumen.Calcular(AplicarDtos, Importe(albaran.value(QStringLiteral("DtoComercial"))),
                          Importe(albaran.value(QStringLiteral("DtoEspecial"))), std::nullopt, false,
                          [](const TLineaRegistro &g) { return !g.Comision.IsZero(); });
@@ -182,9 +183,9 @@ QString TMDFacturacion::TotalesComisionFactura(int NumeroFactura, bool AplicarDt
     const bool noContabilizados = Opciones.contains(QLatin1String("IncluirEfectosNoContabilizados"));
     try {
         const QVariantMap factura =
-            Fila(QStringLiteral("SELECT CodigoAgente, Fecha, Cambio, CodigoMoneda, DtoComercial, DtoEspecial, "
-                                "TotalFactura FROM FACTURA WHERE NumeroFactura = ?"),
-                 {NumeroFactura});
+            bd::Fila(QStringLiteral("SELECT CodigoAgente, Fecha, Cambio, CodigoMoneda, DtoComercial, DtoEspecial, "
+                                    "TotalFactura FROM FACTURA WHERE NumeroFactura = ?"),
+                     {NumeroFactura});
         if (factura.isEmpty())
             return {};
         const QVariantMap agente = FilaAgente(factura.value(QStringLiteral("CodigoAgente")));
@@ -193,26 +194,27 @@ QString TMDFacturacion::TotalesComisionFactura(int NumeroFactura, bool AplicarDt
         TResumenComisiones resumen(EnMonedaOriginal, factura.value(QStringLiteral("CodigoMoneda")).toInt(),
                                    Importe(factura.value(QStringLiteral("Cambio"))), agente);
         QHash<int, bool> ivaIncluido;
-        Recorrer(QStringLiteral("SELECT L.NumeroAlbaran, L.Cantidad, L.Importe, L.TipoComision, L.Comision, "
-                                "L.PorcentajeIVA FROM LALBARAN L JOIN ALBARAN A ON L.NumeroAlbaran = A.NumeroAlbaran "
-                                "WHERE L.NumeroFactura = ? ORDER BY L.NumeroFactura, L.NumeroAlbaran, L.Linea"),
-                 {NumeroFactura}, [&](const sql::Statement &Fila) {
-                     const Decimal comision = Importe(Fila.Value(4));
-                     if (comision.IsZero() && !sinComision)
-                         return;
-                     const int albaran = Fila.Value(0).toInt();
-                     if (!ivaIncluido.contains(albaran))
-                         ivaIncluido.insert(albaran, CalculaModalidadIVASerie(albaran).trimmed() == u"IVA Incluido");
-                     resumen.Agrupar(comision, Fila.Value(3).toString(), Importe(Fila.Value(1)),
-                                     BaseLinea(Importe(Fila.Value(2)), Importe(Fila.Value(5)), ivaIncluido[albaran]));
-                 });
+        bd::Recorrer(
+            QStringLiteral("SELECT L.NumeroAlbaran, L.Cantidad, L.Importe, L.TipoComision, L.Comision, "
+                           "L.PorcentajeIVA FROM LALBARAN L JOIN ALBARAN A ON L.NumeroAlbaran = A.NumeroAlbaran "
+                           "WHERE L.NumeroFactura = ? ORDER BY L.NumeroFactura, L.NumeroAlbaran, L.Linea"),
+            {NumeroFactura}, [&](const sql::Statement &Fila) {
+                const Decimal comision = Importe(Fila.Value(4));
+                if (comision.IsZero() && !sinComision)
+                    return;
+                const int albaran = Fila.Value(0).toInt();
+                if (!ivaIncluido.contains(albaran))
+                    ivaIncluido.insert(albaran, CalculaModalidadIVASerie(albaran).trimmed() == u"IVA Incluido");
+                resumen.Agrupar(comision, Fila.Value(3).toString(), Importe(Fila.Value(1)),
+                                BaseLinea(Importe(Fila.Value(2)), Importe(Fila.Value(5)), ivaIncluido[albaran]));
+            });
         // The collected part: the receivables posted (or not yet posted, when
         // asked) whose commission is not settled yet.
         Decimal cobrado;
         const auto &ganchos = GanchosContabilidad();
         const QDate fecha = factura.value(QStringLiteral("Fecha")).toDateTime().date();
         const int ejercicio = ganchos.GetEjercicio ? ganchos.GetEjercicio(fecha) : fecha.year();
-        Recorrer(
+        bd::Recorrer(
             QStringLiteral("SELECT Importe, Situacion, FechaLiquidacionComision FROM COBRO WHERE Ejercicio = ? AND "
                            "NumeroEfecto = ?"),
             {ejercicio, NumeroFactura}, [&](const sql::Statement &Fila) {
@@ -242,7 +244,8 @@ bool TMDFacturacion::TestMascaraComisionesOK(int NumeroMascara, std::array<QStri
     // function; when a table cannot be read the mask is not checked.
     QList<QVariantMap> filas;
     try {
-        filas = Filas(QStringLiteral("SELECT M.CodigoCuenta, M.CodigoConcepto, (SELECT COUNT(*) FROM CUENTA C WHERE "
+        filas =
+            bd::Filas(QStringLiteral("SELECT M.CodigoCuenta, M.CodigoConcepto, (SELECT COUNT(*) FROM CUENTA C WHERE "
                                      "C.Codigo = M.CodigoCuenta) AS Existe, (SELECT F.Funcion FROM CONCEPTO F WHERE "
                                      "F.Codigo = M.CodigoConcepto) AS Funcion FROM LMASCARA M WHERE M.NumeroMascara = "
                                      "?"),

@@ -115,7 +115,7 @@ bool EnviarFacturaPlataforma(int NumeroFactura, int CodigoCliente, const QString
     ModuloDatos->MensajeProgreso({}, Titulo, QStringLiteral("Enviando correo electronico por la plataforma GNE..."));
     QVariantMap cliente;
     try {
-        cliente = ventas::Fila(QStringLiteral("SELECT CIF, Idioma FROM CLIENTE WHERE Codigo = ?"), {CodigoCliente});
+        cliente = bd::Fila(QStringLiteral("SELECT CIF, Idioma FROM CLIENTE WHERE Codigo = ?"), {CodigoCliente});
     } catch (const sql::SqlError &error) {
         MensajeAviso(QStringLiteral("Error: ") + error.text());
         return false;
@@ -284,7 +284,7 @@ QString TMDFacturacion::GetValorInstruccionUsuarioWeb(const QString &CodigoUsuar
 {
     const auto leer = [](const QString &Sentencia, const QString &Codigo, const QString &Columna) {
         try {
-            return ventas::FilaSiHayTabla(Sentencia, {Codigo}).value(Columna).toString().trimmed();
+            return bd::Fila(Sentencia, {Codigo}, bd::SiHayTabla()).value(Columna).toString().trimmed();
         } catch (const sql::SqlError &) {
             return QString(); // a web-user table without instructions has none
         }

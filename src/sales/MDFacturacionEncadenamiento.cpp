@@ -92,8 +92,8 @@ QList<QPair<qint64, qint64>> BloquesCadena(int CodigoSerie, const QString &Funci
         agregar(CodigoSerie);
         return bloques;
     }
-    for (const QVariantMap &serie : Filas(QStringLiteral("SELECT Codigo, Funcion FROM SERIE WHERE Funcion LIKE "
-                                                         "'Facturas%'"))) {
+    for (const QVariantMap &serie : bd::Filas(QStringLiteral("SELECT Codigo, Funcion FROM SERIE WHERE Funcion LIKE "
+                                                             "'Facturas%'"))) {
         const QString funcion = serie.value(QStringLiteral("Funcion")).toString();
         if (!FueraDeCadena(funcion) && funcion != Autoencadenadas)
             agregar(serie.value(QStringLiteral("Codigo")).toLongLong());
@@ -152,7 +152,7 @@ int Ultima(const QList<TCandidata> &Candidatas, const QDateTime &Limite)
 int UltimaEntreEmpresas(int NumeroFactura, const QList<int> &Empresas, const TCadena &Cadena)
 {
     const QDateTime ahora =
-        Fila(QStringLiteral("SELECT GETDATE() AS Ahora")).value(QStringLiteral("Ahora")).toDateTime();
+        bd::Fila(QStringLiteral("SELECT GETDATE() AS Ahora")).value(QStringLiteral("Ahora")).toDateTime();
     const QDateTime desde(Cadena.DesdeEntreEmpresas, QTime(0, 0));
     struct TBase
     {
@@ -232,8 +232,8 @@ void Enlazar(int NumeroFactura, const TCadena &Cadena)
     if (FueraDeCadena(funcion))
         return;
     QList<TCandidata> propia;
-    Recorrer(QStringLiteral("SELECT NumeroFactura, Fecha, Hora FROM FACTURA WHERE NumeroFactura = ?"), {NumeroFactura},
-             [&propia](const sql::Statement &F) { propia << Candidata(F); });
+    bd::Recorrer(QStringLiteral("SELECT NumeroFactura, Fecha, Hora FROM FACTURA WHERE NumeroFactura = ?"),
+                 {NumeroFactura}, [&propia](const sql::Statement &F) { propia << Candidata(F); });
     if (propia.isEmpty())
         return;
     const TCandidata &nueva = propia.first();
@@ -251,16 +251,16 @@ void Enlazar(int NumeroFactura, const TCadena &Cadena)
         if (rangos.isEmpty())
             rangos << QStringLiteral("1 = 0");
         QList<TCandidata> candidatas;
-        Recorrer(QStringLiteral("SELECT F.NumeroFactura, F.Fecha, F.Hora FROM FACTURA F WHERE F.NumeroFactura <> ? "
-                                "AND NOT EXISTS (SELECT 1 FROM FACTURA P WHERE P.NumeroFacturaAnterior = "
-                                "F.NumeroFactura AND P.NumeroFactura <> ?) AND F.Fecha < ? AND (") +
-                     rangos.join(QStringLiteral(" OR ")) + u')' +
-                     (Cadena.SoloFirmadas ? QStringLiteral(" AND F.FirmaFactura <> ''") : QString()),
-                 valores, [&candidatas](const sql::Statement &F) { candidatas << Candidata(F); });
+        bd::Recorrer(QStringLiteral("SELECT F.NumeroFactura, F.Fecha, F.Hora FROM FACTURA F WHERE F.NumeroFactura <> ? "
+                                    "AND NOT EXISTS (SELECT 1 FROM FACTURA P WHERE P.NumeroFacturaAnterior = "
+                                    "F.NumeroFactura AND P.NumeroFactura <> ?) AND F.Fecha < ? AND (") +
+                         rangos.join(QStringLiteral(" OR ")) + u')' +
+                         (Cadena.SoloFirmadas ? QStringLiteral(" AND F.FirmaFactura <> ''") : QString()),
+                     valores, [&candidatas](const sql::Statement &F) { candidatas << Candidata(F); });
         anterior = Ultima(candidatas, nueva.Momento);
     }
-    Ejecutar(QStringLiteral("UPDATE FACTURA SET NumeroFacturaAnterior = ? WHERE NumeroFactura = ?"),
-             {anterior == 0 ? QVariant() : QVariant(anterior), NumeroFactura});
+    bd::Ejecutar(QStringLiteral("UPDATE FACTURA SET NumeroFacturaAnterior = ? WHERE NumeroFactura = ?"),
+                 {anterior == 0 ? QVariant() : QVariant(anterior), NumeroFactura});
 }
 
 } // namespace
@@ -301,7 +301,7 @@ QString TMDFacturacion::InsertarFacturaTributaria(TCanalTributario Canal, int Co
     if (encadenada && Columnas.value(QStringLiteral("EsFacturaTerceros")).toString() != u"SI" &&
         (Canal == TCanalTributario::SDH || funcion != u"Facturas Art.17 TBAI")) {
         const QDateTime ahora =
-            Fila(QStringLiteral("SELECT GETDATE() AS Ahora")).value(QStringLiteral("Ahora")).toDateTime();
+            bd::Fila(QStringLiteral("SELECT GETDATE() AS Ahora")).value(QStringLiteral("Ahora")).toDateTime();
         Columnas.insert(QStringLiteral("Fecha"), QDateTime(ahora.date(), QTime(0, 0)));
         Columnas.insert(QStringLiteral("Hora"), QDateTime(BaseDate(), ahora.time()));
     }

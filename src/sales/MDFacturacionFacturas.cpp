@@ -38,7 +38,7 @@ int TMDFacturacion::ActualizarFactura(int NumeroFacturaProvisional, QString &Msg
     QVariantMap provisional;
     try {
         provisional =
-            Fila(QStringLiteral("SELECT * FROM FACTURA2 WHERE NumeroFactura = ?"), {NumeroFacturaProvisional});
+            bd::Fila(QStringLiteral("SELECT * FROM FACTURA2 WHERE NumeroFactura = ?"), {NumeroFacturaProvisional});
     } catch (const sql::SqlError &) {
         return 0;
     }
@@ -104,10 +104,10 @@ int TMDFacturacion::ActualizarFactura(int NumeroFacturaProvisional, QString &Msg
                 return 0;
             }
             try {
-                Ejecutar(QStringLiteral("INSERT INTO FACTURA (NumeroFactura, ") + columnas +
-                             QStringLiteral(") SELECT ?, ") + columnas +
-                             QStringLiteral(" FROM FACTURA2 WHERE NumeroFactura = ?"),
-                         {propuesto, NumeroFacturaProvisional});
+                bd::Ejecutar(QStringLiteral("INSERT INTO FACTURA (NumeroFactura, ") + columnas +
+                                 QStringLiteral(") SELECT ?, ") + columnas +
+                                 QStringLiteral(" FROM FACTURA2 WHERE NumeroFactura = ?"),
+                             {propuesto, NumeroFacturaProvisional});
                 numero = propuesto;
             } catch (const sql::SqlError &error) {
                 // Only a number taken meanwhile is worth another try.
@@ -115,10 +115,10 @@ int TMDFacturacion::ActualizarFactura(int NumeroFacturaProvisional, QString &Msg
                     throw;
             }
         }
-        Ejecutar(QStringLiteral("UPDATE LALBARAN SET NumeroFactura = ?, NumeroFacturaProvisional = 0 WHERE "
-                                "NumeroFacturaProvisional = ?"),
-                 {numero, NumeroFacturaProvisional});
-        if (Fila(QStringLiteral("SELECT TOP 1 Linea FROM LALBARAN WHERE NumeroFactura = ?"), {numero}).isEmpty()) {
+        bd::Ejecutar(QStringLiteral("UPDATE LALBARAN SET NumeroFactura = ?, NumeroFacturaProvisional = 0 WHERE "
+                                    "NumeroFacturaProvisional = ?"),
+                     {numero, NumeroFacturaProvisional});
+        if (bd::Fila(QStringLiteral("SELECT TOP 1 Linea FROM LALBARAN WHERE NumeroFactura = ?"), {numero}).isEmpty()) {
             Msg = QStringLiteral("Error: Factura sin líneas de albarán asociadas");
             transaccion.Deshacer();
             return 0;
@@ -179,11 +179,11 @@ QString TMDFacturacion::EliminarFactura(int NumeroFactura, const QString &Opcion
     Q_UNUSED(Opciones);
     QString errores;
     const auto ejecutar = [&errores](const QString &Sentencia, const QVariantList &Valores) {
+        // The works and bills tables belong to modules the company may not have.
         try {
-            Ejecutar(Sentencia, Valores);
+            bd::Ejecutar(Sentencia, Valores, bd::SiHayTabla());
         } catch (const sql::SqlError &error) {
-            if (error.kind() != sql::SqlError::Kind::MissingObject)
-                errores += error.text() + CRLF;
+            errores += error.text() + CRLF;
         }
     };
     TTransaccion transaccion;
@@ -191,7 +191,7 @@ QString TMDFacturacion::EliminarFactura(int NumeroFactura, const QString &Opcion
     ejecutar(QStringLiteral("UPDATE FACTROB SET Estado = 'Pendiente' WHERE NumeroFactura = ?"), {NumeroFactura});
     QVariantMap factura;
     try {
-        factura = Fila(QStringLiteral("SELECT TotalFactura FROM FACTURA WHERE NumeroFactura = ?"), {NumeroFactura});
+        factura = bd::Fila(QStringLiteral("SELECT TotalFactura FROM FACTURA WHERE NumeroFactura = ?"), {NumeroFactura});
     } catch (const sql::SqlError &error) {
         errores += QStringLiteral("Error: ") + error.text() + CRLF;
     }
@@ -221,10 +221,10 @@ int TMDFacturacion::SerieFacturacionAutomatica(int NumeroAlbaran)
     QVariantMap nota;
     QList<QVariantMap> series;
     try {
-        nota = Fila(QStringLiteral("SELECT EsFacturaTerceros, NumeroFacturaRectificada FROM ALBARAN WHERE "
-                                   "NumeroAlbaran = ?"),
-                    {NumeroAlbaran});
-        series = Filas(QStringLiteral("SELECT Codigo, Funcion FROM SERIE ORDER BY Codigo"));
+        nota = bd::Fila(QStringLiteral("SELECT EsFacturaTerceros, NumeroFacturaRectificada FROM ALBARAN WHERE "
+                                       "NumeroAlbaran = ?"),
+                        {NumeroAlbaran});
+        series = bd::Filas(QStringLiteral("SELECT Codigo, Funcion FROM SERIE ORDER BY Codigo"));
     } catch (const sql::SqlError &) {
         return -1;
     }

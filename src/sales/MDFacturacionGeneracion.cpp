@@ -174,9 +174,9 @@ int TMDFacturacion::GenerarAlbaran(const QString &DatosCabecera, const QString &
         for (const QString &par : lineas.value(0).split(QLatin1Char('|')))
             if (Par(par).first == u"NumeroAlbaran")
                 albaran = Par(par).second.trimmed().toLongLong();
-        const QVariantMap nota = Fila(QStringLiteral("SELECT CodigoCliente, Fecha, Hora, CodigoAlmacenEntrada FROM "
-                                                     "ALBARAN WHERE NumeroAlbaran = ?"),
-                                      {albaran});
+        const QVariantMap nota = bd::Fila(QStringLiteral("SELECT CodigoCliente, Fecha, Hora, CodigoAlmacenEntrada FROM "
+                                                         "ALBARAN WHERE NumeroAlbaran = ?"),
+                                          {albaran});
         if (nota.isEmpty()) {
             transaccion.Deshacer();
             aviso(QStringLiteral("¡ El albarán ") + QString::number(albaran) + QStringLiteral(" no existe !"));
@@ -190,13 +190,13 @@ int TMDFacturacion::GenerarAlbaran(const QString &DatosCabecera, const QString &
         for (const QString &par : lineas.value(0).split(QLatin1Char('|')))
             if (Par(par).first == u"Linea")
                 primera = Par(par).second.trimmed().toInt();
-        if (!Fila(QStringLiteral("SELECT Linea FROM LALBARAN WHERE NumeroAlbaran = "
-                                 "? AND Linea = ?"),
-                  {albaran, primera})
+        if (!bd::Fila(QStringLiteral("SELECT Linea FROM LALBARAN WHERE NumeroAlbaran = "
+                                     "? AND Linea = ?"),
+                      {albaran, primera})
                  .isEmpty())
-            desplazamiento = Fila(QStringLiteral("SELECT MAX(Linea) AS Linea FROM "
-                                                 "LALBARAN WHERE NumeroAlbaran = ?"),
-                                  {albaran})
+            desplazamiento = bd::Fila(QStringLiteral("SELECT MAX(Linea) AS Linea FROM "
+                                                     "LALBARAN WHERE NumeroAlbaran = ?"),
+                                      {albaran})
                                  .value(QStringLiteral("Linea"))
                                  .toInt();
     }
@@ -266,14 +266,15 @@ QString TMDFacturacion::AsignarEmbalajeYTransporte(int NumeroAlbaran, const QStr
     TTotalesAlbaran totales{};
     CalculaTotalesAlbaran(NumeroAlbaran, QStringLiteral("Todo"), false, totales);
     try {
-        const QVariantMap albaran = Fila(QStringLiteral("SELECT CodigoCliente, TipoPortes, ImportePortes FROM ALBARAN "
-                                                        "WHERE NumeroAlbaran = ?"),
-                                         {NumeroAlbaran});
+        const QVariantMap albaran =
+            bd::Fila(QStringLiteral("SELECT CodigoCliente, TipoPortes, ImportePortes FROM ALBARAN "
+                                    "WHERE NumeroAlbaran = ?"),
+                     {NumeroAlbaran});
         QStringList tiposPedidos;
         for (const QVariantMap &fila :
-             FilasSiHayTabla(QStringLiteral("SELECT DISTINCT P.TipoPortes FROM PEDIDO P JOIN LALBARAN L ON "
-                                            "L.NumeroRegistro = P.NumeroRegistro WHERE L.NumeroAlbaran = ?"),
-                             {NumeroAlbaran}))
+             bd::Filas(QStringLiteral("SELECT DISTINCT P.TipoPortes FROM PEDIDO P JOIN LALBARAN L ON "
+                                      "L.NumeroRegistro = P.NumeroRegistro WHERE L.NumeroAlbaran = ?"),
+                       {NumeroAlbaran}, bd::SiHayTabla()))
             tiposPedidos << fila.value(QStringLiteral("TipoPortes")).toString();
         const QString enFactura = QStringLiteral("En Factura");
         QString tipo = albaran.value(QStringLiteral("TipoPortes")).toString();
@@ -282,9 +283,9 @@ QString TMDFacturacion::AsignarEmbalajeYTransporte(int NumeroAlbaran, const QStr
         else if (tiposPedidos.contains(enFactura))
             return Opciones.contains(QLatin1String("Silenciosa")) ? QString() : QStringLiteral("Portes incompatibles");
         const QVariantMap cliente =
-            Fila(QStringLiteral("SELECT TipoPortes, PortesPagadosDesde, ImportePortesPorDefecto FROM CLIENTE WHERE "
-                                "Codigo = ?"),
-                 {albaran.value(QStringLiteral("CodigoCliente"))});
+            bd::Fila(QStringLiteral("SELECT TipoPortes, PortesPagadosDesde, ImportePortesPorDefecto FROM CLIENTE WHERE "
+                                    "Codigo = ?"),
+                     {albaran.value(QStringLiteral("CodigoCliente"))});
         Decimal importe = Importe(albaran.value(QStringLiteral("ImportePortes")));
         Decimal umbral = Importe(cliente.value(QStringLiteral("PortesPagadosDesde")));
         const QString tipoCliente = cliente.value(QStringLiteral("TipoPortes")).toString();
@@ -307,17 +308,17 @@ QString TMDFacturacion::AsignarEmbalajeYTransporte(int NumeroAlbaran, const QStr
         }
         // Packing lists count their own packages.
         const bool conPacking =
-            !Fila(QStringLiteral("SELECT TOP 1 Linea FROM LPACKING WHERE NumeroAlbaran = ?"), {NumeroAlbaran})
+            !bd::Fila(QStringLiteral("SELECT TOP 1 Linea FROM LPACKING WHERE NumeroAlbaran = ?"), {NumeroAlbaran})
                  .isEmpty();
-        Ejecutar(QStringLiteral("UPDATE ALBARAN SET TipoPortes = ?, ImportePortes = ?, PesoNeto = ?") +
-                     (conPacking ? QString()
-                                 : QStringLiteral(", NumeroBultos = (SELECT ISNULL(SUM(NumeroBultos), 0) FROM LALBARAN "
-                                                  "WHERE NumeroAlbaran = ?)")) +
-                     QStringLiteral(" WHERE NumeroAlbaran = ?"),
-                 conPacking
-                     ? QVariantList{tipo, importe.ToVariant(), totales[taTotalPesoNeto].ToVariant(), NumeroAlbaran}
-                     : QVariantList{tipo, importe.ToVariant(), totales[taTotalPesoNeto].ToVariant(), NumeroAlbaran,
-                                    NumeroAlbaran});
+        bd::Ejecutar(
+            QStringLiteral("UPDATE ALBARAN SET TipoPortes = ?, ImportePortes = ?, PesoNeto = ?") +
+                (conPacking ? QString()
+                            : QStringLiteral(", NumeroBultos = (SELECT ISNULL(SUM(NumeroBultos), 0) FROM LALBARAN "
+                                             "WHERE NumeroAlbaran = ?)")) +
+                QStringLiteral(" WHERE NumeroAlbaran = ?"),
+            conPacking ? QVariantList{tipo, importe.ToVariant(), totales[taTotalPesoNeto].ToVariant(), NumeroAlbaran}
+                       : QVariantList{tipo, importe.ToVariant(), totales[taTotalPesoNeto].ToVariant(), NumeroAlbaran,
+                                      NumeroAlbaran});
         // The totals read the freight, not the weight or packages written with it.
         if (Totales && tipo == albaran.value(QStringLiteral("TipoPortes")).toString() &&
             importe == Importe(albaran.value(QStringLiteral("ImportePortes"))))

@@ -34,13 +34,14 @@ QString TMDFacturacion::ActualizaDatosIntrastat(int NumeroFactura)
         return {};
     }
     try {
-        const QVariantMap factura = Fila(QStringLiteral("SELECT CodigoCliente, Cambio, TotalFactura, ImportePortes, "
-                                                        "ImporteEmbalaje FROM FACTURA WHERE NumeroFactura = ?"),
-                                         {NumeroFactura});
+        const QVariantMap factura =
+            bd::Fila(QStringLiteral("SELECT CodigoCliente, Cambio, TotalFactura, ImportePortes, "
+                                    "ImporteEmbalaje FROM FACTURA WHERE NumeroFactura = ?"),
+                     {NumeroFactura});
         if (factura.isEmpty())
             return {};
-        const QVariantMap cliente = Fila(QStringLiteral("SELECT * FROM CLIENTE WHERE Codigo = ?"),
-                                         {factura.value(QStringLiteral("CodigoCliente"))});
+        const QVariantMap cliente = bd::Fila(QStringLiteral("SELECT * FROM CLIENTE WHERE Codigo = ?"),
+                                             {factura.value(QStringLiteral("CodigoCliente"))});
         if (cliente.isEmpty())
             return {};
         const Decimal total = Importe(factura.value(QStringLiteral("TotalFactura")));
@@ -56,7 +57,7 @@ QString TMDFacturacion::ActualizaDatosIntrastat(int NumeroFactura)
         const QString provincia = ModuloDatos->CampoParamGenerales(QStringLiteral("CodigoProvincia"));
 
         TTransaccion transaccion;
-        const QList<QVariantMap> lineas = Filas(
+        const QList<QVariantMap> lineas = bd::Filas(
             QStringLiteral("SELECT L.NumeroAlbaran, L.Linea, L.Cantidad, L.Importe, A.CodigoMercancia, A.PaisOrigen, "
                            "A.MasaNeta, B.Fecha FROM LALBARAN L JOIN ARTICULO A ON A.Codigo = L.CodigoArticulo JOIN "
                            "ALBARAN B ON B.NumeroAlbaran = L.NumeroAlbaran WHERE L.NumeroFactura = ? ORDER BY "
@@ -68,12 +69,13 @@ QString TMDFacturacion::ActualizaDatosIntrastat(int NumeroFactura)
             const QString documento = linea.value(QStringLiteral("NumeroAlbaran")).toString() + QLatin1Char('/') +
                                       linea.value(QStringLiteral("Linea")).toString();
             if (importe.IsZero() || mercancia.isEmpty() ||
-                !Fila(QStringLiteral("SELECT TOP 1 NumeroPartida FROM INTRSTAT WHERE DocumentoOrigen = ?"), {documento})
+                !bd::Fila(QStringLiteral("SELECT TOP 1 NumeroPartida FROM INTRSTAT WHERE DocumentoOrigen = ?"),
+                          {documento})
                      .isEmpty())
                 continue;
             const QString descripcion =
-                FilaSiHayTabla(QStringLiteral("SELECT Descripcion FROM MERCNCIA WHERE CodigoMercancia = ?"),
-                               {mercancia})
+                bd::Fila(QStringLiteral("SELECT Descripcion FROM MERCNCIA WHERE CodigoMercancia = ?"), {mercancia},
+                         bd::SiHayTabla())
                     .value(QStringLiteral("Descripcion"))
                     .toString();
             const QDate fecha = linea.value(QStringLiteral("Fecha")).toDateTime().date();
@@ -87,14 +89,15 @@ QString TMDFacturacion::ActualizaDatosIntrastat(int NumeroFactura)
             const QVariantList clave{QStringLiteral("Expedicion"), fecha.year(), fecha.month(), QStringLiteral("1"),
                                      caracter};
             for (int intento = 0;; ++intento) {
-                const int partida = Fila(QStringLiteral("SELECT ISNULL(MAX(NumeroPartida), 0) + 1 AS N FROM INTRSTAT "
-                                                        "WHERE TipoTransaccion = ? AND Ejercicio = ? AND Mes = ? AND "
-                                                        "NumeroPeriodo = ? AND Caracter = ?"),
-                                         clave)
-                                        .value(QStringLiteral("N"))
-                                        .toInt();
+                const int partida =
+                    bd::Fila(QStringLiteral("SELECT ISNULL(MAX(NumeroPartida), 0) + 1 AS N FROM INTRSTAT "
+                                            "WHERE TipoTransaccion = ? AND Ejercicio = ? AND Mes = ? AND "
+                                            "NumeroPeriodo = ? AND Caracter = ?"),
+                             clave)
+                        .value(QStringLiteral("N"))
+                        .toInt();
                 try {
-                    Ejecutar(
+                    bd::Ejecutar(
                         QStringLiteral("INSERT INTO INTRSTAT (TipoTransaccion, Ejercicio, Mes, NumeroPeriodo, "
                                        "Caracter, NumeroPartida, DocumentoOrigen, CodigoMercancia, Descripcion, "
                                        "CodigoEstado, CodigoProvincia, CondicionesEntrega, NaturalezaTransaccion, "
@@ -167,7 +170,7 @@ Decimal TMDFacturacion::CalculaImporteAportacionSCRAP(int NumeroFactura, const Q
         ModalidadSCRAP == u"ListaEmpaque" ? QVariantList{NumeroFactura, NumeroFactura} : QVariantList{NumeroFactura};
     Decimal importe;
     try {
-        for (const QVariantMap &fila : FilasSiHayTabla(sentencia, valores))
+        for (const QVariantMap &fila : bd::Filas(sentencia, valores, bd::SiHayTabla()))
             importe += Importe(fila.value(QStringLiteral("Cantidad"))) * Importe(fila.value(QStringLiteral("Factor"))) *
                        Importe(fila.value(QStringLiteral("Precio")));
     } catch (const sql::SqlError &) {

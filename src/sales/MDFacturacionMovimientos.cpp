@@ -123,9 +123,9 @@ QString RegistrarMovimientoAlbaran(const TMDFacturacion::TMovimientoLinea &Linea
     Numeros = {};
     const auto anotar = [&] {
         if (EnLinea)
-            Ejecutar(QStringLiteral("UPDATE LALBARAN SET NumeroMovimiento = ?, NumeroMovimientoEntrada = ? WHERE "
-                                    "NumeroAlbaran = ? AND Linea = ?"),
-                     {Numeros.Salida, Numeros.Entrada, Linea.NumeroAlbaran, Linea.Linea});
+            bd::Ejecutar(QStringLiteral("UPDATE LALBARAN SET NumeroMovimiento = ?, NumeroMovimientoEntrada = ? WHERE "
+                                        "NumeroAlbaran = ? AND Linea = ?"),
+                         {Numeros.Salida, Numeros.Entrada, Linea.NumeroAlbaran, Linea.Linea});
     };
     const auto registrar = [&]() -> bool {
         if (!Linea.CodigoAlmacenEntrada.isEmpty()) {
@@ -168,14 +168,14 @@ QString TMDFacturacion::RegenerarMovimientosMontaje(int NumeroAlbaran)
 {
     const auto &precioMontaje = TMDAlmacen::Ganchos().PrecioCosteMontaje;
     try {
-        for (const QVariantMap &fila : Filas(QStringLiteral("SELECT * FROM MOVIMTO WHERE NumeroDocumento = ? AND "
-                                                            "TipoMovimiento = 'EOF'"),
-                                             {NumeroAlbaran})) {
+        for (const QVariantMap &fila : bd::Filas(QStringLiteral("SELECT * FROM MOVIMTO WHERE NumeroDocumento = ? AND "
+                                                                "TipoMovimiento = 'EOF'"),
+                                                 {NumeroAlbaran})) {
             const QString articulo = fila.value(QStringLiteral("CodigoArticulo")).toString();
             const Decimal precio = (precioMontaje ? precioMontaje(articulo, {}) : Decimal()).Rescaled(6);
             const Decimal importe = (precio * Importe(fila.value(QStringLiteral("Cantidad")))).Rescaled(6);
-            Ejecutar(QStringLiteral("UPDATE MOVIMTO SET Precio = ?, Importe = ? WHERE Numero = ?"),
-                     {precio.ToVariant(), importe.ToVariant(), fila.value(QStringLiteral("Numero"))});
+            bd::Ejecutar(QStringLiteral("UPDATE MOVIMTO SET Precio = ?, Importe = ? WHERE Numero = ?"),
+                         {precio.ToVariant(), importe.ToVariant(), fila.value(QStringLiteral("Numero"))});
             MDAlmacen->RegeneraMovimientos(
                 articulo, fila.value(QStringLiteral("CodigoAlmacen")).toString(),
                 fila.value(QStringLiteral("NumeroLote")).toString(), fila.value(QStringLiteral("Version")).toString(),

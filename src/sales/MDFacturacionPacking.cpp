@@ -39,9 +39,9 @@ public:
         if (it == envases_.end()) {
             TEnvase envase;
             if (!Codigo.trimmed().isEmpty()) {
-                const QVariantMap fila = FilaSiHayTabla(
+                const QVariantMap fila = bd::Fila(
                     QStringLiteral("SELECT Descripcion, Peso, Medidas, NumeroEtiquetas FROM ENVASE WHERE Codigo = ?"),
-                    {Codigo});
+                    {Codigo}, bd::SiHayTabla());
                 envase.Existe = !fila.isEmpty();
                 envase.Descripcion = fila.value(QStringLiteral("Descripcion")).toString();
                 envase.Peso = Importe(fila.value(QStringLiteral("Peso")));
@@ -90,16 +90,16 @@ QList<TOrigenPacking> OrigenesPacking(int NumeroAlbaran, bool Agrupar)
                 : QStringLiteral("SELECT L.Linea, L.CodigoCliente, L.CodigoArticulo, L.Cantidad FROM LALBARAN L "
                                  "WHERE L.NumeroAlbaran = ? ORDER BY L.Linea");
     QList<TOrigenPacking> origenes;
-    for (const QVariantMap &linea : Filas(lineas, {NumeroAlbaran})) {
+    for (const QVariantMap &linea : bd::Filas(lineas, {NumeroAlbaran})) {
         const QString articulo = linea.value(QStringLiteral("CodigoArticulo")).toString();
         const QVariantMap ficha =
-            Fila(QStringLiteral("SELECT MasaNeta, CantidadPorEnvase, CantidadEnvasesContenedor, CodigoEnvase, "
-                                "CodigoEnvaseContenedor FROM ARTICULO WHERE Codigo = ?"),
-                 {articulo});
-        const QVariantMap propia = FilaSiHayTabla(
+            bd::Fila(QStringLiteral("SELECT MasaNeta, CantidadPorEnvase, CantidadEnvasesContenedor, CodigoEnvase, "
+                                    "CodigoEnvaseContenedor FROM ARTICULO WHERE Codigo = ?"),
+                     {articulo});
+        const QVariantMap propia = bd::Fila(
             QStringLiteral("SELECT CantidadPorEnvase, CantidadEnvasesContenedor, CodigoEnvase, CodigoEnvaseContenedor "
                            "FROM CLIEARTI WHERE CodigoCliente = ? AND CodigoArticulo = ?"),
-            {linea.value(QStringLiteral("CodigoCliente")), articulo});
+            {linea.value(QStringLiteral("CodigoCliente")), articulo}, bd::SiHayTabla());
         // The customer's packaging of the article where it says one.
         const auto cantidad = [&](const QString &Columna) {
             const Decimal suya = Importe(propia.value(Columna));
@@ -151,14 +151,14 @@ QString TMDFacturacion::GenerarPackingList(int NumeroAlbaran)
                 ++enContenedor;
                 // A return's or an empty line's quantity is one package of it.
                 const Decimal cantidad = tamano.Sign() > 0 && resto > tamano ? tamano : resto;
-                Ejecutar(QStringLiteral("INSERT INTO LPACKING (NumeroAlbaran, Linea, LineaAlbaran, NumeroEnvase, "
-                                        "NumeroEnvaseContenedor, CodigoEnvase, CodigoEnvaseContenedor, Cantidad, "
-                                        "PesoNeto, MedidasEnvase, PesoEnvase, MedidasEnvaseContenedor, "
-                                        "PesoEnvaseContenedor) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                         {NumeroAlbaran, linea, origen.LineaAlbaran, numeroEnvase, numeroContenedor,
-                          origen.CodigoEnvase, origen.CodigoEnvaseContenedor, cantidad.ToVariant(),
-                          (origen.MasaNeta * cantidad).ToVariant(), tipo.Medidas, tipo.Peso.ToVariant(),
-                          tipoContenedor.Medidas, tipoContenedor.Peso.ToVariant()});
+                bd::Ejecutar(QStringLiteral("INSERT INTO LPACKING (NumeroAlbaran, Linea, LineaAlbaran, NumeroEnvase, "
+                                            "NumeroEnvaseContenedor, CodigoEnvase, CodigoEnvaseContenedor, Cantidad, "
+                                            "PesoNeto, MedidasEnvase, PesoEnvase, MedidasEnvaseContenedor, "
+                                            "PesoEnvaseContenedor) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                             {NumeroAlbaran, linea, origen.LineaAlbaran, numeroEnvase, numeroContenedor,
+                              origen.CodigoEnvase, origen.CodigoEnvaseContenedor, cantidad.ToVariant(),
+                              (origen.MasaNeta * cantidad).ToVariant(), tipo.Medidas, tipo.Peso.ToVariant(),
+                              tipoContenedor.Medidas, tipoContenedor.Peso.ToVariant()});
                 resto -= cantidad;
                 ++linea;
             } while (!EsCero(resto));
@@ -189,14 +189,14 @@ QString TMDFacturacion::CalcularPesosPackingList(int NumeroAlbaran)
         // Packages by container, number and kind; containers by number, kind, weight and measures.
         std::map<std::tuple<int, int, QString>, TPaquete> paquetes;
         std::map<std::tuple<int, QString, Decimal, QString>, TContenedor> contenedores;
-        for (const QVariantMap &fila :
-             Filas(QStringLiteral("SELECT P.NumeroEnvaseContenedor, P.NumeroEnvase, P.CodigoEnvase, P.MedidasEnvase, "
-                                  "P.PesoNeto, P.PesoEnvase, P.Cantidad, A.ConEtiquetaArticulo, "
-                                  "P.CodigoEnvaseContenedor, P.PesoEnvaseContenedor, P.MedidasEnvaseContenedor FROM "
-                                  "LPACKING P LEFT JOIN LALBARAN L ON L.NumeroAlbaran = P.NumeroAlbaran AND L.Linea = "
-                                  "P.LineaAlbaran LEFT JOIN ARTICULO A ON A.Codigo = L.CodigoArticulo WHERE "
-                                  "P.NumeroAlbaran = ? ORDER BY P.NumeroEnvaseContenedor, P.NumeroEnvase"),
-                   {NumeroAlbaran})) {
+        for (const QVariantMap &fila : bd::Filas(
+                 QStringLiteral("SELECT P.NumeroEnvaseContenedor, P.NumeroEnvase, P.CodigoEnvase, P.MedidasEnvase, "
+                                "P.PesoNeto, P.PesoEnvase, P.Cantidad, A.ConEtiquetaArticulo, "
+                                "P.CodigoEnvaseContenedor, P.PesoEnvaseContenedor, P.MedidasEnvaseContenedor FROM "
+                                "LPACKING P LEFT JOIN LALBARAN L ON L.NumeroAlbaran = P.NumeroAlbaran AND L.Linea = "
+                                "P.LineaAlbaran LEFT JOIN ARTICULO A ON A.Codigo = L.CodigoArticulo WHERE "
+                                "P.NumeroAlbaran = ? ORDER BY P.NumeroEnvaseContenedor, P.NumeroEnvase"),
+                 {NumeroAlbaran})) {
             const int numeroContenedor = fila.value(QStringLiteral("NumeroEnvaseContenedor")).toInt();
             TPaquete &paquete = paquetes[{numeroContenedor, fila.value(QStringLiteral("NumeroEnvase")).toInt(),
                                           fila.value(QStringLiteral("CodigoEnvase")).toString()}];
@@ -223,11 +223,12 @@ QString TMDFacturacion::CalcularPesosPackingList(int NumeroAlbaran)
         for (const auto &[clave, paquete] : paquetes) {
             const auto &[numeroContenedor, numeroEnvase, tipo] = clave;
             const Decimal bruto = paquete.PesoNeto + paquete.PesoEnvase.value_or(Decimal());
-            Ejecutar(QStringLiteral("UPDATE LPACKING SET PesoBrutoConEnvase = ?, CantidadEtiqEnvase = ?, "
-                                    "CantidadEtiqArticulo = ? WHERE NumeroAlbaran = ? AND NumeroEnvaseContenedor = ? "
-                                    "AND NumeroEnvase = ?"),
-                     {bruto.ToVariant(), envases[tipo].NumeroEtiquetas, paquete.EtiquetasArticulo.ToInt64(),
-                      NumeroAlbaran, numeroContenedor, numeroEnvase});
+            bd::Ejecutar(
+                QStringLiteral("UPDATE LPACKING SET PesoBrutoConEnvase = ?, CantidadEtiqEnvase = ?, "
+                               "CantidadEtiqArticulo = ? WHERE NumeroAlbaran = ? AND NumeroEnvaseContenedor = ? "
+                               "AND NumeroEnvase = ?"),
+                {bruto.ToVariant(), envases[tipo].NumeroEtiquetas, paquete.EtiquetasArticulo.ToInt64(), NumeroAlbaran,
+                 numeroContenedor, numeroEnvase});
             volumenEnvases += VolumenMedidas(paquete.Medidas);
             pesoNeto += paquete.PesoNeto;
             brutoEnvases += bruto;
@@ -237,9 +238,10 @@ QString TMDFacturacion::CalcularPesosPackingList(int NumeroAlbaran)
         for (const auto &[clave, contenedor] : contenedores) {
             const auto &[numero, tipo, peso, medidas] = clave;
             const Decimal bruto = peso + contenedor.PesoContenido;
-            Ejecutar(QStringLiteral("UPDATE LPACKING SET PesoBrutoConContenedor = ?, CantidadEtiqContenedor = ? WHERE "
-                                    "NumeroAlbaran = ? AND NumeroEnvaseContenedor = ?"),
-                     {bruto.ToVariant(), envases[tipo].NumeroEtiquetas, NumeroAlbaran, numero});
+            bd::Ejecutar(
+                QStringLiteral("UPDATE LPACKING SET PesoBrutoConContenedor = ?, CantidadEtiqContenedor = ? WHERE "
+                               "NumeroAlbaran = ? AND NumeroEnvaseContenedor = ?"),
+                {bruto.ToVariant(), envases[tipo].NumeroEtiquetas, NumeroAlbaran, numero});
             volumenContenedores += VolumenMedidas(medidas);
             brutoContenedores += bruto;
             ultimoContenedor = std::max(ultimoContenedor, numero);
@@ -251,11 +253,11 @@ QString TMDFacturacion::CalcularPesosPackingList(int NumeroAlbaran)
                                      : QString::number(ultimoContenedor) + QStringLiteral(" Contenedores, ") +
                                            QString::number(numeroEnvases) + QStringLiteral(" Envases");
         const Decimal volumen = volumenContenedores.IsZero() ? volumenEnvases : volumenContenedores;
-        Ejecutar(QStringLiteral("UPDATE ALBARAN SET PesoNeto = ?, PesoBruto = ?, Volumen = ?, NumeroBultos = ?, "
-                                "TipoEmbalaje = ? WHERE NumeroAlbaran = ?"),
-                 {pesoNeto.ToVariant(), (brutoContenedores.IsZero() ? brutoEnvases : brutoContenedores).ToVariant(),
-                  volumen.Divided(Decimal(1000000000), 9).Normalized().ToVariant(), numeroEnvases, embalaje,
-                  NumeroAlbaran});
+        bd::Ejecutar(QStringLiteral("UPDATE ALBARAN SET PesoNeto = ?, PesoBruto = ?, Volumen = ?, NumeroBultos = ?, "
+                                    "TipoEmbalaje = ? WHERE NumeroAlbaran = ?"),
+                     {pesoNeto.ToVariant(), (brutoContenedores.IsZero() ? brutoEnvases : brutoContenedores).ToVariant(),
+                      volumen.Divided(Decimal(1000000000), 9).Normalized().ToVariant(), numeroEnvases, embalaje,
+                      NumeroAlbaran});
         return QString();
     });
 }

@@ -83,9 +83,9 @@ QString TMDFacturacion::GetDatosClienteGNE(const QString &DesdeCliente, const QS
         return {};
     QList<QVariantMap> clientes;
     try {
-        clientes = ventas::Filas(QStringLiteral("SELECT CIF, RazonSocial, CadenaConexionEDI, Nombre, Instrucciones "
-                                                "FROM CLIENTE WHERE Codigo >= ? AND Codigo <= ? ORDER BY Codigo"),
-                                 {desde, hasta});
+        clientes = bd::Filas(QStringLiteral("SELECT CIF, RazonSocial, CadenaConexionEDI, Nombre, Instrucciones "
+                                            "FROM CLIENTE WHERE Codigo >= ? AND Codigo <= ? ORDER BY Codigo"),
+                             {desde, hasta});
     } catch (const sql::SqlError &) {
         return {};
     }

@@ -89,7 +89,7 @@ void VincularAlbaranOrdenTrabajo(const QString &Referencias, qint64 NumeroAlbara
     if (orden == 0)
         return;
     const QVariantMap fila =
-        FilaSiHayTabla(QStringLiteral("SELECT NumeroAlbaran FROM ORDENF WHERE NumeroOrden = ?"), {orden});
+        bd::Fila(QStringLiteral("SELECT NumeroAlbaran FROM ORDENF WHERE NumeroOrden = ?"), {orden}, bd::SiHayTabla());
     if (fila.isEmpty())
         return;
     QStringList lineas = LineasDeTexto(fila.value(QStringLiteral("NumeroAlbaran")).toString());
@@ -97,8 +97,8 @@ void VincularAlbaranOrdenTrabajo(const QString &Referencias, qint64 NumeroAlbara
     if (lineas.contains(clave))
         return;
     lineas << clave;
-    Ejecutar(QStringLiteral("UPDATE ORDENF SET NumeroAlbaran = ? WHERE NumeroOrden = ?"),
-             {TextoDeLineas(lineas), orden});
+    bd::Ejecutar(QStringLiteral("UPDATE ORDENF SET NumeroAlbaran = ? WHERE NumeroOrden = ?"),
+                 {TextoDeLineas(lineas), orden});
 }
 
 // The return of the rectified line's goods: an "EDV" of its movement's
@@ -107,7 +107,7 @@ int MovimientoDevolucion(int NumeroMovimiento, qint64 NumeroAlbaran, const QDate
 {
     if (NumeroMovimiento == 0)
         return 0;
-    const QVariantMap m = Fila(QStringLiteral("SELECT * FROM MOVIMTO WHERE Numero = ?"), {NumeroMovimiento});
+    const QVariantMap m = bd::Fila(QStringLiteral("SELECT * FROM MOVIMTO WHERE Numero = ?"), {NumeroMovimiento});
     if (m.isEmpty())
         return 0;
     if (!MDAlmacen)
@@ -160,7 +160,7 @@ QString TMDFacturacion::GenerarFacturaProvisionalRectificativa(int NumeroFactura
     TTransaccion transaccion;
     try {
         const QVariantMap factura =
-            SinGuid(Fila(QStringLiteral("SELECT * FROM FACTURA WHERE NumeroFactura = ?"), {NumeroFactura}));
+            SinGuid(bd::Fila(QStringLiteral("SELECT * FROM FACTURA WHERE NumeroFactura = ?"), {NumeroFactura}));
         if (factura.isEmpty())
             throw TFalloRectificativa{QStringLiteral("Error: La factura ") + QString::number(NumeroFactura) +
                                       QStringLiteral(" no existe.")};
@@ -174,13 +174,13 @@ QString TMDFacturacion::GenerarFacturaProvisionalRectificativa(int NumeroFactura
         QList<QPair<qint64, int>> nuevas;
         qint64 albaranOriginal = -1, albaranNuevo = 0;
         for (const QVariantMap &linea :
-             Filas(QStringLiteral("SELECT * FROM LALBARAN WHERE NumeroFactura = ? ORDER BY NumeroAlbaran, Linea"),
-                   {NumeroFactura})) {
+             bd::Filas(QStringLiteral("SELECT * FROM LALBARAN WHERE NumeroFactura = ? ORDER BY NumeroAlbaran, Linea"),
+                       {NumeroFactura})) {
             const qint64 albaran = linea.value(QStringLiteral("NumeroAlbaran")).toLongLong();
             if (albaran != albaranOriginal) {
                 albaranOriginal = albaran;
                 QVariantMap cabecera =
-                    SinGuid(Fila(QStringLiteral("SELECT * FROM ALBARAN WHERE NumeroAlbaran = ?"), {albaran}));
+                    SinGuid(bd::Fila(QStringLiteral("SELECT * FROM ALBARAN WHERE NumeroAlbaran = ?"), {albaran}));
                 Cambiar(cabecera, QStringLiteral("Fecha"), fecha);
                 Cambiar(cabecera, QStringLiteral("Hora"), hora);
                 Cambiar(cabecera, QStringLiteral("NumeroFacturaRectificada"), QString::number(NumeroFactura));
@@ -193,9 +193,9 @@ QString TMDFacturacion::GenerarFacturaProvisionalRectificativa(int NumeroFactura
                 albaranNuevo =
                     InsertarNumerada(QStringLiteral("ALBARAN"), cabecera, QStringLiteral("NumeroAlbaran"), [&] {
                         const qint64 numero =
-                            Fila(QStringLiteral("SELECT ISNULL(MAX(NumeroAlbaran), ?) + 1 AS N FROM ALBARAN WHERE "
-                                                "NumeroAlbaran BETWEEN ? AND ?"),
-                                 {minimo, minimo, maximo})
+                            bd::Fila(QStringLiteral("SELECT ISNULL(MAX(NumeroAlbaran), ?) + 1 AS N FROM ALBARAN WHERE "
+                                                    "NumeroAlbaran BETWEEN ? AND ?"),
+                                     {minimo, minimo, maximo})
                                 .value(QStringLiteral("N"))
                                 .toLongLong();
                         if (numero > maximo)
@@ -274,9 +274,9 @@ QString TMDFacturacion::GenerarFacturaProvisionalRectificativa(int NumeroFactura
                 return qint64(numero);
             });
         for (const auto &[albaran, linea] : nuevas)
-            Ejecutar(QStringLiteral("UPDATE LALBARAN SET NumeroFacturaProvisional = ? WHERE NumeroAlbaran = ? AND "
-                                    "Linea = ?"),
-                     {provisional, albaran, linea});
+            bd::Ejecutar(QStringLiteral("UPDATE LALBARAN SET NumeroFacturaProvisional = ? WHERE NumeroAlbaran = ? AND "
+                                        "Linea = ?"),
+                         {provisional, albaran, linea});
         if (!transaccion.Finalizar())
             return QStringLiteral("Error: ¡ La transacción no ha sido completada !. Inténtelo de nuevo.") + CRLF;
         return QString::number(provisional);

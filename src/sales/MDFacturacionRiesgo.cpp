@@ -220,21 +220,22 @@ Decimal TMDFacturacion::RiesgoEnCursoSQL(int CodigoCliente, QString &ListaDocume
                 valores({CodigoCliente}), propias);
             Repartir(totales, lineas, QStringLiteral("Albaran"), decimalesBase, riesgo, lista);
         }
-        Recorrer(QStringLiteral("SELECT co.Ejercicio, co.NumeroEfecto, co.NumeroOrden, co.Importe, co.Cambio, "
-                                "co.FechaFactura, co.FechaVencimiento, co.Situacion FROM COBRO co JOIN CLIENTE cli ON "
-                                "co.CodigoCuenta = cli.CuentaContable WHERE cli.Codigo = ? AND cli.CuentaContable <> "
-                                "'' AND co.Situacion <> 'Fuera Riesgo' AND co.Situacion <> 'Impagado Inactivo' AND "
-                                "ISNULL(co.Referencia, '') = ''") +
-                     condicion(QStringLiteral("co.FechaVencimiento")),
-                 valores({CodigoCliente}), [&](const sql::Statement &Fila) {
-                     const Decimal r = ModuloDatos->ValorAlCambio(Importe(Fila.Value(3)), Importe(Fila.Value(4)));
-                     lista.Agregar(
-                         QStringLiteral("Cobro"),
-                         QStringList{Fila.Value(0).toString(), Fila.Value(1).toString(), Fila.Value(2).toString()}.join(
-                             u'/'),
-                         r, Fila.Value(5), lista.TextoFecha(Fila.Value(6)), Fila.Value(7).toString());
-                     riesgo += r;
-                 });
+        bd::Recorrer(
+            QStringLiteral("SELECT co.Ejercicio, co.NumeroEfecto, co.NumeroOrden, co.Importe, co.Cambio, "
+                           "co.FechaFactura, co.FechaVencimiento, co.Situacion FROM COBRO co JOIN CLIENTE cli ON "
+                           "co.CodigoCuenta = cli.CuentaContable WHERE cli.Codigo = ? AND cli.CuentaContable <> "
+                           "'' AND co.Situacion <> 'Fuera Riesgo' AND co.Situacion <> 'Impagado Inactivo' AND "
+                           "ISNULL(co.Referencia, '') = ''") +
+                condicion(QStringLiteral("co.FechaVencimiento")),
+            valores({CodigoCliente}), [&](const sql::Statement &Fila) {
+                const Decimal r = ModuloDatos->ValorAlCambio(Importe(Fila.Value(3)), Importe(Fila.Value(4)));
+                lista.Agregar(
+                    QStringLiteral("Cobro"),
+                    QStringList{Fila.Value(0).toString(), Fila.Value(1).toString(), Fila.Value(2).toString()}.join(
+                        u'/'),
+                    r, Fila.Value(5), lista.TextoFecha(Fila.Value(6)), Fila.Value(7).toString());
+                riesgo += r;
+            });
     } catch (const sql::SqlError &error) {
         MensajeError(error.text());
     }
@@ -246,8 +247,9 @@ bool TMDFacturacion::EstaEnRiesgo(int CodigoCliente)
 {
     if (!ControlDeRiesgosActivado())
         return false;
-    Decimal limite = Importe(Fila(QStringLiteral("SELECT LimiteRiesgo FROM CLIENTE WHERE Codigo = ?"), {CodigoCliente})
-                                 .value(QStringLiteral("LimiteRiesgo")));
+    Decimal limite =
+        Importe(bd::Fila(QStringLiteral("SELECT LimiteRiesgo FROM CLIENTE WHERE Codigo = ?"), {CodigoCliente})
+                    .value(QStringLiteral("LimiteRiesgo")));
     if (limite.IsZero())
         limite = Importe(Parametros->FieldByName(QStringLiteral("LimiteRiesgoPorDefecto"))->AsVariant());
     return limite.Sign() >= 0 && limite < RiesgoEnCurso(CodigoCliente);
@@ -257,10 +259,10 @@ bool TMDFacturacion::TieneEfectosImpagados(int CodigoCliente)
 {
     if (!ControlDeRiesgosActivado())
         return false;
-    return Importe(Fila(QStringLiteral("SELECT COUNT(*) AS Impagados FROM COBRO co JOIN CLIENTE cli ON "
-                                       "cli.CuentaContable = co.CodigoCuenta WHERE co.Situacion = 'Impagado' AND "
-                                       "cli.CuentaContable <> '' AND cli.Codigo = ?"),
-                        {CodigoCliente})
+    return Importe(bd::Fila(QStringLiteral("SELECT COUNT(*) AS Impagados FROM COBRO co JOIN CLIENTE cli ON "
+                                           "cli.CuentaContable = co.CodigoCuenta WHERE co.Situacion = 'Impagado' AND "
+                                           "cli.CuentaContable <> '' AND cli.Codigo = ?"),
+                            {CodigoCliente})
                        .value(QStringLiteral("Impagados")))
                .Sign() > 0;
 }

@@ -86,18 +86,13 @@ QString Cadena(const QVariantMap &Fila, const char *Columna)
 bool HayTabla(const QString &Tabla)
 {
     try {
-        Filas(QStringLiteral("SELECT 1 FROM ") + Tabla + QStringLiteral(" WHERE 1 = 0"));
+        bd::Filas(QStringLiteral("SELECT 1 FROM ") + Tabla + QStringLiteral(" WHERE 1 = 0"));
         return true;
     } catch (const sql::SqlError &error) {
         if (error.kind() != sql::SqlError::Kind::MissingObject)
             throw;
         return false;
     }
-}
-
-int Contar(const QString &Sentencia, const QVariantList &Valores)
-{
-    return Fila(Sentencia, Valores).value(QStringLiteral("N")).toInt();
 }
 
 // The certificate of a channel close to its expiry (a warning) or not valid (an error).
@@ -213,7 +208,7 @@ bool Simplificada(const TDatosDocumento &d)
 
 bool HaySerieDe(const QString &Funcion)
 {
-    return !Fila(QStringLiteral("SELECT Codigo FROM SERIE WHERE Funcion = ?"), {Funcion}).isEmpty();
+    return !bd::Fila(QStringLiteral("SELECT Codigo FROM SERIE WHERE Funcion = ?"), {Funcion}).isEmpty();
 }
 
 // Rules 1 to 4 of a document: the series its kind needs, the rectified
@@ -379,9 +374,10 @@ QString TMDFacturacion::ValidacionPreviaFacturacionProvisional(const QString &Op
                                  GanchosTributarios().EsCertificadoValidoSDH);
     }
     int ultimaFactura = 0;
-    for (const QVariantMap &factura : FilasGeneral(
-             QStringLiteral("SELECT NumeroFactura, CodigoCliente, COUNT(*) AS Lineas FROM ") + tabla +
-             QStringLiteral(" WHERE Linea <> 0 AND NumeroFactura <> 0 GROUP BY NumeroFactura, CodigoCliente"))) {
+    for (const QVariantMap &factura :
+         bd::Filas(QStringLiteral("SELECT NumeroFactura, CodigoCliente, COUNT(*) AS Lineas FROM ") + tabla +
+                       QStringLiteral(" WHERE Linea <> 0 AND NumeroFactura <> 0 GROUP BY NumeroFactura, CodigoCliente"),
+                   {}, ConexionDatabaseGeneral)) {
         const int numero = factura.value(QStringLiteral("NumeroFactura")).toInt();
         const int lineas = factura.value(QStringLiteral("Lineas")).toInt();
         ultimaFactura = numero;
@@ -390,9 +386,10 @@ QString TMDFacturacion::ValidacionPreviaFacturacionProvisional(const QString &Op
             L << Error + sujeto + QStringLiteral(", Líneas: ") + QString::number(lineas) +
                      QStringLiteral(". La factura tiene un número excesivo de líneas (Máx: ") +
                      QString::number(MaximoLineasFactura) + QStringLiteral(").");
-        const QVariantMap cliente = Fila(QStringLiteral("SELECT Origen, ClaveIdPaisResidencia, CIF FROM CLIENTE WHERE "
-                                                        "Codigo = ?"),
-                                         {factura.value(QStringLiteral("CodigoCliente"))});
+        const QVariantMap cliente =
+            bd::Fila(QStringLiteral("SELECT Origen, ClaveIdPaisResidencia, CIF FROM CLIENTE WHERE "
+                                    "Codigo = ?"),
+                     {factura.value(QStringLiteral("CodigoCliente"))});
         const QString origen = Cadena(cliente, "Origen");
         const QString clave = Cadena(cliente, "ClaveIdPaisResidencia").trimmed().isEmpty()
                                   ? QStringLiteral("1")
@@ -403,27 +400,30 @@ QString TMDFacturacion::ValidacionPreviaFacturacionProvisional(const QString &Op
         if (!bienesYServicios || !HayTabla(QStringLiteral("ARTICULO")))
             continue;
         QStringList claves;
-        for (const QVariantMap &linea : FilasGeneral(QStringLiteral("SELECT NumeroAlbaran, Linea FROM ") + tabla +
-                                                         QStringLiteral(" WHERE NumeroFactura = ? AND NumeroAlbaran "
-                                                                        "<> 0 AND Linea <> 0"),
-                                                     {numero}))
+        for (const QVariantMap &linea : bd::Filas(QStringLiteral("SELECT NumeroAlbaran, Linea FROM ") + tabla +
+                                                      QStringLiteral(" WHERE NumeroFactura = ? AND NumeroAlbaran "
+                                                                     "<> 0 AND Linea <> 0"),
+                                                  {numero}, ConexionDatabaseGeneral))
             claves << linea.value(QStringLiteral("NumeroAlbaran")).toString() + u'/' +
                           linea.value(QStringLiteral("Linea")).toString();
         const QString desde = QStringLiteral(" FROM LALBARAN LEFT JOIN ARTICULO ON ARTICULO.Codigo = "
                                              "LALBARAN.CodigoArticulo WHERE CAST(NumeroAlbaran AS VARCHAR) + '/' + "
                                              "CAST(Linea AS VARCHAR) IN (") +
                               GetClausulaINLineasAlbaran(claves.join(QStringLiteral("\r\n"))) + u')';
-        if (Contar(QStringLiteral("SELECT COUNT(DISTINCT ARTICULO.TipoFuncionContable) AS N") + desde, {}) > 1)
+        if (bd::Valor(QStringLiteral("SELECT COUNT(DISTINCT ARTICULO.TipoFuncionContable) AS N") + desde, {}).toInt() >
+            1)
             L << Linea(Error, sujeto, QStringLiteral("No es posible entregar bienes y servicios en la misma factura."));
-        const QList<QVariantMap> tipos = Filas(QStringLiteral("SELECT DISTINCT ARTICULO.TipoFuncionContable") + desde);
+        const QList<QVariantMap> tipos =
+            bd::Filas(QStringLiteral("SELECT DISTINCT ARTICULO.TipoFuncionContable") + desde);
         if (tipos.size() == 1 && Cadena(tipos.first(), "TipoFuncionContable") == u"Servicios" &&
             !origen.contains(QLatin1String(" SP")) && !origen.contains(QLatin1String("Nacional")))
             L << Linea(Error, sujeto, QStringLiteral("El Origen es incorrecto para la entrega de servicios."));
     }
     const QString serie = QString::number(ModuloDatos->GetSerie(ultimaFactura, QStringLiteral("Facturas")));
     for (const QVariantMap &nota :
-         FilasGeneral(QStringLiteral("SELECT DISTINCT NumeroAlbaran FROM ") + tabla +
-                      QStringLiteral(" WHERE NumeroAlbaran <> 0 AND NumeroFactura <> 0 ORDER BY NumeroAlbaran")))
+         bd::Filas(QStringLiteral("SELECT DISTINCT NumeroAlbaran FROM ") + tabla +
+                       QStringLiteral(" WHERE NumeroAlbaran <> 0 AND NumeroFactura <> 0 ORDER BY NumeroAlbaran"),
+                   {}, ConexionDatabaseGeneral))
         L << LineasDeTexto(ValidarAlbaranFacturacion(nota.value(QStringLiteral("NumeroAlbaran")).toInt(),
                                                      QStringLiteral("CodigoSerie=") + serie));
     return Informe(L, TTipoInforme::Provisional);
@@ -479,7 +479,7 @@ QString TMDFacturacion::ValidarAlbaranFacturacion(int NumeroAlbaran, const QStri
     for (const char *c : {"Nombre", "Direccion", "RazonSocial", "CIF", "CodigoPostal", "CodigoPais"})
         columnas += QStringLiteral(", CASE WHEN D.CodigoDireccion IS NULL THEN A.%1 ELSE D.%1 END AS %1")
                         .arg(QString::fromLatin1(c));
-    const QVariantMap fila = Fila(
+    const QVariantMap fila = bd::Fila(
         QStringLiteral("SELECT A.EsFacturaTerceros, A.NumeroFacturaRectificada, A.CodigoCliente, "
                        "C.ClaveIdPaisResidencia, C.Origen, A.NumeroFacturaAuxiliar, P.CodigoPaisISO") +
             columnas +
@@ -508,9 +508,9 @@ QString TMDFacturacion::ValidarAlbaranFacturacion(int NumeroAlbaran, const QStri
                    QStringLiteral("Debe introducir ") + Azul(QStringLiteral("Razón Social o Nombre o ambas")) + u'.');
     ReglaRazonSocialBlanco(L, d);
     if ((d.Origen == u"Inversion SP" || d.Origen.contains(QLatin1String("Extracomunitario"))) &&
-        !Importe(Fila(QStringLiteral("SELECT SUM(ISNULL(PorcentajeIVA, 0) + ISNULL(PorcentajeRgo, 0)) AS Suma FROM "
-                                     "LALBARAN WHERE NumeroAlbaran = ?"),
-                      {NumeroAlbaran})
+        !Importe(bd::Fila(QStringLiteral("SELECT SUM(ISNULL(PorcentajeIVA, 0) + ISNULL(PorcentajeRgo, 0)) AS Suma FROM "
+                                         "LALBARAN WHERE NumeroAlbaran = ?"),
+                          {NumeroAlbaran})
                      .value(QStringLiteral("Suma")))
              .IsZero())
         L << Linea(Error, d.Sujeto,
@@ -519,8 +519,9 @@ QString TMDFacturacion::ValidarAlbaranFacturacion(int NumeroAlbaran, const QStri
     if (r.TieneTicketBAI == u"SI" || r.TieneSDH == u"SI") {
         RegistrarFuncionTiposIVA();
         const auto lineas = [&](const QString &Condicion) {
-            return Contar(QStringLiteral("SELECT COUNT(*) AS N FROM LALBARAN WHERE NumeroAlbaran = ?") + Condicion,
-                          {NumeroAlbaran}) > 0;
+            return bd::Valor(QStringLiteral("SELECT COUNT(*) AS N FROM LALBARAN WHERE NumeroAlbaran = ?") + Condicion,
+                             {NumeroAlbaran})
+                       .toInt() > 0;
         };
         if (lineas(QStringLiteral(" AND LTRIM(RTRIM(Descripcion)) = '' AND (Cantidad <> 0 OR Importe <> 0)")))
             L << Linea(Error, d.Sujeto,
@@ -561,13 +562,15 @@ QString TMDFacturacion::ValidarFacturaProvisional(int NumeroFactura, const QStri
     const QString tablaLineas = NombreTablaOpcion(Opciones, QStringLiteral("TablaLTemporal"));
     const QString seleccion = QStringLiteral(" WHERE NumeroFactura = ?");
     const QVariantMap factura =
-        tabla.isEmpty() ? Fila(QStringLiteral("SELECT * FROM FACTURA2") + seleccion, {NumeroFactura})
-                        : FilasGeneral(QStringLiteral("SELECT * FROM ") + tabla + seleccion, {NumeroFactura}).value(0);
+        tabla.isEmpty()
+            ? bd::Fila(QStringLiteral("SELECT * FROM FACTURA2") + seleccion, {NumeroFactura})
+            : bd::Filas(QStringLiteral("SELECT * FROM ") + tabla + seleccion, {NumeroFactura}, ConexionDatabaseGeneral)
+                  .value(0);
     QVariantMap fila = factura;
     const QVariantMap cliente =
-        Fila(QStringLiteral("SELECT C.ClaveIdPaisResidencia, P.CodigoPaisISO FROM CLIENTE C LEFT JOIN PAIS P ON "
-                            "P.Codigo = C.CodigoPais WHERE C.Codigo = ?"),
-             {factura.value(QStringLiteral("CodigoCliente"))});
+        bd::Fila(QStringLiteral("SELECT C.ClaveIdPaisResidencia, P.CodigoPaisISO FROM CLIENTE C LEFT JOIN PAIS P ON "
+                                "P.Codigo = C.CodigoPais WHERE C.Codigo = ?"),
+                 {factura.value(QStringLiteral("CodigoCliente"))});
     fila.insert(cliente);
     TDatosDocumento d =
         DatosDocumento(fila, Sujeto(QStringLiteral("N.Factura Provisional: "), QString::number(NumeroFactura)));
@@ -586,16 +589,16 @@ QString TMDFacturacion::ValidarFacturaProvisional(int NumeroFactura, const QStri
         QStringList notas;
         for (const QVariantMap &nota :
              tablaLineas.isEmpty()
-                 ? Filas(
+                 ? bd::Filas(
                        QStringLiteral("SELECT DISTINCT NumeroAlbaran FROM LALBARAN WHERE NumeroFacturaProvisional = ?"),
                        {NumeroFactura})
-                 : FilasGeneral(QStringLiteral("SELECT DISTINCT NumeroAlbaran FROM ") + tablaLineas +
-                                    QStringLiteral(" WHERE NumeroFactura = ? OR NumeroFacturaProvisional = ?"),
-                                {NumeroFactura, NumeroFactura}))
+                 : bd::Filas(QStringLiteral("SELECT DISTINCT NumeroAlbaran FROM ") + tablaLineas +
+                                 QStringLiteral(" WHERE NumeroFactura = ? OR NumeroFacturaProvisional = ?"),
+                             {NumeroFactura, NumeroFactura}, ConexionDatabaseGeneral))
             notas << QString::number(nota.value(QStringLiteral("NumeroAlbaran")).toInt());
         if (!notas.isEmpty())
-            operacion = Fila(QStringLiteral("SELECT MAX(Fecha) AS Fecha FROM ALBARAN WHERE NumeroAlbaran IN (") +
-                             notas.join(u',') + u')')
+            operacion = bd::Fila(QStringLiteral("SELECT MAX(Fecha) AS Fecha FROM ALBARAN WHERE NumeroAlbaran IN (") +
+                                 notas.join(u',') + u')')
                             .value(QStringLiteral("Fecha"))
                             .toDateTime()
                             .date();

@@ -39,9 +39,9 @@ QList<TVencimientoForzado> VencimientosForzados(int CodigoCliente)
 {
     QList<TVencimientoForzado> forzados;
     for (const QVariantMap &fila :
-         FilasSiHayTabla(QStringLiteral("SELECT DesdeVencimiento, HastaVencimiento, NuevoVencimiento FROM VENCIMTO "
-                                        "WHERE CodigoCliente = ? ORDER BY CodigoCliente, DesdeVencimiento"),
-                         {CodigoCliente}))
+         bd::Filas(QStringLiteral("SELECT DesdeVencimiento, HastaVencimiento, NuevoVencimiento FROM VENCIMTO "
+                                  "WHERE CodigoCliente = ? ORDER BY CodigoCliente, DesdeVencimiento"),
+                   {CodigoCliente}, bd::SiHayTabla()))
         forzados.append({FechaDe(fila.value(QStringLiteral("DesdeVencimiento"))),
                          FechaDe(fila.value(QStringLiteral("HastaVencimiento"))),
                          FechaDe(fila.value(QStringLiteral("NuevoVencimiento")))});
@@ -69,15 +69,15 @@ QString TMDFacturacion::CalcularVencimientosFactura(int NumeroFactura)
     };
     try {
         TDatosVencimientos datos;
-        datos.Factura = Fila(QStringLiteral("SELECT * FROM FACTURA WHERE NumeroFactura = ?"), {NumeroFactura});
+        datos.Factura = bd::Fila(QStringLiteral("SELECT * FROM FACTURA WHERE NumeroFactura = ?"), {NumeroFactura});
         if (datos.Factura.isEmpty())
             return fallo(QStringLiteral("¡No es posible calcular los vencimientos porque no existe la factura!"));
-        datos.FPago = Fila(QStringLiteral("SELECT * FROM FPAGO WHERE Codigo = ?"),
-                           {datos.Factura.value(QStringLiteral("CodigoFPago"))});
+        datos.FPago = bd::Fila(QStringLiteral("SELECT * FROM FPAGO WHERE Codigo = ?"),
+                               {datos.Factura.value(QStringLiteral("CodigoFPago"))});
         if (datos.FPago.isEmpty())
             return fallo(QStringLiteral("¡No es posible calcular los vencimientos porque no existe la forma de pago!"));
-        datos.Cliente = Fila(QStringLiteral("SELECT * FROM CLIENTE WHERE Codigo = ?"),
-                             {datos.Factura.value(QStringLiteral("CodigoCliente"))});
+        datos.Cliente = bd::Fila(QStringLiteral("SELECT * FROM CLIENTE WHERE Codigo = ?"),
+                                 {datos.Factura.value(QStringLiteral("CodigoCliente"))});
         if (datos.Cliente.isEmpty())
             return fallo(QStringLiteral("¡No es posible calcular los vencimientos porque no existe el cliente!"));
         datos.Prefijo = PrefijoEmpresaContable(EnteroDe(datos.Factura.value(QStringLiteral("EmpresaContable"))));
@@ -141,10 +141,11 @@ QString TMDFacturacion::CalcularVencimientosFactura(int NumeroFactura)
 QDate TMDFacturacion::FechaUltimaOperacion(int NumeroFactura, const QString &Opciones)
 {
     Q_UNUSED(Opciones);
-    const QDate fecha = FechaDe(Fila(QStringLiteral("SELECT MAX(a.Fecha) AS Fecha FROM ALBARAN a JOIN LALBARAN l ON "
-                                                    "l.NumeroAlbaran = a.NumeroAlbaran WHERE l.NumeroFactura = ?"),
-                                     {NumeroFactura})
-                                    .value(QStringLiteral("Fecha")));
+    const QDate fecha =
+        FechaDe(bd::Fila(QStringLiteral("SELECT MAX(a.Fecha) AS Fecha FROM ALBARAN a JOIN LALBARAN l ON "
+                                        "l.NumeroAlbaran = a.NumeroAlbaran WHERE l.NumeroFactura = ?"),
+                         {NumeroFactura})
+                    .value(QStringLiteral("Fecha")));
     // No note carries the invoice: the database's earliest date, as the server answers.
     return fecha.isValid() ? fecha : QDate(1753, 1, 1);
 }

@@ -154,8 +154,8 @@ Decimal TMDObra::ImporteRetencionFactura(int NumeroFactura)
         return {};
     int obra = 0;
     try {
-        obra = ventas::FilaSiHayTabla(QStringLiteral("SELECT NumeroFactura FROM FACTROB WHERE NumeroFacturaReal = ?"),
-                                      {NumeroFactura})
+        obra = bd::Fila(QStringLiteral("SELECT NumeroFactura FROM FACTROB WHERE NumeroFacturaReal = ?"),
+                        {NumeroFactura}, bd::SiHayTabla())
                    .value(QStringLiteral("NumeroFactura"))
                    .toInt();
     } catch (const sql::SqlError &) {
@@ -170,11 +170,10 @@ Decimal TMDObra::ImporteRetencionFactura(int NumeroFactura)
 Decimal TMDObra::CoeficienteImporteObra(const Decimal &Importe)
 {
     try {
-        return ventas::Importe(
-            ventas::FilaSiHayTabla(QStringLiteral("SELECT Coeficiente FROM COEFICOB WHERE DesdeBase <= ? AND "
-                                                  "HastaBase >= ?"),
-                                   {Importe.ToVariant(), Importe.ToVariant()})
-                .value(QStringLiteral("Coeficiente")));
+        return ventas::Importe(bd::Fila(QStringLiteral("SELECT Coeficiente FROM COEFICOB WHERE DesdeBase <= ? AND "
+                                                       "HastaBase >= ?"),
+                                        {Importe.ToVariant(), Importe.ToVariant()}, bd::SiHayTabla())
+                                   .value(QStringLiteral("Coeficiente")));
     } catch (const sql::SqlError &) {
         return {};
     }
@@ -189,7 +188,7 @@ bool TMDObra::CalcularImportesFacturaObra(int NumeroFactura, bool ConDecimalesMo
     TDatosFacturaObra d;
     try {
         const QVariantMap factura =
-            ventas::Fila(QStringLiteral("SELECT * FROM FACTROB WHERE NumeroFactura = ?"), {NumeroFactura});
+            bd::Fila(QStringLiteral("SELECT * FROM FACTROB WHERE NumeroFactura = ?"), {NumeroFactura});
         if (factura.isEmpty())
             return false;
         const auto valor = [&factura](const char *Campo) { return Importe(factura.value(QLatin1String(Campo))); };
@@ -204,21 +203,21 @@ bool TMDObra::CalcularImportesFacturaObra(int NumeroFactura, bool ConDecimalesMo
         d.Retencion = valor("Retencion");
         d.PorcentajeIRPF = valor("PorcentajeIRPF");
         for (const QVariantMap &linea :
-             ventas::Filas(QStringLiteral("SELECT Importe, PorcentajeIVA, PorcentajeRgo FROM LFACTROB WHERE "
-                                          "NumeroFactura = ? ORDER BY Linea"),
-                           {NumeroFactura}))
+             bd::Filas(QStringLiteral("SELECT Importe, PorcentajeIVA, PorcentajeRgo FROM LFACTROB WHERE "
+                                      "NumeroFactura = ? ORDER BY Linea"),
+                       {NumeroFactura}))
             d.Lineas << TDatosFacturaObra::TLinea{Importe(linea.value(QStringLiteral("Importe"))),
                                                   Importe(linea.value(QStringLiteral("PorcentajeIVA"))),
                                                   Importe(linea.value(QStringLiteral("PorcentajeRgo")))};
         const QVariantMap obra =
-            ventas::Fila(QStringLiteral("SELECT LlevaCoeficienteRevision, LlevaCoeficiente, LlevaGG FROM OBRA WHERE "
-                                        "Codigo = ?"),
-                         {factura.value(QStringLiteral("CodigoObra"))});
+            bd::Fila(QStringLiteral("SELECT LlevaCoeficienteRevision, LlevaCoeficiente, LlevaGG FROM OBRA WHERE "
+                                    "Codigo = ?"),
+                     {factura.value(QStringLiteral("CodigoObra"))});
         d.HayObra = !obra.isEmpty();
         d.LlevaCoeficienteRevision = obra.value(QStringLiteral("LlevaCoeficienteRevision")).toString().trimmed();
         d.LlevaCoeficiente = obra.value(QStringLiteral("LlevaCoeficiente")).toString().trimmed();
         d.LlevaGG = obra.value(QStringLiteral("LlevaGG")).toString().trimmed();
-        d.DtoRetencionFactura = ventas::Fila(QStringLiteral("SELECT DtoRetencionFactura FROM PARAOBRA"))
+        d.DtoRetencionFactura = bd::Fila(QStringLiteral("SELECT DtoRetencionFactura FROM PARAOBRA"))
                                     .value(QStringLiteral("DtoRetencionFactura"))
                                     .toString()
                                     .trimmed();

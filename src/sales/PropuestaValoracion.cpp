@@ -40,10 +40,10 @@ TLineaPropuesta Titulo(const QString &Texto)
 
 void Materiales(QList<TLineaPropuesta> &Lineas, int Orden, bool Valorada, const TOpciones &O, const TDestino &D)
 {
-    const QList<QVariantMap> partes = ventas::FilasSiHayTabla(
-        QStringLiteral("SELECT CodigoArticulo, Descripcion, SUM(Cantidad) AS Cantidad FROM PARTMATF WHERE "
-                       "NumeroOrden = ? GROUP BY CodigoArticulo, Descripcion"),
-        {Orden});
+    const QList<QVariantMap> partes =
+        bd::Filas(QStringLiteral("SELECT CodigoArticulo, Descripcion, SUM(Cantidad) AS Cantidad FROM PARTMATF WHERE "
+                                 "NumeroOrden = ? GROUP BY CodigoArticulo, Descripcion"),
+                  {Orden}, bd::SiHayTabla());
     if (partes.isEmpty())
         return;
     const QString orden = QString::number(Orden);
@@ -79,10 +79,10 @@ void Materiales(QList<TLineaPropuesta> &Lineas, int Orden, bool Valorada, const 
 // The hours and what they cost, summed exactly over the order's parts.
 void ManoDeObra(QList<TLineaPropuesta> &Lineas, int Orden, bool Valorada, const TDestino &D)
 {
-    const QList<QVariantMap> partes = ventas::FilasSiHayTabla(
+    const QList<QVariantMap> partes = bd::Filas(
         QStringLiteral("SELECT P.Tiempo, P.Importe, P.ImporteGastos, P.Kilometros, O.PrecioKilometro FROM PARTEF P "
                        "INNER JOIN ORDENF O ON O.NumeroOrden = P.NumeroOrden WHERE P.NumeroOrden = ?"),
-        {Orden});
+        {Orden}, bd::SiHayTabla());
     if (partes.isEmpty())
         return;
     Decimal horas, importe, gastos;
@@ -95,9 +95,9 @@ void ManoDeObra(QList<TLineaPropuesta> &Lineas, int Orden, bool Valorada, const 
     TLineaPropuesta linea = Titulo(QStringLiteral("-Mano de Obra de la Orden Nº ") + orden);
     linea.Cantidad = horas;
     if (!Valorada) {
-        const QVariantMap fabricacion =
-            ventas::FilaSiHayTabla(QStringLiteral("SELECT TarifaPTrabajoEnAlbaran, PrecioHoraMO, "
-                                                  "IncluirGastosEnCostes FROM PARAFABR"));
+        const QVariantMap fabricacion = bd::Fila(QStringLiteral("SELECT TarifaPTrabajoEnAlbaran, PrecioHoraMO, "
+                                                                "IncluirGastosEnCostes FROM PARAFABR"),
+                                                 {}, bd::SiHayTabla());
         // Parts of no time have no average cost: they cost nothing.
         linea.PrecioCoste = Texto(fabricacion, "TarifaPTrabajoEnAlbaran").trimmed() == u"Por Defecto"
                                 ? Cifra(fabricacion, "PrecioHoraMO")
@@ -123,9 +123,9 @@ void TrabajosExternos(QList<TLineaPropuesta> &Lineas, int Orden, bool Valorada, 
     try {
         // The order's own units ("UE:" + order + "/" + unit), not those of orders whose number begins alike.
         const QString referencia = QStringLiteral("UE:") + QString::number(Orden);
-        trabajos = ventas::FilasSiHayTabla(QStringLiteral("SELECT Descripcion, DescripcionAmpliada, Cantidad, Importe "
-                                                          "FROM LENTRADA WHERE Destino = ? OR Destino LIKE ?"),
-                                           {referencia, referencia + QStringLiteral("/%")});
+        trabajos = bd::Filas(QStringLiteral("SELECT Descripcion, DescripcionAmpliada, Cantidad, Importe "
+                                            "FROM LENTRADA WHERE Destino = ? OR Destino LIKE ?"),
+                             {referencia, referencia + QStringLiteral("/%")}, bd::SiHayTabla());
     } catch (const std::exception &) {
         return;
     }
@@ -177,10 +177,10 @@ void AsignarPrecioVenta(TLineaPropuesta &Linea, const Decimal &Precio, int Codig
 
 QList<TLineaPropuesta> CalcularPropuesta(int NumeroOrden, const TOpciones &Opciones, const TDestino &Destino)
 {
-    const QVariantMap orden = ventas::FilaSiHayTabla(
+    const QVariantMap orden = bd::Fila(
         QStringLiteral("SELECT CodigoArticulo, Descripcion, DescripcionAmpliada, Cantidad, PrecioVenta FROM ORDENF "
                        "WHERE NumeroOrden = ?"),
-        {NumeroOrden});
+        {NumeroOrden}, bd::SiHayTabla());
     if (orden.isEmpty())
         return {};
     TLineaPropuesta propia;

@@ -127,18 +127,18 @@ TResultadoRecibos GenerarAlbaranesRecibos(const TGeneracionRecibos &G)
     if (!MDFacturacion)
         return resultado;
     const QVariantMap serie =
-        ventas::Fila(QStringLiteral("SELECT FormaPago, ModalidadIVA FROM SERIE WHERE Codigo = ?"), {G.Serie});
+        bd::Fila(QStringLiteral("SELECT FormaPago, ModalidadIVA FROM SERIE WHERE Codigo = ?"), {G.Serie});
     const bool almacenes = MDAlmacen && MDAlmacen->ControlAlmacenes();
     for (const QVariantMap &cliente :
-         ventas::Filas(QStringLiteral("SELECT * FROM CLIENTE WHERE Codigo BETWEEN ? AND ? ORDER BY Codigo"),
-                       {G.DesdeCliente, G.HastaCliente})) {
+         bd::Filas(QStringLiteral("SELECT * FROM CLIENTE WHERE Codigo BETWEEN ? AND ? ORDER BY Codigo"),
+                   {G.DesdeCliente, G.HastaCliente})) {
         const int codigo = cliente.value(QStringLiteral("Codigo")).toInt();
         if (Texto(cliente, "CodigoAgrupacion") != G.Agrupacion.trimmed() ||
             !EnRango(QStringLiteral("CLIENTE"), QString::number(codigo), G.GruposAnalisis))
             continue;
         QList<QVariantMap> recibos;
         for (const QVariantMap &r :
-             ventas::Filas(QStringLiteral("SELECT * FROM RECIBO WHERE CodigoCliente = ? ORDER BY Linea"), {codigo}))
+             bd::Filas(QStringLiteral("SELECT * FROM RECIBO WHERE CodigoCliente = ? ORDER BY Linea"), {codigo}))
             if (ReciboOfrecido(Texto(r, "Periodicidad"), G.Periodicidades))
                 recibos << r;
         if (recibos.isEmpty())

@@ -11,19 +11,18 @@ namespace qvn {
 
 int FacturaRectificadora(int NumeroFactura)
 {
-    return ventas::Fila(
-               QStringLiteral("SELECT NumeroFactura   FROM FACTURA   WHERE ',' + NumeroFacturaRectificada + ',' "
-                              "LIKE ?"),
-               {QStringLiteral("%,") + QString::number(NumeroFactura) + QStringLiteral(",%")})
+    return bd::Fila(QStringLiteral("SELECT NumeroFactura   FROM FACTURA   WHERE ',' + NumeroFacturaRectificada + ',' "
+                                   "LIKE ?"),
+                    {QStringLiteral("%,") + QString::number(NumeroFactura) + QStringLiteral(",%")})
         .value(QStringLiteral("NumeroFactura"))
         .toInt();
 }
 
 bool TieneLineasNegativas(int NumeroFactura)
 {
-    return ventas::Fila(QStringLiteral("SELECT COUNT(*) AS Negativas   FROM LALBARAN   WHERE NumeroFactura = ?    AND "
-                                       "Importe < 0 "),
-                        {NumeroFactura})
+    return bd::Fila(QStringLiteral("SELECT COUNT(*) AS Negativas   FROM LALBARAN   WHERE NumeroFactura = ?    AND "
+                                   "Importe < 0 "),
+                    {NumeroFactura})
                .value(QStringLiteral("Negativas"))
                .toInt() > 0;
 }

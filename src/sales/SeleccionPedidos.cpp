@@ -86,10 +86,11 @@ bool EsPedidoParcial(const QList<TLineaElegida> &Lineas)
 
 QList<QVariantMap> LineasPendientesPedido(int NumeroRegistro)
 {
-    return Filas(QStringLiteral("SELECT NumeroRegistro, Linea, CodigoArticulo, Descripcion, FechaEntrega, Estado, "
-                                "SuLineaPedido, Version, NumeroOrden FROM LPEDIDO WHERE NumeroRegistro = ? AND Estado "
-                                "= 'Pendiente' ORDER BY Linea"),
-                 {NumeroRegistro});
+    return bd::Filas(
+        QStringLiteral("SELECT NumeroRegistro, Linea, CodigoArticulo, Descripcion, FechaEntrega, Estado, "
+                       "SuLineaPedido, Version, NumeroOrden FROM LPEDIDO WHERE NumeroRegistro = ? AND Estado "
+                       "= 'Pendiente' ORDER BY Linea"),
+        {NumeroRegistro});
 }
 
 QList<QVariantMap> LineasPendientesCliente(int CodigoCliente)
@@ -98,7 +99,7 @@ QList<QVariantMap> LineasPendientesCliente(int CodigoCliente)
     const QString pendiente = MDAlmacen
                                   ? QStringLiteral("dbo.fnZembro_CantidadPteEnviarPedido(L.NumeroRegistro, L.Linea)")
                                   : QStringLiteral("0");
-    return Filas(
+    return bd::Filas(
         QStringLiteral("SELECT L.NumeroRegistro, L.Linea, L.CodigoArticulo, L.Descripcion, L.FechaEntrega, "
                        "L.Estado, L.SuLineaPedido, L.Version, L.NumeroOrden, ") +
             pendiente +
@@ -110,10 +111,11 @@ QList<QVariantMap> LineasPendientesCliente(int CodigoCliente)
 
 QList<QVariantMap> LineasPendientesArticulo(const QString &CodigoArticulo, const QString &Version, int CodigoCliente)
 {
-    return Filas(QStringLiteral("SELECT NumeroRegistro, Linea, CodigoArticulo, Descripcion, FechaEntrega, NumeroOrden "
-                                "FROM LPEDIDO WHERE CodigoArticulo = ? AND Estado = 'Pendiente' AND ISNULL(Version, "
-                                "'') = ? AND CodigoCliente = ? ORDER BY FechaEntrega, NumeroRegistro, Linea"),
-                 {CodigoArticulo, Version, CodigoCliente});
+    return bd::Filas(
+        QStringLiteral("SELECT NumeroRegistro, Linea, CodigoArticulo, Descripcion, FechaEntrega, NumeroOrden "
+                       "FROM LPEDIDO WHERE CodigoArticulo = ? AND Estado = 'Pendiente' AND ISNULL(Version, "
+                       "'') = ? AND CodigoCliente = ? ORDER BY FechaEntrega, NumeroRegistro, Linea"),
+        {CodigoArticulo, Version, CodigoCliente});
 }
 
 TGanchosSeleccionPedidos &Ganchos()

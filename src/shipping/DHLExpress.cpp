@@ -196,21 +196,22 @@ TNodoXML Registro(const QString &Numero, const QString &Pais)
 std::optional<TNodoXML> Comprador(int CodigoCliente)
 {
     const QString principal =
-        FilaSiHayTabla(QStringLiteral("SELECT TOP 1 CENTRAL.CodigoClientePrincipal FROM LCENTRAL LEFT OUTER JOIN "
-                                      "CENTRAL ON LCENTRAL.Codigo = CENTRAL.Codigo WHERE LCENTRAL.CodigoCliente = ?"),
-                       {CodigoCliente})
+        bd::Fila(QStringLiteral("SELECT TOP 1 CENTRAL.CodigoClientePrincipal FROM LCENTRAL LEFT OUTER JOIN "
+                                "CENTRAL ON LCENTRAL.Codigo = CENTRAL.Codigo WHERE LCENTRAL.CodigoCliente = ?"),
+                 {CodigoCliente}, bd::SiHayTabla())
             .value(QStringLiteral("CodigoClientePrincipal"))
             .toString();
     if (principal.isEmpty())
         return std::nullopt;
-    const QVariantMap c = Fila(QStringLiteral("SELECT Nombre, RazonSocial, Direccion, CodigoPostal, Poblacion, CIF, "
-                                              "PersonaContacto, Telefono, DirecCorreoElectronico, CodigoPais FROM "
-                                              "CLIENTE WHERE Codigo = ?"),
-                               {principal.toInt()});
+    const QVariantMap c =
+        bd::Fila(QStringLiteral("SELECT Nombre, RazonSocial, Direccion, CodigoPostal, Poblacion, CIF, "
+                                "PersonaContacto, Telefono, DirecCorreoElectronico, CodigoPais FROM "
+                                "CLIENTE WHERE Codigo = ?"),
+                 {principal.toInt()});
     const auto v = [&](const char *Campo) { return c.value(QString::fromLatin1(Campo)).toString(); };
     QString iso;
     if (!v("CodigoPais").isEmpty())
-        iso = Fila(QStringLiteral("SELECT CodigoPaisISO FROM PAIS WHERE Codigo = ?"), {v("CodigoPais")})
+        iso = bd::Fila(QStringLiteral("SELECT CodigoPaisISO FROM PAIS WHERE Codigo = ?"), {v("CodigoPais")})
                   .value(QStringLiteral("CodigoPaisISO"))
                   .toString();
     return N(QStringLiteral("Buyer"),
@@ -243,7 +244,7 @@ void TMDServiciosWeb::ObtenerPDFAlbaranAduana(int NumeroAlbaran, QString &Imagen
 {
     ImagenBase64.clear();
     const QVariantMap nota =
-        Fila(QStringLiteral("SELECT CodigoCliente FROM ALBARAN WHERE NumeroAlbaran = ?"), {NumeroAlbaran});
+        bd::Fila(QStringLiteral("SELECT CodigoCliente FROM ALBARAN WHERE NumeroAlbaran = ?"), {NumeroAlbaran});
     const int cliente = nota.value(QStringLiteral("CodigoCliente")).toInt();
     if (!ModuloDatos->AccesoProgramaAutorizado(SesionAplicacion.CodigoUsuario, QStringLiteral("Listado de Albaranes")))
         return;
@@ -498,7 +499,8 @@ void TMDServiciosWeb::EliminarExpedicionDHLExpress(const QString &IdEnvio, const
     }();
     if (tipo == u"REQUEST_COURIER") {
         const QDateTime fecha = TMDFacturacion::FechaDeTexto(
-            Fila(QStringLiteral("SELECT A.FechaTransporte FROM ALBARAN A WHERE A.NumeroAlbaran = ?"), {NumeroAlbaran})
+            bd::Fila(QStringLiteral("SELECT A.FechaTransporte FROM ALBARAN A WHERE A.NumeroAlbaran = ?"),
+                     {NumeroAlbaran})
                 .value(QStringLiteral("FechaTransporte"))
                 .toString());
         const TNodoXML solicitud = N(

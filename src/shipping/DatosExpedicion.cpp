@@ -85,7 +85,7 @@ void TMDServiciosWeb::ObtenerDatosExpedicionAlbaran(int NumeroAlbaran, TMDServic
 {
     if (MetodoExtImplementado(QStringLiteral("ObtenerDatosExpedicionAlbaran")))
         return;
-    const QVariantMap f = Fila(
+    const QVariantMap f = bd::Fila(
         QStringLiteral(
             "SELECT A.Incoterms AS Incoterms, A.CIF AS CIFAlbaran, C.CIF AS CIFCliente, D.CIF AS CIFDireccion, "
             "A.RazonSocial AS RazonSocialAlbaran, A.Nombre AS NombreAlbaran, D.RazonSocial AS RazonSocialDireccion, "
@@ -121,7 +121,7 @@ void TMDServiciosWeb::ObtenerDatosExpedicionAlbaran(int NumeroAlbaran, TMDServic
         f, Nombres("CodigoPais", {QStringLiteral("Albaran"), QStringLiteral("Direccion"), QStringLiteral("Cliente")}));
     QString iso;
     if (!pais.isEmpty())
-        iso = Fila(QStringLiteral("SELECT CodigoPaisISO FROM PAIS WHERE Codigo = ?"), {pais})
+        iso = bd::Fila(QStringLiteral("SELECT CodigoPaisISO FROM PAIS WHERE Codigo = ?"), {pais})
                   .value(QStringLiteral("CodigoPaisISO"))
                   .toString();
     Expedicion.Destinatario_CodigoPais = iso.isEmpty() ? QStringLiteral("ES") : iso;
@@ -175,30 +175,31 @@ void TMDServiciosWeb::ObtenerDatosExpedicionAlbaran(int NumeroAlbaran, TMDServic
         if (!MDFacturacion)
             throw Exception(QStringLiteral("El módulo de albaranes no está activo."));
         const bool hayPacking =
-            Entero(Fila(QStringLiteral("SELECT COUNT(*) AS N FROM LPACKING WHERE NumeroAlbaran = ?"), {NumeroAlbaran})
-                       .value(QStringLiteral("N"))) != 0;
+            Entero(
+                bd::Fila(QStringLiteral("SELECT COUNT(*) AS N FROM LPACKING WHERE NumeroAlbaran = ?"), {NumeroAlbaran})
+                    .value(QStringLiteral("N"))) != 0;
         const QString error = hayPacking ? MDFacturacion->CalcularPesosPackingList(NumeroAlbaran)
                                          : MDFacturacion->GenerarPackingList(NumeroAlbaran);
         if (!error.isEmpty())
             throw Exception(error.startsWith(QLatin1String("Error: ")) ? error.mid(7) : error);
-        Expedicion.Peso =
-            Numero(Fila(QStringLiteral("SELECT A.PesoBruto FROM ALBARAN A WHERE A.NumeroAlbaran = ?"), {NumeroAlbaran})
-                       .value(QStringLiteral("PesoBruto")));
-        Expedicion.Bultos = Entero(Fila(QStringLiteral("SELECT MAX(NumeroEnvaseContenedor) AS N FROM LPACKING "
-                                                       "WHERE NumeroAlbaran = ?"),
-                                        {NumeroAlbaran})
+        Expedicion.Peso = Numero(
+            bd::Fila(QStringLiteral("SELECT A.PesoBruto FROM ALBARAN A WHERE A.NumeroAlbaran = ?"), {NumeroAlbaran})
+                .value(QStringLiteral("PesoBruto")));
+        Expedicion.Bultos = Entero(bd::Fila(QStringLiteral("SELECT MAX(NumeroEnvaseContenedor) AS N FROM LPACKING "
+                                                           "WHERE NumeroAlbaran = ?"),
+                                            {NumeroAlbaran})
                                        .value(QStringLiteral("N")));
         if (Expedicion.Bultos == 0)
             Expedicion.Bultos =
-                Entero(Fila(QStringLiteral("SELECT MAX(NumeroEnvase) AS N FROM LPACKING WHERE NumeroAlbaran = ?"),
-                            {NumeroAlbaran})
+                Entero(bd::Fila(QStringLiteral("SELECT MAX(NumeroEnvase) AS N FROM LPACKING WHERE NumeroAlbaran = ?"),
+                                {NumeroAlbaran})
                            .value(QStringLiteral("N")));
     }
 
     QStringList descripciones;
-    for (const QVariantMap &l : Filas(QStringLiteral("SELECT Descripcion FROM LALBARAN WHERE Linea < 9000 AND "
-                                                     "Importe <> 0 AND NumeroAlbaran = ? ORDER BY Linea"),
-                                      {NumeroAlbaran}))
+    for (const QVariantMap &l : bd::Filas(QStringLiteral("SELECT Descripcion FROM LALBARAN WHERE Linea < 9000 AND "
+                                                         "Importe <> 0 AND NumeroAlbaran = ? ORDER BY Linea"),
+                                          {NumeroAlbaran}))
         descripciones << l.value(QStringLiteral("Descripcion")).toString();
     QString mercancia = descripciones.join(CRLF);
     mercancia.replace(CRLF, QStringLiteral(", "))
@@ -225,7 +226,7 @@ TMDServiciosWeb_DatosExpedicion TMDServiciosWeb::DatosExpedicionEtiqueta(int Num
 
 QList<TBultoPacking> TMDServiciosWeb::BultosPacking(int NumeroAlbaran)
 {
-    if (Entero(Fila(QStringLiteral("SELECT COUNT(*) AS N FROM LPACKING WHERE NumeroAlbaran = ?"), {NumeroAlbaran})
+    if (Entero(bd::Fila(QStringLiteral("SELECT COUNT(*) AS N FROM LPACKING WHERE NumeroAlbaran = ?"), {NumeroAlbaran})
                    .value(QStringLiteral("N"))) == 0 &&
         MDFacturacion) {
         const QString error = MDFacturacion->GenerarPackingList(NumeroAlbaran);
@@ -233,18 +234,18 @@ QList<TBultoPacking> TMDServiciosWeb::BultosPacking(int NumeroAlbaran)
             throw Exception(error.startsWith(QLatin1String("Error: ")) ? error.mid(7) : error);
     }
     const bool contenedores =
-        Entero(Fila(QStringLiteral("SELECT MAX(NumeroEnvaseContenedor) AS N FROM LPACKING WHERE NumeroAlbaran = ?"),
-                    {NumeroAlbaran})
+        Entero(bd::Fila(QStringLiteral("SELECT MAX(NumeroEnvaseContenedor) AS N FROM LPACKING WHERE NumeroAlbaran = ?"),
+                        {NumeroAlbaran})
                    .value(QStringLiteral("N"))) != 0;
     const QList<QVariantMap> filas =
         contenedores
-            ? Filas(QStringLiteral("SELECT NumeroEnvaseContenedor AS Envase, MAX(PesoBrutoConContenedor) AS Peso, "
-                                   "MAX(MedidasEnvaseContenedor) AS Medidas, MIN(Linea) AS Primera FROM LPACKING "
-                                   "WHERE NumeroAlbaran = ? GROUP BY NumeroEnvaseContenedor ORDER BY Primera"),
-                    {NumeroAlbaran})
-            : Filas(QStringLiteral("SELECT NumeroEnvase AS Envase, PesoBrutoConEnvase AS Peso, MedidasEnvase AS "
-                                   "Medidas FROM LPACKING WHERE NumeroAlbaran = ? ORDER BY Linea"),
-                    {NumeroAlbaran});
+            ? bd::Filas(QStringLiteral("SELECT NumeroEnvaseContenedor AS Envase, MAX(PesoBrutoConContenedor) AS Peso, "
+                                       "MAX(MedidasEnvaseContenedor) AS Medidas, MIN(Linea) AS Primera FROM LPACKING "
+                                       "WHERE NumeroAlbaran = ? GROUP BY NumeroEnvaseContenedor ORDER BY Primera"),
+                        {NumeroAlbaran})
+            : bd::Filas(QStringLiteral("SELECT NumeroEnvase AS Envase, PesoBrutoConEnvase AS Peso, MedidasEnvase AS "
+                                       "Medidas FROM LPACKING WHERE NumeroAlbaran = ? ORDER BY Linea"),
+                        {NumeroAlbaran});
     QList<TBultoPacking> bultos;
     for (const QVariantMap &f : filas)
         bultos.append({f.value(QStringLiteral("Envase")).toString(), f.value(QStringLiteral("Peso")).toString(),
@@ -260,14 +261,14 @@ void TMDServiciosWeb::ObtenerLineasDetalleExpedicionAlbaran(int NumeroAlbaran,
     Lineas.clear();
     QList<QVariantMap> filas;
     try {
-        filas = Filas(QStringLiteral("SELECT LALBARAN.Linea, LALBARAN.CodigoArticulo, LALBARAN.Cantidad, "
-                                     "LALBARAN.Cantidad2, LALBARAN.Descripcion, LALBARAN.Precio, "
-                                     "LALBARAN.PorcentajeIVA, ALBARAN.Cambio, ARTICULO.MasaNeta, "
-                                     "ARTICULO.TarifasUdAltVenta FROM LALBARAN "
-                                     "JOIN ALBARAN ON LALBARAN.NumeroAlbaran = ALBARAN.NumeroAlbaran "
-                                     "JOIN ARTICULO ON LALBARAN.CodigoArticulo = ARTICULO.Codigo "
-                                     "WHERE LALBARAN.NumeroAlbaran = ? ORDER BY LALBARAN.Linea"),
-                      {NumeroAlbaran});
+        filas = bd::Filas(QStringLiteral("SELECT LALBARAN.Linea, LALBARAN.CodigoArticulo, LALBARAN.Cantidad, "
+                                         "LALBARAN.Cantidad2, LALBARAN.Descripcion, LALBARAN.Precio, "
+                                         "LALBARAN.PorcentajeIVA, ALBARAN.Cambio, ARTICULO.MasaNeta, "
+                                         "ARTICULO.TarifasUdAltVenta FROM LALBARAN "
+                                         "JOIN ALBARAN ON LALBARAN.NumeroAlbaran = ALBARAN.NumeroAlbaran "
+                                         "JOIN ARTICULO ON LALBARAN.CodigoArticulo = ARTICULO.Codigo "
+                                         "WHERE LALBARAN.NumeroAlbaran = ? ORDER BY LALBARAN.Linea"),
+                          {NumeroAlbaran});
     } catch (const sql::SqlError &) {
         return;
     }

@@ -88,18 +88,18 @@ std::optional<TTipoDocumentoAux> TipoDocumentoAuxDeModo(const QString &Modo)
 
 QVariantMap LineaDocumentoAux(const TTipoDocumentoAux &Tipo, qint64 Numero)
 {
-    const QVariantMap documento = FilaSiHayTabla(
+    const QVariantMap documento = bd::Fila(
         QStringLiteral("SELECT Fecha, CodigoTransporte, Nombre, Direccion, CodigoPostal, Poblacion, Provincia") +
             (Tipo.ConPeso ? QStringLiteral(", PesoBruto, NumeroBultos") : QString()) + QStringLiteral(" FROM ") +
             Tipo.Tabla + QStringLiteral(" WHERE ") + Tipo.Clave + QStringLiteral(" = ?"),
-        {Numero});
+        {Numero}, bd::SiHayTabla());
     if (documento.isEmpty())
         return {};
     const QString naturaleza =
-        T(FilaSiHayTabla(QStringLiteral("SELECT TOP 1 Descripcion FROM L") + Tipo.Tabla + QStringLiteral(" WHERE ") +
-                             Tipo.Clave + QStringLiteral(" = ? AND Descripcion <> '' ORDER BY ") + Tipo.Clave +
-                             QStringLiteral(", Linea"),
-                         {Numero}),
+        T(bd::Fila(QStringLiteral("SELECT TOP 1 Descripcion FROM L") + Tipo.Tabla + QStringLiteral(" WHERE ") +
+                       Tipo.Clave + QStringLiteral(" = ? AND Descripcion <> '' ORDER BY ") + Tipo.Clave +
+                       QStringLiteral(", Linea"),
+                   {Numero}, bd::SiHayTabla()),
           "Descripcion");
     bool ok = false;
     const double bultos = T(documento, "NumeroBultos").toDouble(&ok);
@@ -141,7 +141,7 @@ QString CanalDeCA(const QString &Texto)
 
 QVariantMap DefectosNuevoDeCA()
 {
-    const qint64 ultimo = Fila(QStringLiteral("SELECT MAX(NumeroDocumento) AS Ultimo FROM DECA"))
+    const qint64 ultimo = bd::Fila(QStringLiteral("SELECT MAX(NumeroDocumento) AS Ultimo FROM DECA"))
                               .value(QStringLiteral("Ultimo"))
                               .toLongLong();
     const QString provincia = ParametroEmpresa("Provincia");
@@ -161,10 +161,10 @@ QVariantMap DefectosNuevoDeCA()
 
 QVariantMap TransportistaDeCA(const QVariant &CodigoTransporte)
 {
-    const QVariantMap t = FilaSiHayTabla(
-        QStringLiteral("SELECT Nombre, CIF, MatriculaVehiculo, PermisoCirculacionEspecial, CanalNotificacion, "
-                       "DireccionNotificacion, NombreNotificacion FROM TRANSPRT WHERE Codigo = ?"),
-        {CodigoTransporte});
+    const QVariantMap t =
+        bd::Fila(QStringLiteral("SELECT Nombre, CIF, MatriculaVehiculo, PermisoCirculacionEspecial, CanalNotificacion, "
+                                "DireccionNotificacion, NombreNotificacion FROM TRANSPRT WHERE Codigo = ?"),
+                 {CodigoTransporte}, bd::SiHayTabla());
     if (t.isEmpty())
         return {};
     return {
@@ -228,8 +228,8 @@ QStringList ValidacionDeCA(const QVariantMap &Cabecera, const QList<QVariantMap>
 QString EliminarDocumentoDeCA(int NumeroDocumento)
 {
     return EnUnidadDeTrabajo([NumeroDocumento] {
-        Ejecutar(QStringLiteral("DELETE FROM LDECA WHERE NumeroDocumento = ?"), {NumeroDocumento});
-        Ejecutar(QStringLiteral("DELETE FROM DECA WHERE NumeroDocumento = ?"), {NumeroDocumento});
+        bd::Ejecutar(QStringLiteral("DELETE FROM LDECA WHERE NumeroDocumento = ?"), {NumeroDocumento});
+        bd::Ejecutar(QStringLiteral("DELETE FROM DECA WHERE NumeroDocumento = ?"), {NumeroDocumento});
         return QString();
     });
 }
@@ -278,9 +278,9 @@ bool EliminarDeCA(int NumeroDocumento, const QString &Id, const std::function<bo
 
 QString EnlacePDFDeCA(int NumeroDocumento)
 {
-    const QString enlace = T(FilaSiHayTabla(QStringLiteral("SELECT Ubicacion FROM DOCUTRON WHERE NombreTabla = 'DECA' "
-                                                           "AND ClaveTabla = ? AND Nombre = 'pdfURL'"),
-                                            {QString::number(NumeroDocumento)}),
+    const QString enlace = T(bd::Fila(QStringLiteral("SELECT Ubicacion FROM DOCUTRON WHERE NombreTabla = 'DECA' "
+                                                     "AND ClaveTabla = ? AND Nombre = 'pdfURL'"),
+                                      {QString::number(NumeroDocumento)}, bd::SiHayTabla()),
                              "Ubicacion")
                                .trimmed();
     const QUrl url(enlace), servicio(TMDSDH::GetParametroDeCA(QStringLiteral("URL")).trimmed());

@@ -16,7 +16,6 @@
 namespace qvn {
 
 using namespace documento;
-using ventas::FilaSiHayTabla;
 using ventas::Importe;
 
 int AlbaranDesdeListaEmpaque = 0, AlbaranHastaListaEmpaque = 0;
@@ -135,7 +134,7 @@ const QList<TColumnaTemporal> ColumnasLineas = {
 
 QString Descripcion(const QString &Envase)
 {
-    return Texto(FilaSiHayTabla(QStringLiteral("SELECT Descripcion FROM ENVASE WHERE Codigo = ?"), {Envase})
+    return Texto(bd::Fila(QStringLiteral("SELECT Descripcion FROM ENVASE WHERE Codigo = ?"), {Envase}, bd::SiHayTabla())
                      .value(QStringLiteral("Descripcion")));
 }
 
@@ -149,7 +148,7 @@ Decimal PesoNetoSumado(int NumeroAlbaran, const QVariant &Contenedor, const QVar
         sentencia += QStringLiteral(" AND NumeroEnvase = ?");
         valores << Envase;
     }
-    return Importe(FilaSiHayTabla(sentencia, valores).value(QStringLiteral("PesoNeto")));
+    return Importe(bd::Fila(sentencia, valores, bd::SiHayTabla()).value(QStringLiteral("PesoNeto")));
 }
 
 } // namespace
@@ -179,8 +178,8 @@ QList<QVariantMap> AlbaranesListaEmpaque(const QString &DesdeAlbaran, const QStr
             CondicionRangoSQL(QStringLiteral("Fecha"), DesdeFecha, HastaFecha, QStringLiteral("ftDateTime")),
         }
             .join(QStringLiteral(" AND "));
-    return ventas::FilasSiHayTabla(QStringLiteral("SELECT * FROM ALBARAN WHERE ") + donde +
-                                   QStringLiteral(" ORDER BY NumeroAlbaran"));
+    return bd::Filas(QStringLiteral("SELECT * FROM ALBARAN WHERE ") + donde + QStringLiteral(" ORDER BY NumeroAlbaran"),
+                     {}, bd::SiHayTabla());
 }
 
 TDocumentoListaEmpaque::TDocumentoListaEmpaque(TQVNTable &Temporal, TQVNTable &LTemporal, bool Agrupar, bool Lineal)
@@ -223,8 +222,9 @@ void TDocumentoListaEmpaque::Cabecera()
     Poner(Temporal, QStringLiteral("Membrete"), MembreteDocumento(albaran_));
 
     const qint64 codigoCliente = Entero(valor("CodigoCliente"));
-    const QVariantMap cliente = FilaSiHayTabla(
-        QStringLiteral("SELECT CodigoProveedor, CIF, Instrucciones FROM CLIENTE WHERE Codigo = ?"), {codigoCliente});
+    const QVariantMap cliente =
+        bd::Fila(QStringLiteral("SELECT CodigoProveedor, CIF, Instrucciones FROM CLIENTE WHERE Codigo = ?"),
+                 {codigoCliente}, bd::SiHayTabla());
     if (!cliente.isEmpty()) {
         Poner(Temporal, QStringLiteral("CodigoProveedor"), cliente.value(QStringLiteral("CodigoProveedor")));
         if (Texto(valor("CIF")).isEmpty())
@@ -261,13 +261,14 @@ void TDocumentoListaEmpaque::Lineas()
     totalContenedores_ = totalEnvases_ = 0;
     totalCantidad_ = Decimal();
     const QList<QVariantMap> filas =
-        ventas::FilasSiHayTabla(QStringLiteral("SELECT * FROM LPACKING WHERE NumeroAlbaran = ? ORDER BY NumeroAlbaran, "
-                                               "NumeroEnvaseContenedor, NumeroEnvase, LineaAlbaran"),
-                                {numeroAlbaran_});
+        bd::Filas(QStringLiteral("SELECT * FROM LPACKING WHERE NumeroAlbaran = ? ORDER BY NumeroAlbaran, "
+                                 "NumeroEnvaseContenedor, NumeroEnvase, LineaAlbaran"),
+                  {numeroAlbaran_}, bd::SiHayTabla());
     for (const QVariantMap &fila : filas) {
-        const QVariantMap linea = FilaSiHayTabla(QStringLiteral("SELECT * FROM LALBARAN WHERE NumeroAlbaran = ? AND "
-                                                                "Linea = ?"),
-                                                 {numeroAlbaran_, fila.value(QStringLiteral("LineaAlbaran"))});
+        const QVariantMap linea =
+            bd::Fila(QStringLiteral("SELECT * FROM LALBARAN WHERE NumeroAlbaran = ? AND "
+                                    "Linea = ?"),
+                     {numeroAlbaran_, fila.value(QStringLiteral("LineaAlbaran"))}, bd::SiHayTabla());
         if (linea.isEmpty())
             continue;
         const QString grupo = Texto(linea.value(QStringLiteral("CodigoArticulo"))) + QChar(1) +
@@ -328,7 +329,8 @@ void TDocumentoListaEmpaque::NuevaLinea(const QVariantMap &Fila, const QVariantM
     Poner(LTemporal, QStringLiteral("Contenido"), articulo + QStringLiteral(" - ") + Texto(linea("Descripcion")));
 
     const QVariantMap maestro =
-        FilaSiHayTabla(QStringLiteral("SELECT Codigo, CodigoAlternativo FROM ARTICULO WHERE Codigo = ?"), {articulo});
+        bd::Fila(QStringLiteral("SELECT Codigo, CodigoAlternativo FROM ARTICULO WHERE Codigo = ?"), {articulo},
+                 bd::SiHayTabla());
     if (!maestro.isEmpty()) {
         const QVariantList especificacion =
             MDAlmacen ? MDAlmacen
@@ -350,11 +352,10 @@ void TDocumentoListaEmpaque::NuevaLinea(const QVariantMap &Fila, const QVariantM
     Importes({0, cantidad, Importe(linea("Precio")), Importe(linea("Dto1")), Importe(linea("Dto2")),
               Importe(linea("Dto3"))});
 
-    const QVariantMap pedido =
-        Entero(linea("NumeroRegistro")) == 0
-            ? QVariantMap()
-            : FilaSiHayTabla(QStringLiteral("SELECT SuPedido FROM PEDIDO WHERE NumeroRegistro = ?"),
-                             {linea("NumeroRegistro")});
+    const QVariantMap pedido = Entero(linea("NumeroRegistro")) == 0
+                                   ? QVariantMap()
+                                   : bd::Fila(QStringLiteral("SELECT SuPedido FROM PEDIDO WHERE NumeroRegistro = ?"),
+                                              {linea("NumeroRegistro")}, bd::SiHayTabla());
     const QString suPedido = Texto(pedido.value(QStringLiteral("SuPedido")));
     Poner(LTemporal, QStringLiteral("SuPedido"),
           pedido.isEmpty()     ? QString()

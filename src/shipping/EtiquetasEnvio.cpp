@@ -83,7 +83,7 @@ QVariantMap Maestro(const QString &Sentencia, const QVariantList &Clave)
         if (Texto(valor).trimmed().isEmpty())
             return {};
     try {
-        return ventas::FilaSiHayTabla(Sentencia, Clave);
+        return bd::Fila(Sentencia, Clave, bd::SiHayTabla());
     } catch (const std::exception &) {
         return {};
     }
@@ -199,7 +199,7 @@ QList<QVariantMap> AlbaranesEnRangos(const char *Columnas, const TRangosEtiqueta
 {
     const auto entero = [](const QString &Texto) { return Texto.trimmed().toLongLong(); };
     const auto fecha = [](const QString &Texto) { return TextoAFechaHora(Texto).ToQDateTime(); };
-    return ventas::Filas(
+    return bd::Filas(
         QStringLiteral("SELECT ") + QLatin1String(Columnas) +
             QStringLiteral(" FROM ALBARAN A WHERE A.NumeroAlbaran >= ? AND A.NumeroAlbaran <= ? AND A.Fecha >= ? AND "
                            "A.Fecha <= ? AND A.CodigoCliente >= ? AND A.CodigoCliente <= ? ORDER BY A.NumeroAlbaran"),
@@ -348,9 +348,9 @@ int EscribirEtiquetasEnvio(TEscritorEtiquetas &Escritor, const TRangosEtiquetasE
     int numero = 1;
     for (const QVariantMap &albaran : albaranes) {
         const QList<QVariantMap> filas =
-            porLinea ? ventas::Filas(QStringLiteral("SELECT ") + QLatin1String(ColumnasLinea) +
-                                         QStringLiteral(" FROM LALBARAN WHERE NumeroAlbaran = ? ORDER BY Linea"),
-                                     {albaran.value(QStringLiteral("NumeroAlbaran"))})
+            porLinea ? bd::Filas(QStringLiteral("SELECT ") + QLatin1String(ColumnasLinea) +
+                                     QStringLiteral(" FROM LALBARAN WHERE NumeroAlbaran = ? ORDER BY Linea"),
+                                 {albaran.value(QStringLiteral("NumeroAlbaran"))})
                      : QList<QVariantMap>{QVariantMap()};
         for (const QVariantMap &linea : filas) {
             if (Cancelado && Cancelado())
@@ -520,9 +520,9 @@ int EscribirEtiquetasEmpaque(TEscritorEtiquetas &Escritor, const TRangosEtiqueta
             break;
         const QVariant nota = albaran.value(QStringLiteral("NumeroAlbaran"));
         const QList<QVariantMap> filas =
-            ventas::FilasSiHayTabla(QStringLiteral("SELECT * FROM LPACKING WHERE NumeroAlbaran = ? ORDER BY "
-                                                   "NumeroAlbaran, NumeroEnvaseContenedor, NumeroEnvase, LineaAlbaran"),
-                                    {nota});
+            bd::Filas(QStringLiteral("SELECT * FROM LPACKING WHERE NumeroAlbaran = ? ORDER BY "
+                                     "NumeroAlbaran, NumeroEnvaseContenedor, NumeroEnvase, LineaAlbaran"),
+                      {nota}, bd::SiHayTabla());
         if (Modo == TModoEtiquetasEmpaque::PorContenedor) {
             cifras.PesoNeto = 0;
             cifras.NumeroBultos = 0;
@@ -549,11 +549,11 @@ int EscribirEtiquetasEmpaque(TEscritorEtiquetas &Escritor, const TRangosEtiqueta
                     break;
                 cifras.PesoBruto = Numero(f("PesoBrutoConContenedor"));
                 ++cifras.ContadorBultos;
-                cifras.NumeroBultos = Cuenta(ventas::FilaSiHayTabla(QStringLiteral("SELECT COUNT(DISTINCT "
-                                                                                   "NumeroEnvaseContenedor) AS "
-                                                                                   "Contenedores FROM LPACKING WHERE "
-                                                                                   "NumeroAlbaran = ?"),
-                                                                    {nota})
+                cifras.NumeroBultos = Cuenta(bd::Fila(QStringLiteral("SELECT COUNT(DISTINCT "
+                                                                     "NumeroEnvaseContenedor) AS "
+                                                                     "Contenedores FROM LPACKING WHERE "
+                                                                     "NumeroAlbaran = ?"),
+                                                      {nota}, bd::SiHayTabla())
                                                  .value(QStringLiteral("Contenedores")));
                 grabar(etiquetas, albaran, linea);
                 cifras.PesoNeto = 0;

@@ -61,7 +61,8 @@ public:
         : numeroAlbaran_(NumeroAlbaran), albaran_(std::move(Albaran)), cliente_(std::move(Cliente))
     {
         direccionProveedor_ =
-            Texto(FilaSiHayTabla(QStringLiteral("SELECT DireccionProveedor FROM PARAODET ORDER BY IdRegistro")),
+            Texto(bd::Fila(QStringLiteral("SELECT DireccionProveedor FROM PARAODET ORDER BY IdRegistro"), {},
+                           bd::SiHayTabla()),
                   "DireccionProveedor");
     }
 
@@ -89,11 +90,11 @@ private:
     {
         qint64 siguiente = 0;
         const QString error = EnUnidadDeTrabajo([&] {
-            if (Ejecutar(QStringLiteral("UPDATE PARAODET SET ContadorEtiquetas = ISNULL(ContadorEtiquetas, 0) + ?"),
-                         {N}) == 0)
+            if (bd::Ejecutar(QStringLiteral("UPDATE PARAODET SET ContadorEtiquetas = ISNULL(ContadorEtiquetas, 0) + ?"),
+                             {N}) == 0)
                 InsertarFila(QStringLiteral("PARAODET"),
                              {{QStringLiteral("IdRegistro"), 1}, {QStringLiteral("ContadorEtiquetas"), N}});
-            siguiente = Fila(QStringLiteral("SELECT ContadorEtiquetas FROM PARAODET ORDER BY IdRegistro"))
+            siguiente = bd::Fila(QStringLiteral("SELECT ContadorEtiquetas FROM PARAODET ORDER BY IdRegistro"))
                             .value(QStringLiteral("ContadorEtiquetas"))
                             .toLongLong();
             return QString();
@@ -119,19 +120,18 @@ private:
     {
         const QString albaranLinea = QString::number(numeroAlbaran_) + u'/' + QString::number(LineaAlbaran);
         if (Opcion == u"Numero AVIEXP") {
-            const QString observaciones =
-                Texto(FilaSiHayTabla(QStringLiteral("SELECT Observaciones FROM LPEDIDO WHERE NumeroRegistro = ? AND "
-                                                    "Linea = ?"),
-                                     {Linea.value(QStringLiteral("NumeroRegistro")),
-                                      Linea.value(QStringLiteral("LineaRegistro"))}),
-                      "Observaciones");
+            const QString observaciones = Texto(
+                bd::Fila(QStringLiteral("SELECT Observaciones FROM LPEDIDO WHERE NumeroRegistro = ? AND "
+                                        "Linea = ?"),
+                         {Linea.value(QStringLiteral("NumeroRegistro")), Linea.value(QStringLiteral("LineaRegistro"))},
+                         bd::SiHayTabla()),
+                "Observaciones");
             return observaciones.isEmpty() || observaciones.count(QStringLiteral(" - ")) == 1 ? albaranLinea
                                                                                               : observaciones;
         }
         if (Opcion == u"Numero Pedido" && !Linea.isEmpty()) {
-            const QVariantMap pedido =
-                FilaSiHayTabla(QStringLiteral("SELECT SuPedido FROM PEDIDO WHERE NumeroRegistro = ?"),
-                               {Linea.value(QStringLiteral("NumeroRegistro"))});
+            const QVariantMap pedido = bd::Fila(QStringLiteral("SELECT SuPedido FROM PEDIDO WHERE NumeroRegistro = ?"),
+                                                {Linea.value(QStringLiteral("NumeroRegistro"))}, bd::SiHayTabla());
             return pedido.isEmpty() ? Texto(albaran_, "SuPedido") : Texto(pedido, "SuPedido");
         }
         return {};
@@ -139,15 +139,15 @@ private:
 
     QVariantMap Etiqueta(qint64 Numero, int LineaAlbaran, const TValoresEtiqueta &Valores) const
     {
-        const QVariantMap linea = FilaSiHayTabla(
+        const QVariantMap linea = bd::Fila(
             QStringLiteral("SELECT Linea, CodigoArticulo, NumeroLote, NumeroRegistro, LineaRegistro FROM LALBARAN "
                            "WHERE NumeroAlbaran = ? AND Linea = ?"),
-            {numeroAlbaran_, LineaAlbaran});
+            {numeroAlbaran_, LineaAlbaran}, bd::SiHayTabla());
         const QString codigoArticulo = Texto(linea, "CodigoArticulo");
-        const QVariantMap articulo = FilaSiHayTabla(
+        const QVariantMap articulo = bd::Fila(
             QStringLiteral(
                 "SELECT Codigo, Descripcion, UnidadMedida, Version, CalidadConcertada FROM ARTICULO WHERE Codigo = ?"),
-            {codigoArticulo});
+            {codigoArticulo}, bd::SiHayTabla());
         const QString calidad = Texto(articulo, "CalidadConcertada");
         const int codigoCliente = cliente_.value(QStringLiteral("Codigo")).toInt();
         const auto especificacion = [&](const QString &Campos) {
@@ -225,9 +225,9 @@ void MarcarPacking(const char *Columna, qint64 Numero, const QString &Donde, con
         return;
     QVariantList valores{Codigo(Numero)};
     valores << Valores;
-    Ejecutar(QStringLiteral("UPDATE LPACKING SET ") + QString::fromLatin1(Columna) + QStringLiteral(" = ? WHERE ") +
-                 Donde,
-             valores);
+    bd::Ejecutar(QStringLiteral("UPDATE LPACKING SET ") + QString::fromLatin1(Columna) + QStringLiteral(" = ? WHERE ") +
+                     Donde,
+                 valores);
 }
 
 } // namespace
@@ -251,21 +251,21 @@ TRangoEtiquetasOdette GenerarEtiquetasOdette(int NumeroAlbaran, const QString &T
 {
     const std::optional<int> desde = EnteroTecleado(DesdeLinea), hasta = EnteroTecleado(HastaLinea);
     const QVariantMap albaran =
-        FilaSiHayTabla(QStringLiteral("SELECT * FROM ALBARAN WHERE NumeroAlbaran = ?"), {NumeroAlbaran});
+        bd::Fila(QStringLiteral("SELECT * FROM ALBARAN WHERE NumeroAlbaran = ?"), {NumeroAlbaran}, bd::SiHayTabla());
     const QVariantMap cliente = albaran.isEmpty()
                                     ? QVariantMap()
-                                    : FilaSiHayTabla(QStringLiteral("SELECT * FROM CLIENTE WHERE Codigo = ?"),
-                                                     {albaran.value(QStringLiteral("CodigoCliente"))});
+                                    : bd::Fila(QStringLiteral("SELECT * FROM CLIENTE WHERE Codigo = ?"),
+                                               {albaran.value(QStringLiteral("CodigoCliente"))}, bd::SiHayTabla());
     if (!desde || !hasta || cliente.isEmpty())
         return {};
 
     QList<TFilaPacking> filas;
-    for (const QVariantMap &f : FilasSiHayTabla(
+    for (const QVariantMap &f : bd::Filas(
              QStringLiteral("SELECT Linea, LineaAlbaran, NumeroEnvaseContenedor, NumeroEnvase, PesoNeto, "
                             "PesoBrutoConEnvase, PesoBrutoConContenedor, Cantidad, CantidadEtiqEnvase, "
                             "CantidadEtiqContenedor, CantidadEtiqArticulo FROM LPACKING WHERE NumeroAlbaran = ? AND "
                             "LineaAlbaran >= ? AND LineaAlbaran <= ? ORDER BY NumeroAlbaran, Linea"),
-             {NumeroAlbaran, *desde, *hasta})) {
+             {NumeroAlbaran, *desde, *hasta}, bd::SiHayTabla())) {
         const auto entero = [&f](const char *Campo) { return f.value(QString::fromLatin1(Campo)).toInt(); };
         const auto real = [&f](const char *Campo) { return f.value(QString::fromLatin1(Campo)).toDouble(); };
         filas << TFilaPacking{entero("Linea"),
@@ -286,18 +286,19 @@ TRangoEtiquetasOdette GenerarEtiquetasOdette(int NumeroAlbaran, const QString &T
 
     // The row's note line and its article; an empty code when either is missing.
     const auto articuloDeLinea = [NumeroAlbaran](int LineaAlbaran) {
-        const QString codigo = Texto(
-            FilaSiHayTabla(QStringLiteral("SELECT CodigoArticulo FROM LALBARAN WHERE NumeroAlbaran = ? AND Linea = ?"),
-                           {NumeroAlbaran, LineaAlbaran}),
-            "CodigoArticulo");
-        return codigo.isEmpty() ||
-                       FilaSiHayTabla(QStringLiteral("SELECT Codigo FROM ARTICULO WHERE Codigo = ?"), {codigo})
-                           .isEmpty()
+        const QString codigo =
+            Texto(bd::Fila(QStringLiteral("SELECT CodigoArticulo FROM LALBARAN WHERE NumeroAlbaran = ? AND Linea = ?"),
+                           {NumeroAlbaran, LineaAlbaran}, bd::SiHayTabla()),
+                  "CodigoArticulo");
+        return codigo.isEmpty() || bd::Fila(QStringLiteral("SELECT Codigo FROM ARTICULO WHERE Codigo = ?"), {codigo},
+                                            bd::SiHayTabla())
+                                       .isEmpty()
                    ? QString()
                    : codigo;
     };
     const auto masaNeta = [](const QString &CodigoArticulo) {
-        return FilaSiHayTabla(QStringLiteral("SELECT MasaNeta FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo})
+        return bd::Fila(QStringLiteral("SELECT MasaNeta FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo},
+                        bd::SiHayTabla())
             .value(QStringLiteral("MasaNeta"))
             .toDouble();
     };

@@ -125,9 +125,10 @@ void MarcarSituacionEnvio(int NumeroAlbaran, const QString &Situacion)
         Situacion.isEmpty() ? QDateTime(FechaVacia, QTime(0, 0)) : QDateTime(ahora.date(), QTime(0, 0));
     const QDateTime hora =
         Situacion.isEmpty() ? QDateTime(FechaVacia, QTime(0, 0)) : QDateTime(FechaVacia, ahora.time());
-    Ejecutar(QStringLiteral("UPDATE ALBARAN SET SituacionEnvio = ?, FechaSolicitudEnvio = ?, HoraSolicitudEnvio = ? "
-                            "WHERE NumeroAlbaran = ?"),
-             {Situacion, fecha, hora, NumeroAlbaran});
+    bd::Ejecutar(
+        QStringLiteral("UPDATE ALBARAN SET SituacionEnvio = ?, FechaSolicitudEnvio = ?, HoraSolicitudEnvio = ? "
+                       "WHERE NumeroAlbaran = ?"),
+        {Situacion, fecha, hora, NumeroAlbaran});
 }
 
 int ReimprimirEtiquetas(int NumeroAlbaran, const QString &Impresora)
@@ -135,10 +136,10 @@ int ReimprimirEtiquetas(int NumeroAlbaran, const QString &Impresora)
     if (!ModuloDatos)
         return 0;
     int impresas = 0;
-    const QList<QVariantMap> etiquetas = FilasSiHayTabla(
+    const QList<QVariantMap> etiquetas = bd::Filas(
         QStringLiteral("SELECT NombreTabla, ClaveTabla, IdObjeto, TipoObjeto FROM BLOBTAB WHERE NombreTabla = "
                        "'ALBARAN' AND ClaveTabla = ? AND Nombre LIKE '%Etiqueta-%'"),
-        {QString::number(NumeroAlbaran)});
+        {QString::number(NumeroAlbaran)}, bd::SiHayTabla());
     for (const QVariantMap &etiqueta : etiquetas) {
         const QString archivo =
             ModuloDatos->GetArchivoEnBLOBTAB(etiqueta.value(QStringLiteral("NombreTabla")).toString(),

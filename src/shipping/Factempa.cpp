@@ -312,8 +312,8 @@ void TfFACTEMPA::pbAplicarClick(TComponent *)
 {
     if (!Table1->IsEmpty())
         return;
-    const QVariantMap linea = ventas::FilaSiHayTabla(
-        QStringLiteral("SELECT TOP 1 Linea FROM LALBARAN WHERE NumeroAlbaran = ?"), {EditRango->Value()});
+    const QVariantMap linea = bd::Fila(QStringLiteral("SELECT TOP 1 Linea FROM LALBARAN WHERE NumeroAlbaran = ?"),
+                                       {EditRango->Value()}, bd::SiHayTabla());
     if (linea.isEmpty()) {
         MensajeAviso(QStringLiteral("¡ No existen lineas de albarán !"));
         return;
@@ -474,10 +474,11 @@ void TfFACTEMPA::DBGrid1DblClickEmpaque(TComponent *)
 
 void TfFACTEMPA::Table1CalcFields(TDataSet *)
 {
-    const QVariantMap linea = ventas::FilaSiHayTabla(
+    const QVariantMap linea = bd::Fila(
         QStringLiteral("SELECT CodigoArticulo, Descripcion FROM LALBARAN WHERE NumeroAlbaran = ? AND Linea = ?"),
         {Table1->FieldByName(QStringLiteral("NumeroAlbaran"))->AsInteger(),
-         Table1->FieldByName(QStringLiteral("LineaAlbaran"))->AsInteger()});
+         Table1->FieldByName(QStringLiteral("LineaAlbaran"))->AsInteger()},
+        bd::SiHayTabla());
     Table1->FieldByName(QStringLiteral("Contenido"))
         ->SetAsString(linea.isEmpty()
                           ? QString()
@@ -569,9 +570,9 @@ void TfFACTEMPA::pbRefrescarClick(TComponent *Sender)
 
 void TfFACTEMPA::pbImprimirClick(TComponent *)
 {
-    const QVariantMap albaran = ventas::FilaSiHayTabla(
-        QStringLiteral("SELECT NumeroAlbaran, CodigoCliente, Fecha FROM ALBARAN WHERE NumeroAlbaran = ?"),
-        {EditRango->Value()});
+    const QVariantMap albaran =
+        bd::Fila(QStringLiteral("SELECT NumeroAlbaran, CodigoCliente, Fecha FROM ALBARAN WHERE NumeroAlbaran = ?"),
+                 {EditRango->Value()}, bd::SiHayTabla());
     if (albaran.isEmpty())
         return;
     AlbaranDesdeListaEmpaque = AlbaranHastaListaEmpaque = albaran.value(QStringLiteral("NumeroAlbaran")).toInt();
@@ -588,15 +589,15 @@ void TfFACTEMPA::pbImprimirClick(TComponent *)
 void TfFACTEMPA::pbImprimirEtiquetasClick(TComponent *Sender)
 {
     const TCursorGuard reloj;
-    const QVariantMap albaran = ventas::FilaSiHayTabla(
-        QStringLiteral("SELECT NumeroAlbaran, CodigoCliente FROM ALBARAN WHERE NumeroAlbaran = ?"),
-        {EditRango->Value()});
+    const QVariantMap albaran =
+        bd::Fila(QStringLiteral("SELECT NumeroAlbaran, CodigoCliente FROM ALBARAN WHERE NumeroAlbaran = ?"),
+                 {EditRango->Value()}, bd::SiHayTabla());
     if (albaran.isEmpty())
         return;
-    const QVariantMap cliente = ventas::FilaSiHayTabla(
+    const QVariantMap cliente = bd::Fila(
         QStringLiteral("SELECT TipoEtiquetaContenedor, TipoEtiquetaEnvase, TipoEtiquetaArticulo FROM CLIENTE WHERE "
                        "Codigo = ?"),
-        {albaran.value(QStringLiteral("CodigoCliente"))});
+        {albaran.value(QStringLiteral("CodigoCliente"))}, bd::SiHayTabla());
     if (cliente.isEmpty())
         return;
     const bool contenedor = Sender == pbImprimir3_EtiquetasContenedor, envase = Sender == pbImprimir4_EtiquetasEnvase;

@@ -243,7 +243,7 @@ void TfFACTEXPT::InizializaDatos()
             hora->SetEditFormat(QStringLiteral("hh:nn:ss"));
         }
     EditNombreTransporte->SetText(
-        ventas::FilaSiHayTabla(QStringLiteral("SELECT Nombre FROM TRANSPRT WHERE Codigo = ?"), {CodigoTransporte()})
+        bd::Fila(QStringLiteral("SELECT Nombre FROM TRANSPRT WHERE Codigo = ?"), {CodigoTransporte()}, bd::SiHayTabla())
             .value(QStringLiteral("Nombre"))
             .toString());
     const QString cfg = CfgServicioWeb();
@@ -288,8 +288,8 @@ void TfFACTEXPT::InizializaDatos()
     EditTipoEnvio->SetText(ValorParametro(TipoEnvio, ajustes));
     if (Campo("SituacionEnvio").isEmpty()) {
         const QString instrucciones =
-            ventas::FilaSiHayTabla(QStringLiteral("SELECT Instrucciones FROM CLIENTE WHERE Codigo = ?"),
-                                   {Table1->FieldByName(QStringLiteral("CodigoCliente"))->AsInteger()})
+            bd::Fila(QStringLiteral("SELECT Instrucciones FROM CLIENTE WHERE Codigo = ?"),
+                     {Table1->FieldByName(QStringLiteral("CodigoCliente"))->AsInteger()}, bd::SiHayTabla())
                 .value(QStringLiteral("Instrucciones"))
                 .toString();
         const QString habitual = ValorParametro(QStringLiteral("TipoServicioTransporte"), instrucciones);

@@ -25,8 +25,9 @@ struct TEnvaseMaestro
 
 TEnvaseMaestro Envase(const QString &Codigo)
 {
-    const QVariantMap fila = FilaSiHayTabla(
-        QStringLiteral("SELECT Codigo, Peso, NumeroEtiquetas, Medidas FROM ENVASE WHERE Codigo = ?"), {Codigo});
+    const QVariantMap fila =
+        bd::Fila(QStringLiteral("SELECT Codigo, Peso, NumeroEtiquetas, Medidas FROM ENVASE WHERE Codigo = ?"), {Codigo},
+                 bd::SiHayTabla());
     TEnvaseMaestro envase;
     envase.Existe = !fila.isEmpty();
     envase.Peso = Importe(fila.value(QStringLiteral("Peso")));
@@ -54,10 +55,10 @@ int TReglasListaEmpaque::Entero(const char *Campo) const
 
 bool TReglasListaEmpaque::LineaExiste(QString &CodigoArticulo) const
 {
-    const QVariantMap linea = FilaSiHayTabla(
-        QStringLiteral(
-            "SELECT NumeroAlbaran, Linea, CodigoArticulo FROM LALBARAN WHERE NumeroAlbaran = ? AND Linea = ?"),
-        {Entero("NumeroAlbaran"), Entero("LineaAlbaran")});
+    const QVariantMap linea =
+        bd::Fila(QStringLiteral(
+                     "SELECT NumeroAlbaran, Linea, CodigoArticulo FROM LALBARAN WHERE NumeroAlbaran = ? AND Linea = ?"),
+                 {Entero("NumeroAlbaran"), Entero("LineaAlbaran")}, bd::SiHayTabla());
     CodigoArticulo = linea.value(QStringLiteral("CodigoArticulo")).toString();
     return !linea.isEmpty();
 }
@@ -65,11 +66,11 @@ bool TReglasListaEmpaque::LineaExiste(QString &CodigoArticulo) const
 double TReglasListaEmpaque::CantidadPendiente(int NumeroAlbaran, int LineaAlbaran)
 {
     const QVariantMap linea =
-        FilaSiHayTabla(QStringLiteral("SELECT Cantidad FROM LALBARAN WHERE NumeroAlbaran = ? AND Linea = ?"),
-                       {NumeroAlbaran, LineaAlbaran});
-    const QVariantMap empaquetado = FilaSiHayTabla(
+        bd::Fila(QStringLiteral("SELECT Cantidad FROM LALBARAN WHERE NumeroAlbaran = ? AND Linea = ?"),
+                 {NumeroAlbaran, LineaAlbaran}, bd::SiHayTabla());
+    const QVariantMap empaquetado = bd::Fila(
         QStringLiteral("SELECT SUM(Cantidad) AS Cantidad FROM LPACKING WHERE NumeroAlbaran = ? AND LineaAlbaran = ?"),
-        {NumeroAlbaran, LineaAlbaran});
+        {NumeroAlbaran, LineaAlbaran}, bd::SiHayTabla());
     const Decimal pendiente =
         Importe(linea.value(QStringLiteral("Cantidad"))) - Importe(empaquetado.value(QStringLiteral("Cantidad")));
     return pendiente.Sign() < 0 ? 0.0 : pendiente.ToDouble();
@@ -94,8 +95,8 @@ void TReglasListaEmpaque::DefectosColumna(const QString &Campo)
         if (!MDAlmacen)
             return;
         const int cliente = static_cast<int>(
-            ventas::Entero(FilaSiHayTabla(QStringLiteral("SELECT CodigoCliente FROM ALBARAN WHERE NumeroAlbaran = ?"),
-                                          {Entero("NumeroAlbaran")})
+            ventas::Entero(bd::Fila(QStringLiteral("SELECT CodigoCliente FROM ALBARAN WHERE NumeroAlbaran = ?"),
+                                    {Entero("NumeroAlbaran")}, bd::SiHayTabla())
                                .value(QStringLiteral("CodigoCliente"))
                                .toString()));
         const QVariantList especificacion =
@@ -110,8 +111,9 @@ void TReglasListaEmpaque::DefectosColumna(const QString &Campo)
     } else if (es("Cantidad")) {
         if (!LineaExiste(articulo))
             return;
-        const QVariantMap fila = FilaSiHayTabla(
-            QStringLiteral("SELECT Codigo, MasaNeta, ConEtiquetaArticulo FROM ARTICULO WHERE Codigo = ?"), {articulo});
+        const QVariantMap fila =
+            bd::Fila(QStringLiteral("SELECT Codigo, MasaNeta, ConEtiquetaArticulo FROM ARTICULO WHERE Codigo = ?"),
+                     {articulo}, bd::SiHayTabla());
         if (fila.isEmpty())
             return;
         const Decimal cantidad = campo("Cantidad")->AsBCD();
@@ -142,11 +144,11 @@ void TReglasListaEmpaque::DefectosColumna(const QString &Campo)
         campo("PesoEnvase")->SetAsFloat(envase.Peso.ToDouble());
     } else if (es("NumeroEnvaseContenedor")) {
         // Another stored row of the same container gives its packaging.
-        const QVariantMap otra = FilaSiHayTabla(
+        const QVariantMap otra = bd::Fila(
             QStringLiteral("SELECT TOP 1 CodigoEnvaseContenedor, MedidasEnvaseContenedor, PesoEnvaseContenedor FROM "
                            "LPACKING WHERE NumeroAlbaran = ? AND NumeroEnvaseContenedor = ? AND Linea <> ? ORDER BY "
                            "Linea"),
-            {Entero("NumeroAlbaran"), Entero("NumeroEnvaseContenedor"), Entero("Linea")});
+            {Entero("NumeroAlbaran"), Entero("NumeroEnvaseContenedor"), Entero("Linea")}, bd::SiHayTabla());
         if (otra.isEmpty())
             return;
         campo("CodigoEnvaseContenedor")->SetAsString(otra.value(QStringLiteral("CodigoEnvaseContenedor")).toString());
@@ -160,11 +162,11 @@ void TReglasListaEmpaque::DefectosColumna(const QString &Campo)
         QVariantList valores{Entero("NumeroAlbaran"), Entero("NumeroEnvase"), Entero("Linea")};
         if (contenedor != 0)
             valores << contenedor;
-        const QVariantMap otra = FilaSiHayTabla(
+        const QVariantMap otra = bd::Fila(
             QStringLiteral("SELECT TOP 1 CodigoEnvase, MedidasEnvase, PesoEnvase FROM LPACKING WHERE NumeroAlbaran = ? "
                            "AND NumeroEnvase = ? AND Linea <> ?") +
                 condicion + QStringLiteral(" ORDER BY Linea"),
-            valores);
+            valores, bd::SiHayTabla());
         if (otra.isEmpty())
             return;
         campo("CodigoEnvase")->SetAsString(otra.value(QStringLiteral("CodigoEnvase")).toString());
@@ -175,8 +177,9 @@ void TReglasListaEmpaque::DefectosColumna(const QString &Campo)
 
 int TReglasListaEmpaque::SiguienteLinea(int NumeroAlbaran)
 {
-    const QVariantMap fila = FilaSiHayTabla(
-        QStringLiteral("SELECT MAX(Linea) AS Linea FROM LPACKING WHERE NumeroAlbaran = ?"), {NumeroAlbaran});
+    const QVariantMap fila =
+        bd::Fila(QStringLiteral("SELECT MAX(Linea) AS Linea FROM LPACKING WHERE NumeroAlbaran = ?"), {NumeroAlbaran},
+                 bd::SiHayTabla());
     return fila.value(QStringLiteral("Linea")).toInt() + 1;
 }
 
@@ -189,7 +192,7 @@ bool TReglasListaEmpaque::EliminarRango(int NumeroAlbaran, const QString &Desde,
                                        "LineaAlbaran <= ?");
     if (*desde <= 0)
         sentencia += QStringLiteral(" OR LineaAlbaran IS NULL");
-    Ejecutar(sentencia + u')', {NumeroAlbaran, *desde, *hasta});
+    bd::Ejecutar(sentencia + u')', {NumeroAlbaran, *desde, *hasta});
     return true;
 }
 

@@ -250,9 +250,10 @@ QString CfgDespacho(int NumeroAlbaran, int CodigoTransportista)
 {
     int codigo = CodigoTransportista;
     if (codigo == 0)
-        codigo = Fila(QStringLiteral("SELECT CodigoTransporte FROM ALBARAN WHERE NumeroAlbaran = ?"), {NumeroAlbaran})
-                     .value(QStringLiteral("CodigoTransporte"))
-                     .toInt();
+        codigo =
+            bd::Fila(QStringLiteral("SELECT CodigoTransporte FROM ALBARAN WHERE NumeroAlbaran = ?"), {NumeroAlbaran})
+                .value(QStringLiteral("CodigoTransporte"))
+                .toInt();
     return codigo == 0 ? QString() : TMDServiciosWeb::CfgServicioWeb(codigo);
 }
 
@@ -260,7 +261,8 @@ QString CfgEtiquetaAlbaran(int NumeroAlbaran, const QString &CfgEtiqueta)
 {
     if (!CfgEtiqueta.isEmpty())
         return CfgEtiqueta;
-    return Fila(QStringLiteral("SELECT CfgEtiquetaServicioWeb FROM ALBARAN WHERE NumeroAlbaran = ?"), {NumeroAlbaran})
+    return bd::Fila(QStringLiteral("SELECT CfgEtiquetaServicioWeb FROM ALBARAN WHERE NumeroAlbaran = ?"),
+                    {NumeroAlbaran})
         .value(QStringLiteral("CfgEtiquetaServicioWeb"))
         .toString();
 }
@@ -322,10 +324,10 @@ QString TMDServiciosWeb::ValorConfiguracion(const QString &Cfg, const QString &C
 
 QString TMDServiciosWeb::CfgServicioWeb(int CodigoTransportista)
 {
-    QString cfg =
-        FilaSiHayTabla(QStringLiteral("SELECT CfgServicioWeb FROM TRANSPRT WHERE Codigo = ?"), {CodigoTransportista})
-            .value(QStringLiteral("CfgServicioWeb"))
-            .toString();
+    QString cfg = bd::Fila(QStringLiteral("SELECT CfgServicioWeb FROM TRANSPRT WHERE Codigo = ?"),
+                           {CodigoTransportista}, bd::SiHayTabla())
+                      .value(QStringLiteral("CfgServicioWeb"))
+                      .toString();
     const QString seccion = SeccionTexto(QStringLiteral("Configuracion"), cfg);
     const QString descifrada = DescifrarSecretosMemo(seccion, ClavesSecretasTransportista());
     if (descifrada != seccion)
@@ -400,7 +402,7 @@ void TMDServiciosWeb::ConsultarTiposServicio(int NumeroAlbaran, int CodigoTransp
 void TMDServiciosWeb::ObtenerImpresoraEtiquetas(const QString &Cfg, int NumeroAlbaran, QString &Impresora)
 {
     const QString codigo =
-        Fila(QStringLiteral("SELECT CodigoTransporte FROM ALBARAN WHERE NumeroAlbaran = ?"), {NumeroAlbaran})
+        bd::Fila(QStringLiteral("SELECT CodigoTransporte FROM ALBARAN WHERE NumeroAlbaran = ?"), {NumeroAlbaran})
             .value(QStringLiteral("CodigoTransporte"))
             .toString();
     Impresora = LeerValorArchivoINI(QString(), SeccionConfiguracion + u' ' + LoginUserName(),
@@ -498,10 +500,10 @@ void TMDServiciosWeb::GuardarExpedicionAlbaran(int NumeroAlbaran, const QString 
                                                const QString &IdEtiquetasEnvio)
 {
     const QDateTime ahora = Clock::Now();
-    Ejecutar(QStringLiteral("UPDATE ALBARAN SET IdEnvio = ?, IdEtiquetasEnvio = ?, FechaSolicitudEnvio = ?, "
-                            "HoraSolicitudEnvio = ?, SituacionEnvio = 'Correcta' WHERE NumeroAlbaran = ?"),
-             {IdEnvio, IdEtiquetasEnvio, QDateTime(ahora.date(), QTime(0, 0)),
-              QDateTime(QDate(1899, 12, 30), ahora.time()), NumeroAlbaran});
+    bd::Ejecutar(QStringLiteral("UPDATE ALBARAN SET IdEnvio = ?, IdEtiquetasEnvio = ?, FechaSolicitudEnvio = ?, "
+                                "HoraSolicitudEnvio = ?, SituacionEnvio = 'Correcta' WHERE NumeroAlbaran = ?"),
+                 {IdEnvio, IdEtiquetasEnvio, QDateTime(ahora.date(), QTime(0, 0)),
+                  QDateTime(QDate(1899, 12, 30), ahora.time()), NumeroAlbaran});
 }
 
 QString TMDServiciosWeb::AnularExpedicionAlbaran(int NumeroAlbaran, const QString &PatronEtiqueta,
@@ -509,10 +511,11 @@ QString TMDServiciosWeb::AnularExpedicionAlbaran(int NumeroAlbaran, const QStrin
 {
     return EnUnidadDeTrabajo([&] {
         const QDateTime vacia(QDate(1899, 12, 30), QTime(0, 0));
-        Ejecutar(QStringLiteral("UPDATE ALBARAN SET CfgEtiquetaServicioWeb = '', IdEnvio = '', IdEtiquetasEnvio = '', "
-                                "SituacionEnvio = '', FechaSolicitudEnvio = ?, HoraSolicitudEnvio = ? "
-                                "WHERE NumeroAlbaran = ?"),
-                 {vacia, vacia, NumeroAlbaran});
+        bd::Ejecutar(
+            QStringLiteral("UPDATE ALBARAN SET CfgEtiquetaServicioWeb = '', IdEnvio = '', IdEtiquetasEnvio = '', "
+                           "SituacionEnvio = '', FechaSolicitudEnvio = ?, HoraSolicitudEnvio = ? "
+                           "WHERE NumeroAlbaran = ?"),
+            {vacia, vacia, NumeroAlbaran});
         // The carrier's id is a LIKE pattern's literal part: its wildcards escaped.
         const auto literal = [](QString Texto) {
             return Texto.replace(u'[', QStringLiteral("[[]"))
@@ -520,13 +523,13 @@ QString TMDServiciosWeb::AnularExpedicionAlbaran(int NumeroAlbaran, const QStrin
                 .replace(u'_', QStringLiteral("[_]"));
         };
         if (!PatronEtiqueta.isEmpty())
-            Ejecutar(QStringLiteral("DELETE FROM BLOBTAB WHERE NombreTabla = 'ALBARAN' AND ClaveTabla = ? "
-                                    "AND Nombre LIKE ?"),
-                     {QString::number(NumeroAlbaran), u'%' + literal(PatronEtiqueta)});
+            bd::Ejecutar(QStringLiteral("DELETE FROM BLOBTAB WHERE NombreTabla = 'ALBARAN' AND ClaveTabla = ? "
+                                        "AND Nombre LIKE ?"),
+                         {QString::number(NumeroAlbaran), u'%' + literal(PatronEtiqueta)});
         if (!PatronContenido.isEmpty())
-            Ejecutar(QStringLiteral("DELETE FROM BLOBTAB WHERE NombreTabla = 'ALBARAN' AND ClaveTabla = ? "
-                                    "AND Nombre LIKE ?"),
-                     {QString::number(NumeroAlbaran), u'%' + literal(PatronContenido) + u'%'});
+            bd::Ejecutar(QStringLiteral("DELETE FROM BLOBTAB WHERE NombreTabla = 'ALBARAN' AND ClaveTabla = ? "
+                                        "AND Nombre LIKE ?"),
+                         {QString::number(NumeroAlbaran), u'%' + literal(PatronContenido) + u'%'});
         return QString();
     });
 }

@@ -56,7 +56,7 @@ void TMDServiciosWeb::ObtenerDatosEnvioSEUR_REST(const QString &CfgEtiqueta, int
     ObtenerDatosExpedicionAlbaran(NumeroAlbaran, e, QString());
     const auto p = [&](const char *Clave) { return ValorParametro(QString::fromLatin1(Clave), CfgEtiqueta); };
     const QString iso =
-        Fila(QStringLiteral("SELECT CodigoPaisISO FROM PAIS WHERE Codigo = ?"), {e.Destinatario_CodigoPais})
+        bd::Fila(QStringLiteral("SELECT CodigoPaisISO FROM PAIS WHERE Codigo = ?"), {e.Destinatario_CodigoPais})
             .value(QStringLiteral("CodigoPaisISO"))
             .toString();
     const QString ccc = !iso.isEmpty() && iso != u"ES" ? p("CCCInternacional") : p("CCCNacional");

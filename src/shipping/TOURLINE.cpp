@@ -183,7 +183,8 @@ void TMDServiciosWeb::EliminarExpedicionTOURLINE(const QString &IdEnvio, const Q
 {
     Resultado.clear();
     const QString etiqueta =
-        Fila(QStringLiteral("SELECT A.CfgEtiquetaServicioWeb FROM ALBARAN A WHERE NumeroAlbaran = ?"), {NumeroAlbaran})
+        bd::Fila(QStringLiteral("SELECT A.CfgEtiquetaServicioWeb FROM ALBARAN A WHERE NumeroAlbaran = ?"),
+                 {NumeroAlbaran})
             .value(QStringLiteral("CfgEtiquetaServicioWeb"))
             .toString();
     ActivarLog(Configuracion, QStringLiteral("TOURLINE"),

@@ -220,7 +220,7 @@ void TMDServiciosWeb::ObtenerDatosEtiqueta_UPS_REST(const QString &CfgEtiqueta, 
     if (MetodoExtImplementado(QStringLiteral("ObtenerDatosEtiqueta_UPS_REST")))
         return;
     const QString seguimiento =
-        Fila(QStringLiteral("SELECT IdEnvio FROM ALBARAN WHERE NumeroAlbaran = ?"), {NumeroAlbaran})
+        bd::Fila(QStringLiteral("SELECT IdEnvio FROM ALBARAN WHERE NumeroAlbaran = ?"), {NumeroAlbaran})
             .value(QStringLiteral("IdEnvio"))
             .toString();
     const QString tipo = Param(CfgEtiqueta, "TipoEtiqueta");

@@ -77,9 +77,9 @@ QString LineaLogDeCA(const QString &Paso, const QString &Numero, const QString &
 // The notification's recipient: its channel as a number (0 when it is none).
 TConstructorJSON destinatarioDeCA(int NumeroDocumento)
 {
-    const QVariantMap d = Fila(QStringLiteral("SELECT CanalNotificacion, DireccionNotificacion, NombreNotificacion "
-                                              "FROM DECA WHERE NumeroDocumento = ?"),
-                               {NumeroDocumento});
+    const QVariantMap d = bd::Fila(QStringLiteral("SELECT CanalNotificacion, DireccionNotificacion, NombreNotificacion "
+                                                  "FROM DECA WHERE NumeroDocumento = ?"),
+                                   {NumeroDocumento});
     bool esNumero = false;
     const int canal = d.value(QStringLiteral("CanalNotificacion")).toString().toInt(&esNumero);
     return TConstructorJSON::Objeto()
@@ -159,7 +159,7 @@ private:
     // The address of the action: the service's, or the document's under it.
     void Dirigir(const QString &URL)
     {
-        const QString id = Fila(QStringLiteral("SELECT Id FROM DECA WHERE NumeroDocumento = ?"), {documento_})
+        const QString id = bd::Fila(QStringLiteral("SELECT Id FROM DECA WHERE NumeroDocumento = ?"), {documento_})
                                .value(QStringLiteral("Id"))
                                .toString();
         const QString direccion = accion_ == u"Enviar"     ? URL
@@ -254,7 +254,7 @@ private:
             GuardarEnlacePDF(alta, pdf);
             Log(alta ? "26" : "54", QStringLiteral(" Actualizando ID..."));
             try {
-                Ejecutar(QStringLiteral("UPDATE DECA SET Id = ? WHERE NumeroDocumento = ?"), {id, documento_});
+                bd::Ejecutar(QStringLiteral("UPDATE DECA SET Id = ? WHERE NumeroDocumento = ?"), {id, documento_});
             } catch (const std::exception &error) {
                 MensajeAviso(sdh::MensajeError(error));
             }
@@ -277,9 +277,9 @@ private:
                               {QStringLiteral("Ubicacion"), PDF},
                               {QStringLiteral("Descripcion"), QStringLiteral("Enlace a PDF (SDH-DeCA)")}});
             else
-                Ejecutar(QStringLiteral("UPDATE DOCUTRON SET Ubicacion = ? WHERE NombreTabla = 'DECA' AND "
-                                        "ClaveTabla = ? AND Nombre = 'pdfURL'"),
-                         {PDF, numero_});
+                bd::Ejecutar(QStringLiteral("UPDATE DOCUTRON SET Ubicacion = ? WHERE NombreTabla = 'DECA' AND "
+                                            "ClaveTabla = ? AND Nombre = 'pdfURL'"),
+                             {PDF, numero_});
         } catch (const std::exception &) {
             Log(Alta ? "25" : "53", (Alta ? QStringLiteral(" Error insertando PDF en DOCUTRON: ")
                                           : QStringLiteral(" Error actualizando PDF en DOCUTRON: ")) +
@@ -365,11 +365,11 @@ QString TMDSDH::GetDocumentoDeCA(int NumeroDocumento, bool ConDestinatario, cons
                 QStringLiteral(" Cálculo ") + S(Grupo) + QStringLiteral("..."));
         ++paso;
     };
-    const QVariantMap d = Fila(QStringLiteral("SELECT * FROM DECA WHERE NumeroDocumento = ?"), {NumeroDocumento});
+    const QVariantMap d = bd::Fila(QStringLiteral("SELECT * FROM DECA WHERE NumeroDocumento = ?"), {NumeroDocumento});
     const auto t = [&](const char *Columna) { return d.value(S(Columna)).toString(); };
     TConstructorJSON envios = TConstructorJSON::Lista();
     for (const QVariantMap &l :
-         Filas(QStringLiteral("SELECT * FROM LDECA WHERE NumeroDocumento = ?"), {NumeroDocumento}))
+         bd::Filas(QStringLiteral("SELECT * FROM LDECA WHERE NumeroDocumento = ?"), {NumeroDocumento}))
         envios.Elemento(
             TConstructorJSON::Objeto()
                 .Texto(QStringLiteral("origin"), l.value(QStringLiteral("LugarOrigenEnvio")).toString())

@@ -83,7 +83,7 @@ QVariantMap FilaDocumento(const TMDCFactura::TLibroLROE &Libro, const QString &S
                         .replace(QStringLiteral("$ClaveDato1$"), ValorSQL(EsFacturaContable ? Ejercicio : Numero))
                         .replace(QStringLiteral("$ClaveDato2$"), ValorSQL(Numero));
     try {
-        return Fila(sentencia);
+        return bd::Fila(sentencia);
     } catch (const sql::SqlError &) {
         return {};
     }
@@ -106,7 +106,7 @@ QStringList Epigrafes(const QString &Ejercicio, const QString &Numero, bool EsFa
     QStringList epigrafes;
     const QString propio = ModuloDatos->CampoParamGenerales(QStringLiteral("CodigoEpigrafe"));
     try {
-        for (const QVariantMap &fila : Filas(sentencia)) {
+        for (const QVariantMap &fila : bd::Filas(sentencia)) {
             const QString epigrafe = fila.value(QStringLiteral("Epigrafe")).toString().trimmed();
             epigrafes << (epigrafe.isEmpty() ? propio : epigrafe);
         }
@@ -284,7 +284,7 @@ QString TMDCFactura::escribirCSG(const TLibroLROE &Libro, const QString &Sentenc
                 const bool diferente = regimen == u"Recargo de Equivalencia" || regimen == u"Simplificado";
                 if (diferente && !EsFacturaContable)
                     ingreso = FormatearImporte(Importe(
-                        Fila(QStringLiteral("SELECT TotalFactura FROM FACTURA WHERE NumeroFactura = ?"), {numero})
+                        bd::Fila(QStringLiteral("SELECT TotalFactura FROM FACTURA WHERE NumeroFactura = ?"), {numero})
                             .value(QStringLiteral("TotalFactura"))));
                 else if (diferente)
                     ingreso = FormatearImporte(tributario::ConContabilidad(

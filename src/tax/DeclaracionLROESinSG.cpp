@@ -78,10 +78,9 @@ bool EsFacturaServicios(const QVariantMap &Documento, const QString &Ejercicio, 
         tributario::ConContabilidad([](TMDContabilidad &C) { return C.ParametrosGrupoPrestacionServicios(); });
     if (grupo.isEmpty())
         return false;
-    return !FilasSiHayTabla(
-                QStringLiteral("SELECT NumeroApunte FROM APUNTE  WHERE Ejercicio = ? AND NumeroAsiento = ? AND "
-                               "CodigoCuenta LIKE ?"),
-                {Ejercicio, Documento.value(QStringLiteral("NumeroAsiento")), grupo + u'%'})
+    return !bd::Filas(QStringLiteral("SELECT NumeroApunte FROM APUNTE  WHERE Ejercicio = ? AND NumeroAsiento = ? AND "
+                                     "CodigoCuenta LIKE ?"),
+                      {Ejercicio, Documento.value(QStringLiteral("NumeroAsiento")), grupo + u'%'}, bd::SiHayTabla())
                 .isEmpty();
 }
 
@@ -203,12 +202,13 @@ QString TMDCFactura::EscribirSSG(const TLibroLROE &Libro, const QString &Sentenc
             if (EsFacturaContable) {
                 const QString cuenta = tributario::ConContabilidad(
                     [](TMDContabilidad &C) { return C.ParametrosCodigoCuentaHPDeudorIRPF(); });
-                retencion = Importe(
-                    FilaSiHayTabla(QStringLiteral("SELECT ImporteDebe + ImporteHaber AS Importe FROM APUNTE "
-                                                  "WHERE Ejercicio = ? AND NumeroAsiento = ? AND CodigoCuenta "
-                                                  "LIKE ?"),
-                                   {ejercicio, fila.value(QStringLiteral("NumeroAsiento")), cuenta.left(3) + u'%'})
-                        .value(QStringLiteral("Importe")));
+                retencion =
+                    Importe(bd::Fila(QStringLiteral("SELECT ImporteDebe + ImporteHaber AS Importe FROM APUNTE "
+                                                    "WHERE Ejercicio = ? AND NumeroAsiento = ? AND CodigoCuenta "
+                                                    "LIKE ?"),
+                                     {ejercicio, fila.value(QStringLiteral("NumeroAsiento")), cuenta.left(3) + u'%'},
+                                     bd::SiHayTabla())
+                                .value(QStringLiteral("Importe")));
             }
             if (!retencion.IsZero())
                 xml.writeTextElement(QStringLiteral("RetencionSoportada"), FormatearImporte(retencion));

@@ -400,30 +400,31 @@ QVariantMap TMDTicketBAI::PrepararConsultaEncadenamiento(int NumeroFactura, int 
             for (const int codigo : EmpresasMismoComportamiento()) {
                 const QString base = DatabaseNameEmpresa(codigo);
                 const QVariantMap anterior =
-                    Fila(QStringLiteral("SELECT NumeroFactura, Fecha, FirmaFactura, NumeroFacturaAuxiliar, "
-                                        "EsFacturaTerceros FROM ") +
-                             base + QStringLiteral(".dbo.FACTURA WHERE NumeroFactura = ?"),
-                         {NumeroFacturaAnterior});
+                    bd::Fila(QStringLiteral("SELECT NumeroFactura, Fecha, FirmaFactura, NumeroFacturaAuxiliar, "
+                                            "EsFacturaTerceros FROM ") +
+                                 base + QStringLiteral(".dbo.FACTURA WHERE NumeroFactura = ?"),
+                             {NumeroFacturaAnterior});
                 if (anterior.isEmpty())
                     continue;
                 SerieNumeroDeXMLGuardado(tributario::DocumentoGuardado(base + QStringLiteral(".dbo.FACTURA"),
                                                                        NumeroFacturaAnterior, QStringLiteral("TBAI")),
                                          serie, numero);
-                return Fila(columnas +
-                                QStringLiteral("? AS FechaFacturaAnterior, ? AS FirmaFacturaAnterior, "
-                                               "? AS NumeroFacturaAuxiliarFacturaAnterior, "
-                                               "? AS EsFacturaTercerosFacturaAnterior, ? AS SerieFacturaAnteriorXML, "
-                                               "? AS NumFacturaAnteriorXML") +
-                                desde + QStringLiteral("WHERE FACTURA.NumeroFactura = ?"),
-                            {anterior.value(QStringLiteral("Fecha")), anterior.value(QStringLiteral("FirmaFactura")),
-                             anterior.value(QStringLiteral("NumeroFacturaAuxiliar")),
-                             anterior.value(QStringLiteral("EsFacturaTerceros")), serie, numero, NumeroFactura});
+                return bd::Fila(
+                    columnas +
+                        QStringLiteral("? AS FechaFacturaAnterior, ? AS FirmaFacturaAnterior, "
+                                       "? AS NumeroFacturaAuxiliarFacturaAnterior, "
+                                       "? AS EsFacturaTercerosFacturaAnterior, ? AS SerieFacturaAnteriorXML, "
+                                       "? AS NumFacturaAnteriorXML") +
+                        desde + QStringLiteral("WHERE FACTURA.NumeroFactura = ?"),
+                    {anterior.value(QStringLiteral("Fecha")), anterior.value(QStringLiteral("FirmaFactura")),
+                     anterior.value(QStringLiteral("NumeroFacturaAuxiliar")),
+                     anterior.value(QStringLiteral("EsFacturaTerceros")), serie, numero, NumeroFactura});
             }
         }
         SerieNumeroDeXMLGuardado(
             tributario::DocumentoGuardado(QStringLiteral("FACTURA"), NumeroFacturaAnterior, QStringLiteral("TBAI")),
             serie, numero);
-        return Fila(
+        return bd::Fila(
             columnas +
                 QStringLiteral("F2.Fecha AS FechaFacturaAnterior, F2.FirmaFactura AS FirmaFacturaAnterior, "
                                "F2.NumeroFacturaAuxiliar AS NumeroFacturaAuxiliarFacturaAnterior, "
@@ -443,10 +444,10 @@ QString TMDTicketBAI::GetXMLTicketBAI(int NumeroFactura)
     const QString version = ValorConfiguracionTBAI(QStringLiteral("Version"), true);
     int anterior = 0;
     try {
-        anterior =
-            Fila(QStringLiteral("SELECT NumeroFacturaAnterior FROM FACTURA WHERE NumeroFactura = ?"), {NumeroFactura})
-                .value(QStringLiteral("NumeroFacturaAnterior"))
-                .toInt();
+        anterior = bd::Fila(QStringLiteral("SELECT NumeroFacturaAnterior FROM FACTURA WHERE NumeroFactura = ?"),
+                            {NumeroFactura})
+                       .value(QStringLiteral("NumeroFacturaAnterior"))
+                       .toInt();
     } catch (const sql::SqlError &) {
     }
     const QVariantMap fila = PrepararConsultaEncadenamiento(NumeroFactura, anterior);
@@ -488,7 +489,7 @@ QString TMDTicketBAI::GetXMLAnulaTicketBAI(int NumeroFactura)
     QVariantMap factura;
     try {
         factura =
-            Fila(QStringLiteral("SELECT FACTURA.* FROM FACTURA WHERE FACTURA.NumeroFactura = ?"), {NumeroFactura});
+            bd::Fila(QStringLiteral("SELECT FACTURA.* FROM FACTURA WHERE FACTURA.NumeroFactura = ?"), {NumeroFactura});
     } catch (const sql::SqlError &) {
     }
     if (factura.isEmpty())

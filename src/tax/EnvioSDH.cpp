@@ -146,8 +146,8 @@ void TMDSDH::entrada(TLlamada &Llamada, const QString &Texto)
 
 void TMDSDH::grabarSituacion(TLlamada &Llamada)
 {
-    Ejecutar(QStringLiteral("UPDATE FACTURA SET SituacionSDH = ? WHERE NumeroFactura = ?"),
-             {Llamada.Situacion, Llamada.Numero});
+    bd::Ejecutar(QStringLiteral("UPDATE FACTURA SET SituacionSDH = ? WHERE NumeroFactura = ?"),
+                 {Llamada.Situacion, Llamada.Numero});
 }
 
 void TMDSDH::grabarDocumentosError(TLlamada &Llamada, const QString &Enviado, const QString &Respuesta,
@@ -166,9 +166,9 @@ void TMDSDH::grabarDocumentosError(TLlamada &Llamada, const QString &Enviado, co
         try {
             // Another call of the same second keeps its own pair under the next free suffix.
             QString nombre = d.Nombre + momento;
-            for (int n = 2; !Fila(QStringLiteral("SELECT Nombre FROM DOCUTRON WHERE NombreTabla = 'FACTURA' AND "
-                                                 "ClaveTabla = ? AND Nombre = ?"),
-                                  {numero, nombre})
+            for (int n = 2; !bd::Fila(QStringLiteral("SELECT Nombre FROM DOCUTRON WHERE NombreTabla = 'FACTURA' AND "
+                                                     "ClaveTabla = ? AND Nombre = ?"),
+                                      {numero, nombre})
                                  .isEmpty();
                  ++n)
                 nombre = d.Nombre + momento + u'_' + QString::number(n);
@@ -247,7 +247,7 @@ QString TMDSDH::EnviarFacturaSDH(int NumeroFactura, const QString &Accion, const
     });
 
     log(l, QStringLiteral("02"), QStringLiteral(" Leyendo situación SDH..."));
-    l.Situacion = Fila(QStringLiteral("SELECT SituacionSDH FROM FACTURA WHERE NumeroFactura = ?"), {l.Numero})
+    l.Situacion = bd::Fila(QStringLiteral("SELECT SituacionSDH FROM FACTURA WHERE NumeroFactura = ?"), {l.Numero})
                       .value(QStringLiteral("SituacionSDH"))
                       .toString();
     if (l.Situacion.isEmpty())
@@ -256,7 +256,7 @@ QString TMDSDH::EnviarFacturaSDH(int NumeroFactura, const QString &Accion, const
     l.Informe = CabeceraInformeRespuesta(QStringLiteral("INFORME DE RESPUESTA DE SDH"));
 
     if (Accion != u"Validar" &&
-        Fila(QStringLiteral("SELECT NumeroFactura FROM FACTURA WHERE NumeroFactura = ?"), {l.Numero}).isEmpty()) {
+        bd::Fila(QStringLiteral("SELECT NumeroFactura FROM FACTURA WHERE NumeroFactura = ?"), {l.Numero}).isEmpty()) {
         log(l, QStringLiteral("03.1"), QStringLiteral(" Factura NO existe."));
         const QString texto = QStringLiteral("La Factura N. ") + QString::number(l.Numero) +
                               QStringLiteral(" (Acción: ") + Accion + QStringLiteral(") NO existe.");
@@ -419,9 +419,9 @@ void TMDSDH::GuardarXMLRespuesta(TLlamada &l, const QJsonObject &Resultado, cons
 void TMDSDH::GuardarEnlaceQR(TLlamada &l, const QJsonObject &Resultado)
 {
     const QString numero = QString::number(l.Numero);
-    if (!Fila(QStringLiteral("SELECT ClaveTabla FROM DOCUTRON WHERE NombreTabla = 'FACTURA' AND ClaveTabla = ? AND "
-                             "Nombre = 'urlQR'"),
-              {numero})
+    if (!bd::Fila(QStringLiteral("SELECT ClaveTabla FROM DOCUTRON WHERE NombreTabla = 'FACTURA' AND ClaveTabla = ? AND "
+                                 "Nombre = 'urlQR'"),
+                  {numero})
              .isEmpty())
         return;
     const QString qr = sdh::Texto(Resultado, QStringLiteral("urlQR"));
@@ -451,8 +451,8 @@ void TMDSDH::GuardarFacturaAnterior(TLlamada &l, const QJsonObject &Resultado)
         log(l, QStringLiteral("42"),
             QStringLiteral(" Actualizando Número de Factura Anterior: ") + QString::number(anterior) +
                 QStringLiteral("..."));
-        Ejecutar(QStringLiteral("UPDATE FACTURA SET NumeroFacturaAnterior = ? WHERE NumeroFactura = ?"),
-                 {anterior, l.Numero});
+        bd::Ejecutar(QStringLiteral("UPDATE FACTURA SET NumeroFacturaAnterior = ? WHERE NumeroFactura = ?"),
+                     {anterior, l.Numero});
     } else if (Entero(Sql(QStringLiteral("SELECT COUNT(*) FROM FACTURA WHERE NumeroFacturaAnterior > 0"))) > 0) {
         const QString numero = QString::number(l.Numero);
         log(l, QStringLiteral("43"),

@@ -146,7 +146,8 @@ QByteArray TMDTicketBAI::publicarTBAI(const QString &Direccion, const QString &D
 QString TMDTicketBAI::EnviarTicketBAI(int NumeroFactura, const QString &Accion)
 {
     if (EsModoDemo() ||
-        Fila(QStringLiteral("SELECT NumeroFactura FROM FACTURA WHERE NumeroFactura = ?"), {NumeroFactura}).isEmpty())
+        bd::Fila(QStringLiteral("SELECT NumeroFactura FROM FACTURA WHERE NumeroFactura = ?"), {NumeroFactura})
+            .isEmpty())
         return {};
     const bool enviar = Accion == u"Enviar";
     const QString direccion =
@@ -160,9 +161,10 @@ QString TMDTicketBAI::EnviarTicketBAI(int NumeroFactura, const QString &Accion)
                                                                                        : QStringLiteral("140"));
 
     const QString documento =
-        Fila(QStringLiteral(
-                 "SELECT Descripcion FROM BLOBTAB WHERE NombreTabla = 'FACTURA' AND IdObjeto = ? AND ClaveTabla = ?"),
-             {tipoDocumento, QString::number(NumeroFactura)})
+        bd::Fila(
+            QStringLiteral(
+                "SELECT Descripcion FROM BLOBTAB WHERE NombreTabla = 'FACTURA' AND IdObjeto = ? AND ClaveTabla = ?"),
+            {tipoDocumento, QString::number(NumeroFactura)})
             .value(QStringLiteral("Descripcion"))
             .toString();
     // An invoice without its signed document (a proforma, one never signed) has
@@ -207,8 +209,8 @@ QString TMDTicketBAI::EnviarTicketBAI(int NumeroFactura, const QString &Accion)
 
     const QString error = EnUnidadDeTrabajo([&] {
         if (!situacion.isEmpty())
-            Ejecutar(QStringLiteral("UPDATE FACTURA SET SituacionTBAI = ? WHERE NumeroFactura = ?"),
-                     {situacion, NumeroFactura});
+            bd::Ejecutar(QStringLiteral("UPDATE FACTURA SET SituacionTBAI = ? WHERE NumeroFactura = ?"),
+                         {situacion, NumeroFactura});
         const int id = tributario::InsertarLogSII(
             {base, documento, respuestaLog, QStringLiteral("TicketBAI"), QString::number(NumeroFactura), QString()});
         tributario::RelacionarConLogSII(QStringLiteral("FACTURA"), QString::number(NumeroFactura), id);
@@ -223,11 +225,11 @@ QString TMDTicketBAI::enviarLROE(int NumeroFactura, const QString &Accion, const
     if (!MDCFactura || !MDEnvioBatuz)
         return QStringLiteral("Error: El módulo de envío a Batuz no está activo.");
     const QString numero = QString::number(NumeroFactura);
-    const QString ejercicio =
-        QString::number(tributario::FechaDeValor(
-                            Fila(QStringLiteral("SELECT Fecha FROM FACTURA WHERE NumeroFactura = ?"), {NumeroFactura})
-                                .value(QStringLiteral("Fecha")))
-                            .year());
+    const QString ejercicio = QString::number(
+        tributario::FechaDeValor(
+            bd::Fila(QStringLiteral("SELECT Fecha FROM FACTURA WHERE NumeroFactura = ?"), {NumeroFactura})
+                .value(QStringLiteral("Fecha")))
+            .year());
     const bool es240 = Modelo == u"240";
     QString capitulo, libro, accionRespuesta;
     if (Accion == u"Enviar") {
@@ -282,11 +284,12 @@ bool TMDTicketBAI::CheckFacturasTBAIPendientes()
     if (regimenes.TieneTicketBAI != u"SI" || (regimenes.OrganismoTributario.contains(QLatin1String("Bizkaia")) &&
                                               regimenes.TieneBATUZEnFacturacion == u"NO"))
         return false;
-    if (Fila(QStringLiteral("SELECT TOP 1 NumeroFactura FROM FACTURA WHERE FirmaFactura >= '!' AND FirmaFactura <= ? "
-                            "AND Origen <> 'Autofactura' AND (SituacionTBAI IN ('Pendiente', 'Enviado-Incorrecto', "
-                            "'Anulado-Incorrecto', 'Enviado-Parcial') OR (SituacionTBAI LIKE '%Enviado-%' AND "
-                            "Situacion = 'Anulada') OR SituacionTBAI IS NULL OR SituacionTBAI = '')"),
-             {QString(100, u'z')})
+    if (bd::Fila(
+            QStringLiteral("SELECT TOP 1 NumeroFactura FROM FACTURA WHERE FirmaFactura >= '!' AND FirmaFactura <= ? "
+                           "AND Origen <> 'Autofactura' AND (SituacionTBAI IN ('Pendiente', 'Enviado-Incorrecto', "
+                           "'Anulado-Incorrecto', 'Enviado-Parcial') OR (SituacionTBAI LIKE '%Enviado-%' AND "
+                           "Situacion = 'Anulada') OR SituacionTBAI IS NULL OR SituacionTBAI = '')"),
+            {QString(100, u'z')})
             .isEmpty())
         return false;
     MensajeInformacion(
@@ -305,7 +308,7 @@ void TMDTicketBAI::EnviarTicketBAI_Async(int NumeroFactura, const QString &Accio
     if (EsModoDemo())
         return;
     const QString instancia =
-        Fila(QStringLiteral("SELECT TOP 1 IdInstanciaQMAsync FROM PARAFACT ORDER BY IdRegistro DESC"))
+        bd::Fila(QStringLiteral("SELECT TOP 1 IdInstanciaQMAsync FROM PARAFACT ORDER BY IdRegistro DESC"))
             .value(QStringLiteral("IdInstanciaQMAsync"))
             .toString();
     InsertarComando(*ModuloDatos, QStringLiteral("Funcion"), QStringLiteral("MDFacturacion.EnviarTicketBAI"),

@@ -121,8 +121,8 @@ void TfFACTFACE::FormShow(TComponent *)
     if (ClienteOmision == 0)
         return;
     const auto centro = [&](const QString &Condicion, const QVariantList &Valores) {
-        return Filas(QStringLiteral("SELECT CodigoCentro, Nombre FROM CENTRO WHERE CodigoCliente = ?") + Condicion,
-                     QVariantList{ClienteOmision} + Valores);
+        return bd::Filas(QStringLiteral("SELECT CodigoCentro, Nombre FROM CENTRO WHERE CodigoCliente = ?") + Condicion,
+                         QVariantList{ClienteOmision} + Valores);
     };
     const QList<QVariantMap> todos = centro({}, {});
     for (int i = 0; i < 4; ++i) {

@@ -60,16 +60,16 @@ QString TMDTicketBAI::FirmarDocumento(int NumeroFactura, bool Anulada)
     const QString idObjeto = Anulada ? QStringLiteral("TBAIAnulada") : QStringLiteral("TBAI");
     if (!Anulada) {
         // What the service received, or what a later invoice chains to, keeps its signature.
-        const QVariantMap factura = Fila(
+        const QVariantMap factura = bd::Fila(
             QStringLiteral("SELECT SituacionTBAI, FirmaFactura FROM FACTURA WHERE NumeroFactura = ?"), {NumeroFactura});
         const QString situacion = factura.value(QStringLiteral("SituacionTBAI")).toString();
         if (situacion.endsWith(QLatin1String("-Correcto")) || situacion.endsWith(QLatin1String("-Parcial")))
             return QStringLiteral("Error: La factura ") + clave +
                    QStringLiteral(" ya ha sido recibida por TicketBAI y no puede firmarse de nuevo.");
         if (!factura.value(QStringLiteral("FirmaFactura")).toString().isEmpty() &&
-            !Fila(QStringLiteral("SELECT TOP 1 NumeroFactura FROM FACTURA WHERE NumeroFacturaAnterior = ? AND "
-                                 "FirmaFactura <> ''"),
-                  {NumeroFactura})
+            !bd::Fila(QStringLiteral("SELECT TOP 1 NumeroFactura FROM FACTURA WHERE NumeroFacturaAnterior = ? AND "
+                                     "FirmaFactura <> ''"),
+                      {NumeroFactura})
                  .isEmpty())
             return QStringLiteral("Error: La factura ") + clave +
                    QStringLiteral(" está encadenada a una factura posterior y no puede firmarse de nuevo.");
@@ -134,15 +134,15 @@ QString TMDTicketBAI::FirmarDocumento(int NumeroFactura, bool Anulada)
 
     return EnUnidadDeTrabajo([&]() -> QString {
         try {
-            Ejecutar(
+            bd::Ejecutar(
                 QStringLiteral("DELETE FROM BLOBTAB WHERE NombreTabla = 'FACTURA' AND ClaveTabla = ? AND IdObjeto = ?"),
                 {clave, idObjeto});
             ModuloDatos->SetArchivoEnBLOBTAB(QStringLiteral("FACTURA"), clave, idObjeto, QStringLiteral("XML"), archivo,
                                              idObjeto + u'_' + clave, descripcion);
             if (!Anulada)
-                Ejecutar(QStringLiteral("UPDATE FACTURA SET FirmaFactura = ?, SituacionTBAI = 'Pendiente' WHERE "
-                                        "NumeroFactura = ?"),
-                         {firma.left(100), NumeroFactura});
+                bd::Ejecutar(QStringLiteral("UPDATE FACTURA SET FirmaFactura = ?, SituacionTBAI = 'Pendiente' WHERE "
+                                            "NumeroFactura = ?"),
+                             {firma.left(100), NumeroFactura});
         } catch (const Exception &error) {
             return QStringLiteral("Error: ") + error.Message();
         }

@@ -44,7 +44,7 @@ TListaLineasDetalleTicketBAI TMDCFactura::GetLineasDetalleParaTicketBAI(int Nume
     const QString cabeceraTabla = !provisional              ? QStringLiteral("FACTURA")
                                   : tablaCabecera.isEmpty() ? QStringLiteral("FACTURA2")
                                                             : tablaCabecera;
-    const QVariantMap cabecera = Fila(
+    const QVariantMap cabecera = bd::Fila(
         QStringLiteral("SELECT * FROM ") + cabeceraTabla + QStringLiteral(" WHERE NumeroFactura = ?"), {NumeroFactura});
     if (cabecera.isEmpty())
         return {};
@@ -75,8 +75,8 @@ TListaLineasDetalleTicketBAI TMDCFactura::GetLineasDetalleParaTicketBAI(int Nume
         lineas = QStringLiteral("SELECT LALBARAN.* FROM LALBARAN WHERE LALBARAN.") + columna +
                  QStringLiteral(" = ? ORDER BY LALBARAN.NumeroAlbaran, LALBARAN.Linea");
     }
-    const bool ivaIncluido = Fila(QStringLiteral("SELECT ModalidadIVA FROM SERIE WHERE Codigo = ?"),
-                                  {ModuloDatos->GetSerie(NumeroFactura, QStringLiteral("Facturas"))})
+    const bool ivaIncluido = bd::Fila(QStringLiteral("SELECT ModalidadIVA FROM SERIE WHERE Codigo = ?"),
+                                      {ModuloDatos->GetSerie(NumeroFactura, QStringLiteral("Facturas"))})
                                  .value(QStringLiteral("ModalidadIVA"))
                                  .toString() == u"IVA Incluido";
     const Decimal cambio = Importe(cabecera.value(QStringLiteral("Cambio")));
@@ -86,7 +86,7 @@ TListaLineasDetalleTicketBAI TMDCFactura::GetLineasDetalleParaTicketBAI(int Nume
 
     TListaLineasDetalleTicketBAI lista;
     const auto &alternativa = TMDFacturacion::Ganchos().TieneUnidadAlternativa;
-    for (const QVariantMap &l : Filas(lineas, {NumeroFactura})) {
+    for (const QVariantMap &l : bd::Filas(lineas, {NumeroFactura})) {
         const Decimal f = Factor(Importe(l.value(QStringLiteral("PorcentajeIVA"))),
                                  Importe(l.value(QStringLiteral("PorcentajeRgo"))));
         const Decimal precio = Importe(l.value(QStringLiteral("Precio")));
@@ -117,7 +117,7 @@ TListaLineasDetalleTicketBAI TMDCFactura::GetLineasDetalleParaTicketBAI(int Nume
     };
     QList<TGrupo> bases;
     Decimal total;
-    for (const QVariantMap &g : Filas(grupos, {NumeroFactura})) {
+    for (const QVariantMap &g : bd::Filas(grupos, {NumeroFactura})) {
         bases << TGrupo{Importe(g.value(QStringLiteral("PorcentajeIVA"))),
                         Importe(g.value(QStringLiteral("PorcentajeRgo"))),
                         Importe(g.value(QStringLiteral("BaseImponible")))};

@@ -334,13 +334,13 @@ private:
                            "(ImporteRgo1 + ImporteRgo2 + ImporteRgo3) AS RecargoRectificada, Cambio ");
         QVariantMap rectificada;
         if (!contable_)
-            rectificada = ventas::Fila(columnas + QStringLiteral("FROM FACTURA WHERE NumeroFactura = ?"), {Numero});
+            rectificada = bd::Fila(columnas + QStringLiteral("FROM FACTURA WHERE NumeroFactura = ?"), {Numero});
         else if (Numero.contains(u'/'))
             rectificada =
-                ventas::Fila(columnas + QStringLiteral("FROM EMITIDA WHERE Ejercicio = ? AND NumeroDocumento = ?"),
-                             {Numero.section(u'/', 0, 0), Numero.section(u'/', 1)});
+                bd::Fila(columnas + QStringLiteral("FROM EMITIDA WHERE Ejercicio = ? AND NumeroDocumento = ?"),
+                         {Numero.section(u'/', 0, 0), Numero.section(u'/', 1)});
         else
-            rectificada = ventas::Fila(columnas + QStringLiteral("FROM EMITIDA WHERE NumeroDocumento = ?"), {Numero});
+            rectificada = bd::Fila(columnas + QStringLiteral("FROM EMITIDA WHERE NumeroDocumento = ?"), {Numero});
         if (rectificada.isEmpty())
             throw EFacturaFiscalError(QStringLiteral("'' is not a valid date"));
         TDetalleRectificada d;
@@ -358,8 +358,8 @@ private:
             SerieYNumero(ModuloDatos->GetSerie(NumeroEntero(Numero), QStringLiteral("Facturas")), Numero);
         if (m_.EsEmitidaPorTerceros)
             d.Cabecera.NumFactura =
-                ventas::Fila(QStringLiteral("SELECT NumeroFacturaAuxiliar FROM FACTURA WHERE NumeroFactura = ?"),
-                             {d.Cabecera.NumFactura})
+                bd::Fila(QStringLiteral("SELECT NumeroFacturaAuxiliar FROM FACTURA WHERE NumeroFactura = ?"),
+                         {d.Cabecera.NumFactura})
                     .value(QStringLiteral("NumeroFacturaAuxiliar"))
                     .toString();
         return d;
@@ -456,12 +456,12 @@ private:
     bool ConRetencion()
     {
         try {
-            return !ventas::Fila(QStringLiteral("SELECT CodigoCuenta FROM APUNTE WHERE NumeroAsiento = ? AND "
-                                                "Ejercicio = ? AND CodigoCuenta = ?"),
-                                 {Columna(fila_, QStringLiteral("NumeroAsiento")),
-                                  Columna(fila_, QStringLiteral("Ejercicio")),
-                                  tributario::ConContabilidad(
-                                      [](TMDContabilidad &C) { return C.ParametrosCodigoCuentaHPAcreedIRPF(); })})
+            return !bd::Fila(QStringLiteral("SELECT CodigoCuenta FROM APUNTE WHERE NumeroAsiento = ? AND "
+                                            "Ejercicio = ? AND CodigoCuenta = ?"),
+                             {Columna(fila_, QStringLiteral("NumeroAsiento")),
+                              Columna(fila_, QStringLiteral("Ejercicio")),
+                              tributario::ConContabilidad(
+                                  [](TMDContabilidad &C) { return C.ParametrosCodigoCuentaHPAcreedIRPF(); })})
                         .isEmpty();
         } catch (const sql::SqlError &) {
             return false;

@@ -61,7 +61,7 @@ QString TMDTicketBAI::cfg() const
     if (MDFacturacion)
         return MDFacturacion->ParametrosCfgOrganismoTributario();
     try {
-        return Fila(QStringLiteral("SELECT TOP 1 CfgOrganismoTributario FROM PARAFACT ORDER BY IdRegistro DESC"))
+        return bd::Fila(QStringLiteral("SELECT TOP 1 CfgOrganismoTributario FROM PARAFACT ORDER BY IdRegistro DESC"))
             .value(QStringLiteral("CfgOrganismoTributario"))
             .toString();
     } catch (const sql::SqlError &) {
@@ -195,9 +195,10 @@ void TMDTicketBAI::SetTicketBAIValues(int NumeroFactura, QString &IdTicketBAI, Q
     QRTicketBAI.clear();
     if (NumeroFactura == 0)
         return;
-    const QVariantMap factura = Fila(QStringLiteral("SELECT Fecha, FirmaFactura, TotalFactura, NumeroFacturaAuxiliar, "
-                                                    "EsFacturaTerceros FROM FACTURA WHERE NumeroFactura = ?"),
-                                     {NumeroFactura});
+    const QVariantMap factura =
+        bd::Fila(QStringLiteral("SELECT Fecha, FirmaFactura, TotalFactura, NumeroFacturaAuxiliar, "
+                                "EsFacturaTerceros FROM FACTURA WHERE NumeroFactura = ?"),
+                 {NumeroFactura});
     const QString firma = factura.value(QStringLiteral("FirmaFactura")).toString();
     if (firma.isEmpty())
         return;

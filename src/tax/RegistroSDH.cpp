@@ -39,13 +39,13 @@ QString NumeroSinSerie(int NumeroUsado, qint64 Serie)
 QVariantMap FilaRegistro(const QString &Tabla, int Numero)
 {
     try {
-        return Fila(QStringLiteral("SELECT ") + Tabla +
-                        QStringLiteral(".*, CLIENTE.ClaveIdPaisResidencia AS "
-                                       "ClaveIdPaisResidencia FROM ") +
-                        Tabla + QStringLiteral(" LEFT OUTER JOIN CLIENTE ON ") + Tabla +
-                        QStringLiteral(".CodigoCliente = CLIENTE.Codigo WHERE ") + Tabla +
-                        QStringLiteral(".NumeroFactura = ?"),
-                    {Numero});
+        return bd::Fila(QStringLiteral("SELECT ") + Tabla +
+                            QStringLiteral(".*, CLIENTE.ClaveIdPaisResidencia AS "
+                                           "ClaveIdPaisResidencia FROM ") +
+                            Tabla + QStringLiteral(" LEFT OUTER JOIN CLIENTE ON ") + Tabla +
+                            QStringLiteral(".CodigoCliente = CLIENTE.Codigo WHERE ") + Tabla +
+                            QStringLiteral(".NumeroFactura = ?"),
+                        {Numero});
     } catch (const Exception &) {
         return {};
     }
@@ -100,16 +100,17 @@ public:
         QString tin = m_.Destinatario.NIF.trimmed();
         if (tin.isEmpty() && m_.Destinatario.IdOtro)
             tin = m_.Destinatario.IdOtro->Id.trimmed();
-        const QVariantMap cliente = Fila(QStringLiteral("SELECT C.ClaveIdPaisResidencia, F.CodigoPais FROM ") + Tabla +
-                                             QStringLiteral(" F LEFT OUTER JOIN CLIENTE C ON C.Codigo = "
-                                                            "F.CodigoCliente WHERE F.NumeroFactura = ?"),
-                                         {Numero});
+        const QVariantMap cliente =
+            bd::Fila(QStringLiteral("SELECT C.ClaveIdPaisResidencia, F.CodigoPais FROM ") + Tabla +
+                         QStringLiteral(" F LEFT OUTER JOIN CLIENTE C ON C.Codigo = "
+                                        "F.CodigoCliente WHERE F.NumeroFactura = ?"),
+                     {Numero});
         QString tipoDocumento = cliente.value(QStringLiteral("ClaveIdPaisResidencia")).toString();
         if (tipoDocumento.isEmpty() || tipoDocumento == u"1")
             tipoDocumento = QStringLiteral("0");
         QString pais = cliente.value(QStringLiteral("CodigoPais")).toString();
         if (!pais.isEmpty()) {
-            const QString iso = Fila(QStringLiteral("SELECT CodigoPaisISO FROM PAIS WHERE Codigo = ?"), {pais})
+            const QString iso = bd::Fila(QStringLiteral("SELECT CodigoPaisISO FROM PAIS WHERE Codigo = ?"), {pais})
                                     .value(QStringLiteral("CodigoPaisISO"))
                                     .toString();
             if (!iso.isEmpty())
@@ -200,11 +201,11 @@ private:
         Decimal base = R.BaseRectificada, cuota = R.CuotaRectificada, recargo = R.RecargoRectificada;
         if (R.Detalle.size() > 1) {
             const QVariantMap propia =
-                Fila(QStringLiteral("SELECT (BaseImponible1+BaseImponible2+BaseImponible3) AS B, "
-                                    "(ImporteIVA1+ImporteIVA2+ImporteIVA3) AS I, "
-                                    "(ImporteRgo1+ImporteRgo2+ImporteRgo3) AS R FROM FACTURA WHERE "
-                                    "NumeroFactura = ?"),
-                     {(D.Cabecera.NumSerie + D.Cabecera.NumFactura).toLongLong()});
+                bd::Fila(QStringLiteral("SELECT (BaseImponible1+BaseImponible2+BaseImponible3) AS B, "
+                                        "(ImporteIVA1+ImporteIVA2+ImporteIVA3) AS I, "
+                                        "(ImporteRgo1+ImporteRgo2+ImporteRgo3) AS R FROM FACTURA WHERE "
+                                        "NumeroFactura = ?"),
+                         {(D.Cabecera.NumSerie + D.Cabecera.NumFactura).toLongLong()});
             base = Importe(propia.value(QStringLiteral("B")));
             cuota = Importe(propia.value(QStringLiteral("I")));
             recargo = Importe(propia.value(QStringLiteral("R")));

@@ -144,8 +144,8 @@ QString TMDCFactura::procesarRespuesta(const TLibroLROE &Libro, const QString &P
                     else
                         resultado +=
                             QStringLiteral("\r\n") + documento + u'|' + registro.Codigo + u'|' + registro.Descripcion;
-                    Ejecutar(QStringLiteral("UPDATE FACTURA SET SituacionTBAI = ? WHERE NumeroFactura = ?"),
-                             {situacion, documento});
+                    bd::Ejecutar(QStringLiteral("UPDATE FACTURA SET SituacionTBAI = ? WHERE NumeroFactura = ?"),
+                                 {situacion, documento});
                     tributario::RelacionarConLogSII(QStringLiteral("FACTURA"), documento, id);
                     continue;
                 }
@@ -158,12 +158,12 @@ QString TMDCFactura::procesarRespuesta(const TLibroLROE &Libro, const QString &P
                 if (!aceptado)
                     resultado += QStringLiteral("\r\n") + ejercicio + u'/' + numero + u'|' + registro.Codigo + u'|' +
                                  registro.Descripcion;
-                Ejecutar(QStringLiteral("UPDATE EMITIDA SET SituacionBATUZ = ? WHERE Ejercicio = ? AND "
-                                        "NumeroDocumento = ?"),
-                         {tipo + sufijo, ejercicio, numero});
+                bd::Ejecutar(QStringLiteral("UPDATE EMITIDA SET SituacionBATUZ = ? WHERE Ejercicio = ? AND "
+                                            "NumeroDocumento = ?"),
+                             {tipo + sufijo, ejercicio, numero});
                 tributario::RelacionarConLogSII(QStringLiteral("EMITIDA"), ejercicio + u'|' + numero, id);
-                Ejecutar(QStringLiteral("UPDATE FACTURA SET SituacionTBAI = ? WHERE NumeroFactura = ?"),
-                         {base + sufijo, numero});
+                bd::Ejecutar(QStringLiteral("UPDATE FACTURA SET SituacionTBAI = ? WHERE NumeroFactura = ?"),
+                             {base + sufijo, numero});
             }
         }
         return QString();

@@ -570,8 +570,8 @@ void TfTBAISRVE::pbEnviar_DatosClick(TComponent *)
     QStringList respuestas;
     for (const QString &clave : claves) {
         const QString numero = clave.section(u'|', 0, 0);
-        const QVariantMap fila = ventas::Fila(
-            QStringLiteral("SELECT Situacion, SituacionTBAI FROM FACTURA WHERE NumeroFactura = ?"), {numero});
+        const QVariantMap fila =
+            bd::Fila(QStringLiteral("SELECT Situacion, SituacionTBAI FROM FACTURA WHERE NumeroFactura = ?"), {numero});
         if (fila.isEmpty())
             continue;
         const QString accion = AccionEnvioTBAI(fila.value(QStringLiteral("Situacion")).toString().trimmed(),

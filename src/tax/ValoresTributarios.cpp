@@ -51,10 +51,9 @@ QString DocumentoGuardado(const QString &NombreTabla, const QString &ClaveTabla,
 
 int InsertarLogSII(const TRegistroLogSII &Registro)
 {
-    const int id = ventas::Fila(QStringLiteral("SELECT ISNULL(MAX(Id), 0) + 1 AS Id FROM LOGSII"))
-                       .value(QStringLiteral("Id"))
-                       .toInt();
-    ventas::Ejecutar(
+    const int id =
+        bd::Fila(QStringLiteral("SELECT ISNULL(MAX(Id), 0) + 1 AS Id FROM LOGSII")).value(QStringLiteral("Id")).toInt();
+    bd::Ejecutar(
         QStringLiteral("INSERT INTO LOGSII (Id, Fecha, Tipo, XMLEnvio, XMLRespuesta, Procedencia, Documentos, Libro) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
         {id, QDateTime(Clock::Today(), QTime(0, 0)), Registro.Tipo, Registro.XMLEnvio, Registro.XMLRespuesta,
@@ -64,9 +63,9 @@ int InsertarLogSII(const TRegistroLogSII &Registro)
 
 void RelacionarConLogSII(const QString &Tabla, const QString &Clave, int IdLog)
 {
-    ventas::Ejecutar(QStringLiteral("INSERT INTO RELACION (NombreTablaA, ClaveTablaA, NombreTablaB, ClaveTablaB) "
-                                    "VALUES (?, ?, 'LOGSII', ?)"),
-                     {Tabla, Clave, QString::number(IdLog)});
+    bd::Ejecutar(QStringLiteral("INSERT INTO RELACION (NombreTablaA, ClaveTablaA, NombreTablaB, ClaveTablaB) "
+                                "VALUES (?, ?, 'LOGSII', ?)"),
+                 {Tabla, Clave, QString::number(IdLog)});
 }
 
 bool EscribirArchivoPrivado(const QString &Path, const QByteArray &Datos)
@@ -86,10 +85,10 @@ QString DatoEmpresaContable(int NumeroFactura, const QString &Dato)
 bool EsFacturaDeServicios(const QVariant &Numero, const QString &Columna)
 {
     const QList<QVariantMap> funciones =
-        ventas::Filas(QStringLiteral("SELECT DISTINCT ARTICULO.TipoFuncionContable FROM LALBARAN JOIN ARTICULO ON "
-                                     "LALBARAN.CodigoArticulo = ARTICULO.Codigo WHERE LALBARAN.") +
-                          Columna + QStringLiteral(" = ?"),
-                      {Numero});
+        bd::Filas(QStringLiteral("SELECT DISTINCT ARTICULO.TipoFuncionContable FROM LALBARAN JOIN ARTICULO ON "
+                                 "LALBARAN.CodigoArticulo = ARTICULO.Codigo WHERE LALBARAN.") +
+                      Columna + QStringLiteral(" = ?"),
+                  {Numero});
     return funciones.size() == 1 &&
            funciones.first().value(QStringLiteral("TipoFuncionContable")).toString() == u"Servicios";
 }

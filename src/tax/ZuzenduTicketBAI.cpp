@@ -73,7 +73,7 @@ QString TMDTicketBAI::GetXMLZuzenduAlta(int NumeroFactura, const QString &Accion
     if (cuerpo.isEmpty())
         return {};
     const QString firma =
-        Fila(QStringLiteral("SELECT FirmaFactura FROM FACTURA WHERE NumeroFactura = ?"), {NumeroFactura})
+        bd::Fila(QStringLiteral("SELECT FirmaFactura FROM FACTURA WHERE NumeroFactura = ?"), {NumeroFactura})
             .value(QStringLiteral("FirmaFactura"))
             .toString();
     const QString documento =
@@ -112,7 +112,8 @@ QString TMDTicketBAI::EnviarZUZENDU(int NumeroFactura, const QString &Situacion,
     const bool anulada = Situacion == u"Anulada";
     // An empty state counts as pending: such an invoice is sent, not corrected.
     if ((!anulada && (SituacionTBAI == u"Pendiente" || SituacionTBAI.isEmpty())) ||
-        Fila(QStringLiteral("SELECT NumeroFactura FROM FACTURA WHERE NumeroFactura = ?"), {NumeroFactura}).isEmpty())
+        bd::Fila(QStringLiteral("SELECT NumeroFactura FROM FACTURA WHERE NumeroFactura = ?"), {NumeroFactura})
+            .isEmpty())
         return {};
     const QString direccion = ValorConfiguracionTBAI(
         anulada ? QStringLiteral("URLZuzenduAnulacion") : QStringLiteral("URLZuzenduAlta"), false);
@@ -155,8 +156,8 @@ QString TMDTicketBAI::EnviarZUZENDU(int NumeroFactura, const QString &Situacion,
         const int id = InsertarLogSII(
             {base, documento, respuestaLog, QStringLiteral("ZuzenduBAI"), QString::number(NumeroFactura), QString()});
         RelacionarConLogSII(QStringLiteral("FACTURA"), QString::number(NumeroFactura), id);
-        Ejecutar(QStringLiteral("UPDATE FACTURA SET SituacionTBAI = ? WHERE NumeroFactura = ?"),
-                 {situacion, NumeroFactura});
+        bd::Ejecutar(QStringLiteral("UPDATE FACTURA SET SituacionTBAI = ? WHERE NumeroFactura = ?"),
+                     {situacion, NumeroFactura});
         return QString();
     });
     return error.isEmpty() ? resultado : error;

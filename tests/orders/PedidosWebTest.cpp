@@ -345,6 +345,23 @@ TEST_F(TotalesPedidoWeb, TaxGroupsCurrencyAndMissingArticles)
     EXPECT_EQ(Dos(T.TotalPedido), "7.00");
 }
 
+// A reading that fails reaches the caller's error path: no basket totalled
+// without its lines, no order dated with 0 days of transit.
+TEST_F(TotalesPedidoWeb, AReadingThatFailsIsNotTakenForNoRows)
+{
+    Parametros("SI", "NO", "NO");
+    Cesta(1);
+    LineaCesta(1, 1, QStringLiteral("A-001"), "10");
+    EXPECT_EQ(Dos(Totales(1).Subtotal), "10.00");
+    EXPECT_EQ(pedidos->CalculaDiasTransito(1, QString()), 3);
+    // The columns those readings take are gone.
+    Empresa("ALTER TABLE ARTICULO DROP COLUMN MasaNeta");
+    Empresa("ALTER TABLE CLIENTE DROP COLUMN DiasTransito");
+    TTotalesPedido T;
+    EXPECT_THROW(pedidos->CalculaTotalesPedidoWeb(1, false, T), sql::SqlError);
+    EXPECT_THROW(pedidos->CalculaDiasTransito(1, QString()), sql::SqlError);
+}
+
 } // namespace
 
 namespace {

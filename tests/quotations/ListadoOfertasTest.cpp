@@ -124,14 +124,16 @@ protected:
     }
     QVariantMap Cabecera()
     {
-        return ventas::FilasGeneral(QStringLiteral("SELECT * FROM ") + temporal->TableName()).value(0);
+        return bd::Filas(QStringLiteral("SELECT * FROM ") + temporal->TableName(), {}, ConexionDatabaseGeneral)
+            .value(0);
     }
     // Linea|CodigoArticulo|Descripcion|Cantidad|PrecioNeto of each printed row.
     QStringList Lineas()
     {
         QStringList filas;
-        for (const QVariantMap &f : ventas::FilasGeneral(QStringLiteral("SELECT * FROM ") + ltemporal->TableName() +
-                                                         QStringLiteral(" ORDER BY Linea"))) {
+        for (const QVariantMap &f :
+             bd::Filas(QStringLiteral("SELECT * FROM ") + ltemporal->TableName() + QStringLiteral(" ORDER BY Linea"),
+                       {}, ConexionDatabaseGeneral)) {
             QStringList c;
             for (const char *campo : {"Linea", "CodigoArticulo", "Descripcion", "Cantidad", "PrecioNeto"}) {
                 const QVariant v = f.value(QLatin1String(campo));
@@ -185,9 +187,10 @@ TEST_F(ListadoOfertas, PricesFollowTheBoxesAndTheCustomersWord)
     EXPECT_EQ(cabecera.value(QStringLiteral("Nombre")).toString(), QStringLiteral("O'NEIL"));
     EXPECT_EQ(cabecera.value(QStringLiteral("AbreviaturaMoneda")).toString(), QStringLiteral("EUR"));
     EXPECT_EQ(cabecera.value(QStringLiteral("CIF")).toString(), QStringLiteral("B12345678"));
-    const QVariantMap linea = ventas::FilasGeneral(QStringLiteral("SELECT * FROM ") + ltemporal->TableName() +
-                                                   QStringLiteral(" WHERE Linea = 1"))
-                                  .value(0);
+    const QVariantMap linea =
+        bd::Filas(QStringLiteral("SELECT * FROM ") + ltemporal->TableName() + QStringLiteral(" WHERE Linea = 1"), {},
+                  ConexionDatabaseGeneral)
+            .value(0);
     EXPECT_EQ(linea.value(QStringLiteral("CodigoAlternativo2")).toString(), QStringLiteral("ALT-1"));
     EXPECT_EQ(linea.value(QStringLiteral("CodigoMercancia")).toString(), QStringLiteral("7307"));
     EXPECT_EQ(linea.value(QStringLiteral("CodigoEnvase")).toString(), QStringLiteral("CAJA"));

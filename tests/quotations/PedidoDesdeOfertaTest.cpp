@@ -97,8 +97,9 @@ TEST_F(PedidoDesdeOfertaTest, TheCopiesAskedForGoWithTheOrder)
 
 TEST_F(PedidoDesdeOfertaTest, AFailureLeavesTheFileAsItWas)
 {
-    // The order lines cannot be written: no header stays, no quotation line is accepted.
-    Empresa("DROP TABLE LPEDIDO");
+    // The order lines cannot be written (a column they fill is gone): no header stays, no quotation line is
+    // accepted.
+    Empresa("ALTER TABLE LPEDIDO DROP COLUMN DescripcionAmpliada");
     const TPedidoDesdeOferta R = GenerarPedidoDesdeOferta(5, {1, 2});
     EXPECT_EQ(R.NumeroRegistro, 0);
     EXPECT_TRUE(R.Motivo.startsWith(QStringLiteral("¡ El pedido no ha sido generado !"))) << qPrintable(R.Motivo);

@@ -65,7 +65,7 @@ protected:
     static QString Lista(const QString &Sentencia, const QVariantList &Valores = {})
     {
         QStringList valores;
-        for (const QVariantMap &fila : ventas::Filas(Sentencia, Valores))
+        for (const QVariantMap &fila : bd::Filas(Sentencia, Valores))
             valores << fila.first().toString();
         return valores.join(u',');
     }

@@ -4,6 +4,7 @@
 // (order-reference and separator lines, batch merge).
 #include "DocumentoFixture.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <sales/DocumentoAlbaran.h>
 
 using namespace qvn;
@@ -107,9 +108,9 @@ TEST_F(DocumentoAlbaran, APrintListSelectsEachExistingNoteOnceAndTheInvoicedBoxe
         o.NoFacturados = c.NoFacturados;
         Rellenar(o, s);
         QList<qint64> numeros;
-        for (const QVariantMap &f :
-             ventas::FilasGeneral(QStringLiteral("SELECT NumeroAlbaran FROM ") + Temporal->TableName() +
-                                  QStringLiteral(" ORDER BY NumeroAlbaran")))
+        for (const QVariantMap &f : bd::Filas(QStringLiteral("SELECT NumeroAlbaran FROM ") + Temporal->TableName() +
+                                                  QStringLiteral(" ORDER BY NumeroAlbaran"),
+                                              {}, ConexionDatabaseGeneral))
             numeros << f.value(QStringLiteral("NumeroAlbaran")).toLongLong();
         EXPECT_EQ(numeros, c.Numeros) << c.Lista.toStdString() << " " << c.Facturados << c.NoFacturados;
     }

@@ -36,15 +36,17 @@ protected:
     }
     QList<QVariantMap> Cabeceras()
     {
-        return ventas::FilasGeneral(QStringLiteral("SELECT * FROM ") + Temporal->TableName() +
-                                    QStringLiteral(" ORDER BY ") + Clave);
+        return bd::Filas(QStringLiteral("SELECT * FROM ") + Temporal->TableName() + QStringLiteral(" ORDER BY ") +
+                             Clave,
+                         {}, ConexionDatabaseGeneral);
     }
     QStringList Lineas(const QString &Columnas)
     {
         QStringList filas;
-        for (const QVariantMap &fila : ventas::FilasGeneral(
-                 QStringLiteral("SELECT ") + Columnas + QStringLiteral(" FROM ") + LTemporal->TableName() +
-                 QStringLiteral(" ORDER BY ") + Clave + QStringLiteral(", Linea"))) {
+        for (const QVariantMap &fila :
+             bd::Filas(QStringLiteral("SELECT ") + Columnas + QStringLiteral(" FROM ") + LTemporal->TableName() +
+                           QStringLiteral(" ORDER BY ") + Clave + QStringLiteral(", Linea"),
+                       {}, ConexionDatabaseGeneral)) {
             QStringList valores;
             for (const QString &columna : Columnas.split(QStringLiteral(", "))) {
                 const QVariant valor = fila.value(columna);

@@ -110,8 +110,8 @@ TEST_F(EtiquetasOdetteTest, PackageLabelsGoToTheLastRowOfEachPackage)
     // The label's own values: recipient, the series number its option asks for,
     // the article's unit and version, the customer's supplier code.
     const QVariantMap etiqueta =
-        ventas::Fila(QStringLiteral("SELECT Receptor, NumeroSerie, OpcCantidad, ModalidadIngenieria, CodigoProveedor, "
-                                    "DireccionProveedor FROM ODETTE WHERE CodigoEtiqueta = '00000122'"));
+        bd::Fila(QStringLiteral("SELECT Receptor, NumeroSerie, OpcCantidad, ModalidadIngenieria, CodigoProveedor, "
+                                "DireccionProveedor FROM ODETTE WHERE CodigoEtiqueta = '00000122'"));
     QStringList valores;
     for (const char *c :
          {"Receptor", "NumeroSerie", "OpcCantidad", "ModalidadIngenieria", "CodigoProveedor", "DireccionProveedor"})

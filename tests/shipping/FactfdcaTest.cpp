@@ -143,7 +143,7 @@ TEST_F(FactfdcaTest, ANoteFromItsFormBecomesTheLineOfANewDocument)
               u"Transportes Ria|1234-BCD|ria@x.es");
     // The line filled from the note: weight, packages, places, the first description.
     const QVariantMap linea =
-        ventas::Fila(QStringLiteral("SELECT * FROM LDECA WHERE NumeroDocumento = 5 AND NumeroDocumentoAux = 7"));
+        bd::Fila(QStringLiteral("SELECT * FROM LDECA WHERE NumeroDocumento = 5 AND NumeroDocumentoAux = 7"));
     EXPECT_EQ(QStringList({QString::number(linea.value(QStringLiteral("Peso")).toDouble()),
                            linea.value(QStringLiteral("NumeroBultos")).toString(),
                            linea.value(QStringLiteral("LugarOrigenEnvio")).toString(),
@@ -182,7 +182,7 @@ TEST_F(FactfdcaTest, TheChannelShowsItsNameAndTheLogoIsABox)
     }
     // Chosen by name, stored as its number; the box writes "SI", then "NO".
     const auto guardado = [] {
-        return ventas::Fila(QStringLiteral("SELECT CanalNotificacion, Logo FROM DECA WHERE NumeroDocumento = 4"));
+        return bd::Fila(QStringLiteral("SELECT CanalNotificacion, Logo FROM DECA WHERE NumeroDocumento = 4"));
     };
     canal->setCurrentIndex(canal->findText(QStringLiteral("WhatsApp")));
     logo->click();
@@ -384,7 +384,7 @@ TEST_F(FactfdcaTest, TheFormAsksFirstKeepsRegisteredDocumentsAndWantsSavedData)
     ASSERT_TRUE(form->Table1->Locate(QStringLiteral("NumeroDocumento"), 2));
     Empresa("INSERT INTO LDECA (NumeroDocumento, TipoDocumentoAux, NumeroDocumentoAux) VALUES (2, 'Albaran', 7)");
     EXPECT_ANY_THROW(form->Table1->Delete());
-    EXPECT_EQ(ventas::Filas(QStringLiteral("SELECT NumeroDocumento FROM DECA")).size(), 1);
+    EXPECT_EQ(bd::Filas(QStringLiteral("SELECT NumeroDocumento FROM DECA")).size(), 1);
     EXPECT_EQ(Filas("LDECA"), 2);
     TModuloDatos::RefrescarTabla(form->Table1);
     form->Table1->First();

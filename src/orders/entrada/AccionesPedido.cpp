@@ -16,7 +16,7 @@ namespace {
 
 bool HayFila(const QString &Sentencia, int Numero)
 {
-    return !ventas::Fila(Sentencia, {Numero}).isEmpty();
+    return !bd::Fila(Sentencia, {Numero}).isEmpty();
 }
 
 } // namespace
@@ -25,22 +25,22 @@ void ReiniciarCopia(int Numero, const QDate &Fecha, int CodigoFPago, const Decim
                     const Decimal &PorcentajeRgoPortes)
 {
     const QDateTime fecha(Fecha, QTime(0, 0));
-    ventas::Ejecutar(QStringLiteral("UPDATE LPEDIDO SET Estado = 'Pendiente', Fecha = ?, NumeroOrden = 0, "
-                                    "NumeroOferta = 0, LineaOferta = 0 WHERE NumeroRegistro = ?"),
-                     {fecha, Numero});
+    bd::Ejecutar(QStringLiteral("UPDATE LPEDIDO SET Estado = 'Pendiente', Fecha = ?, NumeroOrden = 0, "
+                                "NumeroOferta = 0, LineaOferta = 0 WHERE NumeroRegistro = ?"),
+                 {fecha, Numero});
     // The empty dates are bound as dates: a text would be read in the
     // configured date order and could leave the copy shown as paid.
-    ventas::Ejecutar(QStringLiteral("UPDATE PEDIDO SET Estado = 'Pendiente', Fecha = ?, FechaSolicitudTPVVirtual = ?, "
-                                    "FechaPagoTPVVirtual = ?, CodigoFPago = ?, PorcentajeIVAPortes = ?, "
-                                    "PorcentajeRgoPortes = ? WHERE NumeroRegistro = ?"),
-                     {fecha, FechaVacia(), FechaVacia(), CodigoFPago, PorcentajeIVAPortes.ToVariant(),
-                      PorcentajeRgoPortes.ToVariant(), Numero});
+    bd::Ejecutar(QStringLiteral("UPDATE PEDIDO SET Estado = 'Pendiente', Fecha = ?, FechaSolicitudTPVVirtual = ?, "
+                                "FechaPagoTPVVirtual = ?, CodigoFPago = ?, PorcentajeIVAPortes = ?, "
+                                "PorcentajeRgoPortes = ? WHERE NumeroRegistro = ?"),
+                 {fecha, FechaVacia(), FechaVacia(), CodigoFPago, PorcentajeIVAPortes.ToVariant(),
+                  PorcentajeRgoPortes.ToVariant(), Numero});
 }
 
 QString RechazoPromociones(int Numero)
 {
     const QVariantMap pedido =
-        ventas::Fila(QStringLiteral("SELECT CodigoPromocion FROM PEDIDO WHERE NumeroRegistro = ?"), {Numero});
+        bd::Fila(QStringLiteral("SELECT CodigoPromocion FROM PEDIDO WHERE NumeroRegistro = ?"), {Numero});
     // The global state as shown: " (Previsto)" follows it while lines are foreseen.
     if (pedido.isEmpty() || !MDPedidos || MDPedidos->EstadoGlobalPedido(Numero) != EstadoPendiente)
         return QStringLiteral("¡ No se pueden aplicar promociones a este pedido !");
@@ -56,7 +56,7 @@ QString RechazoPromociones(int Numero)
 
 TSolicitudPago SolicitudPagoTPV(int Numero, int CodigoFPagoTPV)
 {
-    const QVariantMap pedido = ventas::Fila(
+    const QVariantMap pedido = bd::Fila(
         QStringLiteral("SELECT CodigoFPago, FechaSolicitudTPVVirtual FROM PEDIDO WHERE NumeroRegistro = ?"), {Numero});
     TSolicitudPago solicitud;
     if (pedido.isEmpty() || pedido.value(QStringLiteral("CodigoFPago")).toInt() != CodigoFPagoTPV ||
@@ -100,9 +100,8 @@ QString CambiarEstadoLineas(int Numero, const QString &Estado)
     if (!EstadosLinea().contains(Estado))
         return QStringLiteral("¡ El Estado seleccionado no es Correcto !");
     return ventas::EnUnidadDeTrabajo([&] {
-        ventas::Ejecutar(
-            QStringLiteral("UPDATE LPEDIDO SET Estado = ? WHERE NumeroRegistro = ? AND Estado <> 'Terminado'"),
-            {Estado, Numero});
+        bd::Ejecutar(QStringLiteral("UPDATE LPEDIDO SET Estado = ? WHERE NumeroRegistro = ? AND Estado <> 'Terminado'"),
+                     {Estado, Numero});
         if (MDCommonComercial && !MDCommonComercial->AsignaEstadoPedido(Numero))
             return QStringLiteral("¡ El estado del pedido no ha sido asignado !");
         return QString();
@@ -112,8 +111,8 @@ QString CambiarEstadoLineas(int Numero, const QString &Estado)
 QString CambiarFechaEntregaLineas(int Numero, const QDateTime &Fecha)
 {
     return ventas::EnUnidadDeTrabajo([&] {
-        ventas::Ejecutar(QStringLiteral("UPDATE LPEDIDO SET FechaEntrega = ? WHERE NumeroRegistro = ?"),
-                         {Fecha.isValid() ? Fecha : FechaVacia(), Numero});
+        bd::Ejecutar(QStringLiteral("UPDATE LPEDIDO SET FechaEntrega = ? WHERE NumeroRegistro = ?"),
+                     {Fecha.isValid() ? Fecha : FechaVacia(), Numero});
         return QString();
     });
 }
@@ -148,9 +147,9 @@ QString ObservacionesLanzamiento(const QString &SuPedido, const QString &SuLinea
         texto += ObservacionesLinea;
     else
         try {
-            texto += ventas::FilaSiHayTabla(QStringLiteral("SELECT Observaciones FROM RUTA WHERE CodigoArticulo = ? "
-                                                           "AND CodigoRuta = ?"),
-                                            {CodigoArticulo, CodigoRuta})
+            texto += bd::Fila(QStringLiteral("SELECT Observaciones FROM RUTA WHERE CodigoArticulo = ? "
+                                             "AND CodigoRuta = ?"),
+                              {CodigoArticulo, CodigoRuta}, bd::SiHayTabla())
                          .value(QStringLiteral("Observaciones"))
                          .toString();
         } catch (const sql::SqlError &) {

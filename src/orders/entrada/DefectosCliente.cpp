@@ -1,5 +1,6 @@
 #include "DefectosCliente.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNConexiones.h>
@@ -19,60 +20,15 @@ namespace {
 
 QVariant Valor(const QVariantMap &Fila, const char *Columna)
 {
-    return Fila.value(QString::fromUtf8(Columna).toLower());
+    return Fila.value(QString::fromUtf8(Columna));
 }
 
 } // namespace
-
-namespace {
-
-// Runs a bound statement on the company database and hands over its first row; nothing when there is none
-// or the table is missing.
-void PrimeraFilaEmpresa(const QString &Sentencia, const QVariantList &Valores,
-                        const std::function<void(const sql::Statement &)> &Fila)
-{
-    TQVNDatabase *conexion = ConexionServicio(ConexionDatabase);
-    if (!conexion)
-        return;
-    try {
-        std::unique_ptr<sql::Statement> consulta = conexion->Conexion()->Prepare(Sentencia, {.oneStatement = true});
-        for (int i = 0; i < Valores.size(); ++i)
-            consulta->Bind(i, Valores[i]);
-        consulta->Execute();
-        if (consulta->Next())
-            Fila(*consulta);
-    } catch (const sql::SqlError &e) {
-        if (e.kind() != sql::SqlError::Kind::MissingObject)
-            throw;
-    }
-}
-
-} // namespace
-
-QVariantMap FilaEmpresa(const QString &Sentencia, const QVariantList &Valores)
-{
-    QVariantMap fila;
-    PrimeraFilaEmpresa(Sentencia, Valores, [&fila](const sql::Statement &Consulta) {
-        for (int i = 0; i < Consulta.ColumnCount(); ++i)
-            fila.insert(Consulta.Column(i).name.toLower(), Consulta.Value(i));
-    });
-    return fila;
-}
-
-QVariantList ValoresEmpresa(const QString &Sentencia, const QVariantList &Valores)
-{
-    QVariantList valores;
-    PrimeraFilaEmpresa(Sentencia, Valores, [&valores](const sql::Statement &Consulta) {
-        for (int i = 0; i < Consulta.ColumnCount(); ++i)
-            valores << Consulta.Value(i);
-    });
-    return valores;
-}
 
 bool AsignarDefectosCliente(TDataSet *Cabecera, int CodigoCliente, int FormaPagoSerie, const QString &ModalidadIVASerie,
                             const QString &TituloAviso, bool Silencioso)
 {
-    const QVariantMap cliente = FilaEmpresa(QStringLiteral("SELECT * FROM CLIENTE WHERE Codigo = ?"), {CodigoCliente});
+    const QVariantMap cliente = bd::Fila(QStringLiteral("SELECT * FROM CLIENTE WHERE Codigo = ?"), {CodigoCliente});
     if (cliente.isEmpty()) {
         if (!Silencioso)
             MensajeAviso(QStringLiteral("¡ No existe el cliente !"));
@@ -96,7 +52,7 @@ bool AsignarDefectosCliente(TDataSet *Cabecera, int CodigoCliente, int FormaPago
         copiar(campo);
 
     // The lowest shipping address is copied only when it is address 1.
-    const QVariantMap envio = FilaEmpresa(
+    const QVariantMap envio = bd::Fila(
         QStringLiteral("SELECT MIN(CodigoDireccion) AS Codigo FROM DIRCCION WHERE CodigoCliente = ? AND Tipo = ?"),
         {CodigoCliente, QStringLiteral("Envio")});
     const QString direccion = Valor(envio, "Codigo").toString().trimmed();
@@ -104,9 +60,9 @@ bool AsignarDefectosCliente(TDataSet *Cabecera, int CodigoCliente, int FormaPago
         asignar("CodigoDireccionEnvio", QVariant());
     else if (direccion.toInt() == 1) {
         const QVariantMap fila =
-            FilaEmpresa(QStringLiteral("SELECT * FROM DIRCCION WHERE CodigoCliente = ? AND Tipo = ? AND "
-                                       "CodigoDireccion = ?"),
-                        {CodigoCliente, QStringLiteral("Envio"), direccion});
+            bd::Fila(QStringLiteral("SELECT * FROM DIRCCION WHERE CodigoCliente = ? AND Tipo = ? AND "
+                                    "CodigoDireccion = ?"),
+                     {CodigoCliente, QStringLiteral("Envio"), direccion});
         asignar("CodigoDireccionEnvio", direccion);
         for (const char *campo :
              {"Nombre", "RazonSocial", "Direccion", "CodigoPostal", "Poblacion", "Provincia", "Pais"})
@@ -128,8 +84,8 @@ bool AsignarDefectosCliente(TDataSet *Cabecera, int CodigoCliente, int FormaPago
         asignar("PorcentajeRgoPortes", MDAlmacen->PorcentajeRgoPortes(CodigoCliente, ModalidadIVASerie).ToVariant());
     }
     copiar("CodigoMoneda");
-    const QVariant cambio = Valor(FilaEmpresa(QStringLiteral("SELECT Cambio FROM MONEDA WHERE Codigo = ?"),
-                                              {Valor(cliente, "CodigoMoneda").toInt()}),
+    const QVariant cambio = Valor(bd::Fila(QStringLiteral("SELECT Cambio FROM MONEDA WHERE Codigo = ?"),
+                                           {Valor(cliente, "CodigoMoneda").toInt()}),
                                   "Cambio");
     asignar("Cambio", cambio.isValid() && !cambio.isNull() ? cambio : QVariant(1));
     return true;

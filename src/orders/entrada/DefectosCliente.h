@@ -12,12 +12,6 @@ namespace qvn {
 
 class TDataSet;
 
-// One row of a bound statement on the company database, by column name
-// (lower case); empty when there is none or the table is missing.
-QVariantMap FilaEmpresa(const QString &Sentencia, const QVariantList &Valores);
-// The same by position, in the order of the statement's columns; empty when there is none.
-QVariantList ValoresEmpresa(const QString &Sentencia, const QVariantList &Valores);
-
 // False (and "¡ No existe el cliente !" unless Silencioso) when there is no
 // such customer; TituloAviso heads the customer's notice.
 bool AsignarDefectosCliente(TDataSet *Cabecera, int CodigoCliente, int FormaPagoSerie, const QString &ModalidadIVASerie,

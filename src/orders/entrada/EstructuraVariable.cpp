@@ -42,10 +42,9 @@ TComponente Componente(const QVariantMap &Fila, bool Guardado)
 QList<TRuta> RutasArticulo(const QString &CodigoArticulo)
 {
     QList<TRuta> rutas;
-    for (const QVariantMap &fila :
-         ventas::FilasSiHayTabla(QStringLiteral("SELECT CodigoRuta, Descripcion, Version FROM RUTA WHERE "
-                                                "CodigoArticulo = ? ORDER BY CodigoRuta"),
-                                 {CodigoArticulo}))
+    for (const QVariantMap &fila : bd::Filas(QStringLiteral("SELECT CodigoRuta, Descripcion, Version FROM RUTA WHERE "
+                                                            "CodigoArticulo = ? ORDER BY CodigoRuta"),
+                                             {CodigoArticulo}, bd::SiHayTabla()))
         rutas.append({Texto(fila, "CodigoRuta"), Texto(fila, "Descripcion"), Texto(fila, "Version")});
     return rutas;
 }
@@ -75,12 +74,12 @@ QList<TComponente> EstructuraArticulo(const QString &CodigoArticulo, const QStri
     }
     QList<TComponente> componentes;
     for (const QStringList &c : std::as_const(cuadruplas)) {
-        const QVariantMap fila = ventas::FilaSiHayTabla(
+        const QVariantMap fila = bd::Fila(
             QStringLiteral("SELECT CodigoArticulo, CodigoRuta, CodigoComponente, CodigoRutaComponente, Cantidad, "
                            "Tipo, NumeroOperacion, ComponenteVariable, DescuentoManual FROM COMPONEN WHERE "
                            "CodigoArticulo = ? AND CodigoRuta = ? AND CodigoComponente = ? AND "
                            "CodigoRutaComponente = ? ORDER BY NumeroSecuencia"),
-            {c[0], c[1], c[2], c[3]});
+            {c[0], c[1], c[2], c[3]}, bd::SiHayTabla());
         if (!fila.isEmpty())
             componentes.append(Componente(fila, false));
     }
@@ -90,9 +89,9 @@ QList<TComponente> EstructuraArticulo(const QString &CodigoArticulo, const QStri
 QList<TComponente> ComponentesPedido(int NumeroRegistro, int LineaRegistro)
 {
     QList<TComponente> componentes;
-    for (const QVariantMap &fila : ventas::FilasSiHayTabla(
+    for (const QVariantMap &fila : bd::Filas(
              QStringLiteral("SELECT * FROM COMPOPED WHERE NumeroRegistro = ? AND LineaRegistro = ? ORDER BY Linea"),
-             {NumeroRegistro, LineaRegistro}))
+             {NumeroRegistro, LineaRegistro}, bd::SiHayTabla()))
         componentes.append(Componente(fila, true));
     return componentes;
 }
@@ -100,8 +99,8 @@ QList<TComponente> ComponentesPedido(int NumeroRegistro, int LineaRegistro)
 QString GrabarComponentes(int NumeroRegistro, int LineaRegistro, const QList<TComponente> &Componentes)
 {
     return ventas::EnUnidadDeTrabajo([&] {
-        ventas::Ejecutar(QStringLiteral("DELETE FROM COMPOPED WHERE NumeroRegistro = ? AND LineaRegistro = ?"),
-                         {NumeroRegistro, LineaRegistro});
+        bd::Ejecutar(QStringLiteral("DELETE FROM COMPOPED WHERE NumeroRegistro = ? AND LineaRegistro = ?"),
+                     {NumeroRegistro, LineaRegistro});
         int linea = 0;
         for (const TComponente &c : Componentes)
             ventas::InsertarFila(QStringLiteral("COMPOPED"),
@@ -126,8 +125,8 @@ QString GrabarComponentes(int NumeroRegistro, int LineaRegistro, const QList<TCo
 QString EliminarComponentes(int NumeroRegistro, int LineaRegistro)
 {
     return ventas::EnUnidadDeTrabajo([&] {
-        ventas::Ejecutar(QStringLiteral("DELETE FROM COMPOPED WHERE NumeroRegistro = ? AND LineaRegistro = ?"),
-                         {NumeroRegistro, LineaRegistro});
+        bd::Ejecutar(QStringLiteral("DELETE FROM COMPOPED WHERE NumeroRegistro = ? AND LineaRegistro = ?"),
+                     {NumeroRegistro, LineaRegistro});
         return QString();
     });
 }

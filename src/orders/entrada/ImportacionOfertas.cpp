@@ -24,7 +24,7 @@ bool EsOfertaParcial(const QList<TLineaElegida> &Lineas)
     }
     if (ofertas.size() > 1)
         return true;
-    const QVariantMap oferta = ventas::Fila(
+    const QVariantMap oferta = bd::Fila(
         QStringLiteral("SELECT COUNT(*) AS Lineas, SUM(Cantidad) AS Total FROM LOFERTA WHERE NumeroOferta = ?"),
         {Lineas.first().NumeroOferta});
     return oferta.value(QStringLiteral("Lineas")).toLongLong() != Lineas.size() ||
@@ -33,18 +33,18 @@ bool EsOfertaParcial(const QList<TLineaElegida> &Lineas)
 
 QList<QVariantMap> OfertasCliente(int CodigoCliente)
 {
-    return ventas::Filas(QStringLiteral("SELECT NumeroOferta, FechaOferta, SuReferencia, EstadoGlobal, CodigoCliente "
-                                        "FROM OFERTA WHERE EstadoGlobal = 'Ofertada' AND CodigoCliente = ? ORDER BY "
-                                        "NumeroOferta, FechaOferta"),
-                         {CodigoCliente});
+    return bd::Filas(QStringLiteral("SELECT NumeroOferta, FechaOferta, SuReferencia, EstadoGlobal, CodigoCliente "
+                                    "FROM OFERTA WHERE EstadoGlobal = 'Ofertada' AND CodigoCliente = ? ORDER BY "
+                                    "NumeroOferta, FechaOferta"),
+                     {CodigoCliente});
 }
 
 QList<QVariantMap> LineasOfertadas(int NumeroOferta)
 {
-    return ventas::Filas(QStringLiteral("SELECT NumeroOferta, Linea, CodigoArticulo, Descripcion, Cantidad, "
-                                        "FechaEntrega, Estado FROM LOFERTA WHERE Estado = 'Ofertada' AND "
-                                        "NumeroOferta = ? ORDER BY Linea"),
-                         {NumeroOferta});
+    return bd::Filas(QStringLiteral("SELECT NumeroOferta, Linea, CodigoArticulo, Descripcion, Cantidad, "
+                                    "FechaEntrega, Estado FROM LOFERTA WHERE Estado = 'Ofertada' AND "
+                                    "NumeroOferta = ? ORDER BY Linea"),
+                     {NumeroOferta});
 }
 
 const QList<QPair<QString, QString>> &CamposCabecera()

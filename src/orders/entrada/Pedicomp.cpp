@@ -44,7 +44,7 @@ QString Descripcion(const QString &Codigo)
 {
     if (Codigo.trimmed().isEmpty())
         return {};
-    return ventas::FilaSiHayTabla(QStringLiteral("SELECT Descripcion FROM ARTICULO WHERE Codigo = ?"), {Codigo})
+    return bd::Fila(QStringLiteral("SELECT Descripcion FROM ARTICULO WHERE Codigo = ?"), {Codigo}, bd::SiHayTabla())
         .value(QStringLiteral("Descripcion"))
         .toString();
 }
@@ -52,7 +52,8 @@ QString Descripcion(const QString &Codigo)
 bool ExisteArticulo(const QString &Codigo)
 {
     return !Codigo.trimmed().isEmpty() &&
-           !ventas::FilaSiHayTabla(QStringLiteral("SELECT Codigo FROM ARTICULO WHERE Codigo = ?"), {Codigo}).isEmpty();
+           !bd::Fila(QStringLiteral("SELECT Codigo FROM ARTICULO WHERE Codigo = ?"), {Codigo}, bd::SiHayTabla())
+                .isEmpty();
 }
 
 } // namespace

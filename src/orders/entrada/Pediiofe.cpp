@@ -182,7 +182,7 @@ void TfPEDIIOFE::FormShow(TComponent *)
 {
     ServiciosFormularios().ConfigurarAspecto(*this);
     if (CodigoClienteOfertas == 0)
-        CodigoClienteOfertas = ventas::Fila(QStringLiteral("SELECT Codigo FROM CLIENTE ORDER BY Codigo"))
+        CodigoClienteOfertas = bd::Fila(QStringLiteral("SELECT Codigo FROM CLIENTE ORDER BY Codigo"))
                                    .value(QStringLiteral("Codigo"))
                                    .toInt();
     EditCodigoCliente->SetText(QString::number(CodigoClienteOfertas));
@@ -209,7 +209,7 @@ void TfPEDIIOFE::CargarOfertas()
     bool numero = false;
     const int cliente = EditCodigoCliente->Text().trimmed().toInt(&numero);
     const QVariantMap fila =
-        numero ? ventas::Fila(QStringLiteral("SELECT Nombre FROM CLIENTE WHERE Codigo = ?"), {cliente}) : QVariantMap();
+        numero ? bd::Fila(QStringLiteral("SELECT Nombre FROM CLIENTE WHERE Codigo = ?"), {cliente}) : QVariantMap();
     if (fila.isEmpty()) {
         MensajeAviso(QStringLiteral("¡No existe el cliente!"));
         EditCodigoCliente->setFocus();

@@ -3,6 +3,7 @@
 #include "DefectosCliente.h"
 
 #include <genew/core/EstructuraTablas.h>
+#include <genew/core/SentenciasBD.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/data/FuncionesTipos.h>
 #include <genew/data/FuncionesValores.h>
@@ -337,16 +338,16 @@ bool TfPEDIPEDA::ValidacionDatosOK(TComponent *Sender)
             Articulo->FindKey({codigo});
         } else {
             // A customer's own code for an article gives both.
-            const QVariantMap fila = FilaEmpresa(
+            const QVariantMap fila = bd::Fila(
                 QStringLiteral("SELECT CodigoCliente, CodigoArticulo FROM CLIEARTI  WHERE CodigoAlternativo = ?"),
                 {EditCodigoArticulo->text()});
             if (fila.isEmpty()) {
                 MensajeAviso(QStringLiteral("¡El artículo no existe!"));
                 return false;
             }
-            const QString articulo = fila.value(QStringLiteral("codigoarticulo")).toString().trimmed();
+            const QString articulo = fila.value(QStringLiteral("CodigoArticulo")).toString().trimmed();
             EditCodigoArticulo->SetText(articulo);
-            EditCodigoCliente->SetText(fila.value(QStringLiteral("codigocliente")).toString().trimmed());
+            EditCodigoCliente->SetText(fila.value(QStringLiteral("CodigoCliente")).toString().trimmed());
             Articulo->FindKey({articulo});
         }
         if (Sender)

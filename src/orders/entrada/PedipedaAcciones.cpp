@@ -147,7 +147,7 @@ void TfPEDIPEDA::VerDetalledeCantidadEnviadadelArtculo1Click(TComponent *)
         int desde = MDFacturacion->UltimoAlbaranEnvioAceptado(articulo, cliente);
         if (desde != 0)
             ++desde;
-        const QList<QVariantMap> lineas = ventas::FilasSiHayTabla(
+        const QList<QVariantMap> lineas = bd::Filas(
             QStringLiteral("SELECT L.NumeroAlbaran, L.Linea, L.CodigoArticulo, A.Fecha, PE.SuPedido,  "
                            "LP.FechaEntrega, LP.Cantidad as CantidadPedido, L.NumeroLote, L.Precio, L.Cantidad,  "
                            "L.NumeroFactura, L.Version, L.UltimoEnvioAceptado, L.CodigoAlmacenSalida  FROM LALBARAN L "
@@ -156,13 +156,13 @@ void TfPEDIPEDA::VerDetalledeCantidadEnviadadelArtculo1Click(TComponent *)
                            "PE.NumeroRegistro=L.NumeroRegistro  WHERE L.CodigoArticulo = ? AND  A.CodigoCliente = ? "
                            "AND  L.NumeroAlbaran >= ? AND  A.Fecha >= ? AND  L.NumeroRegistro > 0 ORDER BY A.Fecha, "
                            "L.NumeroAlbaran, L.Linea DESC"),
-            {articulo, cliente, desde, QDateTime(Clock::Today().addDays(-365), QTime(0, 0))});
+            {articulo, cliente, desde, QDateTime(Clock::Today().addDays(-365), QTime(0, 0))}, bd::SiHayTabla());
         for (const QVariantMap &l : lineas) {
             QStringList valores;
             for (const char *campo :
                  {"NumeroAlbaran", "Linea", "Fecha", "CodigoAlmacenSalida", "Cantidad", "NumeroLote", "Precio",
                   "SuPedido", "CantidadPedido", "FechaEntrega", "NumeroFactura", "Version", "UltimoEnvioAceptado"})
-                valores << l.value(QString::fromLatin1(campo).toLower()).toString();
+                valores << l.value(QString::fromLatin1(campo)).toString();
             filas << valores.join(u'|');
         }
     }

@@ -1,6 +1,7 @@
 #include "Pedipedi.h"
 
 #include <genew/core/EstructuraTablas.h>
+#include <genew/core/SentenciasBD.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/core/Transacciones.h>
 #include <genew/data/Funciones.h>
@@ -13,7 +14,6 @@
 #include <genew/forms/DibujoEstandar.h>
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/modulo/ModuloDatos.h>
-#include <orders/AccesoEmpresa.h>
 #include <orders/MDPedidos.h>
 #include <platform/base/Exception.h>
 #include <platform/data/DatabaseError.h>
@@ -802,17 +802,20 @@ std::optional<QHash<int, QVariant>> TfPEDIPEDI::EnviadasPedido() const
     // by a look at the delivery notes' index, without preparing the function's statement.
     const int numero = CampoClave()->AsInteger();
     bool servido = false;
-    if (!RecorrerFilasEmpresa(QStringLiteral("SELECT TOP 1 1 FROM LALBARAN WHERE NumeroRegistro = ?"), {numero},
-                              [&servido](const sql::Statement &) { servido = true; }))
+    try {
+        bd::Recorrer(QStringLiteral("SELECT TOP 1 1 FROM LALBARAN WHERE NumeroRegistro = ?"), {numero},
+                     [&servido](const sql::Statement &) { servido = true; });
+        if (servido)
+            bd::Recorrer(QStringLiteral("SELECT L.Linea, ") + ColumnaCantidadEnviadaLinea() +
+                             QStringLiteral(" FROM LPEDIDO L WHERE L.NumeroRegistro = ? AND L.Linea IN (SELECT "
+                                            "A.LineaRegistro FROM LALBARAN A WHERE A.NumeroRegistro = ?)"),
+                         {numero, numero}, [&enviadas](const sql::Statement &Fila) {
+                             enviadas.insert(Fila.Value(0).toInt(), Fila.Value(1));
+                         });
+    } catch (const sql::SqlError &) {
+        // Not a shortcut then: each line reads its own figure, whose failure reaches the user there.
         return std::nullopt;
-    if (servido &&
-        !RecorrerFilasEmpresa(QStringLiteral("SELECT L.Linea, ") + ColumnaCantidadEnviadaLinea() +
-                                  QStringLiteral(" FROM LPEDIDO L WHERE L.NumeroRegistro = ? AND L.Linea IN (SELECT "
-                                                 "A.LineaRegistro FROM LALBARAN A WHERE A.NumeroRegistro = ?)"),
-                              {numero, numero}, [&enviadas](const sql::Statement &Fila) {
-                                  enviadas.insert(Fila.Value(0).toInt(), Fila.Value(1));
-                              }))
-        return std::nullopt;
+    }
     return enviadas;
 }
 

@@ -138,8 +138,8 @@ void TfPEDIPEDI::pbDuplicarClick(TComponent *)
         bool entero = false;
         const int codigo = serie.toInt(&entero);
         const QVariantMap fila =
-            entero ? ventas::Fila(QStringLiteral("SELECT Codigo, FormaPago, ModalidadIVA FROM SERIE WHERE Codigo = ?"),
-                                  {codigo})
+            entero ? bd::Fila(QStringLiteral("SELECT Codigo, FormaPago, ModalidadIVA FROM SERIE WHERE Codigo = ?"),
+                              {codigo})
                    : QVariantMap();
         const int siguiente = entero ? MDPedidos->NuevoNumeroRegistro(codigo) : -1;
         if (fila.isEmpty() || siguiente == -1) {

@@ -243,8 +243,8 @@ void TfPEDIPEDI::LanzarunaOrdendeFabricacinconDilogo1Click(TComponent *)
     if (respuesta == u"NO")
         return;
     const QVariantMap ruta =
-        ventas::FilaSiHayTabla(QStringLiteral("SELECT CodigoRuta FROM RUTA WHERE CodigoArticulo = ? AND Version = ?"),
-                               {articulo, linea("Version")->AsString()});
+        bd::Fila(QStringLiteral("SELECT CodigoRuta FROM RUTA WHERE CodigoArticulo = ? AND Version = ?"),
+                 {articulo, linea("Version")->AsString()}, bd::SiHayTabla());
     ap::TLanzamientoOrden datos;
     datos.Descripcion = linea("Descripcion")->AsString();
     datos.NumeroPedido = CampoClave()->AsString() + u'/' + linea("Linea")->AsString();

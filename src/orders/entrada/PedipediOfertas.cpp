@@ -63,7 +63,7 @@ void TfPEDIPEDI::ImportarLineasOferta(const QList<TLineaElegida> &Lineas, bool N
     if (Nuevo) {
         int numero = 0;
         if (Series()) {
-            QString serie = ventas::Fila(QStringLiteral("SELECT Codigo FROM SERIE ORDER BY Codigo"))
+            QString serie = bd::Fila(QStringLiteral("SELECT Codigo FROM SERIE ORDER BY Codigo"))
                                 .value(QStringLiteral("Codigo"))
                                 .toString();
             MensajePedirTexto(QStringLiteral("Introduzca la Serie por Defecto:"), serie);
@@ -102,13 +102,12 @@ void TfPEDIPEDI::ImportarLineasOferta(const QList<TLineaElegida> &Lineas, bool N
 
 bool TfPEDIPEDI::CabeceraDesdeOferta(int NumeroRegistro, int NumeroOferta)
 {
-    const QVariantMap oferta =
-        ventas::Fila(QStringLiteral("SELECT * FROM OFERTA WHERE NumeroOferta = ?"), {NumeroOferta});
+    const QVariantMap oferta = bd::Fila(QStringLiteral("SELECT * FROM OFERTA WHERE NumeroOferta = ?"), {NumeroOferta});
     if (oferta.isEmpty())
         return false;
     const int cliente = oferta.value(QStringLiteral("CodigoCliente")).toInt();
     const QVariantMap datosCliente =
-        ventas::Fila(QStringLiteral("SELECT CIF, TextoAviso FROM CLIENTE WHERE Codigo = ?"), {cliente});
+        bd::Fila(QStringLiteral("SELECT CIF, TextoAviso FROM CLIENTE WHERE Codigo = ?"), {cliente});
     Table1->Append();
     try {
         const auto campo = [this](const QString &Nombre) { return Table1->FieldByName(Nombre); };
@@ -143,8 +142,8 @@ bool TfPEDIPEDI::CabeceraDesdeOferta(int NumeroRegistro, int NumeroOferta)
 
 bool TfPEDIPEDI::LineaDesdeOferta(const TLineaElegida &Elegida)
 {
-    const QVariantMap linea = ventas::Fila(QStringLiteral("SELECT * FROM LOFERTA WHERE NumeroOferta = ? AND Linea = ?"),
-                                           {Elegida.NumeroOferta, Elegida.Linea});
+    const QVariantMap linea = bd::Fila(QStringLiteral("SELECT * FROM LOFERTA WHERE NumeroOferta = ? AND Linea = ?"),
+                                       {Elegida.NumeroOferta, Elegida.Linea});
     if (linea.isEmpty())
         return false;
     const auto valor = [&linea](const char *Nombre) { return linea.value(QLatin1String(Nombre)); };
@@ -194,8 +193,8 @@ bool TfPEDIPEDI::LineaDesdeOferta(const TLineaElegida &Elegida)
                 }
                 Table2->Post();
             }
-            if (ventas::Ejecutar(QStringLiteral("UPDATE LOFERTA SET Estado = ? WHERE NumeroOferta = ? AND Linea = ?"),
-                                 {Elegida.Estado, Elegida.NumeroOferta, Elegida.Linea}) != 1)
+            if (bd::Ejecutar(QStringLiteral("UPDATE LOFERTA SET Estado = ? WHERE NumeroOferta = ? AND Linea = ?"),
+                             {Elegida.Estado, Elegida.NumeroOferta, Elegida.Linea}) != 1)
                 motivo = QStringLiteral("¡ El estado de la oferta no ha sido actualizado !");
             else
                 hecho = transaccion.Finalizar();

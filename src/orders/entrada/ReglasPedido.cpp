@@ -2,6 +2,7 @@
 
 #include "DefectosCliente.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesValores.h>
@@ -41,7 +42,7 @@ Decimal Numero(const TField *Campo)
 
 QVariant Valor(const QVariantMap &Fila, const char *Columna)
 {
-    return Fila.value(QString::fromUtf8(Columna).toLower());
+    return Fila.value(QString::fromUtf8(Columna));
 }
 
 QDateTime Dia(const QDateTime &Fecha)
@@ -110,10 +111,15 @@ public:
     // The column of the article's row; invalid without the article.
     QVariant Valor(const QString &Codigo, TColumna Columna)
     {
-        if (!leida_ || codigo_ != Codigo)
-            Tomar(Codigo, ValoresEmpresa(QStringLiteral("SELECT ") + Columnas() +
-                                             QStringLiteral(" FROM ARTICULO WHERE Codigo = ?"),
-                                         {Codigo}));
+        if (!leida_ || codigo_ != Codigo) {
+            QVariantList fila;
+            bd::Recorrer(QStringLiteral("SELECT ") + Columnas() + QStringLiteral(" FROM ARTICULO WHERE Codigo = ?"),
+                         {Codigo}, [&fila](const sql::Statement &Articulo) {
+                             fila.resize(Articulo.ColumnCount());
+                             Articulo.ReadRow(fila.data(), Articulo.ColumnCount());
+                         });
+            Tomar(Codigo, fila);
+        }
         return fila_.value(Columna);
     }
     // Its VAT types as the warehouse's rates take them; none without the article.
@@ -157,7 +163,7 @@ QString TReglasPedido::ModalidadSerie()
     // The parameter as stored now, read alone: reopening the parameter table would cost more than pricing
     // the line.
     const QString modalidad =
-        Valor(FilaEmpresa(QStringLiteral("SELECT Series FROM PARAPEDI"), {}), "Series").toString().trimmed() == u"SI"
+        Valor(bd::Fila(QStringLiteral("SELECT Series FROM PARAPEDI"), {}), "Series").toString().trimmed() == u"SI"
             ? MDFacturacion->CalculaModalidadIVASerie(NumeroPedido())
             : QString();
     if (regrabacion_)
@@ -179,9 +185,8 @@ bool TReglasPedido::NumeroDeSerie(const QString &Codigo, int &Numero)
     bool entero = false;
     const int serie = Codigo.trimmed().toInt(&entero);
     const QVariantMap fila =
-        entero
-            ? FilaEmpresa(QStringLiteral("SELECT Codigo, FormaPago, ModalidadIVA FROM SERIE WHERE Codigo = ?"), {serie})
-            : QVariantMap();
+        entero ? bd::Fila(QStringLiteral("SELECT Codigo, FormaPago, ModalidadIVA FROM SERIE WHERE Codigo = ?"), {serie})
+               : QVariantMap();
     Numero = fila.isEmpty() || !MDPedidos ? -1 : MDPedidos->NuevoNumeroRegistro(serie);
     if (Numero == -1) {
         MensajeAviso(QStringLiteral("¡ No existe la Serie !"));
@@ -427,7 +432,7 @@ void TReglasPedido::ComprobarRiesgo()
         return;
     Decimal limite = Numero(MDFacturacion->Parametro(QStringLiteral("LimiteRiesgoPorDefecto")));
     if (const Decimal propio = Numero(
-            Valor(FilaEmpresa(QStringLiteral("SELECT Codigo, LimiteRiesgo FROM CLIENTE WHERE Codigo = ?"), {Cliente()}),
+            Valor(bd::Fila(QStringLiteral("SELECT Codigo, LimiteRiesgo FROM CLIENTE WHERE Codigo = ?"), {Cliente()}),
                   "LimiteRiesgo"));
         !propio.IsZero())
         limite = propio;
@@ -646,7 +651,7 @@ void TReglasPedido::CalculoPortes()
         return;
     QString tipo = C("TipoPortes")->AsString().trimmed();
     Decimal importe = Numero(C("ImportePortes"));
-    const QVariantMap cliente = FilaEmpresa(
+    const QVariantMap cliente = bd::Fila(
         QStringLiteral("SELECT Codigo, PortesPagadosDesde, TipoPortes FROM CLIENTE WHERE Codigo = ?"), {Cliente()});
     Decimal umbral = Numero(Valor(cliente, "PortesPagadosDesde"));
     QString propio = Valor(cliente, "TipoPortes").toString().trimmed();
@@ -692,9 +697,9 @@ std::optional<TTotalesPedido> TReglasPedido::CalculoPesoNeto()
     }
     // Only a weight that differs from the stored one is written: writing reads the header again, which each
     // caller does after anyway.
-    const QVariantList guardado =
-        ValoresEmpresa(QStringLiteral("SELECT PesoNeto FROM PEDIDO WHERE NumeroRegistro = ?"), {NumeroPedido()});
-    if (!guardado.isEmpty() && Decimal::FromVariant(guardado.constFirst()) == totales.PesoNeto)
+    const QVariant guardado =
+        bd::Valor(QStringLiteral("SELECT PesoNeto FROM PEDIDO WHERE NumeroRegistro = ?"), {NumeroPedido()});
+    if (guardado.isValid() && Decimal::FromVariant(guardado) == totales.PesoNeto)
         return totales;
     if (!ModuloDatos->EditarRegistro(Cabecera, QString::number(NumeroPedido()), QStringLiteral("PesoNeto"),
                                      totales.PesoNeto.Normalized().ToString()))

@@ -3,6 +3,7 @@
 #include "DefectosCliente.h"
 #include "ReglasPedido.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/core/Transacciones.h>
 #include <genew/data/FuncionesValores.h>
@@ -25,7 +26,7 @@ namespace {
 
 QVariant Valor(const QVariantMap &Fila, const char *Columna)
 {
-    return Fila.value(QString::fromUtf8(Columna).toLower());
+    return Fila.value(QString::fromUtf8(Columna));
 }
 
 Decimal Numero(const QVariant &Valor)
@@ -92,9 +93,9 @@ QVariantMap TReglasPedidoArticulo::PedidoDeLinea() const
 {
     const int numero =
         Lineas->State() == TDataSetState::dsInsert ? NumeroRegistroDup : L("NumeroRegistro")->AsInteger();
-    return FilaEmpresa(QStringLiteral("SELECT NumeroRegistro, SuPedido, Cambio, CodigoDireccionEnvio FROM PEDIDO "
-                                      "WHERE NumeroRegistro = ?"),
-                       {numero});
+    return bd::Fila(QStringLiteral("SELECT NumeroRegistro, SuPedido, Cambio, CodigoDireccionEnvio FROM PEDIDO "
+                                   "WHERE NumeroRegistro = ?"),
+                    {numero});
 }
 
 void TReglasPedidoArticulo::NuevaLinea(const QString &Articulo, const QString &Cliente)
@@ -116,7 +117,7 @@ void TReglasPedidoArticulo::NuevaLinea(const QString &Articulo, const QString &C
         L("CodigoCliente")->SetAsInteger(cliente);
     if (MDAlmacen && MDAlmacen->ControlVersion())
         L("Version")->SetValue(
-            Valor(FilaEmpresa(QStringLiteral("SELECT Version FROM ARTICULO WHERE Codigo = ?"), {Articulo}), "Version"));
+            Valor(bd::Fila(QStringLiteral("SELECT Version FROM ARTICULO WHERE Codigo = ?"), {Articulo}), "Version"));
 
     const QVariantMap pedido = PedidoDeLinea();
     SuPedidoNumero = Valor(pedido, "SuPedido").toString();
@@ -187,8 +188,8 @@ bool TReglasPedidoArticulo::ValidacionLinea(const QString &CampoSeleccionado)
     // Leaving the quantity: its minimum, taxes and the band's price.
     if (CampoSeleccionado == u"Cantidad" && cambiado("Cantidad")) {
         const Decimal minimo =
-            Numero(Valor(FilaEmpresa(QStringLiteral("SELECT CantidadMinimaEnvio FROM ARTICULO WHERE Codigo = ?"),
-                                     {L("CodigoArticulo")->AsString()}),
+            Numero(Valor(bd::Fila(QStringLiteral("SELECT CantidadMinimaEnvio FROM ARTICULO WHERE Codigo = ?"),
+                                  {L("CodigoArticulo")->AsString()}),
                          "CantidadMinimaEnvio"));
         if (minimo > L("Cantidad")->AsBCD())
             MensajeAviso(QStringLiteral("¡ Atención, Cantidad Inferior a la Cantidad Mínima de Envío !"));
@@ -225,7 +226,7 @@ bool TReglasPedidoArticulo::ValidacionLinea(const QString &CampoSeleccionado)
     if ((todo || QStringList{"Cantidad", "Precio", "Dto1", "Dto2", "Dto3"}.contains(CampoSeleccionado)) &&
         cambiado("Cantidad;Precio;Dto1;Dto2;Dto3") && MDAlmacen) {
         const int moneda =
-            Valor(FilaEmpresa(QStringLiteral("SELECT CodigoMoneda FROM CLIENTE WHERE Codigo = ?"), {ClienteLinea()}),
+            Valor(bd::Fila(QStringLiteral("SELECT CodigoMoneda FROM CLIENTE WHERE Codigo = ?"), {ClienteLinea()}),
                   "CodigoMoneda")
                 .toInt();
         L("Importe")->SetAsBCD(MDAlmacen->CalculaImporteLinea(L("Cantidad")->AsBCD(), L("Precio")->AsBCD(),
@@ -251,7 +252,7 @@ bool TReglasPedidoArticulo::CrearCabeceraPedido()
     const int cliente = ClienteLinea();
     MostrarAviso(
         QStringLiteral("Aviso de Pedido:"),
-        Valor(FilaEmpresa(QStringLiteral("SELECT TextoAviso FROM CLIENTE WHERE Codigo = ?"), {cliente}), "TextoAviso")
+        Valor(bd::Fila(QStringLiteral("SELECT TextoAviso FROM CLIENTE WHERE Codigo = ?"), {cliente}), "TextoAviso")
             .toString());
     try {
         if (!MDPedidos || !ModuloDatos)
@@ -283,7 +284,7 @@ bool TReglasPedidoArticulo::CrearCabeceraPedido()
         else
             C("CodigoFPago")
                 ->SetValue(
-                    Valor(FilaEmpresa(QStringLiteral("SELECT CodigoFPago FROM CLIENTE WHERE Codigo = ?"), {cliente}),
+                    Valor(bd::Fila(QStringLiteral("SELECT CodigoFPago FROM CLIENTE WHERE Codigo = ?"), {cliente}),
                           "CodigoFPago"));
         if (MDAlmacen) {
             C("PorcentajeIVAPortes")->SetAsBCD(MDAlmacen->PorcentajeIVAPortes(cliente, ModalidadIVASerie));
@@ -310,9 +311,9 @@ bool TReglasPedidoArticulo::AsignarCabecera()
     FinalizarGrabacion(false);
     QVariantMap existente;
     try {
-        existente = FilaEmpresa(QStringLiteral("SELECT NumeroRegistro FROM PEDIDO WHERE CodigoCliente = ? AND "
-                                               "SuPedido = ? ORDER BY NumeroRegistro DESC"),
-                                {ClienteLinea(), SuPedidoNumero});
+        existente = bd::Fila(QStringLiteral("SELECT NumeroRegistro FROM PEDIDO WHERE CodigoCliente = ? AND "
+                                            "SuPedido = ? ORDER BY NumeroRegistro DESC"),
+                             {ClienteLinea(), SuPedidoNumero});
     } catch (const std::exception &) {
         // Without the lookup the line would have no order to go to.
         MensajeAviso(QStringLiteral("¡No ha sido posible encontar la cabecera del Registro de Pedido!"));

@@ -345,8 +345,9 @@ void TCodigosArticuloConfirmacion::Poner(TInsercionTabla &LTemporal, int Cliente
     auto leido = leidos_.constFind({Cliente, Articulo});
     if (leido == leidos_.cend()) {
         TCodigos codigos;
-        codigos.Existe = !Articulo.isEmpty() &&
-                         !Fila(QStringLiteral("SELECT Codigo FROM ARTICULO WHERE Codigo = ?"), {Articulo}).isEmpty();
+        codigos.Existe =
+            !Articulo.isEmpty() &&
+            !bd::Fila(QStringLiteral("SELECT Codigo FROM ARTICULO WHERE Codigo = ?"), {Articulo}).isEmpty();
         if (codigos.Existe) {
             QVariantList especificacion;
             if (MDAlmacen)
@@ -357,9 +358,9 @@ void TCodigosArticuloConfirmacion::Poner(TInsercionTabla &LTemporal, int Cliente
             codigos.Alternativo = Texto(especificacion.value(0));
             codigos.Version = Texto(especificacion.value(1));
             const QVariantMap ficha =
-                Fila(QStringLiteral("SELECT CodigoAlternativo, Version, CodigoEnvaseInterno FROM ARTICULO "
-                                    "WHERE Codigo = ?"),
-                     {Articulo});
+                bd::Fila(QStringLiteral("SELECT CodigoAlternativo, Version, CodigoEnvaseInterno FROM ARTICULO "
+                                        "WHERE Codigo = ?"),
+                         {Articulo});
             if (codigos.Alternativo.isEmpty())
                 codigos.Alternativo = Texto(ficha.value(QStringLiteral("CodigoAlternativo")));
             if (codigos.Version.isEmpty())
@@ -419,8 +420,9 @@ void VaciarColumnasConfirmacion(TQVNTable &Tabla, const QStringList &Columnas, c
 {
     // Columns left unset take the temporary tables' default 0; a figure not
     // listed must print empty, not as 0.
-    EjecutarGeneral(QStringLiteral("UPDATE ") + Tabla.TableName() + QStringLiteral(" SET ") +
-                    Columnas.join(QStringLiteral(" = NULL, ")) + QStringLiteral(" = NULL") + Condicion);
+    bd::Ejecutar(QStringLiteral("UPDATE ") + Tabla.TableName() + QStringLiteral(" SET ") +
+                     Columnas.join(QStringLiteral(" = NULL, ")) + QStringLiteral(" = NULL") + Condicion,
+                 {}, ConexionDatabaseGeneral);
 }
 
 bool ValidarRangosConfirmacion(const QString &Formato, const TRangosConfirmacion &Rangos)
@@ -442,7 +444,7 @@ QString ComposicionDescripcionPedido()
 {
     QString composicion;
     try {
-        composicion = Texto(Fila(QStringLiteral("SELECT CfgDescripcionPedido FROM PARAPEDI"))
+        composicion = Texto(bd::Fila(QStringLiteral("SELECT CfgDescripcionPedido FROM PARAPEDI"))
                                 .value(QStringLiteral("CfgDescripcionPedido")));
     } catch (const sql::SqlError &) {
     }
@@ -505,16 +507,16 @@ int TConfirmacionPedido::Rellenar(const TRangosConfirmacion &Rangos)
     QList<QVariantList> pedidos;
     try {
         // Only the columns the header prints or names the codes of, by position.
-        Recorrer(QStringLiteral("SELECT ") +
-                     QStringList(std::begin(ColumnasPedido), std::end(ColumnasPedido)).join(u", ") +
-                     QStringLiteral(" FROM PEDIDO WHERE ") + condicion + QStringLiteral(" ORDER BY NumeroRegistro"),
-                 {}, [&](const sql::Statement &Fila) {
-                     QVariantList pedido;
-                     pedido.reserve(pUltima);
-                     for (int c = 0; c < pUltima; ++c)
-                         pedido << Fila.Value(c);
-                     pedidos.append(std::move(pedido));
-                 });
+        bd::Recorrer(QStringLiteral("SELECT ") +
+                         QStringList(std::begin(ColumnasPedido), std::end(ColumnasPedido)).join(u", ") +
+                         QStringLiteral(" FROM PEDIDO WHERE ") + condicion + QStringLiteral(" ORDER BY NumeroRegistro"),
+                     {}, [&](const sql::Statement &Fila) {
+                         QVariantList pedido;
+                         pedido.reserve(pUltima);
+                         for (int c = 0; c < pUltima; ++c)
+                             pedido << Fila.Value(c);
+                         pedidos.append(std::move(pedido));
+                     });
     } catch (const sql::SqlError &) {
         // What could not be read is left out; the engine still prints the rest.
     }
@@ -564,12 +566,12 @@ const TConfirmacionPedido::TClienteConfirmacion &TConfirmacionPedido::DatosClien
     if (leido != clientes_.cend())
         return *leido;
     TClienteConfirmacion datos;
-    datos.Fila = FilaSiHayTabla(QStringLiteral("SELECT CopiasPedido, CIF, Instrucciones FROM CLIENTE WHERE Codigo = ?"),
-                                {Codigo});
+    datos.Fila = bd::Fila(QStringLiteral("SELECT CopiasPedido, CIF, Instrucciones FROM CLIENTE WHERE Codigo = ?"),
+                          {Codigo}, bd::SiHayTabla());
     try {
-        datos.Banco =
-            Texto(FilaSiHayTabla(QStringLiteral("SELECT CodigoBancoCobro FROM CLIENTE WHERE Codigo = ?"), {Codigo})
-                      .value(QStringLiteral("CodigoBancoCobro")));
+        datos.Banco = Texto(bd::Fila(QStringLiteral("SELECT CodigoBancoCobro FROM CLIENTE WHERE Codigo = ?"), {Codigo},
+                                     bd::SiHayTabla())
+                                .value(QStringLiteral("CodigoBancoCobro")));
     } catch (const sql::SqlError &) {
     }
     if (datos.Banco.isEmpty())
@@ -698,17 +700,17 @@ QHash<int, QList<QVariantList>> TConfirmacionPedido::LineasPedidos(const QString
         sentencia += QStringLiteral(" AND L.Estado <> 'Anulado'");
     QHash<int, QList<QVariantList>> lineas;
     try {
-        Recorrer(sentencia + QStringLiteral(" ORDER BY L.NumeroRegistro, L.Linea"), {},
-                 [&](const sql::Statement &Fila) {
-                     QVariantList linea;
-                     linea.reserve(lPendiente + 1);
-                     for (int c = 0; c <= lPendiente; ++c)
-                         linea << Fila.Value(c);
-                     if (MDAlmacen)
-                         linea[lPendiente] =
-                             CantidadPteEnviarLinea(linea[lEstado], linea[lCantidad], linea[lPendiente]).ToVariant();
-                     lineas[linea[lNumeroRegistro].toInt()].append(std::move(linea));
-                 });
+        bd::Recorrer(
+            sentencia + QStringLiteral(" ORDER BY L.NumeroRegistro, L.Linea"), {}, [&](const sql::Statement &Fila) {
+                QVariantList linea;
+                linea.reserve(lPendiente + 1);
+                for (int c = 0; c <= lPendiente; ++c)
+                    linea << Fila.Value(c);
+                if (MDAlmacen)
+                    linea[lPendiente] =
+                        CantidadPteEnviarLinea(linea[lEstado], linea[lCantidad], linea[lPendiente]).ToVariant();
+                lineas[linea[lNumeroRegistro].toInt()].append(std::move(linea));
+            });
     } catch (const sql::SqlError &) {
     }
     return lineas;

@@ -144,7 +144,7 @@ int TConfirmacionPedidoWeb::Rellenar(const TRangosConfirmacion &Rangos)
                                   .join(QStringLiteral("   AND "));
     QList<QVariantMap> cestas;
     try {
-        cestas = Filas(sentencia + QStringLiteral(" ORDER BY NumeroRegistro"));
+        cestas = bd::Filas(sentencia + QStringLiteral(" ORDER BY NumeroRegistro"));
     } catch (const sql::SqlError &) {
         // What could not be read is left out; the engine still prints the rest.
     }
@@ -180,8 +180,8 @@ void TConfirmacionPedidoWeb::RellenarCabecera(TInsercionTabla &Cabecera, const Q
 {
     const auto valor = [&](const char *Campo) { return Cesta.value(QLatin1String(Campo)); };
     const int numero = valor("NumeroRegistro").toInt();
-    const QVariantMap cliente = FilaSiHayTabla(QStringLiteral("SELECT CopiasPedido, CIF FROM CLIENTE WHERE Codigo = ?"),
-                                               {valor("CodigoCliente")});
+    const QVariantMap cliente = bd::Fila(QStringLiteral("SELECT CopiasPedido, CIF FROM CLIENTE WHERE Codigo = ?"),
+                                         {valor("CodigoCliente")}, bd::SiHayTabla());
 
     Cabecera.Vaciar();
     PonerColumnaConfirmacion(Cabecera, QStringLiteral("NumeroRegistro"), numero);
@@ -232,7 +232,7 @@ void TConfirmacionPedidoWeb::RellenarLineas(TInsercionTabla &Detalle, const QVar
             .join(QStringLiteral("   AND "));
     QList<QVariantMap> lineas;
     try {
-        lineas = Filas(sentencia + QStringLiteral(" ORDER BY LP.Linea"));
+        lineas = bd::Filas(sentencia + QStringLiteral(" ORDER BY LP.Linea"));
     } catch (const sql::SqlError &) {
     }
     int contador = 0;

@@ -116,7 +116,7 @@ std::function<void(QVariantList &Fila)> CompletarCifrasPendientes(const std::vec
     for (const char *nombre :
          {"Estado", "Cantidad", "CantidadEnviada", "Precio", "Dto1", "Dto2", "Dto3", "Cambio", "Decimales"})
         lineas.push_back(columna(nombre));
-    const QVariantMap moneda = ventas::Fila(SentenciaMonedaBase());
+    const QVariantMap moneda = bd::Fila(SentenciaMonedaBase());
     const QVariant base[] = {moneda.value(QStringLiteral("TipoCambioInvertido")),
                              moneda.value(QStringLiteral("DecimalesMonedaBase"))};
     return [=](QVariantList &Fila) {
@@ -160,11 +160,11 @@ TTotalesDetallePedidos TotalizarDetallePedidos(TDataSet &Lineas, bool Previstos)
     };
     for (Lineas.First(); !Lineas.Eof(); Lineas.Next()) {
         if (Previstos && Lineas.FieldByName(QStringLiteral("Estado"))->AsString() != EstadoPrevisto &&
-            !ventas::Fila(QStringLiteral("SELECT Linea FROM LPEDIDO  WHERE NumeroRegistro = ?    AND CodigoArticulo = "
-                                         "?    AND Linea < ?    AND Estado = 'Previsto'"),
-                          {Lineas.FieldByName(QStringLiteral("NumeroRegistro"))->Value(),
-                           Lineas.FieldByName(QStringLiteral("CodigoArticulo"))->Value(),
-                           Lineas.FieldByName(QStringLiteral("Linea"))->Value()})
+            !bd::Fila(QStringLiteral("SELECT Linea FROM LPEDIDO  WHERE NumeroRegistro = ?    AND CodigoArticulo = "
+                                     "?    AND Linea < ?    AND Estado = 'Previsto'"),
+                      {Lineas.FieldByName(QStringLiteral("NumeroRegistro"))->Value(),
+                       Lineas.FieldByName(QStringLiteral("CodigoArticulo"))->Value(),
+                       Lineas.FieldByName(QStringLiteral("Linea"))->Value()})
                  .isEmpty())
             continue;
         t.Cantidad += cifra("Cantidad");
@@ -180,9 +180,9 @@ QString TerminarLineasPedido(const QList<TLineaATerminar> &Lineas)
 {
     return ventas::EnUnidadDeTrabajo([&]() -> QString {
         for (const TLineaATerminar &l : Lineas) {
-            ventas::Ejecutar(QStringLiteral("UPDATE LPEDIDO SET Estado = ?, Observaciones = 'Anulación automática de "
-                                            "pedido' WHERE NumeroRegistro = ?   AND Linea = ?"),
-                             {l.CantidadEnviada.IsZero() ? EstadoAnulado : EstadoTerminado, l.NumeroRegistro, l.Linea});
+            bd::Ejecutar(QStringLiteral("UPDATE LPEDIDO SET Estado = ?, Observaciones = 'Anulación automática de "
+                                        "pedido' WHERE NumeroRegistro = ?   AND Linea = ?"),
+                         {l.CantidadEnviada.IsZero() ? EstadoAnulado : EstadoTerminado, l.NumeroRegistro, l.Linea});
             if (!MDPedidos || !MDPedidos->AsignaEstadoPedido(l.NumeroRegistro))
                 return QStringLiteral("Error: ") + (MDCommonComercial ? MDCommonComercial->MsgCallBack()
                                                                       : QStringLiteral("El módulo de pedidos no "

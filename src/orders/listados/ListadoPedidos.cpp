@@ -146,7 +146,7 @@ std::optional<TValorBase> ValorEnMonedaBase(const Decimal &Precio, const Decimal
 
 QList<QVariantMap> LineasListadoPedidos(const QString &Sentencia)
 {
-    QList<QVariantMap> lineas = ventas::Filas(Sentencia);
+    QList<QVariantMap> lineas = bd::Filas(Sentencia);
     const bool invertido =
         ModuloDatos && ModuloDatos->CampoParamGenerales(QStringLiteral("TipoCambioInvertido")) == u"SI";
     for (QVariantMap &l : lineas) {

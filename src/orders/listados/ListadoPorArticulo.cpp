@@ -24,15 +24,6 @@ QString ListadoPorArticuloGruposAnalisis;
 
 namespace {
 
-QVariantMap FilaSilenciosa(const QString &Sentencia, const QVariantList &Valores)
-{
-    try {
-        return ventas::FilaSiHayTabla(Sentencia, Valores);
-    } catch (const sql::SqlError &) {
-        return {};
-    }
-}
-
 QString FechaTexto(const QVariant &Valor)
 {
     const QDateTime fecha = Valor.toDateTime();
@@ -82,27 +73,27 @@ QString SentenciaListadoPorArticulo(const QString &JoinGruposAnalisis, const QSt
 QString UltimoAlbaranLinea(int CodigoCliente, const QString &CodigoArticulo, int NumeroRegistro, int Linea)
 {
     const auto numero = [](const QVariantMap &Fila) { return Fila.value(QStringLiteral("Numero")).toInt(); };
-    int albaran = numero(FilaSilenciosa(
+    int albaran = numero(bd::Fila(
         QStringLiteral("SELECT MAX(A.NumeroAlbaran) AS Numero FROM LALBARAN L JOIN ALBARAN A ON A.NumeroAlbaran = "
                        "L.NumeroAlbaran WHERE A.CodigoCliente = ? AND L.CodigoArticulo = ? AND L.NumeroRegistro = ? "
                        "AND L.LineaRegistro = ?"),
-        {CodigoCliente, CodigoArticulo, NumeroRegistro, Linea}));
+        {CodigoCliente, CodigoArticulo, NumeroRegistro, Linea}, bd::SiHayTabla()));
     if (albaran <= 0)
-        albaran = numero(FilaSilenciosa(
+        albaran = numero(bd::Fila(
             QStringLiteral("SELECT MAX(A.NumeroAlbaran) AS Numero FROM ALBARAN A JOIN LALBARAN L ON A.NumeroAlbaran = "
                            "L.NumeroAlbaran WHERE A.CodigoCliente = ? AND L.CodigoArticulo = ? AND A.Fecha = (SELECT "
                            "MAX(Fecha) FROM ALBARAN JOIN LALBARAN ON ALBARAN.NumeroAlbaran = LALBARAN.NumeroAlbaran "
                            "WHERE ALBARAN.CodigoCliente = ? AND LALBARAN.CodigoArticulo = ?)"),
-            {CodigoCliente, CodigoArticulo, CodigoCliente, CodigoArticulo}));
+            {CodigoCliente, CodigoArticulo, CodigoCliente, CodigoArticulo}, bd::SiHayTabla()));
     if (albaran <= 0)
         return {};
-    const QString fecha =
-        FechaTexto(FilaSilenciosa(QStringLiteral("SELECT Fecha FROM ALBARAN WHERE NumeroAlbaran = ?"), {albaran})
-                       .value(QStringLiteral("Fecha")));
+    const QString fecha = FechaTexto(
+        bd::Fila(QStringLiteral("SELECT Fecha FROM ALBARAN WHERE NumeroAlbaran = ?"), {albaran}, bd::SiHayTabla())
+            .value(QStringLiteral("Fecha")));
     const Decimal cantidad = ventas::Importe(
-        FilaSilenciosa(QStringLiteral("SELECT SUM(Cantidad) AS Cantidad FROM LALBARAN WHERE NumeroAlbaran = ? AND "
-                                      "CodigoArticulo = ?"),
-                       {albaran, CodigoArticulo})
+        bd::Fila(QStringLiteral("SELECT SUM(Cantidad) AS Cantidad FROM LALBARAN WHERE NumeroAlbaran = ? AND "
+                                "CodigoArticulo = ?"),
+                 {albaran, CodigoArticulo}, bd::SiHayTabla())
             .value(QStringLiteral("Cantidad")));
     return QString::number(albaran) + QStringLiteral(" de ") + fecha + QStringLiteral(" Can: ") +
            FormatFloat(SesionAplicacion.PlantillasNumericas[1], cantidad);
@@ -110,7 +101,7 @@ QString UltimoAlbaranLinea(int CodigoCliente, const QString &CodigoArticulo, int
 
 QList<QVariantMap> LineasListadoPorArticulo(const QString &Sentencia, bool ControlVersion)
 {
-    QList<QVariantMap> lineas = ventas::Filas(Sentencia);
+    QList<QVariantMap> lineas = bd::Filas(Sentencia);
     for (QVariantMap &l : lineas) {
         const int numero = l.value(QStringLiteral("NumeroRegistro")).toInt();
         const int linea = l.value(QStringLiteral("Linea")).toInt();
@@ -123,13 +114,13 @@ QList<QVariantMap> LineasListadoPorArticulo(const QString &Sentencia, bool Contr
             (ListadoPorArticuloPrevistos && MDPedidos && MDPedidos->EsPedidoPrevistoComputable(numero, linea));
         for (const char *campo : {"Cantidad", "CantidadEnviada", "CantidadPendiente"})
             l.insert(QLatin1String(campo) + QStringLiteral("Sum"), suma ? l.value(QLatin1String(campo)) : QVariant());
-        l.insert(QStringLiteral("Cliente"),
-                 QString::number(cliente) + QLatin1Char(' ') +
-                     FilaSilenciosa(QStringLiteral("SELECT Nombre FROM CLIENTE WHERE Codigo = ?"), {cliente})
-                         .value(QStringLiteral("Nombre"))
-                         .toString());
-        const QVariantMap pedido =
-            FilaSilenciosa(QStringLiteral("SELECT SuPedido FROM PEDIDO WHERE NumeroRegistro = ?"), {numero});
+        l.insert(QStringLiteral("Cliente"), QString::number(cliente) + QLatin1Char(' ') +
+                                                bd::Fila(QStringLiteral("SELECT Nombre FROM CLIENTE WHERE Codigo = ?"),
+                                                         {cliente}, bd::SiHayTabla())
+                                                    .value(QStringLiteral("Nombre"))
+                                                    .toString());
+        const QVariantMap pedido = bd::Fila(QStringLiteral("SELECT SuPedido FROM PEDIDO WHERE NumeroRegistro = ?"),
+                                            {numero}, bd::SiHayTabla());
         l.insert(QStringLiteral("SuPedidoLinea"),
                  pedido.isEmpty() ? QString()
                                   : pedido.value(QStringLiteral("SuPedido")).toString() + QLatin1Char('/') +
@@ -142,10 +133,11 @@ QList<QVariantMap> LineasListadoPorArticulo(const QString &Sentencia, bool Contr
                            .value(0)
                            .toString()
                      : QString());
-        QString grupo = articulo + QStringLiteral(" - ") +
-                        FilaSilenciosa(QStringLiteral("SELECT Descripcion FROM ARTICULO WHERE Codigo = ?"), {articulo})
-                            .value(QStringLiteral("Descripcion"))
-                            .toString();
+        QString grupo =
+            articulo + QStringLiteral(" - ") +
+            bd::Fila(QStringLiteral("SELECT Descripcion FROM ARTICULO WHERE Codigo = ?"), {articulo}, bd::SiHayTabla())
+                .value(QStringLiteral("Descripcion"))
+                .toString();
         if (ControlVersion)
             grupo += QStringLiteral("      Version : ") + l.value(QStringLiteral("Version")).toString();
         l.insert(QStringLiteral("Grupo"), grupo);

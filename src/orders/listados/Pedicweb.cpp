@@ -366,7 +366,7 @@ void TfPEDICWEB::AplicarRango()
     const TSituacionesPedidoWeb situaciones = Situaciones();
     QList<QVariantMap> cestas;
     try {
-        cestas = ventas::Filas(SentenciaPedidosWeb(rangos, situaciones));
+        cestas = bd::Filas(SentenciaPedidosWeb(rangos, situaciones));
     } catch (const std::exception &E) {
         MensajeAviso(QStringLiteral("¡Error! Motivo: ") + QString::fromUtf8(E.what()));
         return;

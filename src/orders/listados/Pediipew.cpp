@@ -47,32 +47,23 @@ QString Texto(const QVariant &Valor)
     return Valor.isNull() ? QString() : Valor.toString();
 }
 
-// The first column of a statement on the company database; empty without a row.
-QString Primero(const QString &Sentencia, const QVariantList &Valores)
-{
-    try {
-        const QVariantMap fila = ventas::FilaSiHayTabla(Sentencia, Valores);
-        return fila.isEmpty() ? QString() : Texto(fila.first());
-    } catch (const std::exception &) {
-        return {};
-    }
-}
-
 // A name by its code; an empty code has no name (and no statement).
 QString Nombre(const char *Tabla, const QVariant &Codigo)
 {
     if (Codigo.isNull() || Codigo.toString().trimmed().isEmpty())
         return {};
-    return Primero(QStringLiteral("SELECT Nombre FROM %1 WHERE Codigo = ?").arg(QLatin1String(Tabla)), {Codigo});
+    return Texto(bd::Valor(QStringLiteral("SELECT Nombre FROM %1 WHERE Codigo = ?").arg(QLatin1String(Tabla)), {Codigo},
+                           bd::SiHayTabla()));
 }
 
 QString NombreContacto(const char *Tabla, const QVariant &Codigo, const QVariant &Contacto)
 {
     if (Codigo.isNull() || Codigo.toString().trimmed().isEmpty())
         return {};
-    return Primero(QStringLiteral("SELECT Nombre FROM CONTACTO WHERE CodigoContacto = ? AND NombreTabla = ? AND "
-                                  "CodigoTabla = ?"),
-                   {Texto(Contacto), QLatin1String(Tabla), Codigo.toString()});
+    return Texto(
+        bd::Valor(QStringLiteral("SELECT Nombre FROM CONTACTO WHERE CodigoContacto = ? AND NombreTabla = ? AND "
+                                 "CodigoTabla = ?"),
+                  {Texto(Contacto), QLatin1String(Tabla), Codigo.toString()}, bd::SiHayTabla()));
 }
 
 } // namespace
@@ -325,7 +316,8 @@ void TfPEDIIPEW::FormCreate(TComponent *)
         OcultarColumnaGrid(QStringLiteral("Dto%1").arg(n), DBGrid1);
         OcultarColumnaGrid(QStringLiteral("Dto%1Teorico").arg(n), DBGrid1);
     }
-    if (Primero(QStringLiteral("SELECT TOP 1 CantidadUdAltVenta FROM PARABOFF"), {}) != u"SI")
+    if (Texto(bd::Valor(QStringLiteral("SELECT TOP 1 CantidadUdAltVenta FROM PARABOFF"), {}, bd::SiHayTabla())) !=
+        u"SI")
         OcultarColumnaGrid(QStringLiteral("Cantidad2"), DBGrid1);
     PageControl1->SetActivePage(PaginaDescuentos);
     SetActiveControl(pbSalir);
@@ -387,9 +379,8 @@ void TfPEDIIPEW::Table1CalcFields(TDataSet *DataSet)
     campo("NombreContactoAgente")->SetValue(NombreContacto("AGENTE", agente, campo("CodigoContactoAgente")->Value()));
     campo("NombreContactoResponsableCuenta")
         ->SetValue(NombreContacto("RESPCTA", responsable, campo("CodigoContactoRespCta")->Value()));
-    const QVariantMap moneda =
-        ventas::FilaSiHayTabla(QStringLiteral("SELECT Descripcion, Abreviatura FROM MONEDA WHERE Codigo = ?"),
-                               {campo("CodigoMoneda")->Value()});
+    const QVariantMap moneda = bd::Fila(QStringLiteral("SELECT Descripcion, Abreviatura FROM MONEDA WHERE Codigo = ?"),
+                                        {campo("CodigoMoneda")->Value()}, bd::SiHayTabla());
     campo("DescripcionMoneda")->SetValue(moneda.value(QStringLiteral("Descripcion")));
     campo("AbreviaturaMoneda")->SetValue(moneda.value(QStringLiteral("Abreviatura")));
     campo("EstadoGlobal")->SetValue(MDPedidos ? MDPedidos->EstadoGlobalPedidoWeb(numero) : QString());

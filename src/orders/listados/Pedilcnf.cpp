@@ -41,7 +41,7 @@ QList<QVariantMap> FormatosPedido(const QString &Tipo, const QString &Orden)
         valores << Tipo;
     }
     try {
-        return ventas::Filas(sentencia + QStringLiteral("  ORDER BY ") + Orden, valores);
+        return bd::Filas(sentencia + QStringLiteral("  ORDER BY ") + Orden, valores);
     } catch (const sql::SqlError &E) {
         MensajeAviso(QStringLiteral("¡No es posible ejecutar la sentencia SQL. Motivo: ") + E.text());
         return {};

@@ -86,8 +86,8 @@ void TfPEDILCNW::FormCreate(TComponent *)
     QStringList descripciones;
     try {
         for (const QVariantMap &fila :
-             ventas::Filas(QStringLiteral("SELECT Codigo, Descripcion FROM IMPRESO WHERE TipoDocumento = 'Cesta' "
-                                          "ORDER BY Codigo"))) {
+             bd::Filas(QStringLiteral("SELECT Codigo, Descripcion FROM IMPRESO WHERE TipoDocumento = 'Cesta' "
+                                      "ORDER BY Codigo"))) {
             CodigosFormato << fila.value(QStringLiteral("Codigo")).toString();
             descripciones << fila.value(QStringLiteral("Descripcion")).toString();
         }

@@ -71,7 +71,7 @@ void TfPEDILPEE::FormCreate(TComponent *)
     // The e-mail formats, else the paper ones; a failure leaves the list empty.
     for (const char *tipo : {"Pedido E-Mail", "Pedido Cliente"}) {
         try {
-            const QList<QVariantMap> filas = ventas::Filas(
+            const QList<QVariantMap> filas = bd::Filas(
                 QStringLiteral("SELECT Codigo, Descripcion FROM IMPRESO WHERE TipoDocumento = ? ORDER BY Codigo"),
                 {QString::fromLatin1(tipo)});
             if (filas.isEmpty())
@@ -159,7 +159,7 @@ void TfPEDILPEE::EnviarPedidosSeleccionados()
                                       QStringLiteral("ftDateTime"))}
             .join(QStringLiteral("    AND ")) +
         QStringLiteral("  ORDER BY NumeroRegistro");
-    const QList<QVariantMap> pedidos = ventas::Filas(sentencia);
+    const QList<QVariantMap> pedidos = bd::Filas(sentencia);
     const QString opciones = QStringLiteral("CodigoImpreso=") + FormatoElegido() +
                              QStringLiteral(",TipoDocumento=Pedido E-Mail,SinDialogo,Masivo");
     for (const QVariantMap &pedido : pedidos) {

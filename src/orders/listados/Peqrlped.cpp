@@ -69,9 +69,9 @@ QString FechaCampo(TClientDataSet &D, const char *Campo)
 QString NombreDe(const QString &Tabla, const QString &Columna, const QVariant &Codigo)
 {
     try {
-        return ventas::FilaSiHayTabla(QStringLiteral("SELECT ") + Columna + QStringLiteral(" FROM ") + Tabla +
-                                          QStringLiteral("   WHERE Codigo = ?"),
-                                      {Codigo})
+        return bd::Fila(QStringLiteral("SELECT ") + Columna + QStringLiteral(" FROM ") + Tabla +
+                            QStringLiteral("   WHERE Codigo = ?"),
+                        {Codigo}, bd::SiHayTabla())
             .value(Columna)
             .toString();
     } catch (const std::exception &) {
@@ -310,7 +310,7 @@ void TfPEQRLPED::BandaGrupo2BeforePrint(TQRCustomBand *, bool &)
         LBDatosGrupo2->SetCaption(FechaCampo(*LPedido, "FechaEntrega"));
         return;
     }
-    const QVariantMap pedido = ventas::Fila(
+    const QVariantMap pedido = bd::Fila(
         QStringLiteral("SELECT SuPedido, CodigoTransporte, Reexpedidor FROM PEDIDO   WHERE NumeroRegistro = ?"),
         {numero.toInt()});
     QString datos = numero + QStringLiteral(",   su Pedido: ") + pedido.value(QStringLiteral("SuPedido")).toString() +
@@ -336,8 +336,8 @@ void TfPEQRLPED::DetalleBeforePrint(TQRCustomBand *, bool &)
         QRCampo1->SetCaption(registroLinea);
         QString segundo =
             clase == u"PorArticulo" ? QStringLiteral("F.Entrega: ") + FechaCampo(*LPedido, "FechaEntrega") : articulo;
-        const QString suPedido = ventas::Fila(QStringLiteral("SELECT SuPedido FROM PEDIDO   WHERE NumeroRegistro = ?"),
-                                              {Texto(*LPedido, "NumeroRegistro").toInt()})
+        const QString suPedido = bd::Fila(QStringLiteral("SELECT SuPedido FROM PEDIDO   WHERE NumeroRegistro = ?"),
+                                          {Texto(*LPedido, "NumeroRegistro").toInt()})
                                      .value(QStringLiteral("SuPedido"))
                                      .toString();
         const QString suLinea = Texto(*LPedido, "SuLineaPedido");

@@ -60,15 +60,6 @@ QString SentenciaCompras(const QString &Patron, const QString &Destino)
            Entrecomillar(Destino);
 }
 
-QList<QVariantMap> FilasSiHay(const QString &Sentencia, const QVariantList &Valores = {})
-{
-    try {
-        return ventas::FilasSiHayTabla(Sentencia, Valores);
-    } catch (const sql::SqlError &) {
-        return {};
-    }
-}
-
 QString Tres(const QVariant &Texto)
 {
     return Texto.toString().left(3);
@@ -89,7 +80,7 @@ QList<TPasoAvance> Pasos(const QStringList &Items, const QString &SentenciaGrado
                          const std::function<QString(const QString &Paso)> &Etiqueta)
 {
     QHash<QString, QString> grados;
-    for (const QVariantMap &fila : FilasSiHay(SentenciaGrados)) {
+    for (const QVariantMap &fila : bd::Filas(SentenciaGrados, {}, bd::SiHayTabla())) {
         grados.insert(fila.value(QStringLiteral("Paso")).toString(), fila.value(QStringLiteral("Grado")).toString());
     }
     QList<TPasoAvance> pasos;
@@ -262,10 +253,10 @@ QStringList ListaOperacionesOF(int NumeroOrden)
                 pendiente = pendiente || (arbol.TieneHijos(hijo) && !hecho[hijo]);
             if (pendiente)
                 continue;
-            const QList<QVariantMap> filas = FilasSiHay(
-                QStringLiteral("SELECT * FROM OORDEN WHERE NumeroOrden = ? AND CodigoComponente = ? ORDER BY "
-                               "NumeroOrden, CodigoComponente, NumeroOperacion"),
-                {NumeroOrden, arbol.Nodo(i).Texto});
+            const QList<QVariantMap> filas =
+                bd::Filas(QStringLiteral("SELECT * FROM OORDEN WHERE NumeroOrden = ? AND CodigoComponente = ? ORDER BY "
+                                         "NumeroOrden, CodigoComponente, NumeroOperacion"),
+                          {NumeroOrden, arbol.Nodo(i).Texto}, bd::SiHayTabla());
             for (const QVariantMap &fila : filas)
                 lista << fila.value(QStringLiteral("CodigoComponente")).toString() + QLatin1Char('|') +
                              fila.value(QStringLiteral("NumeroSecuencia")).toString() + QLatin1Char('|') +
@@ -283,9 +274,9 @@ QStringList ListaUnidadesOT(int NumeroOrden)
 {
     QStringList lista;
     for (const QVariantMap &fila :
-         FilasSiHay(QStringLiteral("SELECT * FROM UDADINT WHERE NumeroOrden = ? ORDER BY NumeroOrden,Unidad,"
-                                   "CodigoOperacion"),
-                    {NumeroOrden}))
+         bd::Filas(QStringLiteral("SELECT * FROM UDADINT WHERE NumeroOrden = ? ORDER BY NumeroOrden,Unidad,"
+                                  "CodigoOperacion"),
+                   {NumeroOrden}, bd::SiHayTabla()))
         lista << fila.value(QStringLiteral("Unidad")).toString() + QLatin1Char('|') +
                      fila.value(QStringLiteral("CodigoOperacion")).toString();
     if (!lista.isEmpty())
@@ -303,13 +294,13 @@ QList<TPasoAvance> PasosAvanceFabricacion(int NumeroOrden)
             n + QStringLiteral(" GROUP BY P.NumeroSecuencia"),
         [](const QString &Item) { return Numero(Item.section(u'|', 1, 1).toInt()); },
         [&](const QString &Paso) {
-            const QList<QVariantMap> filas = FilasSiHay(
+            const QList<QVariantMap> filas = bd::Filas(
                 QStringLiteral("SELECT OO.TipoOperacion, OO.CodigoProceso, P.Codigo AS CodigoDelProceso, "
                                "P.Abreviatura, P.Descripcion, PROV.Codigo AS CodigoDelProveedor, PROV.Nombre FROM "
                                "OORDEN OO LEFT OUTER JOIN PROCESO P ON P.Codigo = OO.CodigoProceso LEFT OUTER JOIN "
                                "PROVEEDR PROV ON CAST(PROV.Codigo AS VARCHAR) = OO.CodigoProceso WHERE "
                                "OO.NumeroOrden = ? AND OO.NumeroSecuencia = ?"),
-                {NumeroOrden, Paso.toInt()});
+                {NumeroOrden, Paso.toInt()}, bd::SiHayTabla());
             if (filas.isEmpty())
                 return QString();
             const QVariantMap &fila = filas.first();
@@ -330,12 +321,12 @@ QList<TPasoAvance> PasosAvanceTrabajo(int NumeroOrden)
             n + QStringLiteral(" GROUP BY P.Unidad"),
         [](const QString &Item) { return Item.section(u'|', 0, 0); },
         [&](const QString &Paso) {
-            const QVariantMap fila = FilasSiHay(QStringLiteral("SELECT UD.TipoOperacion, UD.CodigoProceso, P.Codigo "
-                                                               "AS CodigoDelProceso, P.Abreviatura, P.Descripcion FROM "
-                                                               "UDADINT UD LEFT OUTER JOIN PROCESO P ON "
-                                                               "P.Codigo=UD.CodigoProceso WHERE UD.NumeroOrden = ? AND "
-                                                               "UD.Unidad = ?"),
-                                                {NumeroOrden, Paso})
+            const QVariantMap fila = bd::Filas(QStringLiteral("SELECT UD.TipoOperacion, UD.CodigoProceso, P.Codigo "
+                                                              "AS CodigoDelProceso, P.Abreviatura, P.Descripcion FROM "
+                                                              "UDADINT UD LEFT OUTER JOIN PROCESO P ON "
+                                                              "P.Codigo=UD.CodigoProceso WHERE UD.NumeroOrden = ? AND "
+                                                              "UD.Unidad = ?"),
+                                               {NumeroOrden, Paso}, bd::SiHayTabla())
                                          .value(0);
             return EtiquetaProceso(fila);
         });

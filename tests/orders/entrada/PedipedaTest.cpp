@@ -11,6 +11,7 @@
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/Lanzador.h>
+#include <genew/modulo/ModuloDatos.h>
 #include <orders/MDPedidos.h>
 #include <orders/entrada/AccionesPedido.h>
 #include <orders/entrada/Pedipeda.h>
@@ -20,8 +21,10 @@
 #include <platform/ui/Menus.h>
 #include <platform/ui/StdCtrls.h>
 #include <platform/ui/VirtualKeys.h>
+#include <sales/MDFacturacion.h>
 
 #include <QDir>
+#include <QScopedValueRollback>
 #include <QTableView>
 #include <QTest>
 
@@ -214,6 +217,33 @@ TEST_F(PedipedaTest, NewLinesFindOrCreateTheirOrderByTheCustomersReference)
     EXPECT_TRUE(mensajes.Textos(QStringLiteral("A")).contains("¡Debe introducir algún valor en el campo Su Pedido!"));
     EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM LPEDIDO WHERE Cantidad >= 10").toInt(), 0);
     EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM PEDIDO").toInt(), 5);
+}
+
+// The detail of what the customer was delivered of the article lists each
+// delivery-note line with its values.
+TEST_F(PedipedaTest, TheDeliveredDetailListsEachLinesValues)
+{
+    const auto facturacion = std::make_unique<TMDFacturacion>();
+    Empresa("INSERT INTO ALBARAN (NumeroAlbaran, Fecha, CodigoCliente) VALUES (7, ?, 1)",
+            {QDateTime(Clock::Today(), QTime(0, 0))});
+    Empresa("INSERT INTO LALBARAN (NumeroAlbaran, Linea, NumeroRegistro, LineaRegistro, CodigoArticulo, Cantidad, "
+            "NumeroLote) VALUES (7, 1, 1, 2, 'A', 3, 'L-1')");
+    QString datos;
+    const QScopedValueRollback restaurar(TModuloDatos::Ganchos().MantenimientoLista);
+    TModuloDatos::Ganchos().MantenimientoLista = [&datos](const QString &, const QString &Datos) {
+        datos = Datos;
+        return QString();
+    };
+    form->EditCodigoArticulo->SetText(QStringLiteral("A"));
+    form->EditCodigoCliente->SetText(QStringLiteral("1"));
+    form->VerDetalledeCantidadEnviadadelArtculo1Click(nullptr);
+    const QStringList campos = datos.split(u'|');
+    ASSERT_EQ(campos.size(), 13) << datos.toStdString();
+    // Delivery note, line, lot and the order's reference.
+    EXPECT_EQ(campos[0], QStringLiteral("7"));
+    EXPECT_EQ(campos[1], QStringLiteral("1"));
+    EXPECT_EQ(campos[5], QStringLiteral("L-1"));
+    EXPECT_EQ(campos[7], QStringLiteral("R-1"));
 }
 
 TEST_F(PedipedaTest, AHeaderIsStoredOnlyWithItsLine)

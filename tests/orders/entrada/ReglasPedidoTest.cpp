@@ -38,7 +38,7 @@ protected:
         // The tables of the customer and specifications' modules, as these rules read them.
         Empresa("CREATE TABLE DIRCCION (CodigoCliente INT, Tipo VARCHAR(10), CodigoDireccion VARCHAR(10), Nombre "
                 "VARCHAR(40), RazonSocial VARCHAR(100), Direccion VARCHAR(100), CodigoPostal VARCHAR(20), Poblacion "
-                "VARCHAR(40), Provincia VARCHAR(40), Pais VARCHAR(40))");
+                "VARCHAR(40), Provincia VARCHAR(40), Pais VARCHAR(40), DiasTransito SMALLINT)");
         Empresa("CREATE TABLE CLIEARTI (CodigoCliente INT, CodigoArticulo VARCHAR(30), CodigoAlternativo VARCHAR(30), "
                 "Descripcion VARCHAR(40), PrecioVenta FLOAT, DtoLinea1 FLOAT, DtoLinea2 FLOAT, DtoLinea3 FLOAT, "
                 "EsPrecioNeto VARCHAR(2), RangosPorLoteOptimo VARCHAR(2))");

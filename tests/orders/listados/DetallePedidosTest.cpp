@@ -6,6 +6,7 @@
 #include "ListadosPedidosFixture.h"
 
 #include <genew/core/ConexionInicial.h>
+#include <genew/core/SentenciasBD.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/Lanzador.h>
 #include <genew/modulo/VisorConsulta.h>
@@ -65,7 +66,7 @@ protected:
     {
         QStringList filas;
         for (const QVariantMap &f :
-             ventas::Filas(SentenciaDetallePedidos(Rangos) + QStringLiteral(" ORDER BY L.NumeroRegistro, L.Linea")))
+             bd::Filas(SentenciaDetallePedidos(Rangos) + QStringLiteral(" ORDER BY L.NumeroRegistro, L.Linea")))
             filas << f.value(QStringLiteral("NumeroRegistro")).toString() + u'/' +
                          f.value(QStringLiteral("Linea")).toString();
         return filas;
@@ -182,7 +183,7 @@ TEST_F(DetallePedidos, EachLinesFiguresAreWhatTheOrderFunctionsAnswer)
             Empresa(QStringLiteral("UPDATE PARAGENE SET CantidadUdAltVenta = '%1', UdAltVentaEnPedido = 'NO', "
                                    "TipoCambioInvertido = '%2'")
                         .arg(QLatin1String(paraAlternativa), QLatin1String(invertido)));
-            const QList<QVariantMap> filas = ventas::Filas(sentencia);
+            const QList<QVariantMap> filas = bd::Filas(sentencia);
             ASSERT_EQ(filas.size(), 2 * int(std::size(lineas)));
             for (const QVariantMap &f : filas)
                 for (const auto &figura : figuras) {
@@ -240,8 +241,7 @@ TEST_F(DetallePedidos, TheFollowUpReadsTheLinesOfTheCheckedSituations)
     r.HastaFEntrega.clear();
     for (const Caso &c : casos) {
         QStringList filas;
-        for (const QVariantMap &f :
-             ventas::Filas(SentenciaSeguimientoPedidos(r, c.Situaciones, TOrdenSeguimiento::PorOF)))
+        for (const QVariantMap &f : bd::Filas(SentenciaSeguimientoPedidos(r, c.Situaciones, TOrdenSeguimiento::PorOF)))
             filas << f.value(QStringLiteral("NumeroRegistro")).toString() + u'/' +
                          f.value(QStringLiteral("Linea")).toString() + u'=' +
                          Cifra(f.value(QStringLiteral("CantidadEnviada")));
@@ -256,12 +256,12 @@ TEST_F(DetallePedidos, ALineBoughtFromASupplierIsCursadoAProveedor)
     TRangosDetallePedidos r;
     r.HastaFEntrega.clear();
     // Without the purchase tables every line keeps its state.
-    QList<QVariantMap> filas = ventas::Filas(SentenciaDetallePedidos(r) + QStringLiteral(" ORDER BY L.Linea"));
+    QList<QVariantMap> filas = bd::Filas(SentenciaDetallePedidos(r) + QStringLiteral(" ORDER BY L.Linea"));
     ASSERT_EQ(filas.size(), 2);
     EXPECT_EQ(filas[0].value(QStringLiteral("EstadoExtendido")).toString(), QStringLiteral("Pendiente"));
     Empresa("CREATE TABLE LPEDIDOC (NumeroPedido INT, Linea INT, Destino VARCHAR(30))");
     Empresa("INSERT INTO LPEDIDOC (NumeroPedido, Linea, Destino) VALUES (7, 1, 'PC:1/2')");
-    filas = ventas::Filas(SentenciaDetallePedidos(r) + QStringLiteral(" ORDER BY L.Linea"));
+    filas = bd::Filas(SentenciaDetallePedidos(r) + QStringLiteral(" ORDER BY L.Linea"));
     ASSERT_EQ(filas.size(), 2);
     EXPECT_EQ(filas[0].value(QStringLiteral("EstadoExtendido")).toString(), QStringLiteral("Pendiente"));
     EXPECT_EQ(filas[1].value(QStringLiteral("EstadoExtendido")).toString(), QStringLiteral("Cursado a Proveedor"));
@@ -450,7 +450,7 @@ TEST_F(DetallePedidos, AForecastLineShowsTheDeliveryNotesOfItsWholeOrder)
         ASSERT_TRUE(f->ClientDataSet1->Locate(QStringLiteral("Linea"), c.linea, {}));
         f->VerDetalledeCantidadEnviada1Click(nullptr);
         EXPECT_EQ(titulos.last(), QStringLiteral("Detalle de Albaranes del Registro/Línea: 1/%1").arg(c.linea));
-        EXPECT_EQ(ventas::Filas(sentencias.last()).size(), c.albaranes) << c.linea;
+        EXPECT_EQ(bd::Filas(sentencias.last()).size(), c.albaranes) << c.linea;
     }
     // The forecast line asks for every line of the order; the firm line for its own.
     EXPECT_FALSE(sentencias.value(0).contains(QStringLiteral("LineaRegistro")));

@@ -73,7 +73,7 @@ protected:
     QStringList Columna(const QString &Sentencia, const QVariantList &Valores = {})
     {
         QStringList valores;
-        for (const QVariantMap &fila : ventas::Filas(Sentencia, Valores))
+        for (const QVariantMap &fila : bd::Filas(Sentencia, Valores))
             valores << fila.first().toString();
         return valores;
     }
@@ -125,13 +125,15 @@ protected:
     }
     QList<QVariantMap> Cabeceras()
     {
-        return ventas::FilasGeneral(QStringLiteral("SELECT * FROM ") + Temporal->TableName() +
-                                    QStringLiteral(" ORDER BY NumeroRegistro"));
+        return bd::Filas(QStringLiteral("SELECT * FROM ") + Temporal->TableName() +
+                             QStringLiteral(" ORDER BY NumeroRegistro"),
+                         {}, ConexionDatabaseGeneral);
     }
     QList<QVariantMap> Lineas()
     {
-        return ventas::FilasGeneral(QStringLiteral("SELECT * FROM ") + LTemporal->TableName() +
-                                    QStringLiteral(" ORDER BY NumeroRegistro, Linea"));
+        return bd::Filas(QStringLiteral("SELECT * FROM ") + LTemporal->TableName() +
+                             QStringLiteral(" ORDER BY NumeroRegistro, Linea"),
+                         {}, ConexionDatabaseGeneral);
     }
 
     std::unique_ptr<TMDAlmacen> almacen;

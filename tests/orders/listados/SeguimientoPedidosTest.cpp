@@ -6,6 +6,7 @@
 // bars without asking anything.
 #include "ListadosPedidosFixture.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/db/QVNQuery.h>
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
@@ -94,7 +95,7 @@ protected:
     QStringList Columna(const TSentenciaSeguimiento &S, const char *Campo)
     {
         QStringList valores;
-        for (const QVariantMap &f : ventas::Filas(S.Sentencia))
+        for (const QVariantMap &f : bd::Filas(S.Sentencia))
             valores << f.value(QLatin1String(Campo)).toString();
         valores.sort();
         return valores;
@@ -133,7 +134,7 @@ TEST_F(SeguimientoPedidos, AnOrderServesTheLinesItsListNamesAndNoOther)
     const TSentenciasLinea ninguna = SentenciasLineaSeguida({});
     for (const TSentenciaSeguimiento *s :
          {&ninguna.Orden, &ninguna.OrdenA, &ninguna.OrdenF, &ninguna.OrdenFA, &ninguna.LAlbaran})
-        EXPECT_TRUE(ventas::Filas(s->Sentencia).isEmpty()) << s->Sentencia.toStdString();
+        EXPECT_TRUE(bd::Filas(s->Sentencia).isEmpty()) << s->Sentencia.toStdString();
 }
 
 TEST_F(SeguimientoPedidos, PurchaseLinesBoughtForTheLineOrForItsOrdersOperations)
@@ -144,7 +145,7 @@ TEST_F(SeguimientoPedidos, PurchaseLinesBoughtForTheLineOrForItsOrdersOperations
             "VALUES (50, 1, 'OF:1/10', '', 7, 4, 'Pendiente'), (50, 2, 'A-001', 'PC:12/1', 7, 2, 'Pendiente'), "
             "(50, 3, 'A-001', 'PC:12/2', 7, 2, 'Pendiente')");
     const QList<QVariantMap> filas =
-        ventas::Filas(SentenciasLineaSeguida({12, 1, QStringLiteral("TOP")}).LPedidoC.Sentencia);
+        bd::Filas(SentenciasLineaSeguida({12, 1, QStringLiteral("TOP")}).LPedidoC.Sentencia);
     QStringList vistas;
     for (const QVariantMap &f : filas)
         vistas << f.value(QStringLiteral("Linea")).toString() + u':' +
@@ -266,7 +267,7 @@ TEST_F(SeguimientoPedidos, OperationsAndInternalUnitsCarryWhatTheirPartsReport)
                  {SentenciaUnidadesInternas(-1), QString()}};
     for (const auto &c : casos) {
         QStringList filas;
-        for (const QVariantMap &f : ventas::Filas(c.sentencia.Sentencia)) {
+        for (const QVariantMap &f : bd::Filas(c.sentencia.Sentencia)) {
             QStringList valores;
             for (const char *campo : {"DescripcionOperacion", "DescripcionProceso", "CantidadRealizada",
                                       "TiempoEjecucionReal", "GradoAvance"})
