@@ -184,13 +184,12 @@ int TMDPedidos::NuevoNumeroRegistro(int CodigoSerie)
     const auto Conexion = ConexionEmpresa();
     if (!Conexion)
         return -1;
-    auto Serie = Conexion->Prepare(QStringLiteral("SELECT NumeroDigitos FROM SERIE WHERE Codigo = ?"));
-    Serie->Bind(0, CodigoSerie);
-    Serie->Execute();
-    if (!Serie->Next())
+    const QVariant Digitos =
+        bd::Valor(QStringLiteral("SELECT NumeroDigitos FROM SERIE WHERE Codigo = ?"), {CodigoSerie}, *Conexion);
+    if (!Digitos.isValid())
         return -1;
     return int(SiguienteNumeroSerie(*Conexion, QStringLiteral("PEDIDO"), QStringLiteral("NumeroRegistro"),
-                                    RangoSerieCodigoCortado(CodigoSerie, Serie->Value(0).toInt())));
+                                    RangoSerieCodigoCortado(CodigoSerie, Digitos.toInt())));
 }
 
 bool TMDPedidos::TieneRangosPorLoteOptimoEnEspecificacionesArticulo(const QString &CodigoArticulo, int CodigoCliente)

@@ -1,6 +1,6 @@
 #include "NumeracionSeries.h"
 
-#include <platform/sql/SqlEngine.h>
+#include <genew/core/SentenciasBD.h>
 
 namespace qvn {
 
@@ -35,14 +35,12 @@ TRangoSerie RangoSerieCodigoCortado(qint64 Codigo, qint64 Digitos)
 qint64 SiguienteNumeroSerie(sql::Connection &Conexion, const QString &Tabla, const QString &Columna,
                             const TRangoSerie &Rango)
 {
-    auto Consulta =
-        Conexion.Prepare(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %1 >= ? AND %1 <= ?").arg(Columna, Tabla));
-    Consulta->Bind(0, Rango.Desde);
-    Consulta->Bind(1, Rango.Hasta);
-    Consulta->Execute();
-    if (!Consulta->Next() || Consulta->Value(0).isNull())
+    const QVariant Maximo =
+        bd::Valor(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %1 >= ? AND %1 <= ?").arg(Columna, Tabla),
+                  {Rango.Desde, Rango.Hasta}, Conexion);
+    if (Maximo.isNull())
         return Rango.Desde + 1;
-    const qint64 Ultimo = Consulta->Value(0).toLongLong();
+    const qint64 Ultimo = Maximo.toLongLong();
     return Ultimo >= Rango.Hasta ? -1 : Ultimo + 1;
 }
 
