@@ -79,12 +79,10 @@ std::pair<Decimal, Decimal> TasasLinea(const std::optional<TMDAlmacen::TTiposIVA
 
 namespace {
 
-using TFila = std::function<QVariantMap(const QString &, const QVariantList &)>;
-
 // The article's types and the customer's modality of a sale line: in one read when the series gives no
 // modality, else (or when that read fails: a column missing, as on a database made before it was added)
 // each as Articulo and Modalidad read it.
-std::pair<QVariantMap, QString> TiposYModalidadVenta(const TFila &Fila, const std::function<QVariantMap()> &Articulo,
+std::pair<QVariantMap, QString> TiposYModalidadVenta(const std::function<QVariantMap()> &Articulo,
                                                      const std::function<QString()> &Modalidad, int CodigoCliente,
                                                      const QString &CodigoArticulo, const QString &ModalidadIVASerie)
 {
@@ -126,7 +124,6 @@ std::pair<Decimal, Decimal> TMDAlmacen::PorcentajesVenta(int CodigoCliente, cons
                                                          const QString &ModalidadIVASerie)
 {
     const auto [articulo, modalidad] = TiposYModalidadVenta(
-        [](const QString &S, const QVariantList &V) { return bd::Fila(S, V, bd::SiHayTabla()); },
         [&] { return TiposIVAArticulo(CodigoArticulo); },
         [&] { return ModalidadEfectiva(QStringLiteral("CLIENTE"), CodigoCliente, ModalidadIVASerie); }, CodigoCliente,
         CodigoArticulo, ModalidadIVASerie);
