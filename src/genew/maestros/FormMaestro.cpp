@@ -1133,9 +1133,10 @@ void TFormMaestro::DocumentacionElectronica1Click(TComponent *)
         ServicioNoDisponible(QStringLiteral("Documentación Electrónica"));
 }
 
+// F3 reaches "Aceptar", where Enter saves the record; with nothing to save, the panel's exit.
 void TFormMaestro::IralPaneldeControl1Click(TComponent *)
 {
-    pbSalir->SetFocus();
+    (pbConforme->isEnabled() ? pbConforme : pbSalir)->SetFocus();
 }
 
 void TFormMaestro::pbRefrescarClick(TComponent *)
