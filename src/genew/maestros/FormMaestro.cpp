@@ -1072,6 +1072,8 @@ void TFormMaestro::Table1BeforeDelete(TComponent *)
 {
     EstaBorrandoDatos = true;
     const auto fin = OnScopeExit([this] { EstaBorrandoDatos = false; });
+    // A record the documents name stays, before any of its details goes.
+    EjecutarGancho(QStringLiteral("ComprobarDocumentosReferentes"), this, Table1);
     ComprobarEliminacion();
     LimpiarDetalle(true);
     DataSetBeforeDeleteStandard(Table1);
