@@ -1,5 +1,7 @@
 #include "RegistroMaestros.h"
 
+#include "DocumentosReferentes.h"
+
 #include "Almapara.h"
 #include "Factceca.h"
 #include "Factcefa.h"
@@ -19,6 +21,7 @@ namespace qvn {
 
 void RegistrarFormsMaestros()
 {
+    RegistrarDocumentosReferentes();
     RegistrarMaestro(DeclaracionFormasPago);
     RegistrarMaestro(DeclaracionMonedas);
     RegistrarMaestro(DeclaracionTiposAgrupacion);

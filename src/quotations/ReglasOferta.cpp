@@ -119,7 +119,9 @@ bool TReglasOferta::NumeroDeSerie(const QString &Codigo, int &Numero)
                : QVariantMap();
     Numero = Fila.isEmpty() || !MDOfertas ? -1 : MDOfertas->NuevoNumeroOferta(Serie);
     if (Numero == -1) {
-        MensajeAviso(QStringLiteral("¡ No existe la Serie !"));
+        // A series that exists but gives no number has used its last one.
+        MensajeAviso(Fila.isEmpty() ? QStringLiteral("¡ No existe la Serie !")
+                                    : QStringLiteral("¡La serie ha agotado su numeración!"));
         return false;
     }
     FormaPagoSerie = Fila.value(QStringLiteral("FormaPago")).toInt();

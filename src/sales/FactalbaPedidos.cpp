@@ -101,7 +101,11 @@ void TfFACTALBA::pbImportar2_PedidoClick(TComponent *)
     if (ModalidadPorDefectoImportacionPedidos.isEmpty())
         ModalidadPorDefectoImportacionPedidos = ModoCliente;
     QString respuesta = QStringLiteral("NO");
-    MensajeConfirmacion(QStringLiteral("¿Desea crear un nuevo albarán?"), QStringLiteral("NO"), respuesta);
+    // With no note on screen there is none to add the orders to: a new one is made without asking.
+    if (Table1->IsEmpty())
+        respuesta = QStringLiteral("SI");
+    else
+        MensajeConfirmacion(QStringLiteral("¿Desea crear un nuevo albarán?"), QStringLiteral("NO"), respuesta);
     reglas_->EsNuevoAlbaran = respuesta == u"SI";
     if (reglas_->EsNuevoAlbaran)
         ModalidadPorDefectoImportacionPedidos = ModoCliente;

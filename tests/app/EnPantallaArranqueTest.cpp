@@ -176,6 +176,27 @@ TEST_F(EnPantallaArranque, ClosingTheMainWindowAsksAboutARowBeingTyped)
     EXPECT_EQ(Fila(1), QStringLiteral("Dolar|USD|0|SI|0"));
 }
 
+// F3 reaches "Aceptar" and Enter there presses it: the row typed is saved
+// and the next one started; closing the window then drops that untouched
+// row without a question.
+TEST_F(EnPantallaArranque, F3ThenEnterSavesAndAnUntouchedNewRowIsDroppedOnClosing)
+{
+    TFormMaestro *monedas = MonedaNueva();
+    ASSERT_NE(monedas, nullptr);
+    Teclear(QStringLiteral("\rYen\rJPY"));
+    Pulsar(Qt::Key_F3);
+    EXPECT_TRUE(Esperar([monedas] { return monedas->pbConforme->hasFocus(); }));
+    Pulsar(Qt::Key_Return);
+    EXPECT_EQ(Fila(1), QStringLiteral("Yen|JPY|0|SI|0"));
+    EXPECT_EQ(monedas->Table1->State(), TDataSetState::dsInsert);
+
+    // A question here would be a box left unanswered, which fails the test.
+    QPointer<TFormMaestro> ventana(monedas);
+    monedas->Close();
+    EXPECT_TRUE(Esperar([&ventana] { return ventana.isNull() || !ventana->isVisible(); }));
+    EXPECT_EQ(Leer("qvnmodelo1.db", QStringLiteral("SELECT COUNT(*) FROM MONEDA")), QStringLiteral("1"));
+}
+
 // The customer-article grid on a fresh folder, typed into as a person does:
 // the customer's code, then one price in the grid; leaving the row stores
 // it, closing the window drops the grid's table. A second window keeps its

@@ -213,10 +213,10 @@ QString TCamino::ArchivoEmpresa() const
     return carpeta_.File(baseEmpresa_.toLower() + QStringLiteral(".db"));
 }
 
-int TCamino::FacturarAlbaran(int NumeroAlbaran, int Serie, QString &Msg)
+int TCamino::FacturarAlbaran(int NumeroAlbaran, QString &Msg)
 {
     InicializaParametrosFacturacion();
-    SerieFacturacion = Serie;
+    SerieFacturacion = MDFacturacion->SerieFacturacionAutomatica(NumeroAlbaran);
     FuncionSerieFacturacion = ModuloDatos->GetFuncionSerie(SerieFacturacion);
     ModalidadIVAFacturacion = MDFacturacion->CalculaModalidadIVASerie(NumeroAlbaran);
     TfFACTFAC3 facturacion;

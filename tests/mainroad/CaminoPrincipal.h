@@ -83,10 +83,11 @@ public:
     // The rows of a query on the company file, columns joined by '|'.
     QStringList Filas(const QString &Consulta) const;
     QString ArchivoEmpresa() const;
-    // The note invoiced as the note form's invoicing button does it: the
-    // run's parameters reset, the series with its function and VAT mode set,
-    // the invoicing run made, asked for the note and freed.
-    static int FacturarAlbaran(int NumeroAlbaran, int Serie, QString &Msg);
+    // The note invoiced as the note form's invoicing button does it once
+    // asked: the run's parameters reset, the note's automatic series with its
+    // function and VAT mode set, the invoicing run made, asked for the note
+    // and freed (for a run under a service whose replies a step checks).
+    static int FacturarAlbaran(int NumeroAlbaran, QString &Msg);
     // A whole, consistent copy of one SQLite file over another (its
     // committed state, also while the program has the origin open).
     static void CopiarBase(const QString &Origen, const QString &Destino);

@@ -1,4 +1,4 @@
-// Step 10, the Facturae invoice: invoice 1001 of step 7, signed for TicketBAI
+// Step 10, the Facturae invoice: invoice 1 of step 7, signed for TicketBAI
 // in step 8, written as Facturae 3.2.2 without administrative centres. The
 // settings a Facturae needs and the earlier steps did not give (the
 // company's and the buyer's address, the payment means' Facturae code) are
@@ -29,24 +29,24 @@ PASO_CAMINO(10, Facturae)
                                 "'Donostia', Provincia = 'Gipuzkoa'"));
     TCamino::Sql(
         QStringLiteral("UPDATE FACTURA SET Direccion = 'Plaza Nueva 2', CodigoPostal = '48001', Poblacion = 'Bilbao', "
-                       "Provincia = 'Bizkaia' WHERE NumeroFactura = 1001"));
+                       "Provincia = 'Bizkaia' WHERE NumeroFactura = 1"));
     TCamino::Sql(QStringLiteral("UPDATE FPAGO SET CodigoPagoFacturae = '04 Transferencia'"));
     ModuloDatos->RefrescarTabla(ModuloDatos->ParamGenerales, QStringLiteral("Apertura/Cierre"));
 
     const QString carpeta = QDir(Camino.Carpeta().Path()).filePath(QStringLiteral("facturae"));
     ASSERT_TRUE(QDir().mkpath(carpeta));
-    const QString archivo = QDir(carpeta).filePath(QStringLiteral("FacE00001001.xml"));
+    const QString archivo = QDir(carpeta).filePath(QStringLiteral("FacE00000001.xml"));
     auto &dialogos = TModuloDatos::DialogosArchivo();
     const auto guardar = dialogos.Guardar;
     dialogos.Guardar = [&](const QString &, const QString &, const QString &) { return archivo; };
-    const QString resultado = MDOdette->GenerarFacturae(1001, {}, {}, {}, {}, false, false, true);
+    const QString resultado = MDOdette->GenerarFacturae(1, {}, {}, {}, {}, false, false, true);
     dialogos.Guardar = guardar;
     EXPECT_EQ(resultado, archivo);
     // The note took customer 1's bank account, and its receipt names it: no warning for a missing IBAN.
     EXPECT_EQ(Camino.Mensajes(), (QStringList{QStringLiteral("C: ¿Desea incorporar las descripciones ampliadas?"),
                                               QStringLiteral("A: ¡Ud. está generando el formato Factura-e v3.2.2.!")}));
 
-    const QString firmado = QDir(carpeta).filePath(QStringLiteral("FacE00001001_signed.xml"));
+    const QString firmado = QDir(carpeta).filePath(QStringLiteral("FacE00000001_signed.xml"));
     const QString esquema = SourceDir() + QStringLiteral("/data/XSD/facturae/Facturaev3_2_2.xsd");
     for (const QString &documento : {archivo, firmado}) {
         const auto [valido, salida] =
@@ -66,7 +66,7 @@ PASO_CAMINO(10, Facturae)
     EXPECT_TRUE(texto.contains(QStringLiteral("<InvoiceTotal>108.90</InvoiceTotal>")));
     EXPECT_TRUE(texto.contains(QStringLiteral("<TotalTaxOutputs>18.90</TotalTaxOutputs>")));
     QString id, qr;
-    MDTicketBAI->SetTicketBAIValues(1001, id, qr);
+    MDTicketBAI->SetTicketBAIValues(1, id, qr);
     ASSERT_FALSE(id.isEmpty());
     EXPECT_TRUE(texto.contains(QStringLiteral("<InvoiceAdditionalInformation>") + id +
                                QStringLiteral("</InvoiceAdditionalInformation>")));

@@ -2,7 +2,7 @@
 // step 7 found it (its copy) stands in for the road's; company 1 reports to
 // the service (TicketBAI off), here a loopback stand-in that checks the
 // company's and installation's identifiers. Note 1 is invoiced as step 7
-// does it: the run has the service check invoice 1001 inside its unit of
+// does it: the run has the service check invoice 1 inside its unit of
 // work and sends its record after it. Read back: the invoice and its
 // receivable written, its state "Enviado-Correcto", the QR link and the
 // record the service answered kept with it. The road's own file and tax
@@ -56,10 +56,10 @@ PASO_CAMINO(11, FacturaSDH)
     EXPECT_EQ(ModuloDatos->RegimenesTributarios().TieneSDH, QStringLiteral("SI"));
 
     QString msg;
-    const int numero = TCamino::FacturarAlbaran(1, 1, msg);
-    EXPECT_EQ(numero, 1001) << msg.toStdString();
+    const int numero = TCamino::FacturarAlbaran(1, msg);
+    EXPECT_EQ(numero, 1) << msg.toStdString();
     // The company's separator (PARAGENE's default "@") follows the service's state.
-    EXPECT_EQ(msg, QStringLiteral("N.Factura 1001 Correcto@"));
+    EXPECT_EQ(msg, QStringLiteral("N.Factura 1 Correcto@"));
     // The replies' report is the one window the run shows.
     const QStringList mensajes = Camino.Mensajes();
     EXPECT_EQ(mensajes.size(), 1) << mensajes.join(u'\n').toStdString();
@@ -72,17 +72,17 @@ PASO_CAMINO(11, FacturaSDH)
 
     EXPECT_EQ(Camino.Filas(QStringLiteral("SELECT NumeroFactura, printf('%.2f', TotalFactura), SituacionSDH FROM "
                                           "FACTURA")),
-              QStringList{QStringLiteral("1001|108.90|Enviado-Correcto")});
+              QStringList{QStringLiteral("1|108.90|Enviado-Correcto")});
     EXPECT_EQ(Camino.Filas(QStringLiteral("SELECT NumeroAlbaran, Linea, NumeroFactura FROM LALBARAN")),
-              QStringList{QStringLiteral("1|1|1001")});
+              QStringList{QStringLiteral("1|1|1")});
     EXPECT_EQ(Camino.Filas(QStringLiteral("SELECT NumeroEfecto, printf('%.2f', Importe) FROM COBRO")),
-              QStringList{QStringLiteral("1001|108.90")});
+              QStringList{QStringLiteral("1|108.90")});
     // Plain SQLite has not the program's collation: text columns are compared through "|| ''".
     EXPECT_EQ(Camino.Filas(QStringLiteral("SELECT Ubicacion FROM DOCUTRON WHERE NombreTabla || '' = 'FACTURA' AND "
-                                          "ClaveTabla || '' = '1001' AND Nombre || '' = 'urlQR'")),
-              QStringList{QStringLiteral("https://sdh.example/qr?n=001")});
+                                          "ClaveTabla || '' = '1' AND Nombre || '' = 'urlQR'")),
+              QStringList{QStringLiteral("https://sdh.example/qr?n=1")});
     EXPECT_EQ(Camino.Filas(QStringLiteral("SELECT COUNT(*) FROM BLOBTAB WHERE NombreTabla || '' = 'FACTURA' AND "
-                                          "ClaveTabla || '' = '1001' AND IdObjeto || '' = 'SDH'")),
+                                          "ClaveTabla || '' = '1' AND IdObjeto || '' = 'SDH'")),
               QStringList{QStringLiteral("1")});
 
     // The road's own file and tax authority again.
@@ -90,6 +90,6 @@ PASO_CAMINO(11, FacturaSDH)
     Camino.Cerrar();
     TCamino::CopiarBase(camino, empresa);
     ASSERT_NE(Camino.Arrancar(), nullptr);
-    EXPECT_EQ(Camino.Filas(QStringLiteral("SELECT SituacionTBAI FROM FACTURA WHERE NumeroFactura = 1001")),
+    EXPECT_EQ(Camino.Filas(QStringLiteral("SELECT SituacionTBAI FROM FACTURA WHERE NumeroFactura = 1")),
               QStringList{QStringLiteral("Enviado-Correcto")});
 }

@@ -2,7 +2,7 @@
 // it (its copy) stands in for the road's; company 1 reports to Bizkaia in
 // test mode (model 240), here the loopback stand-in, with the certificates
 // step 8 put in the INI file. Note 1 is invoiced as step 7 does it: the run
-// signs invoice 1001 inside its unit of work and, in Bizkaia, leaves the
+// signs invoice 1 inside its unit of work and, in Bizkaia, leaves the
 // sending to the list. The check of pending invoices announces it and opens
 // "Envío de Facturas a TicketBAI/BATUZ", where it is marked and sent: one
 // LROE return, gzip-compressed with the Batuz headers. Read back: the return
@@ -109,11 +109,11 @@ PASO_CAMINO(12, LROEBatuz)
     ASSERT_NE(MDTicketBAI, nullptr);
 
     QString msg;
-    EXPECT_EQ(TCamino::FacturarAlbaran(1, 1, msg), 1001);
+    EXPECT_EQ(TCamino::FacturarAlbaran(1, msg), 1);
     EXPECT_EQ(msg, QString());
     EXPECT_EQ(Camino.Mensajes(), QStringList());
     EXPECT_EQ(servidor.Peticiones(), 0);
-    EXPECT_EQ(Camino.Filas(QStringLiteral("SELECT SituacionTBAI FROM FACTURA WHERE NumeroFactura = 1001")),
+    EXPECT_EQ(Camino.Filas(QStringLiteral("SELECT SituacionTBAI FROM FACTURA WHERE NumeroFactura = 1")),
               QStringList{QStringLiteral("Pendiente")});
 
     // The pending invoice is announced and the list opens on it.
@@ -124,7 +124,7 @@ PASO_CAMINO(12, LROEBatuz)
     ASSERT_NE(lista, nullptr);
     EXPECT_EQ(lista->QryF->RecordCount(), 1);
     lista->pbSeleccionar_Todo->Click();
-    const QString clave = ClaveFacturaTBAI(QStringLiteral("1001"), QString(), QStringLiteral("Pendiente"));
+    const QString clave = ClaveFacturaTBAI(QStringLiteral("1"), QString(), QStringLiteral("Pendiente"));
     EXPECT_EQ(lista->Marca(clave), QStringLiteral("SI"));
     Camino.Responder({QStringLiteral("SI")});
     lista->pbEnviar_Alta->Click();
@@ -160,7 +160,7 @@ PASO_CAMINO(12, LROEBatuz)
     // The return carries the stored signed document, which is valid and verifies.
     const QStringList documento = Camino.Filas(
         QStringLiteral("SELECT Descripcion FROM BLOBTAB WHERE NombreTabla || '' = 'FACTURA' AND ClaveTabla || '' = "
-                       "'1001' AND IdObjeto || '' = 'TBAI'"));
+                       "'1' AND IdObjeto || '' = 'TBAI'"));
     ASSERT_EQ(documento.size(), 1);
     const QString xml = documento.first();
     EXPECT_EQ(QString::fromUtf8(QByteArray::fromBase64(declaracion.section(QStringLiteral("<TicketBai>"), 1)
@@ -188,14 +188,13 @@ PASO_CAMINO(12, LROEBatuz)
     const QString valorFirma = xml.section(QStringLiteral("<ds:SignatureValue>"), 1)
                                    .section(QStringLiteral("</ds:SignatureValue>"), 0, 0)
                                    .remove(u'\n');
-    EXPECT_EQ(
-        Camino.Filas(QStringLiteral("SELECT SituacionTBAI, FirmaFactura FROM FACTURA WHERE NumeroFactura = 1001")),
-        QStringList{QStringLiteral("Enviado-Correcto|") + valorFirma.left(100)});
+    EXPECT_EQ(Camino.Filas(QStringLiteral("SELECT SituacionTBAI, FirmaFactura FROM FACTURA WHERE NumeroFactura = 1")),
+              QStringList{QStringLiteral("Enviado-Correcto|") + valorFirma.left(100)});
     EXPECT_EQ(Camino.Filas(QStringLiteral(
                   "SELECT L.Procedencia, L.Libro, L.Tipo, L.Documentos, L.XMLRespuesta LIKE '%Correcto%' FROM LOGSII "
-                  "L JOIN RELACION R ON R.NombreTablaA || '' = 'FACTURA' AND R.ClaveTablaA || '' = '1001' AND "
+                  "L JOIN RELACION R ON R.NombreTablaA || '' = 'FACTURA' AND R.ClaveTablaA || '' = '1' AND "
                   "R.NombreTablaB || '' = 'LOGSII' AND R.ClaveTablaB || '' = CAST(L.Id AS TEXT)")),
-              QStringList{QStringLiteral("BATUZ|240_FE_CSG|Alta|1001,|1")});
+              QStringList{QStringLiteral("BATUZ|240_FE_CSG|Alta|1,|1")});
     EXPECT_EQ(Camino.Filas(QStringLiteral("SELECT COUNT(*) FROM LOGSII NOT INDEXED")),
               QStringList{QStringLiteral("1")});
     EXPECT_EQ(QDir(ParametrosAplicacion.DirectorioTemporal)
@@ -207,6 +206,6 @@ PASO_CAMINO(12, LROEBatuz)
     Camino.Cerrar();
     TCamino::CopiarBase(camino, empresa);
     ASSERT_NE(Camino.Arrancar(), nullptr);
-    EXPECT_EQ(Camino.Filas(QStringLiteral("SELECT SituacionTBAI FROM FACTURA WHERE NumeroFactura = 1001")),
+    EXPECT_EQ(Camino.Filas(QStringLiteral("SELECT SituacionTBAI FROM FACTURA WHERE NumeroFactura = 1")),
               QStringList{QStringLiteral("Enviado-Correcto")});
 }

@@ -1,7 +1,8 @@
 // Step 1, the set-up: the first start made company 1; the currency, the
 // payment method and the invoice series are typed into their masters from
-// the menu, the VAT and surcharge rates into the global parameters; after a
-// second start the rows are in the company file.
+// the menu, the VAT and surcharge rates into the global parameters, whose
+// offer of a restart is declined: the rates tax the next documents of this
+// same run (step 5), and the rows are in the company file.
 #include "CaminoPrincipal.h"
 
 #include <support/ImprimirQString.h>
@@ -87,16 +88,13 @@ PASO_CAMINO(1, Maestros)
     for (const auto &[campo, valor] : tipos)
         TCamino::Escribir(dynamic_cast<QWidget *>(parametros->FindComponent(QStringLiteral("Edit") + campo)),
                           QString::fromUtf8(valor));
-    // Saving offers a restart: not now.
+    // Saving offers a restart for what truly needs one: not now.
     Camino.Responder({QStringLiteral("NO")});
     parametros->pbGrabar->Click();
     EXPECT_EQ(Camino.Mensajes(),
               QStringList{QStringLiteral("C: Para hacer efectivos los cambios realizados puede ser necesario reiniciar "
                                          "la aplicación. ¿Desea hacerlo ahora?")});
 
-    Camino.Cerrar();
-    ASSERT_NE(Camino.Arrancar(), nullptr);
-    EXPECT_EQ(Camino.Mensajes(), QStringList());
     EXPECT_EQ(Camino.Filas(QStringLiteral("SELECT Codigo, Descripcion, Abreviatura, Decimales FROM MONEDA")),
               QStringList{QStringLiteral("1|Euro|EUR|2")});
     EXPECT_EQ(Camino.Filas(QStringLiteral("SELECT Codigo, Descripcion, NumeroEfectos, DiasPrimero FROM FPAGO")),

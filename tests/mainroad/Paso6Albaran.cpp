@@ -1,7 +1,7 @@
 // Step 6, the delivery note: "Introducción de &Albaranes" from the menu,
-// its "Pedidos" button, "SI" to a new note (numbered without series: 1), and
-// in "Seleccionar los Pedidos a Incorporar" customer 1's order 1 marked and
-// accepted. The order line becomes the note's line through the form's own
+// its "Pedidos" button, which with no note on screen makes a new one without
+// asking (numbered without series: 1), and in "Seleccionar los Pedidos a
+// Incorporar" customer 1's order 1 marked and accepted. The order line becomes the note's line through the form's own
 // line posting: its stock movement leaves 90 of A-001, the order is
 // "Terminado", and the footer shows the order's figures: base 90.00, VAT
 // 18.90, total 108.90. What the note wrote is read back from the company file.
@@ -31,7 +31,6 @@ PASO_CAMINO(6, Albaran)
     ASSERT_NE(albaranes, nullptr);
     // A fresh company bills no periodic receipts.
     EXPECT_FALSE(albaranes->pbGenerar_Recibos->Enabled());
-    Camino.Responder({QStringLiteral("SI")});
     Camino.ContestarForm([](TForm &Form) {
         auto *seleccion = dynamic_cast<TfFACTIPED *>(&Form);
         ASSERT_NE(seleccion, nullptr);
@@ -42,8 +41,7 @@ PASO_CAMINO(6, Albaran)
         QTest::mouseClick(seleccion->pbConforme, Qt::LeftButton);
     });
     QTest::mouseClick(albaranes->pbImportar2_Pedido, Qt::LeftButton);
-    EXPECT_EQ(Camino.Mensajes(), (QStringList{QStringLiteral("C: ¿Desea crear un nuevo albarán?"),
-                                              QStringLiteral("fFACTIPED: Seleccionar los Pedidos a Incorporar")}));
+    EXPECT_EQ(Camino.Mensajes(), QStringList{QStringLiteral("fFACTIPED: Seleccionar los Pedidos a Incorporar")});
     const int numero = albaranes->Table1->FieldByName(QStringLiteral("NumeroAlbaran"))->AsInteger();
     EXPECT_EQ(numero, 1);
     EXPECT_EQ(QStringList({albaranes->EditSubtotal->Caption(), albaranes->EditBaseImponible->Caption(),

@@ -3,8 +3,8 @@
 // company's client certificate; the signing and client certificates are a
 // test certificate the step makes, in the company's certificate folder and
 // named in the INI file. Until the invoicing run signs and sends the
-// invoices of a TicketBAI company itself, step 7's invoice 1001 (series 1)
-// is signed in a unit of work and sent after it, as the run will. Read back: the stored
+// invoices of a TicketBAI company itself, step 7's invoice 1 is signed in a
+// unit of work and sent after it, as the run will. Read back: the stored
 // document passes the official schema and xmlsec1's check of its signature,
 // the invoice is "Enviado-Correcto" with the signature's first 100
 // characters, the exchange is logged and linked, and the identifier and QR
@@ -123,14 +123,14 @@ PASO_CAMINO(8, RegistroFiscal)
     ASSERT_NE(MDTicketBAI, nullptr);
     EXPECT_EQ(Camino.Mensajes(), QStringList());
 
-    // Invoice 1001 of step 7 signed in a unit of work, as the run signs its
+    // Invoice 1 of step 7 signed in a unit of work, as the run signs its
     // invoices, and sent after it.
     {
         TTransaccion transaccion;
-        EXPECT_EQ(MDTicketBAI->FirmarTicketBAI(1001), QString());
+        EXPECT_EQ(MDTicketBAI->FirmarTicketBAI(1), QString());
         EXPECT_TRUE(transaccion.Finalizar());
     }
-    EXPECT_EQ(MDTicketBAI->EnviarTicketBAI(1001, QStringLiteral("Enviar")), QStringLiteral("Recibido"));
+    EXPECT_EQ(MDTicketBAI->EnviarTicketBAI(1, QStringLiteral("Enviar")), QStringLiteral("Recibido"));
     EXPECT_EQ(Camino.Mensajes(), QStringList());
 
     // What the stand-in received: the stored document, under the company's certificate.
@@ -141,7 +141,7 @@ PASO_CAMINO(8, RegistroFiscal)
 
     const QStringList documento = Camino.Filas(
         QStringLiteral("SELECT Descripcion FROM BLOBTAB WHERE NombreTabla || '' = 'FACTURA' AND ClaveTabla "
-                       "|| '' = '1001' AND IdObjeto || '' = 'TBAI' AND TipoObjeto || '' = 'XML' AND Objeto = "
+                       "|| '' = '1' AND IdObjeto || '' = 'TBAI' AND TipoObjeto || '' = 'XML' AND Objeto = "
                        "CAST(Descripcion AS BLOB)"));
     ASSERT_EQ(documento.size(), 1);
     const QString xml = documento.first();
@@ -174,23 +174,22 @@ PASO_CAMINO(8, RegistroFiscal)
                                    .section(QStringLiteral("</ds:SignatureValue>"), 0, 0)
                                    .remove(u'\n');
     ASSERT_FALSE(valorFirma.isEmpty());
-    EXPECT_EQ(
-        Camino.Filas(QStringLiteral("SELECT SituacionTBAI, FirmaFactura FROM FACTURA WHERE NumeroFactura = 1001")),
-        QStringList{QStringLiteral("Enviado-Correcto|") + valorFirma.left(100)});
+    EXPECT_EQ(Camino.Filas(QStringLiteral("SELECT SituacionTBAI, FirmaFactura FROM FACTURA WHERE NumeroFactura = 1")),
+              QStringList{QStringLiteral("Enviado-Correcto|") + valorFirma.left(100)});
     // Plain SQLite has not the program's collation: text columns are compared through "|| ''".
     EXPECT_EQ(
         Camino.Filas(QStringLiteral("SELECT L.Tipo, L.Procedencia, L.Documentos, L.XMLEnvio || '' = B.Descripcion "
                                     "|| '', L.XMLRespuesta LIKE '%<Estado>00</Estado>%' FROM LOGSII L JOIN "
                                     "RELACION R ON R.NombreTablaA || '' = 'FACTURA' AND R.ClaveTablaA || '' = "
-                                    "'1001' AND R.NombreTablaB || '' = 'LOGSII' AND R.ClaveTablaB || '' = "
-                                    "CAST(L.Id AS TEXT) JOIN BLOBTAB B ON B.ClaveTabla || '' = '1001' AND "
+                                    "'1' AND R.NombreTablaB || '' = 'LOGSII' AND R.ClaveTablaB || '' = "
+                                    "CAST(L.Id AS TEXT) JOIN BLOBTAB B ON B.ClaveTabla || '' = '1' AND "
                                     "B.IdObjeto || '' = 'TBAI'")),
-        QStringList{QStringLiteral("Enviado|TicketBAI|1001|1|1")});
+        QStringList{QStringLiteral("Enviado|TicketBAI|1|1|1")});
     EXPECT_EQ(Camino.Filas(QStringLiteral("SELECT COUNT(*) FROM RELACION NOT INDEXED")),
               QStringList{QStringLiteral("1")});
 
     QString id, qr;
-    MDTicketBAI->SetTicketBAIValues(1001, id, qr);
+    MDTicketBAI->SetTicketBAIValues(1, id, qr);
     ASSERT_EQ(id.size(), 39);
     const QString cuerpoId = QStringLiteral("TBAI-B12345678-") + Clock::Today().toString(QStringLiteral("ddMMyy")) +
                              u'-' + valorFirma.left(13) + u'-';
@@ -200,6 +199,6 @@ PASO_CAMINO(8, RegistroFiscal)
         .replace(u'/', QStringLiteral("%2F"))
         .replace(u'=', QStringLiteral("%3D"));
     const QString cuerpoQR =
-        QStringLiteral("https://qr.example/qr/?id=") + idCodificado + QStringLiteral("&s=1&nf=001&i=108.90");
+        QStringLiteral("https://qr.example/qr/?id=") + idCodificado + QStringLiteral("&s=&nf=1&i=108.90");
     EXPECT_EQ(qr, cuerpoQR + QStringLiteral("&cr=") + CRC8(cuerpoQR));
 }

@@ -1,5 +1,5 @@
 // Step 9, the invoice's history and document: "Histórico de Facturas" opened
-// as the drill-down on an invoice number opens it, on invoice 1001 of step 7,
+// as the drill-down on an invoice number opens it, on invoice 1 of step 7,
 // its "Vencimientos" summing the total; its print button hands the invoice to
 // "Listado de Facturas" (its number, customer and date as the ranges, and the
 // "DUPLICADO" watermark of a TicketBAI company), which is finished as the PDF
@@ -67,13 +67,13 @@ PASO_CAMINO(9, HistoricoFactura)
     auto *historico = dynamic_cast<TfFACTHFAC *>(abierto);
     ASSERT_NE(historico, nullptr);
     EXPECT_EQ(historico->Caption(), QStringLiteral("Histórico de Facturas"));
-    ASSERT_TRUE(historico->Table1->FindKey({1001}));
+    ASSERT_TRUE(historico->Table1->FindKey({1}));
     ASSERT_EQ(historico->Efecto(), historico->Cobro);
     Decimal vencimientos;
     for (historico->Cobro->First(); !historico->Cobro->Eof(); historico->Cobro->Next())
         vencimientos += ventas::Importe(historico->Cobro->FieldByName(QStringLiteral("Importe"))->Value());
     EXPECT_EQ(vencimientos, Decimal::FromString(u"108.90"));
-    EXPECT_EQ(Camino.Filas(QStringLiteral("SELECT printf('%.2f', SUM(Importe)) FROM COBRO WHERE NumeroEfecto = 1001")),
+    EXPECT_EQ(Camino.Filas(QStringLiteral("SELECT printf('%.2f', SUM(Importe)) FROM COBRO WHERE NumeroEfecto = 1")),
               QStringList{QStringLiteral("108.90")});
 
     historico->pbImprimir->Click();
@@ -82,10 +82,10 @@ PASO_CAMINO(9, HistoricoFactura)
     ASSERT_NE(listado, nullptr);
     EXPECT_EQ(listado->Caption(), QStringLiteral("Listado de Facturas"));
     EXPECT_EQ(listado->FindComponent(QStringLiteral("DesdeFactura"))->ReadProperty(QStringLiteral("Text")).toString(),
-              QStringLiteral("1001"));
+              QStringLiteral("1"));
 
     // As a PDF maker finishes it: the output, no preview, "&Listar", closed.
-    const QString pdf = QDir(Camino.Carpeta().Path()).filePath(QStringLiteral("Factura_1001.pdf"));
+    const QString pdf = QDir(Camino.Carpeta().Path()).filePath(QStringLiteral("Factura_1.pdf"));
     listado->WriteProperty(QStringLiteral("ImpresoraIncondicional"), QStringLiteral("PDF:") + pdf);
     listado->FindComponent(QStringLiteral("VisualizacionPrevia"))->WriteProperty(QStringLiteral("Checked"), false);
     ASSERT_TRUE(listado->InvokeMethod(QStringLiteral("pbListarClick")));
@@ -101,7 +101,7 @@ PASO_CAMINO(9, HistoricoFactura)
     const QString texto =
         SalidaPrograma(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     for (const QString &esperado :
-         {QStringLiteral("1001"), QStringLiteral("Cliente Uno Ñ"), QStringLiteral("A-001"), QStringLiteral("90,00"),
+         {QStringLiteral("1"), QStringLiteral("Cliente Uno Ñ"), QStringLiteral("A-001"), QStringLiteral("90,00"),
           QStringLiteral("21%"), QStringLiteral("18,90"), QStringLiteral("108,90"), QStringLiteral("DUPLICADO")})
         EXPECT_TRUE(texto.contains(esperado)) << esperado.toStdString() << " in:\n" << texto.toStdString();
 

@@ -1113,6 +1113,28 @@ TEST_F(Clientes, TheStandardKeysDeleteAddAndAbandon)
     EXPECT_EQ(Filas(QStringLiteral("SELECT CodigoDireccion FROM DIRCCION")), QStringList{QStringLiteral("AJENA")});
 }
 
+// A customer its order, note and invoice name stays, with its details: the
+// refusal says which documents.
+TEST_F(Clientes, ACustomerTheDocumentsNameIsNotDeleted)
+{
+    ASSERT_TRUE(ExistenciaTablasOK(
+        {QStringLiteral("DIRCCION"), QStringLiteral("PEDIDO"), QStringLiteral("ALBARAN"), QStringLiteral("FACTURA")}));
+    Empresa(QStringLiteral("INSERT INTO CLIENTE (Codigo, Nombre) VALUES (57, 'C')"));
+    Empresa(QStringLiteral("INSERT INTO DIRCCION (CodigoCliente, Tipo, CodigoDireccion) VALUES (57, 'Envio', 'A')"));
+    Empresa(QStringLiteral("INSERT INTO PEDIDO (NumeroRegistro, CodigoCliente) VALUES (3, 57)"));
+    Empresa(QStringLiteral("INSERT INTO ALBARAN (NumeroAlbaran, CodigoCliente) VALUES (4, 57)"));
+    Empresa(QStringLiteral("INSERT INTO FACTURA (NumeroFactura, CodigoCliente) VALUES (5, 57)"));
+    ASSERT_TRUE(Abrir());
+    ASSERT_TRUE(form->Table1->FindKey({57}));
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    Tecla(form, vk::VK_F6);
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")).join(u'|'),
+              QStringLiteral("¡No es posible eliminar el registro porque lo utilizan estos documentos: Pedido 3, "
+                             "Albarán 4, Factura 5!|¡ Este registro no puede eliminarse !"));
+    EXPECT_EQ(Filas(QStringLiteral("SELECT COUNT(*) FROM CLIENTE")), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(Filas(QStringLiteral("SELECT COUNT(*) FROM DIRCCION")), QStringList{QStringLiteral("1")});
+}
+
 // A user with "Solo Lectura" on the customer master sees the customers and changes nothing.
 TEST_F(Clientes, ReadOnlyAccessAcceptsNoChange)
 {

@@ -1,6 +1,7 @@
 // The four first masters opened from the main menu on a real company, driven
 // as a user would: the standard keys through the form's key handler, typing
 // into the controls, and the scripted answers of the message service.
+#include <support/ImprimirQString.h>
 #include <support/ventanas/MenuFixture.h>
 
 #include <genew/core/ConexionInicial.h>
@@ -235,6 +236,48 @@ TEST_F(Maestros, PaymentMethodsWithTheStandardKeys)
     EXPECT_EQ(mensajes.Textos(QStringLiteral("C")),
               QStringList{QStringLiteral("¿ Está seguro de querer eliminar el registro ?")});
     EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM FPAGO")).toInt(), 1);
+}
+
+// A payment method or currency the documents name is not deleted: F6 and
+// "SI" say which documents name it and leave it; once they are gone it goes.
+TEST_F(Maestros, ARecordTheDocumentsNameStays)
+{
+    ASSERT_TRUE(ExistenciaTablasOK(
+        {QStringLiteral("FPAGO"), QStringLiteral("MONEDA"), QStringLiteral("PEDIDO"), QStringLiteral("FACTURA")}));
+    const struct
+    {
+        const char *item, *form, *tabla, *columna;
+    } casos[] = {
+        {"FormasPago1", "fFACTPAGO", "FPAGO", "CodigoFPago"},
+        {"Monedas1", "fFACTMONE", "MONEDA", "CodigoMoneda"},
+    };
+    for (const auto &c : casos) {
+        const QString tabla = QString::fromLatin1(c.tabla), columna = QString::fromLatin1(c.columna);
+        Empresa(QStringLiteral("INSERT INTO %1 (Codigo, Descripcion) VALUES (4, 'Cuatro')").arg(tabla));
+        Empresa(QStringLiteral("INSERT INTO PEDIDO (NumeroRegistro, CodigoCliente, %1) VALUES (7, 1, 4), (8, 1, 4)")
+                    .arg(columna));
+        Empresa(
+            QStringLiteral("INSERT INTO FACTURA (NumeroFactura, CodigoCliente, %1) VALUES (1001, 1, 4)").arg(columna));
+        auto *form = Abrir<TFormMaestro>(c.item, c.form);
+        ASSERT_TRUE(form) << c.form;
+        ASSERT_TRUE(form->Table1->FindKey({4})) << c.form;
+        mensajes.Mostrados.clear();
+        mensajes.Respuestas = {QStringLiteral("SI")};
+        Tecla(form, vk::VK_F6);
+        EXPECT_EQ(Avisos(), QStringLiteral("¡No es posible eliminar el registro porque lo utilizan estos documentos: "
+                                           "Pedido 7, Pedido 8, Factura 1001!|¡ Este registro no puede eliminarse !"))
+            << c.form << ": " << Avisos().toStdString();
+        EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM ") + tabla).toInt(), 1) << c.form;
+
+        Empresa(QStringLiteral("DELETE FROM PEDIDO"));
+        Empresa(QStringLiteral("DELETE FROM FACTURA"));
+        mensajes.Mostrados.clear();
+        mensajes.Respuestas = {QStringLiteral("SI")};
+        Tecla(form, vk::VK_F6);
+        EXPECT_EQ(Avisos(), QString()) << c.form;
+        EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM ") + tabla).toInt(), 0) << c.form;
+        form->Close();
+    }
 }
 
 TEST_F(Maestros, ServicesNotBuiltSaySoAndTheFittedHeightEndsAtTheNavigator)

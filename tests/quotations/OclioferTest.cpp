@@ -257,6 +257,13 @@ TEST_F(OclioferTest, AnUnknownSeriesIsRefused)
     form->EditCodigo->setText(QStringLiteral("99"));
     EXPECT_THROW(form->CampoClaveDocumentoExit(nullptr), EAbort);
     EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("¡ No existe la Serie !")});
+    // A series whose last number is taken is full, not missing.
+    Empresa("INSERT INTO SERIE (Codigo, NumeroDigitos) VALUES (13, 4)");
+    Empresa("INSERT INTO OFERTA (NumeroOferta, CodigoCliente) VALUES (1399, 1)");
+    mensajes.Mostrados.clear();
+    form->EditCodigo->setText(QStringLiteral("13"));
+    EXPECT_THROW(form->CampoClaveDocumentoExit(nullptr), EAbort);
+    EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("¡La serie ha agotado su numeración!")});
     form->EditCodigo->setText(QStringLiteral("12"));
     form->CampoClaveDocumentoExit(nullptr);
     EXPECT_EQ(form->EditCodigo->text(), QStringLiteral("120001"));

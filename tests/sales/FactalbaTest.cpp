@@ -670,7 +670,6 @@ TEST_F(FactalbaTest, OrdersImportIntoANewNoteOrTheOneOnScreenInOneUnitOfWork)
     {
         TModalScript guion;
         guion.Answer(marcar(1, {1, 2}));
-        mensajes.Respuestas = {QStringLiteral("SI")};
         form->pbImportar2_PedidoClick(nullptr);
     }
     EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM ALBARAN").toInt(), 0);
@@ -686,11 +685,12 @@ TEST_F(FactalbaTest, OrdersImportIntoANewNoteOrTheOneOnScreenInOneUnitOfWork)
     {
         TModalScript guion;
         guion.Answer(marcar(1, {1, 2}));
-        mensajes.Respuestas = {QStringLiteral("SI")};
         form->pbImportar2_PedidoClick(nullptr);
     }
     EXPECT_EQ(mensajes.Textos(QStringLiteral("A")), QStringList())
         << mensajes.Textos(QStringLiteral("A")).join(u'|').toStdString();
+    // With no note on screen a new one is made without asking which.
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("C")), QStringList());
     EXPECT_EQ(
         Filas("SELECT NumeroAlbaran, CodigoCliente, SuPedido, DtoComercial, PesoBruto, ImportePortes FROM ALBARAN"),
         QStringList{QStringLiteral("1|1||10|5|12")});
@@ -713,6 +713,7 @@ TEST_F(FactalbaTest, OrdersImportIntoANewNoteOrTheOneOnScreenInOneUnitOfWork)
         mensajes.Respuestas = {QStringLiteral("NO")};
         form->pbImportar2_PedidoClick(nullptr);
     }
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("C")), QStringList{QStringLiteral("¿Desea crear un nuevo albarán?")});
     EXPECT_EQ(mensajes.Textos(QStringLiteral("A")),
               QStringList{QStringLiteral("¡El Código de Cliente debe ser igual al del albarán existente!")});
     EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM LALBARAN").toInt(), 3);
@@ -736,7 +737,6 @@ TEST_F(FactalbaTest, TheRoadsOrderImportedWholeGivesItsTotals)
         s.DBGrid1DblClick(s.DBGrid1);
         TModalScript::Press(QStringLiteral("pbConforme"))(F);
     });
-    mensajes.Respuestas = {QStringLiteral("SI")};
     form->pbImportar2_PedidoClick(nullptr);
     EXPECT_EQ(mensajes.Textos(QStringLiteral("A")), QStringList());
     EXPECT_EQ(C("NumeroAlbaran")->AsInteger(), 1);
@@ -968,6 +968,7 @@ TEST_F(FactalbaTest, PickedNoticesAreBilledToTheirOwnCustomersNote)
         form->pbImportar3_AvisosSATClick(nullptr);
     };
     elegir(0, "NO");
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("C")), QStringList{QStringLiteral("¿Desea crear un nuevo albarán?")});
     EXPECT_EQ(mensajes.Textos(QStringLiteral("A")),
               QStringList{QStringLiteral("¡El Código de Cliente debe ser igual al del albarán existente!")});
     elegir(1, "NO");

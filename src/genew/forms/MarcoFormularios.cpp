@@ -227,7 +227,7 @@ bool EsFormDatos(const TForm *Form)
 bool IntroComoTabuladorEn(const TForm *Form, TControl *control)
 {
     return EstadoTeclado.IntroComoTabulador && !EsMemo(control) && !dynamic_cast<TButton *>(control) &&
-           (!Form || EsFormDatos(Form) || !Form->DefaultButton());
+           !dynamic_cast<TSpeedButton *>(control) && (!Form || EsFormDatos(Form) || !Form->DefaultButton());
 }
 
 void TeclaSinModificadores(TForm *Sender, TControl *control, Word &Key)
@@ -608,34 +608,48 @@ void TablaAfterScroll(TDataSet *DataSet)
         Metodo(form, QStringLiteral("DocumentacionElectronica1Click"), item);
 }
 
-QString TextoPreguntaCierre(const QString &Caption, const QStringList &Datasets)
+QString TextoPreguntaCierre(const QString &Caption)
 {
-    QString nombres;
-    for (const QString &nombre : Datasets)
-        nombres += nombre + QStringLiteral(", ");
-    return QStringLiteral("Hay registros de ") + Caption + QStringLiteral(" (") + nombres + QStringLiteral(") ") +
+    return QStringLiteral("Hay registros de ") + Caption +
            QStringLiteral(" cuya grabación no ha sido confirmada. ¿Desea cancelar la grabación?");
 }
+
+namespace {
+
+// A new record whose fields hold only what its start put there, once the
+// controls have written what was typed into them.
+bool NuevoSinTocar(TDataSet *DataSet)
+{
+    if (DataSet->State() != TDataSetState::dsInsert)
+        return false;
+    try {
+        DataSet->UpdateRecord();
+    } catch (...) {
+        return false; // a typed value the field refuses is something typed
+    }
+    return !DataSet->Modified();
+}
+
+} // namespace
 
 void FormCloseQueryStandard(TForm *Sender, bool &CanClose)
 {
     if (!Sender)
         return;
     std::vector<TDataSet *> pendientes;
-    QStringList nombres;
     for (int i = 0; i < Sender->ComponentCount(); ++i)
         if (auto *ds = dynamic_cast<TDataSet *>(Sender->Components(i))) {
             const TDataSetState estado = ds->State();
-            if (estado == TDataSetState::dsEdit || estado == TDataSetState::dsInsert ||
-                estado == TDataSetState::dsSetKey) {
+            if (NuevoSinTocar(ds))
+                ds->Cancel();
+            else if (estado == TDataSetState::dsEdit || estado == TDataSetState::dsInsert ||
+                     estado == TDataSetState::dsSetKey)
                 pendientes.push_back(ds);
-                nombres.append(ds->Name());
-            }
         }
     if (pendientes.empty())
         return;
     QString respuesta;
-    MensajeConfirmacion(TextoPreguntaCierre(Sender->Caption(), nombres), QStringLiteral("NO"), respuesta);
+    MensajeConfirmacion(TextoPreguntaCierre(Sender->Caption()), QStringLiteral("NO"), respuesta);
     for (TDataSet *ds : pendientes) {
         if (respuesta == u"SI") {
             ds->Cancel();

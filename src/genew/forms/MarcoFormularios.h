@@ -92,10 +92,11 @@ void DataSetBeforeDeleteStandard(TDataSet *DataSet);
 QString GetControlImpresionEfectivo(const QString &NombreTabla);
 // The electronic documentation viewer, when open, follows the current record.
 void TablaAfterScroll(TDataSet *DataSet);
-// Asks what to do with unsaved records. A record that cannot be saved keeps
-// the form open unless the user agrees to cancel it.
+// Asks what to do with unsaved records, naming the form by its title. A new
+// record nobody typed into is dropped without asking; a record that cannot
+// be saved keeps the form open unless the user agrees to cancel it.
 void FormCloseQueryStandard(TForm *Sender, bool &CanClose);
-QString TextoPreguntaCierre(const QString &Caption, const QStringList &Datasets);
+QString TextoPreguntaCierre(const QString &Caption);
 // The key text of a table's current row: the key values, each followed by ";".
 QString TextoClaveRegistro(const TDataSet *DataSet);
 

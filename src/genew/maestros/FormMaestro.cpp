@@ -1072,6 +1072,8 @@ void TFormMaestro::Table1BeforeDelete(TComponent *)
 {
     EstaBorrandoDatos = true;
     const auto fin = OnScopeExit([this] { EstaBorrandoDatos = false; });
+    // A record the documents name stays, before any of its details goes.
+    EjecutarGancho(QStringLiteral("ComprobarDocumentosReferentes"), this, Table1);
     ComprobarEliminacion();
     LimpiarDetalle(true);
     DataSetBeforeDeleteStandard(Table1);
@@ -1133,9 +1135,10 @@ void TFormMaestro::DocumentacionElectronica1Click(TComponent *)
         ServicioNoDisponible(QStringLiteral("Documentación Electrónica"));
 }
 
+// F3 reaches "Aceptar", where Enter saves the record; with nothing to save, the panel's exit.
 void TFormMaestro::IralPaneldeControl1Click(TComponent *)
 {
-    pbSalir->SetFocus();
+    (pbConforme->isEnabled() ? pbConforme : pbSalir)->SetFocus();
 }
 
 void TFormMaestro::pbRefrescarClick(TComponent *)

@@ -244,19 +244,19 @@ void TfPEDIMENU::CrearMenu()
         {nullptr, nullptr, nullptr},
         {"Monedas1", "Maestro de &Monedas", "fFACTMONE"},
         {"FormasPago1", "Maestro de &Formas de Pago", "fFACTPAGO"},
-        {"Agentes1", "Maestro de A&gentes", "fFACTAGEN"},
+        {"Agentes1", "Maestro de Age&ntes", "fFACTAGEN"},
         {"MaestrodeResponsablesdeCuenta1", "Maestro de Responsables de Cuenta", "fFACTRESP"},
         {"TiposAgrupacin1", "Maestro de &Tipos de Agrupación", "fFACTAGRU"},
         {"Transportistas1", "Maestro de T&ransportistas", "fFACTTRAN"},
         {"CentralesCompra1", "Maestro de C&entrales de Compra", "fFACTCENT"},
-        {"MaestrodeEntidadesBancariasySucursales1", "Maestro de &Entidades Bancarias y Sucursales", "fEFECENTI"},
+        {"MaestrodeEntidadesBancariasySucursales1", "Maestro de Entidades &Bancarias y Sucursales", "fEFECENTI"},
         {"MaestrodeEspecificacionesdeGAClienteArtculo1",
-         "Maestro de Especi&ficaciones de Grupos de Análisis Cliente-Artículo", "fFACTEFCA"},
+         "Maestro de Especificaciones de Gr&upos de Análisis Cliente-Artículo", "fFACTEFCA"},
         {"MaestroDeEspecificacionesClienteArticulo", "Maestro de Espec&ificaciones Cliente-Artículo", "fFACTECLA"},
         {nullptr, nullptr, nullptr},
-        {"EspecificacionesporGAClienteArtculo1", "E&specificaciones de Grupos de Análisis Cliente-Artículo",
+        {"EspecificacionesporGAClienteArtculo1", "Especificaciones de Grupos de Análisis C&liente-Artículo",
          "fFACTCEFA"},
-        {"EspecificacionesClienteArtculo1", "Espe&cificaciones de Cliente-Artículo", "fFACTCECA"},
+        {"EspecificacionesClienteArtculo1", "Especificaciones &de Cliente-Artículo", "fFACTCECA"},
     };
     for (const auto &m : maestros) {
         if (!m.nombre)
@@ -269,7 +269,7 @@ void TfPEDIMENU::CrearMenu()
     Programa(procesos, QStringLiteral("IntroduccinPedidos1"), QStringLiteral("&Introducción de Pedidos de Cliente"),
              QStringLiteral("fPEDIPEDI"));
     Programa(procesos, QStringLiteral("IntroduccindePedidosdeClienteporArtculo1"),
-             QStringLiteral("Introducción de Pedidos de Cliente por &Artículo"), QStringLiteral("fPEDIPEDA"));
+             QStringLiteral("Introducción de Pedidos de Cliente p&or Artículo"), QStringLiteral("fPEDIPEDA"));
     Programa(procesos, QStringLiteral("IntroducciondeAlbaranes1"), QStringLiteral("Introducción de &Albaranes"),
              QStringLiteral("fFACTALBA"));
     Programa(procesos, QStringLiteral("EnvodePedidosporCorreoElectrnico1"),
@@ -323,7 +323,7 @@ void TfPEDIMENU::CrearMenu()
          [this] { OrganizarIconos1Click(nullptr); });
     QObject::connect(ventana->Action()->menu(), &QMenu::aboutToShow, [this] { ActualizarListaVentanas(); });
 
-    TMenuItem *ayuda = Item(nullptr, QStringLiteral("Ayuda1"), QStringLiteral("&Ayuda"));
+    TMenuItem *ayuda = Item(nullptr, QStringLiteral("Ayuda1"), QStringLiteral("A&yuda"));
     // The menu of the active window merges between the program menus (group 1) and the help (group 9).
     for (TMenuItem *programas : {tablas, procesos, informes, utilidades, adicional, ventana})
         programas->SetGroupIndex(1);

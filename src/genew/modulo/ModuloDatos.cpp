@@ -36,6 +36,17 @@ Decimal Tasa(const TDataSet *parametros, const QString &campo)
     return f ? Decimal::FromVariant(f->StoredValue()).value_or(Decimal()).Normalized() : Decimal();
 }
 
+// The VAT and surcharge rates 1 to 5 as the general parameters hold them now.
+void CargarTiposImpuesto(TModuloDatos &Modulo)
+{
+    Modulo.PorcentajeIVA.fill(Decimal());
+    Modulo.PorcentajeRgo.fill(Decimal());
+    for (int i = 1; i <= 5; ++i) {
+        Modulo.PorcentajeIVA[i] = Tasa(Modulo.ParamGenerales, QStringLiteral("IVA") + QString::number(i));
+        Modulo.PorcentajeRgo[i] = Tasa(Modulo.ParamGenerales, QStringLiteral("Recargo") + QString::number(i));
+    }
+}
+
 } // namespace
 
 const TMetaClass &TModuloDatos::StaticMetaClass()
@@ -265,12 +276,7 @@ void TModuloDatos::CargarParametrosEmpresa()
     AbrirTablaReal(ParamGenerales, QStringLiteral("PARAGENE"));
     CargarPlantillas(CampoParamGenerales(QStringLiteral("PlantillaNumericaStd")),
                      CampoParamGenerales(QStringLiteral("PlantillaNumericaExt")));
-    PorcentajeIVA.fill(Decimal());
-    PorcentajeRgo.fill(Decimal());
-    for (int i = 1; i <= 5; ++i) {
-        PorcentajeIVA[i] = Tasa(ParamGenerales, QStringLiteral("IVA") + QString::number(i));
-        PorcentajeRgo[i] = Tasa(ParamGenerales, QStringLiteral("Recargo") + QString::number(i));
-    }
+    CargarTiposImpuesto(*this);
     const std::pair<TQVNTable *, const char *> tablas[] = {
         {Responsabilidad, "RESPDOC"},  {GATablas, "GRANTAB"}, {GAnalisis, "GRANALIS"},
         {RegistroAccesos, "REGACCES"}, {Moneda, "MONEDA"},
@@ -316,8 +322,11 @@ void TModuloDatos::CargarMonedaBase()
     }
 }
 
+// Rates and the base currency saved in "Parámetros Globales" price the next
+// line at once, without a restart.
 void TModuloDatos::ParamGeneralesAfterPost()
 {
+    CargarTiposImpuesto(*this);
     CargarMonedaBase();
 }
 

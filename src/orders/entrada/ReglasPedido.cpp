@@ -189,7 +189,9 @@ bool TReglasPedido::NumeroDeSerie(const QString &Codigo, int &Numero)
                : QVariantMap();
     Numero = fila.isEmpty() || !MDPedidos ? -1 : MDPedidos->NuevoNumeroRegistro(serie);
     if (Numero == -1) {
-        MensajeAviso(QStringLiteral("¡ No existe la Serie !"));
+        // A series that exists but gives no number has used its last one.
+        MensajeAviso(fila.isEmpty() ? QStringLiteral("¡ No existe la Serie !")
+                                    : QStringLiteral("¡La serie ha agotado su numeración!"));
         return false;
     }
     FormaPagoSerie = Valor(fila, "FormaPago").toInt();

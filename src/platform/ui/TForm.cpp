@@ -557,6 +557,11 @@ bool TForm::PreviewKeyDown(QWidget *Target, Word &Key, TShiftState Shift)
             return true;
     }
     if (Key == vk::VK_RETURN && Shift == TShiftState()) {
+        // A focused tool button (a record bar's "Aceptar") is pressed as a push button is.
+        if (auto *rapido = dynamic_cast<TSpeedButton *>(control); rapido && rapido->isEnabled()) {
+            rapido->Click();
+            return true;
+        }
         TButton *button = dynamic_cast<TButton *>(control);
         if (!button && !dynamic_cast<TMemo *>(control))
             button = FindButton(&TButton::Default);

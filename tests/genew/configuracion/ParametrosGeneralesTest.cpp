@@ -15,7 +15,6 @@
 #include <genew/modulo/PeticionesDialogos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <platform/os/Secretos.h>
-#include <platform/rtl/ScopeGuard.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/StdCtrls.h>
@@ -23,6 +22,7 @@
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
+#include <QTest>
 
 using namespace qvn;
 using namespace qvn::test;
@@ -47,7 +47,19 @@ protected:
     {
         TModuloDatos::Ganchos().EditorRegistroINI = nullptr;
         form.reset();
+        if (principal) {
+            Application().SetMainForm(nullptr);
+            principal->Free();
+        }
         ModuloFixture::TearDown();
+    }
+    // The main window the form opens in, shown.
+    void VentanaPrincipal()
+    {
+        principal = TForm::Create<TForm>(nullptr, QStringLiteral("fPEDIMENU"));
+        principal->SetFormStyle(TFormStyle::fsMDIForm);
+        Application().SetMainForm(principal);
+        principal->Show();
     }
     TfGENEPARA &Abrir()
     {
@@ -94,20 +106,14 @@ protected:
     }
 
     std::unique_ptr<TfGENEPARA> form;
+    TForm *principal = nullptr;
     QStringList vistos;
 };
 
 // The window opens inside the main window, not beside it.
 TEST_F(Parametros, SeAbreDentroDeLaVentanaPrincipal)
 {
-    TForm *principal = TForm::Create<TForm>(nullptr, QStringLiteral("fPEDIMENU"));
-    principal->SetFormStyle(TFormStyle::fsMDIForm);
-    Application().SetMainForm(principal);
-    const auto fin = OnScopeExit([principal] {
-        Application().SetMainForm(nullptr);
-        principal->Free();
-    });
-    principal->Show();
+    VentanaPrincipal();
     Abrir().Show();
     EXPECT_NE(form->MdiSubWindow(), nullptr);
     form.reset();
@@ -240,6 +246,35 @@ TEST_F(Parametros, SecretoEnClaroSeCifraAlGrabar)
         ValorParametro(QStringLiteral("ChatGPTAPIKey"), Guardado(QStringLiteral("CfgIAG")).toString());
     EXPECT_TRUE(EsSecretoCifrado(guardada));
     EXPECT_EQ(DescifrarSecretoInstalacion(guardada), QStringLiteral("antigua-en-claro"));
+}
+
+// The rates typed and saved price the next document of the same run: the
+// data module reads them again on saving, without the restart it offers.
+TEST_F(Parametros, TiposImpuestoGrabadosValenSinReiniciar)
+{
+    VentanaPrincipal();
+    Abrir().Show();
+    EXPECT_EQ(Modulo().PorcentajeIVA[1], Decimal());
+    const std::pair<const char *, const char *> tipos[] = {{"IVA1", "21"}, {"IVA3", "4"}, {"Recargo1", "5,2"}};
+    for (const auto &[campo, valor] : tipos) {
+        auto *caja = dynamic_cast<QWidget *>(form->FindComponent(QStringLiteral("Edit") + QLatin1String(campo)));
+        ASSERT_NE(caja, nullptr) << campo;
+        caja->activateWindow();
+        caja->setFocus();
+        QCoreApplication::processEvents();
+        QTest::keyClick(caja, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(caja, QString::fromLatin1(valor));
+    }
+    mensajes.Respuestas = {"NO"};
+    form->pbGrabar->Click();
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("C")),
+              QStringList{QStringLiteral("Para hacer efectivos los cambios realizados puede ser necesario reiniciar la "
+                                         "aplicación. ¿Desea hacerlo ahora?")});
+    EXPECT_EQ(Decimal::FromVariant(Guardado(QStringLiteral("IVA1"))).value_or(Decimal()).Normalized().ToString(), "21");
+    EXPECT_EQ(Modulo().PorcentajeIVA[1].ToString(), "21");
+    EXPECT_EQ(Modulo().PorcentajeIVA[3].ToString(), "4");
+    EXPECT_EQ(Modulo().PorcentajeRgo[1].ToString(), "5.2");
+    EXPECT_EQ(Modulo().PorcentajeIVA[2], Decimal());
 }
 
 TEST_F(Parametros, MargenesSoloEnModoSimple)

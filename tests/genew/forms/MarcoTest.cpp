@@ -359,8 +359,8 @@ TEST_F(Marco, NullsBecomeDefaultsAsTheHandlersLeaveThem)
 
 TEST_F(Marco, CloseQuestionCancelsPostsOrKeepsTheFormOpen)
 {
-    EXPECT_EQ(TextoPreguntaCierre(QStringLiteral("Pedidos"), {QStringLiteral("Table1"), QStringLiteral("Table2")}),
-              QStringLiteral("Hay registros de Pedidos (Table1, Table2, )  cuya grabación no ha sido confirmada. "
+    EXPECT_EQ(TextoPreguntaCierre(QStringLiteral("Pedidos")),
+              QStringLiteral("Hay registros de Pedidos cuya grabación no ha sido confirmada. "
                              "¿Desea cancelar la grabación?"));
     auto *datos = new TClientDataSet(form.get());
     datos->SetName(QStringLiteral("Table1"));
@@ -381,7 +381,7 @@ TEST_F(Marco, CloseQuestionCancelsPostsOrKeepsTheFormOpen)
     EXPECT_EQ(datos->State(), TDataSetState::dsBrowse);
     EXPECT_EQ(datos->RecordCount(), 0);
     EXPECT_EQ(mensajes.Textos("C").value(0),
-              QStringLiteral("Hay registros de Prueba (Table1, )  cuya grabación no ha sido confirmada. "
+              QStringLiteral("Hay registros de Prueba cuya grabación no ha sido confirmada. "
                              "¿Desea cancelar la grabación?"));
 
     datos->Append(); // a required field is empty: the post fails
@@ -397,10 +397,13 @@ TEST_F(Marco, CloseQuestionCancelsPostsOrKeepsTheFormOpen)
     EXPECT_TRUE(cerrar({"NO"}));
     EXPECT_EQ(datos->RecordCount(), 1);
 
-    datos->Append(); // nothing typed: not dropped silently either
-    EXPECT_FALSE(cerrar({"NO", "NO"}));
-    EXPECT_EQ(mensajes.Textos("C").size(), 2);
-    datos->Cancel();
+    // Nothing typed, or only the values its start put there: dropped without a question.
+    datos->SetOnNewRecord([](TDataSet *D) { D->FieldByName("Codigo")->SetAsString("A9"); });
+    datos->Append();
+    EXPECT_TRUE(cerrar({}));
+    EXPECT_EQ(mensajes.Textos("C"), QStringList());
+    EXPECT_EQ(datos->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(datos->RecordCount(), 1);
 }
 
 TEST_F(Marco, F2LooksUpTheControlAndCtrlPlusShowsTheUserFieldsOfTheBrowsedRecord)

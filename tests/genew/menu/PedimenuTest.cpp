@@ -19,6 +19,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <functional>
 
 using namespace qvn;
 using namespace qvn::test;
@@ -211,8 +212,8 @@ TEST_F(Pedimenu, MenuTreeCaptionsAndPaths)
         {"Globales1", "&Globales", "&Parámetros &Globales"},
         {"Aplicacion1", "de &Dozazaz az Edovari", "&Parámetros de &Dozazaz az Edovari"},
         {"MaestrodeEspecificacionesdeGAClienteArtculo1",
-         "Maestro de Especi&ficaciones de Grupos de Análisis Cliente-Artículo",
-         "Maestro de Especi&ficaciones de Grupos de Análisis Cliente-Artículo"},
+         "Maestro de Especificaciones de Gr&upos de Análisis Cliente-Artículo",
+         "Maestro de Especificaciones de Gr&upos de Análisis Cliente-Artículo"},
         {"deComercial1", "de Comercial", "Búsqueda de Irregularidades de Comercial"},
         {"ImportacindepedidosWeb1", "Gestión de Pedidos &Web (Cestas)", "Gestión de Pedidos &Web (Cestas)"},
         {"IntroducciondeAlbaranes1", "Introducción de &Albaranes", "Introducción de &Albaranes"},
@@ -228,6 +229,40 @@ TEST_F(Pedimenu, MenuTreeCaptionsAndPaths)
     EXPECT_EQ(Item("Tablas1")->Count(), 22);
     EXPECT_EQ(Item("Procesos1")->Count(), 14);
     EXPECT_TRUE(ExtraerCaptiondeArbol(principal).isEmpty());
+}
+
+// Alt and a letter reach one item of a menu: no two items of one menu (nor
+// two menus of the bar) share the letter after "&".
+TEST_F(Pedimenu, NoTwoItemsOfAMenuShareTheirAccelerator)
+{
+    Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
+    // "&&" is an ampersand shown, not an accelerator.
+    const auto letra = [](const QString &Caption) {
+        for (qsizetype i = Caption.indexOf(u'&'); i >= 0 && i + 1 < Caption.size(); i = Caption.indexOf(u'&', i + 2))
+            if (Caption.at(i + 1) != u'&')
+                return Caption.at(i + 1).toLower();
+        return QChar();
+    };
+    const std::function<void(const QString &, const QList<TMenuItem *> &)> revisar =
+        [&](const QString &Menu, const QList<TMenuItem *> &Items) {
+            QHash<QChar, QString> usadas;
+            for (TMenuItem *item : Items) {
+                if (const QChar c = letra(item->Caption()); !c.isNull()) {
+                    EXPECT_FALSE(usadas.contains(c)) << Menu.toStdString() << ": " << item->Caption().toStdString()
+                                                     << " / " << usadas.value(c).toStdString();
+                    usadas.insert(c, item->Caption());
+                }
+                QList<TMenuItem *> hijos;
+                for (int i = 0; i < item->Count(); ++i)
+                    hijos << item->Items(i);
+                if (!hijos.isEmpty())
+                    revisar(item->Caption(), hijos);
+            }
+        };
+    QList<TMenuItem *> barra;
+    for (int i = 0; i < principal->MainMenu1->Count(); ++i)
+        barra << principal->MainMenu1->Items(i);
+    revisar(QStringLiteral("MainMenu1"), barra);
 }
 
 TEST_F(Pedimenu, StartUpProgramsRunAfterActivation)

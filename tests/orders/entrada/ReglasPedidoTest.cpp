@@ -231,6 +231,11 @@ TEST_F(ReglasPedidoTest, ASeriesNumbersTheOrderInsideItsBlock)
         EXPECT_FALSE(reglas->NumeroDeSerie(QString::fromLatin1(desconocida), numero)) << desconocida;
         EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("¡ No existe la Serie !")}) << desconocida;
     }
+    // Its last number taken, the series is said to be full, not missing.
+    Pedido(7999);
+    mensajes.Mostrados.clear();
+    EXPECT_FALSE(reglas->NumeroDeSerie(QStringLiteral("7"), numero));
+    EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("¡La serie ha agotado su numeración!")});
 }
 
 TEST_F(ReglasPedidoTest, TheOrderNumberStaysInItsRange)
