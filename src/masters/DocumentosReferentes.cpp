@@ -1,8 +1,7 @@
 #include "DocumentosReferentes.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/data/Mensajes.h>
-#include <genew/db/QVNConexiones.h>
-#include <genew/db/QVNDatabase.h>
 #include <genew/db/QVNTable.h>
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/modulo/ModuloDatos.h>
@@ -60,24 +59,18 @@ QString DocumentosQueLoUsan(const QString &Tabla, const QVariant &Clave)
     for (const TReferencia &r : Referencias) {
         if (nombre.compare(QLatin1String(r.Tabla), Qt::CaseInsensitive) != 0)
             continue;
-        try {
-            auto consulta =
-                ModuloDatos->Conexion(ConexionDatabase)
-                    ->Conexion()
-                    ->Prepare(QStringLiteral("SELECT TOP %1 %2 FROM %3 WHERE %4 = ? GROUP BY %2 ORDER BY %2")
-                                  .arg(MaximoPorDocumento + 1)
-                                  .arg(QLatin1String(r.Numero), QLatin1String(r.Documento), QLatin1String(r.Columna)));
-            consulta->Bind(0, Clave);
-            consulta->Execute();
-            for (int n = 0; consulta->Next(); ++n)
-                documentos << (n < MaximoPorDocumento
-                                   ? QString::fromUtf8(r.Nombre) + u' ' + consulta->Value(0).toString()
-                                   : QStringLiteral("..."));
-        } catch (const sql::SqlError &error) {
-            // A company without that document's table has none of them.
-            if (error.kind() != sql::SqlError::Kind::MissingObject)
-                throw;
-        }
+        int n = 0;
+        // A company without that document's table has none of them.
+        bd::Recorrer(
+            QStringLiteral("SELECT TOP %1 %2 FROM %3 WHERE %4 = ? GROUP BY %2 ORDER BY %2")
+                .arg(MaximoPorDocumento + 1)
+                .arg(QLatin1String(r.Numero), QLatin1String(r.Documento), QLatin1String(r.Columna)),
+            {Clave},
+            [&](const sql::Statement &Fila) {
+                documentos << (n++ < MaximoPorDocumento ? QString::fromUtf8(r.Nombre) + u' ' + Fila.Value(0).toString()
+                                                        : QStringLiteral("..."));
+            },
+            bd::SiHayTabla());
     }
     return documentos.join(QStringLiteral(", "));
 }
