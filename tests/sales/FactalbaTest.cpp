@@ -6,7 +6,7 @@
 // one unit of work that a failure leaves as it was.
 #include "VentasFixture.h"
 #include <support/ImprimirQString.h>
-#include <support/Programas.h>
+#include <support/SegundoPuesto.h>
 
 #include <support/datos/BusquedaGrabada.h>
 #include <support/ventanas/MenuFixture.h>
@@ -51,7 +51,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QScopedValueRollback>
 #include <QTest>
 
@@ -88,7 +87,7 @@ protected:
         SesionAplicacion.DecimalesMonedaBase = 2;
         ModuloDatos->PorcentajeIVA[1] = Decimal(21);
         // A second workstation works on the first one's company as it stands.
-        if (qEnvironmentVariableIsEmpty(VariableCarpeta))
+        if (!SegundoPuesto::EnSegundoPuesto())
             Sembrar();
         Abrir();
     }
@@ -1243,9 +1242,8 @@ TEST_F(FactalbaTest, ThePostInvoiceEditsAreOfferedOnlyOnAnInvoicedNote)
 }
 
 // Two workstations numbering notes of one series through the form at once:
-// the second one is this test program in child mode, on the first one's
-// folder. A number the other took is retried with the next one.
-constexpr const char *VariableHijo = "QVN_ALBARANES_HIJO";
+// the second one is this test program started again on the first one's
+// folder (SegundoPuesto). A number the other took is retried with the next one.
 constexpr int NotasPorProceso = 200;
 
 // The form as a user reaches it, from its menu item, in place of the one the
@@ -1544,8 +1542,7 @@ protected:
 
 TEST_F(DosProcesosAlbaranes, Hijo)
 {
-    if (qEnvironmentVariableIsEmpty(VariableHijo))
-        GTEST_SKIP() << "child of the two-process test";
+    SOLO_SEGUNDO_PUESTO();
     NotasDeSerie(NotasPorProceso);
 }
 
@@ -1553,19 +1550,9 @@ TEST_F(DosProcesosAlbaranes, DosPuestosNumeranUnaSerieSinHuecosNiRepetidos)
 {
     Empresa("UPDATE PARAFACT SET Series = 'SI'");
     Empresa("INSERT INTO SERIE (Codigo, NumeroDigitos) VALUES (12, 6)");
-    QProcess hijo;
-    QProcessEnvironment entorno = EntornoProgramaHijo();
-    entorno.insert(QString::fromLatin1(VariableHijo), QStringLiteral("1"));
-    entorno.insert(QString::fromLatin1(VariableCarpeta), Carpeta());
-    hijo.setProcessEnvironment(entorno);
-    hijo.setProcessChannelMode(QProcess::MergedChannels);
-    hijo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=DosProcesosAlbaranes.Hijo")});
-    ASSERT_TRUE(hijo.waitForStarted(10000));
+    SegundoPuesto hijo(QStringLiteral("DosProcesosAlbaranes.Hijo"), Carpeta());
     NotasDeSerie(NotasPorProceso);
-    ASSERT_TRUE(hijo.waitForFinished(600000));
-    const QString salida = QString::fromUtf8(hijo.readAll());
-    EXPECT_EQ(hijo.exitCode(), 0) << salida.toStdString();
-    EXPECT_TRUE(salida.contains(QStringLiteral("[  PASSED  ] 1 test"))) << salida.toStdString();
+    EXPECT_EQ(hijo.Esperar(600), 0) << hijo.Salida().toStdString();
     EXPECT_EQ(Filas("SELECT COUNT(*), COUNT(DISTINCT NumeroAlbaran), MIN(NumeroAlbaran), MAX(NumeroAlbaran) FROM "
                     "ALBARAN"),
               QStringList{QStringLiteral("400|400|120001|120400")});
