@@ -3,7 +3,7 @@
 // customer's defaults, the checks before a post, the ledger account proposed
 // and created with the customer in the chosen company's plan, and the IBAN.
 #include <support/ImprimirQString.h>
-#include <support/ventanas/MenuFixture.h>
+#include <support/ventanas/NegocioFixture.h>
 
 #include <genew/core/ConexionInicial.h>
 #include <genew/core/ServicioSQL.h>
@@ -172,19 +172,18 @@ TEST(ReglasClientes, PaymentDaysAndTheDomesticAccount)
 
 namespace {
 
-class Clientes : public MenuFixture
+class Clientes : public NegocioFixture
 {
 protected:
-    void SetUp() override
+    void AntesDeArrancar() override
     {
-        MenuFixture::SetUp();
-        Modulo();
-        modulo.reset();
         RegistrarFormsMaestros();
         RegistrarModulosAlmacen();
         InstalarServiciosFormularios();
-        Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
-        ASSERT_EQ(SesionAplicacion.CodigoEmpresa, 1) << mensajes.Textos().join(u'|').toStdString();
+    }
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(NegocioFixture::SetUp());
         ASSERT_TRUE(
             ExistenciaTablasOK({QStringLiteral("CLIENTE"), QStringLiteral("PAIS"), QStringLiteral("ENTIDAD"),
                                 QStringLiteral("RECIBO"), QStringLiteral("DIRCCION"), QStringLiteral("VENCIMTO"),
@@ -202,7 +201,7 @@ protected:
     {
         TModuloDatos::Ganchos().VisorCampos = visor_;
         ParametrosAplicacion.VinculacionModular = vinculacion_;
-        MenuFixture::TearDown();
+        NegocioFixture::TearDown();
     }
     TfFACTCLIE *Abrir()
     {

@@ -9,7 +9,8 @@
 #include <support/SegundoPuesto.h>
 
 #include <support/datos/BusquedaGrabada.h>
-#include <support/ventanas/MenuFixture.h>
+#include <support/negocio/ModulosComerciales.h>
+#include <support/ventanas/NegocioFixture.h>
 
 #include <genew/core/ConexionInicial.h>
 #include <genew/core/Transacciones.h>
@@ -17,14 +18,11 @@
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/Lanzador.h>
-#include <genew/forms/RegistroModulos.h>
 #include <genew/listados/ParametrosListado.h>
 #include <genew/lists/Genevmem.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/search/BusquedaRegistros.h>
 #include <genew/search/Genefilt.h>
-#include <orders/MDCommonComercial.h>
-#include <orders/MDPedidos.h>
 #include <platform/base/Exception.h>
 #include <platform/data/Field.h>
 #include <platform/os/Clock.h>
@@ -46,7 +44,6 @@
 #include <sales/MDFacturacion.h>
 #include <sales/RegistroVentas.h>
 #include <warehouse/MDAlmacen.h>
-#include <warehouse/RegistroAlmacen.h>
 
 #include <QApplication>
 #include <QDir>
@@ -59,25 +56,17 @@ using namespace qvn::test;
 
 namespace {
 
-class FactalbaTest : public MenuFixture
+class FactalbaTest : public NegocioFixture
 {
 protected:
+    void AntesDeArrancar() override
+    {
+        RegistrarModulosComerciales();
+        RegistrarFormsVentas();
+    }
     void SetUp() override
     {
-        MenuFixture::SetUp();
-        Modulo();
-        modulo.reset();
-        RegistrarModulosAlmacen();
-        RegistrarModulosVentas();
-        RegistrarModuloDatos(QStringLiteral("TMDPedidos"), [](TComponent *AOwner) { return new TMDPedidos(AOwner); });
-        RegistrarModuloDatos(QStringLiteral("TMDCommonComercial"), [](TComponent *AOwner) {
-            auto *comercial = new TMDCommonComercial(AOwner);
-            comercial->SetConnection(QStringLiteral("ON"), {});
-            return comercial;
-        });
-        RegistrarFormsVentas();
-        Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
-        ASSERT_EQ(SesionAplicacion.CodigoEmpresa, 1) << mensajes.Textos().join(u'|').toStdString();
+        ASSERT_NO_FATAL_FAILURE(NegocioFixture::SetUp());
         ASSERT_TRUE(
             ExistenciaTablasOK({QStringLiteral("ALBARAN"), QStringLiteral("LALBARAN"), QStringLiteral("CLIENTE"),
                                 QStringLiteral("ARTICULO"), QStringLiteral("MOVIMTO"), QStringLiteral("TARIFA"),
@@ -120,7 +109,7 @@ protected:
             QFile::remove(ficheroTexto);
             TModuloDatos::DialogosArchivo() = {};
         }
-        MenuFixture::TearDown();
+        NegocioFixture::TearDown();
     }
     // The notes written to "ALBARAN.TXT" (a file of the temporary folder), which the file dialogs then name.
     void ExportarATexto()
