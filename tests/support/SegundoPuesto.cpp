@@ -31,7 +31,9 @@ SegundoPuesto::SegundoPuesto(const QString &Caso, const QString &Carpeta, const 
 {
     proceso_.setProcessEnvironment(EntornoSegundoPuesto(Carpeta, Modo));
     proceso_.setProcessChannelMode(QProcess::MergedChannels);
-    proceso_.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + Caso});
+    // Uncoloured, whatever GTEST_COLOR says: Esperar reads gtest's summary line.
+    proceso_.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--gtest_filter=") + Caso, QStringLiteral("--gtest_color=no")});
     if (!proceso_.waitForStarted(10000))
         ADD_FAILURE() << "the second workstation did not start: " << proceso_.errorString().toStdString();
 }

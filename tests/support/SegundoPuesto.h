@@ -8,8 +8,8 @@
 #include <QProcess>
 #include <QString>
 
-// The first line of a test case that only a second workstation runs: run on
-// its own (ctest runs every case alone), the case is skipped.
+// The first line of a test case that only a second workstation runs: run
+// without that mode, as CTest runs it among its suite, the case is skipped.
 #define SOLO_SEGUNDO_PUESTO()                                                                                          \
     if (!::qvn::test::SegundoPuesto::EnSegundoPuesto())                                                                \
     GTEST_SKIP() << "runs only as the second workstation of a test"

@@ -60,6 +60,8 @@ TEST(TwoProcessChild, Run)
 {
     SOLO_SEGUNDO_PUESTO();
     const QString mode = SegundoPuesto::Modo();
+    if (mode == QLatin1String("pass"))
+        return;
     if (mode == QLatin1String("skip"))
         GTEST_SKIP();
     if (mode == QLatin1String("fail"))
@@ -132,25 +134,33 @@ TEST(TwoProcessChild, Run)
 
 // The judge of every test of two processes: a second process that failed,
 // died, or ran no case (skipped, or a name that matches none, both of which
-// gtest ends with 0) is never taken for one that ran through.
+// gtest ends with 0) is never taken for one that ran through; one that ran
+// through is, also where the environment asks gtest for colours.
 TEST(SecondProcess, OneThatFailsDiesOrRunsNothingIsNeverTakenForOneThatPassed)
 {
     qvn::test::TempFolder folder;
+    const QByteArray colores = qgetenv("GTEST_COLOR");
+    qputenv("GTEST_COLOR", "yes");
     const struct
     {
         const char *testCase;
         const char *mode;
         int exitCode;
     } cases[] = {
-        {"TwoProcessChild.Run", "fail", 1},
-        {"TwoProcessChild.Run", "die", -1},
-        {"TwoProcessChild.Run", "skip", -1},
-        {"TwoProcessChild.NoSuchCase", "read", -1},
+        {"TwoProcessChild.Run", "pass", 0},         // ran through, its summary in colour
+        {"TwoProcessChild.Run", "fail", 1},         // failed
+        {"TwoProcessChild.Run", "die", -1},         // killed
+        {"TwoProcessChild.Run", "skip", -1},        // skipped itself
+        {"TwoProcessChild.NoSuchCase", "read", -1}, // no case of that name
     };
     for (const auto &c : cases) {
         SegundoPuesto child(QString::fromLatin1(c.testCase), folder.Path(), QString::fromLatin1(c.mode));
         EXPECT_EQ(child.Esperar(20), c.exitCode) << c.testCase << " " << c.mode;
     }
+    if (colores.isNull())
+        qunsetenv("GTEST_COLOR");
+    else
+        qputenv("GTEST_COLOR", colores);
 }
 
 class TwoProcess : public ::testing::Test
