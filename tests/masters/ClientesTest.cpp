@@ -3,7 +3,7 @@
 // customer's defaults, the checks before a post, the ledger account proposed
 // and created with the customer in the chosen company's plan, and the IBAN.
 #include <support/ImprimirQString.h>
-#include <support/ventanas/MenuFixture.h>
+#include <support/ventanas/NegocioFixture.h>
 
 #include <genew/core/ConexionInicial.h>
 #include <genew/core/ServicioSQL.h>
@@ -31,6 +31,7 @@
 #include <platform/ui/StdCtrls.h>
 #include <platform/ui/VirtualKeys.h>
 #include <support/Programas.h>
+#include <support/SegundoPuesto.h>
 #include <support/datos/BusquedaGrabada.h>
 #include <warehouse/MDAlmacen.h>
 #include <warehouse/RegistroAlmacen.h>
@@ -39,7 +40,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QHeaderView>
-#include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -172,19 +172,18 @@ TEST(ReglasClientes, PaymentDaysAndTheDomesticAccount)
 
 namespace {
 
-class Clientes : public MenuFixture
+class Clientes : public NegocioFixture
 {
 protected:
-    void SetUp() override
+    void AntesDeArrancar() override
     {
-        MenuFixture::SetUp();
-        Modulo();
-        modulo.reset();
         RegistrarFormsMaestros();
         RegistrarModulosAlmacen();
         InstalarServiciosFormularios();
-        Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
-        ASSERT_EQ(SesionAplicacion.CodigoEmpresa, 1) << mensajes.Textos().join(u'|').toStdString();
+    }
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(NegocioFixture::SetUp());
         ASSERT_TRUE(
             ExistenciaTablasOK({QStringLiteral("CLIENTE"), QStringLiteral("PAIS"), QStringLiteral("ENTIDAD"),
                                 QStringLiteral("RECIBO"), QStringLiteral("DIRCCION"), QStringLiteral("VENCIMTO"),
@@ -202,7 +201,7 @@ protected:
     {
         TModuloDatos::Ganchos().VisorCampos = visor_;
         ParametrosAplicacion.VinculacionModular = vinculacion_;
-        MenuFixture::TearDown();
+        NegocioFixture::TearDown();
     }
     TfFACTCLIE *Abrir()
     {
@@ -1268,7 +1267,6 @@ TEST_F(Clientes, TheConfidentialDocumentListsTheUsersOfItsRangeOnceEachTime)
 
 namespace {
 
-constexpr const char *VariableContactos = "QVN_CLIENTES_CONTACTOS";
 constexpr int ContactosPorProceso = 15;
 
 // Contacts of customer 57 saved one by one through their window, each code Prefijo + n.
@@ -1295,26 +1293,16 @@ void GrabarContactos(const QString &Prefijo)
 // The other workstation of the test below: this program run again on its folder.
 TEST_F(Clientes, SegundoPuestoContactos)
 {
-    if (qEnvironmentVariableIsEmpty(VariableContactos))
-        GTEST_SKIP() << "run by TwoWorkstationsSavingContactsNeverShareACode";
-    GrabarContactos(qEnvironmentVariable(VariableContactos));
+    SOLO_SEGUNDO_PUESTO();
+    GrabarContactos(SegundoPuesto::Modo());
 }
 
 TEST_F(Clientes, TwoWorkstationsSavingContactsNeverShareACode)
 {
     Empresa(QStringLiteral("INSERT INTO CLIENTE (Codigo, Nombre) VALUES (57, 'Cliente Uno')"));
-    QProcess otro;
-    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-    entorno.insert(QString::fromLatin1(VariableContactos), QStringLiteral("H"));
-    entorno.insert(QString::fromLatin1(VariableCarpeta), Carpeta());
-    otro.setProcessEnvironment(entorno);
-    otro.setWorkingDirectory(QDir::currentPath());
-    otro.start(QCoreApplication::applicationFilePath(),
-               {QStringLiteral("--gtest_filter=Clientes.SegundoPuestoContactos")});
-    ASSERT_TRUE(otro.waitForStarted(10000));
+    SegundoPuesto otro(QStringLiteral("Clientes.SegundoPuestoContactos"), Carpeta(), QStringLiteral("H"));
     GrabarContactos(QStringLiteral("P"));
-    ASSERT_TRUE(otro.waitForFinished(120000));
-    EXPECT_EQ(otro.exitCode(), 0) << otro.readAllStandardOutput().toStdString();
+    EXPECT_EQ(otro.Esperar(), 0) << otro.Salida().toStdString();
     EXPECT_EQ(Filas(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT Codigo), MIN(Codigo), MAX(Codigo) FROM CONTACTO "
                                    "WHERE CodigoTabla = '57'")),
               QStringList{QStringLiteral("%1|%1|1|%1").arg(2 * ContactosPorProceso)});

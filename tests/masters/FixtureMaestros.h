@@ -3,7 +3,7 @@
 // rows of a statement as text; statements on the company's file itself.
 #pragma once
 
-#include <support/ventanas/MenuFixture.h>
+#include <support/ventanas/NegocioFixture.h>
 
 #include <genew/modulo/PeticionesDialogos.h>
 #include <masters/RegistroMaestros.h>
@@ -13,22 +13,14 @@
 
 namespace qvn::test {
 
-class FixtureMaestros : public MenuFixture
+class FixtureMaestros : public NegocioFixture
 {
 protected:
-    void SetUp() override
-    {
-        MenuFixture::SetUp();
-        Modulo();
-        modulo.reset();
-        RegistrarFormsMaestros();
-        Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
-        ASSERT_EQ(SesionAplicacion.CodigoEmpresa, 1) << mensajes.Textos().join(u'|').toStdString();
-    }
+    void AntesDeArrancar() override { RegistrarFormsMaestros(); }
     void TearDown() override
     {
         TModuloDatos::Ganchos().EditorRegistroINI = nullptr;
-        MenuFixture::TearDown();
+        NegocioFixture::TearDown();
     }
     // The form a menu item opened.
     template <class T> T *AbrirMenu(const char *item, const char *nombreForm)

@@ -2,7 +2,7 @@
 // risk against the limit, the page "Indicadores" that shows them on request,
 // and the list of queries that opens the sales queries, the dashboard and the
 // web CRM restricted to the customer.
-#include <support/ventanas/MenuFixture.h>
+#include <support/ventanas/NegocioFixture.h>
 
 #include <genew/core/InstalacionInicial.h>
 #include <genew/core/ServicioSQL.h>
@@ -51,19 +51,18 @@ TEST(DiferenciaRiesgo, TheLimitOrElseTheDefaultLessTheRisk)
 
 namespace {
 
-class IndicadoresCliente : public MenuFixture
+class IndicadoresCliente : public NegocioFixture
 {
 protected:
-    void SetUp() override
+    void AntesDeArrancar() override
     {
-        MenuFixture::SetUp();
-        Modulo();
-        modulo.reset();
         RegistrarFormsMaestros();
         RegistrarModulosVentas();
         RegistrarFormsVentas();
-        Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
-        ASSERT_EQ(SesionAplicacion.CodigoEmpresa, 1) << mensajes.Textos().join(u'|').toStdString();
+    }
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(NegocioFixture::SetUp());
         ASSERT_TRUE(
             ExistenciaTablasOK({QStringLiteral("CLIENTE"), QStringLiteral("OFERTA"), QStringLiteral("LOFERTA"),
                                 QStringLiteral("PEDIDO"), QStringLiteral("LPEDIDO"), QStringLiteral("ALBARAN"),
@@ -75,7 +74,7 @@ protected:
     void TearDown() override
     {
         Clock::Reset();
-        MenuFixture::TearDown();
+        NegocioFixture::TearDown();
     }
     // Documents of customer 57 (and one of 58 that never counts).
     void Documentos()

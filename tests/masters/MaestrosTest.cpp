@@ -2,7 +2,7 @@
 // as a user would: the standard keys through the form's key handler, typing
 // into the controls, and the scripted answers of the message service.
 #include <support/ImprimirQString.h>
-#include <support/ventanas/MenuFixture.h>
+#include <support/ventanas/NegocioFixture.h>
 
 #include <genew/core/ConexionInicial.h>
 #include <genew/db/QVNTable.h>
@@ -25,24 +25,23 @@ using namespace qvn::test;
 
 namespace {
 
-class Maestros : public MenuFixture
+class Maestros : public NegocioFixture
 {
 protected:
-    void SetUp() override
+    void AntesDeArrancar() override
     {
-        MenuFixture::SetUp();
-        Modulo();
-        modulo.reset();
         servicios = ServiciosMaestro();
         RegistrarFormsMaestros();
-        Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
-        ASSERT_EQ(SesionAplicacion.CodigoEmpresa, 1) << mensajes.Textos().join(u'|').toStdString();
+    }
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(NegocioFixture::SetUp());
         mensajes.Mostrados.clear();
     }
     void TearDown() override
     {
         ServiciosMaestro() = servicios;
-        MenuFixture::TearDown();
+        NegocioFixture::TearDown();
     }
     template <class T> T *Abrir(const char *item, const char *nombreForm)
     {

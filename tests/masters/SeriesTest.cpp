@@ -1,6 +1,6 @@
 // The series master: the key range, the series check in its order, the
 // deletion check against the invoices in the block, and the lookups.
-#include <support/ventanas/MenuFixture.h>
+#include <support/ventanas/NegocioFixture.h>
 
 #include <genew/core/ConexionInicial.h>
 #include <genew/db/QVNTable.h>
@@ -15,17 +15,13 @@ using namespace qvn::test;
 
 namespace {
 
-class Series : public MenuFixture
+class Series : public NegocioFixture
 {
 protected:
+    void AntesDeArrancar() override { RegistrarFormsMaestros(); }
     void SetUp() override
     {
-        MenuFixture::SetUp();
-        Modulo();
-        modulo.reset();
-        RegistrarFormsMaestros();
-        Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
-        ASSERT_EQ(SesionAplicacion.CodigoEmpresa, 1) << mensajes.Textos().join(u'|').toStdString();
+        ASSERT_NO_FATAL_FAILURE(NegocioFixture::SetUp());
         ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("SERIE"), QStringLiteral("FPAGO")}));
     }
     TfFACTSERI *Abrir()

@@ -11,11 +11,9 @@
 #include <genew/modulo/SesionAplicacion.h>
 #include <platform/os/Clock.h>
 #include <support/ImprimirQString.h>
+#include <support/SegundoPuesto.h>
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QThread>
 #include <QUuid>
 #include <platform/sql/SqlEngine.h>
@@ -479,24 +477,22 @@ TEST_F(DecisionesPedidosWeb, DeletionRemovesLinesEventsAndBasketOrNothing)
 
 namespace {
 
-constexpr const char *VariableHijo = "QVN_PEDIDOSWEB_HIJO";
 constexpr int CestasCompartidas = 20;
 
 // Two workstations on one company file accept the same baskets at once; the
-// second workstation is this test program in child mode.
+// second workstation is this test program started again (SegundoPuesto).
 class DosPuestosPedidosWeb : public ModuloFixture
 {
 protected:
     void SetUp() override
     {
         ModuloFixture::SetUp();
-        const bool hijo = !qEnvironmentVariable(VariableHijo).isEmpty();
         ASSERT_TRUE(
             EmpresaConTablas({QStringLiteral("EMPRESA"), QStringLiteral("PARAGENE"), QStringLiteral("MONEDA"),
                               QStringLiteral("SERIE"), QStringLiteral("CLIENTE"), QStringLiteral("PEDIDO"),
                               QStringLiteral("LPEDIDO"), QStringLiteral("PARAPEDI"), QStringLiteral("ARTICULO"),
                               QStringLiteral("PEDIWEB"), QStringLiteral("LPEDIWEB"), QStringLiteral("EVENTO")}));
-        if (hijo) {
+        if (SegundoPuesto::EnSegundoPuesto()) {
             ParametrosAplicacion.ArchivoINI = Carpeta() + QStringLiteral("/QVNWIN.INI");
         } else {
             ArchivoINIPropio();
@@ -531,26 +527,17 @@ protected:
 
 TEST_F(DosPuestosPedidosWeb, Hijo)
 {
-    if (qEnvironmentVariable(VariableHijo).isEmpty())
-        GTEST_SKIP() << "child of the two-workstation test";
+    SOLO_SEGUNDO_PUESTO();
     AceptarTodas();
 }
 
 TEST_F(DosPuestosPedidosWeb, OneBasketAcceptedAtOnceGivesOneOrderAndOneEvent)
 {
-    QProcess hijo;
-    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-    entorno.insert(QString::fromLatin1(VariableHijo), QStringLiteral("1"));
-    entorno.insert(QString::fromLatin1(VariableCarpeta), Carpeta());
-    hijo.setProcessEnvironment(entorno);
-    hijo.setWorkingDirectory(QDir::currentPath());
-    hijo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=DosPuestosPedidosWeb.Hijo")});
-    ASSERT_TRUE(hijo.waitForStarted(10000));
+    SegundoPuesto hijo(QStringLiteral("DosPuestosPedidosWeb.Hijo"), Carpeta());
     QThread::msleep(1500); // the child opens its module meanwhile
     QFile(Carpeta() + QStringLiteral("/empezar")).open(QIODevice::WriteOnly);
     AceptarTodas();
-    ASSERT_TRUE(hijo.waitForFinished(120000));
-    EXPECT_EQ(hijo.exitCode(), 0) << hijo.readAll().toStdString();
+    EXPECT_EQ(hijo.Esperar(), 0) << hijo.Salida().toStdString();
     for (int n = 1; n <= CestasCompartidas; ++n) {
         EXPECT_EQ(
             EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM PEDIDO WHERE NumeroRegistroWeb = ?"), {n}).toInt(), 1)

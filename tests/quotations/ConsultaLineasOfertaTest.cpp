@@ -5,7 +5,7 @@
 // cannot all be written keeping them all.
 #include "OfertasFixture.h"
 
-#include <support/ventanas/MenuFixture.h>
+#include <support/ventanas/NegocioFixture.h>
 
 #include <genew/core/ConexionInicial.h>
 #include <genew/forms/Lanzador.h>
@@ -26,19 +26,18 @@ using namespace qvn::test;
 
 namespace {
 
-class ConsultaLineasOferta : public MenuFixture
+class ConsultaLineasOferta : public NegocioFixture
 {
 protected:
-    void SetUp() override
+    void AntesDeArrancar() override
     {
-        MenuFixture::SetUp();
-        Modulo();
-        modulo.reset();
         RegistrarModulosAlmacen();
         RegistrarModulosVentas();
         RegistrarModulosOfertas();
-        Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
-        ASSERT_EQ(SesionAplicacion.CodigoEmpresa, 1) << mensajes.Textos().join(u'|').toStdString();
+    }
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(NegocioFixture::SetUp());
         ASSERT_TRUE(
             ExistenciaTablasOK({QStringLiteral("OFERTA"), QStringLiteral("LOFERTA"), QStringLiteral("MOTDENOF"),
                                 QStringLiteral("LPEDIDO"), QStringLiteral("CLIENTE"), QStringLiteral("ARTICULO")}));
@@ -50,7 +49,7 @@ protected:
     void TearDown() override
     {
         form = nullptr;
-        MenuFixture::TearDown();
+        NegocioFixture::TearDown();
     }
     void Oferta(int Numero, const QString &FechaSolicitud = {})
     {

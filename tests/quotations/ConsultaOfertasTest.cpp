@@ -5,7 +5,7 @@
 // lists an origin quotation with its revisions whatever their dates.
 #include "OfertasFixture.h"
 
-#include <support/ventanas/MenuFixture.h>
+#include <support/ventanas/NegocioFixture.h>
 
 #include <genew/core/ConexionInicial.h>
 #include <genew/dbgrid/QVNDBGrid.h>
@@ -28,19 +28,18 @@ using namespace qvn::test;
 
 namespace {
 
-class ConsultaOfertas : public MenuFixture
+class ConsultaOfertas : public NegocioFixture
 {
 protected:
-    void SetUp() override
+    void AntesDeArrancar() override
     {
-        MenuFixture::SetUp();
-        Modulo();
-        modulo.reset();
         RegistrarModulosAlmacen();
         RegistrarModulosVentas();
         RegistrarModulosOfertas();
-        Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
-        ASSERT_EQ(SesionAplicacion.CodigoEmpresa, 1) << mensajes.Textos().join(u'|').toStdString();
+    }
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(NegocioFixture::SetUp());
         ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("OFERTA"), QStringLiteral("LOFERTA"), QStringLiteral("PARAOCLI"),
                                         QStringLiteral("CLIENTE"), QStringLiteral("ARTICULO"), QStringLiteral("MONEDA"),
                                         QStringLiteral("PARAFACT")}));
@@ -57,7 +56,7 @@ protected:
     void TearDown() override
     {
         form = nullptr;
-        MenuFixture::TearDown();
+        NegocioFixture::TearDown();
     }
     // A quotation of this year with one line of Importe at 21 % VAT.
     void Oferta(int Numero, const char *Estado, const char *Importe, int Moneda = 1, int Origen = 0,

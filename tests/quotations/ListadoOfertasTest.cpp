@@ -19,7 +19,7 @@
 #include <sales/RegistroVentas.h>
 #include <sales/SentenciasVentas.h>
 #include <support/datos/CorreoPrueba.h>
-#include <support/ventanas/MenuFixture.h>
+#include <support/ventanas/NegocioFixture.h>
 #include <warehouse/MDAlmacen.h>
 #include <warehouse/RegistroAlmacen.h>
 
@@ -238,19 +238,18 @@ TEST_F(ListadoOfertas, RouteRowsNumberOnWithTheLines)
 
 namespace {
 
-class EnvioOfertas : public ConDatosOfertas<MenuFixture>
+class EnvioOfertas : public ConDatosOfertas<NegocioFixture>
 {
 protected:
-    void SetUp() override
+    void AntesDeArrancar() override
     {
-        MenuFixture::SetUp();
-        Modulo();
-        modulo.reset();
         RegistrarModulosAlmacen();
         RegistrarModulosVentas();
         RegistrarModulosOfertas();
-        Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
-        ASSERT_EQ(SesionAplicacion.CodigoEmpresa, 1) << mensajes.Textos().join(u'|').toStdString();
+    }
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(NegocioFixture::SetUp());
         Datos();
         mensajes.Mostrados.clear();
         ASSERT_NE(MDOfertas, nullptr);
@@ -265,7 +264,7 @@ protected:
     {
         peer.reset();
         SetPrintSystem(nullptr);
-        ConDatosOfertas<MenuFixture>::TearDown();
+        ConDatosOfertas<NegocioFixture>::TearDown();
     }
     ServidorSMTPPrueba &Peer(const QString &Rechazar = {})
     {

@@ -8,7 +8,7 @@
 #include <support/ImprimirQString.h>
 #include <support/Programas.h>
 #include <support/datos/BusquedaGrabada.h>
-#include <support/ventanas/MenuFixture.h>
+#include <support/ventanas/NegocioFixture.h>
 #include <support/ventanas/TecladoRejilla.h>
 
 #include <genew/core/ConexionInicial.h>
@@ -65,20 +65,19 @@ using namespace qvn::test;
 
 namespace {
 
-class OclioferTest : public MenuFixture
+class OclioferTest : public NegocioFixture
 {
 protected:
-    void SetUp() override
+    void AntesDeArrancar() override
     {
-        MenuFixture::SetUp();
-        Modulo();
-        modulo.reset();
         RegistrarModulosAlmacen();
         RegistrarModulosVentas();
         RegistrarModulosOfertas();
         RegistrarModuloDatos(QStringLiteral("TMDPedidos"), [](TComponent *AOwner) { return new TMDPedidos(AOwner); });
-        Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
-        ASSERT_EQ(SesionAplicacion.CodigoEmpresa, 1) << mensajes.Textos().join(u'|').toStdString();
+    }
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(NegocioFixture::SetUp());
         ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("OFERTA"), QStringLiteral("LOFERTA"), QStringLiteral("PARAOCLI"),
                                         QStringLiteral("CLIENTE"), QStringLiteral("ARTICULO"), QStringLiteral("SERIE"),
                                         QStringLiteral("LPEDIDO"), QStringLiteral("MONEDA")}));

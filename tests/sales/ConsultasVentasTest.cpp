@@ -6,15 +6,13 @@
 // and the go-to that opens the document's own form on it.
 #include "VentasFixture.h"
 
-#include <support/ventanas/MenuFixture.h>
+#include <support/negocio/ModulosComerciales.h>
+#include <support/ventanas/NegocioFixture.h>
 
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/Lanzador.h>
-#include <genew/forms/RegistroModulos.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/VisorConsulta.h>
-#include <orders/MDCommonComercial.h>
-#include <orders/MDPedidos.h>
 #include <platform/data/ClientDataSet.h>
 #include <platform/data/Field.h>
 #include <platform/os/Clock.h>
@@ -26,7 +24,6 @@
 #include <sales/Facthfac.h>
 #include <sales/Pedicped.h>
 #include <sales/RegistroVentas.h>
-#include <warehouse/RegistroAlmacen.h>
 
 #include <QDir>
 
@@ -35,25 +32,17 @@ using namespace qvn::test;
 
 namespace {
 
-class ConsultasVentas : public MenuFixture
+class ConsultasVentas : public NegocioFixture
 {
 protected:
+    void AntesDeArrancar() override
+    {
+        RegistrarModulosComerciales();
+        RegistrarFormsVentas();
+    }
     void SetUp() override
     {
-        MenuFixture::SetUp();
-        Modulo();
-        modulo.reset();
-        RegistrarModulosAlmacen();
-        RegistrarModulosVentas();
-        RegistrarModuloDatos(QStringLiteral("TMDPedidos"), [](TComponent *AOwner) { return new TMDPedidos(AOwner); });
-        RegistrarModuloDatos(QStringLiteral("TMDCommonComercial"), [](TComponent *AOwner) {
-            auto *comercial = new TMDCommonComercial(AOwner);
-            comercial->SetConnection(QStringLiteral("ON"), {});
-            return comercial;
-        });
-        RegistrarFormsVentas();
-        Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
-        ASSERT_EQ(SesionAplicacion.CodigoEmpresa, 1) << mensajes.Textos().join(u'|').toStdString();
+        ASSERT_NO_FATAL_FAILURE(NegocioFixture::SetUp());
         ASSERT_TRUE(ExistenciaTablasOK(
             {QStringLiteral("ALBARAN"), QStringLiteral("LALBARAN"), QStringLiteral("CLIENTE"),
              QStringLiteral("ARTICULO"), QStringLiteral("PARAFACT"), QStringLiteral("PARAALMA"),

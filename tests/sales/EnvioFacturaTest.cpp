@@ -6,7 +6,7 @@
 #include "VentasFixture.h"
 
 #include <sales/RegistroVentas.h>
-#include <support/ventanas/MenuFixture.h>
+#include <support/ventanas/NegocioFixture.h>
 #include <warehouse/RegistroAlmacen.h>
 
 #include <sales/DocumentoFactura.h>
@@ -82,21 +82,20 @@ TEST(EnvioFactura, ChannelSignatureCultureAndPlatformIdentifier)
 
 namespace {
 
-class EnvioFacturas : public MenuFixture
+class EnvioFacturas : public NegocioFixture
 {
 protected:
-    void SetUp() override
+    void AntesDeArrancar() override
     {
-        MenuFixture::SetUp();
-        ArchivoINIPropio();
-        Modulo();
-        modulo.reset();
         RegistrarModulosAlmacen();
         RegistrarModulosVentas();
         RegistrarFormsVentas();
         SetPrintSystem(&impresoras);
-        Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
-        ASSERT_EQ(SesionAplicacion.CodigoEmpresa, 1) << mensajes.Textos().join(u'|').toStdString();
+    }
+    void SetUp() override
+    {
+        ArchivoINIPropio(); // read from the program's first module on
+        ASSERT_NO_FATAL_FAILURE(NegocioFixture::SetUp());
         ASSERT_TRUE(
             ExistenciaTablasOK({QStringLiteral("FACTURA"), QStringLiteral("ALBARAN"), QStringLiteral("LALBARAN"),
                                 QStringLiteral("CLIENTE"), QStringLiteral("FPAGO"), QStringLiteral("COBRO"),
@@ -133,7 +132,7 @@ protected:
         peer.reset();
         SetPrintSystem(nullptr);
         ParametrosAplicacion.DirectorioTemporal.clear();
-        MenuFixture::TearDown();
+        NegocioFixture::TearDown();
     }
     // The parameter rows as a statement just left them.
     void Refrescar()

@@ -6,10 +6,11 @@
 // one unit of work that a failure leaves as it was.
 #include "VentasFixture.h"
 #include <support/ImprimirQString.h>
-#include <support/Programas.h>
+#include <support/SegundoPuesto.h>
 
 #include <support/datos/BusquedaGrabada.h>
-#include <support/ventanas/MenuFixture.h>
+#include <support/negocio/ModulosComerciales.h>
+#include <support/ventanas/NegocioFixture.h>
 
 #include <genew/core/ConexionInicial.h>
 #include <genew/core/Transacciones.h>
@@ -17,14 +18,11 @@
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/Lanzador.h>
-#include <genew/forms/RegistroModulos.h>
 #include <genew/listados/ParametrosListado.h>
 #include <genew/lists/Genevmem.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/search/BusquedaRegistros.h>
 #include <genew/search/Genefilt.h>
-#include <orders/MDCommonComercial.h>
-#include <orders/MDPedidos.h>
 #include <platform/base/Exception.h>
 #include <platform/data/Field.h>
 #include <platform/os/Clock.h>
@@ -46,12 +44,10 @@
 #include <sales/MDFacturacion.h>
 #include <sales/RegistroVentas.h>
 #include <warehouse/MDAlmacen.h>
-#include <warehouse/RegistroAlmacen.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QScopedValueRollback>
 #include <QTest>
 
@@ -60,25 +56,17 @@ using namespace qvn::test;
 
 namespace {
 
-class FactalbaTest : public MenuFixture
+class FactalbaTest : public NegocioFixture
 {
 protected:
+    void AntesDeArrancar() override
+    {
+        RegistrarModulosComerciales();
+        RegistrarFormsVentas();
+    }
     void SetUp() override
     {
-        MenuFixture::SetUp();
-        Modulo();
-        modulo.reset();
-        RegistrarModulosAlmacen();
-        RegistrarModulosVentas();
-        RegistrarModuloDatos(QStringLiteral("TMDPedidos"), [](TComponent *AOwner) { return new TMDPedidos(AOwner); });
-        RegistrarModuloDatos(QStringLiteral("TMDCommonComercial"), [](TComponent *AOwner) {
-            auto *comercial = new TMDCommonComercial(AOwner);
-            comercial->SetConnection(QStringLiteral("ON"), {});
-            return comercial;
-        });
-        RegistrarFormsVentas();
-        Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
-        ASSERT_EQ(SesionAplicacion.CodigoEmpresa, 1) << mensajes.Textos().join(u'|').toStdString();
+        ASSERT_NO_FATAL_FAILURE(NegocioFixture::SetUp());
         ASSERT_TRUE(
             ExistenciaTablasOK({QStringLiteral("ALBARAN"), QStringLiteral("LALBARAN"), QStringLiteral("CLIENTE"),
                                 QStringLiteral("ARTICULO"), QStringLiteral("MOVIMTO"), QStringLiteral("TARIFA"),
@@ -88,7 +76,7 @@ protected:
         SesionAplicacion.DecimalesMonedaBase = 2;
         ModuloDatos->PorcentajeIVA[1] = Decimal(21);
         // A second workstation works on the first one's company as it stands.
-        if (qEnvironmentVariableIsEmpty(VariableCarpeta))
+        if (!SegundoPuesto::EnSegundoPuesto())
             Sembrar();
         Abrir();
     }
@@ -121,7 +109,7 @@ protected:
             QFile::remove(ficheroTexto);
             TModuloDatos::DialogosArchivo() = {};
         }
-        MenuFixture::TearDown();
+        NegocioFixture::TearDown();
     }
     // The notes written to "ALBARAN.TXT" (a file of the temporary folder), which the file dialogs then name.
     void ExportarATexto()
@@ -1244,9 +1232,8 @@ TEST_F(FactalbaTest, ThePostInvoiceEditsAreOfferedOnlyOnAnInvoicedNote)
 }
 
 // Two workstations numbering notes of one series through the form at once:
-// the second one is this test program in child mode, on the first one's
-// folder. A number the other took is retried with the next one.
-constexpr const char *VariableHijo = "QVN_ALBARANES_HIJO";
+// the second one is this test program started again on the first one's
+// folder (SegundoPuesto). A number the other took is retried with the next one.
 constexpr int NotasPorProceso = 200;
 
 // The form as a user reaches it, from its menu item, in place of the one the
@@ -1545,8 +1532,7 @@ protected:
 
 TEST_F(DosProcesosAlbaranes, Hijo)
 {
-    if (qEnvironmentVariableIsEmpty(VariableHijo))
-        GTEST_SKIP() << "child of the two-process test";
+    SOLO_SEGUNDO_PUESTO();
     NotasDeSerie(NotasPorProceso);
 }
 
@@ -1554,19 +1540,9 @@ TEST_F(DosProcesosAlbaranes, DosPuestosNumeranUnaSerieSinHuecosNiRepetidos)
 {
     Empresa("UPDATE PARAFACT SET Series = 'SI'");
     Empresa("INSERT INTO SERIE (Codigo, NumeroDigitos) VALUES (12, 6)");
-    QProcess hijo;
-    QProcessEnvironment entorno = EntornoProgramaHijo();
-    entorno.insert(QString::fromLatin1(VariableHijo), QStringLiteral("1"));
-    entorno.insert(QString::fromLatin1(VariableCarpeta), Carpeta());
-    hijo.setProcessEnvironment(entorno);
-    hijo.setProcessChannelMode(QProcess::MergedChannels);
-    hijo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=DosProcesosAlbaranes.Hijo")});
-    ASSERT_TRUE(hijo.waitForStarted(10000));
+    SegundoPuesto hijo(QStringLiteral("DosProcesosAlbaranes.Hijo"), Carpeta());
     NotasDeSerie(NotasPorProceso);
-    ASSERT_TRUE(hijo.waitForFinished(600000));
-    const QString salida = QString::fromUtf8(hijo.readAll());
-    EXPECT_EQ(hijo.exitCode(), 0) << salida.toStdString();
-    EXPECT_TRUE(salida.contains(QStringLiteral("[  PASSED  ] 1 test"))) << salida.toStdString();
+    EXPECT_EQ(hijo.Esperar(600), 0) << hijo.Salida().toStdString();
     EXPECT_EQ(Filas("SELECT COUNT(*), COUNT(DISTINCT NumeroAlbaran), MIN(NumeroAlbaran), MAX(NumeroAlbaran) FROM "
                     "ALBARAN"),
               QStringList{QStringLiteral("400|400|120001|120400")});

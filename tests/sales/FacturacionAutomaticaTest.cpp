@@ -7,12 +7,11 @@
 // prepared row not posted, the receivables, an exception in the due dates)
 // leaving nothing written and the lock "Facturación" free for another program.
 #include <support/ImprimirQString.h>
-#include <support/Programas.h>
+#include <support/SegundoPuesto.h>
 #include <support/datos/ModuloFixture.h>
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QProcess>
 #include <QThread>
 
 #include <genew/core/TablasTemporalesSQL.h>
@@ -56,7 +55,7 @@ protected:
         // As the program's start does: each program's temporary tables are its own.
         SetIdProcesoServidor(database->Conexion()->Spid());
         // A second workstation works on the first one's company as it stands.
-        if (qEnvironmentVariableIsEmpty(VariableCarpeta))
+        if (!SegundoPuesto::EnSegundoPuesto())
             Sembrar();
         md = std::make_unique<TMDFacturacion>();
         InicializaParametrosFacturacion();
@@ -673,26 +672,18 @@ TEST_F(AgrupacionFacturasTest, UnaFechaDeFacturacionIlegibleParaConElAlbaran)
 }
 
 // Two workstations invoicing notes of one series at once: the second one is
-// this test program in child mode, on the first one's folder.
-constexpr const char *VariableHijo = "QVN_FACTURACION_HIJO";
+// this test program started again on the first one's folder (SegundoPuesto),
+// its mode the first note it invoices, or "D" and the first provisional
+// invoice it makes definitive.
 constexpr int NotasPorProceso = 100;
 constexpr int DefinitivasPorProceso = 200;
 
 class DosProcesosFacturacion : public FacturacionAutomaticaTest
 {
 protected:
-    std::unique_ptr<QProcess> Lanzar(const QString &Modo)
+    std::unique_ptr<SegundoPuesto> Lanzar(const QString &Modo)
     {
-        auto hijo = std::make_unique<QProcess>();
-        QProcessEnvironment entorno = EntornoProgramaHijo();
-        entorno.insert(QString::fromLatin1(VariableHijo), Modo);
-        entorno.insert(QString::fromLatin1(VariableCarpeta), Carpeta());
-        hijo->setProcessEnvironment(entorno);
-        hijo->setWorkingDirectory(QDir::currentPath());
-        hijo->start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=DosProcesosFacturacion.Hijo")});
-        EXPECT_TRUE(hijo->waitForStarted(10000));
-        return hijo;
+        return std::make_unique<SegundoPuesto>(QStringLiteral("DosProcesosFacturacion.Hijo"), Carpeta(), Modo);
     }
     // Invoices the notes Desde.., each of them or fails the test.
     void FacturarNotas(int Desde, int Cuantas)
@@ -734,9 +725,8 @@ protected:
 
 TEST_F(DosProcesosFacturacion, Hijo)
 {
-    const QString modo = qEnvironmentVariable(VariableHijo);
-    if (modo.isEmpty())
-        GTEST_SKIP() << "child of the two-process tests";
+    SOLO_SEGUNDO_PUESTO();
+    const QString modo = SegundoPuesto::Modo();
     if (modo.startsWith(u'D'))
         HacerDefinitivas(modo.mid(1).toInt(), DefinitivasPorProceso);
     else
@@ -759,8 +749,7 @@ TEST_F(DosProcesosFacturacion, DosPuestosHacenDefinitivasLasProvisionalesSinHuec
     }
     auto hijo = Lanzar(QStringLiteral("D") + QString::number(7001 + DefinitivasPorProceso));
     HacerDefinitivas(7001, DefinitivasPorProceso);
-    ASSERT_TRUE(hijo->waitForFinished(600000));
-    EXPECT_EQ(hijo->exitCode(), 0) << hijo->readAll().toStdString();
+    EXPECT_EQ(hijo->Esperar(600), 0) << hijo->Salida().toStdString();
     FacturasEnteras(2 * DefinitivasPorProceso);
     EXPECT_EQ(Contar(QStringLiteral("LALBARAN WHERE ISNULL(NumeroFactura, 0) = 0")), 0);
     EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT MIN(NumeroFactura) FROM FACTURA")).toInt(), 7001);
@@ -775,8 +764,7 @@ TEST_F(DosProcesosFacturacion, DosPuestosFacturanUnaSerieSinHuecosNiRepetidos)
         Nota(nota, {{"10.00", "21"}, {"5.00", "10"}});
     auto hijo = Lanzar(QString::number(NotasPorProceso + 1));
     FacturarNotas(1, NotasPorProceso);
-    ASSERT_TRUE(hijo->waitForFinished(600000));
-    EXPECT_EQ(hijo->exitCode(), 0) << hijo->readAll().toStdString();
+    EXPECT_EQ(hijo->Esperar(600), 0) << hijo->Salida().toStdString();
     FacturasEnteras(2 * NotasPorProceso);
     EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT MIN(NumeroFactura) FROM FACTURA")).toInt(), 7001);
     EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT MAX(NumeroFactura) FROM FACTURA")).toInt(),
@@ -793,8 +781,8 @@ TEST_F(DosProcesosFacturacion, UnPuestoQueMuereNoDejaMediaFacturaNiElBloqueo)
     while (EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM FACTURA")).toInt() < 10)
         QThread::msleep(20);
     QThread::msleep(37);
-    hijo->kill();
-    ASSERT_TRUE(hijo->waitForFinished(30000));
+    hijo->Matar();
+    ASSERT_FALSE(hijo->EnMarcha());
     const int escritas = Contar(QStringLiteral("FACTURA"));
     EXPECT_LT(escritas, NotasPorProceso);
     FacturasEnteras(escritas);

@@ -5,7 +5,7 @@
 #include "VentasFixture.h"
 
 #include <support/datos/BusquedaGrabada.h>
-#include <support/ventanas/MenuFixture.h>
+#include <support/ventanas/NegocioFixture.h>
 
 #include <accounting/MDContabilidad.h>
 #include <genew/core/Transacciones.h>
@@ -35,19 +35,18 @@ using namespace qvn::test;
 
 namespace {
 
-class HistoricoFacturas : public MenuFixture
+class HistoricoFacturas : public NegocioFixture
 {
 protected:
-    void SetUp() override
+    void AntesDeArrancar() override
     {
-        MenuFixture::SetUp();
-        Modulo();
-        modulo.reset();
         RegistrarModulosAlmacen();
         RegistrarModulosVentas();
         RegistrarFormsVentas();
-        Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
-        ASSERT_EQ(SesionAplicacion.CodigoEmpresa, 1) << mensajes.Textos().join(u'|').toStdString();
+    }
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(NegocioFixture::SetUp());
         ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("FACTURA"), QStringLiteral("FACTURA2"), QStringLiteral("COBRO"),
                                         QStringLiteral("PAGO"), QStringLiteral("LALBARAN"), QStringLiteral("CLIENTE"),
                                         QStringLiteral("FPAGO"), QStringLiteral("ENTIDAD"), QStringLiteral("SERIE"),

@@ -2,16 +2,15 @@
 // EDI-Odette counter per package, article unit and container (its own labels,
 // then one per article), the values each label carries, the lot option, the
 // typed line range (whole numbers only), a label row that cannot be written,
-// and two workstations numbering at once (the second is this test program in
-// child mode).
+// and two workstations numbering at once (the second is this test program
+// started again, SegundoPuesto).
 #include <support/ImprimirQString.h>
+#include <support/SegundoPuesto.h>
 #include <support/datos/ModuloFixture.h>
 
 #include <sales/SentenciasVentas.h>
 #include <shipping/EtiquetasOdette.h>
 
-#include <QCoreApplication>
-#include <QProcess>
 #include <QSet>
 
 using namespace qvn;
@@ -19,7 +18,6 @@ using namespace qvn::test;
 
 namespace {
 
-constexpr const char *VariableHijo = "QVN_ODETTE_HIJO";
 constexpr int EtiquetasPorProceso = 50;
 
 class EtiquetasOdetteTest : public ModuloFixture
@@ -211,8 +209,7 @@ TEST_F(EtiquetasOdetteTest, ALabelThatCannotBeWrittenIsToldAndTheRunGoesOn)
 
 TEST_F(EtiquetasOdetteTest, Hijo)
 {
-    if (qEnvironmentVariable(VariableHijo).isEmpty())
-        GTEST_SKIP() << "child of the two-process test";
+    SOLO_SEGUNDO_PUESTO();
     GenerarEtiquetasOdette(1, QStringLiteral("Articulo"), QStringLiteral("0"), QStringLiteral("9999"));
 }
 
@@ -221,17 +218,9 @@ TEST_F(EtiquetasOdetteTest, TwoWorkstationsAtOnceNeverShareANumber)
     Datos();
     for (int linea = 1; linea <= EtiquetasPorProceso; ++linea)
         Fila(linea, 1, 0, linea, 1, 1, 0, 0, 1);
-    QProcess hijo;
-    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-    entorno.insert(QString::fromLatin1(VariableHijo), QStringLiteral("1"));
-    entorno.insert(QString::fromLatin1(VariableCarpeta), Carpeta());
-    hijo.setProcessEnvironment(entorno);
-    hijo.setWorkingDirectory(QDir::currentPath());
-    hijo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=EtiquetasOdetteTest.Hijo")});
-    ASSERT_TRUE(hijo.waitForStarted(10000));
+    SegundoPuesto hijo(QStringLiteral("EtiquetasOdetteTest.Hijo"), Carpeta());
     GenerarEtiquetasOdette(1, QStringLiteral("Articulo"), QStringLiteral("0"), QStringLiteral("9999"));
-    ASSERT_TRUE(hijo.waitForFinished(120000));
-    EXPECT_EQ(hijo.exitCode(), 0) << hijo.readAll().toStdString();
+    EXPECT_EQ(hijo.Esperar(), 0) << hijo.Salida().toStdString();
     QSet<QString> codigos;
     for (const QString &e : Etiquetas())
         codigos.insert(e.section(u'|', 0, 0));

@@ -5,7 +5,7 @@
 // shown, the state of a note without carrier settings, the cancellation,
 // and the reprint of every stored label once.
 #include <support/ImprimirQString.h>
-#include <support/ventanas/MenuFixture.h>
+#include <support/ventanas/NegocioFixture.h>
 
 #include <genew/core/ConexionInicial.h>
 #include <genew/db/QVNTable.h>
@@ -93,16 +93,12 @@ TEST(MotivoRechazoEnvio, AMissingOrZeroDateOrTimeAServiceTypeOrAShipmentAlreadyM
             << c.cfg << " " << c.idEnvio;
 }
 
-class FactexptTest : public MenuFixture
+class FactexptTest : public NegocioFixture
 {
 protected:
     void SetUp() override
     {
-        MenuFixture::SetUp();
-        Modulo();
-        modulo.reset();
-        Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
-        ASSERT_EQ(SesionAplicacion.CodigoEmpresa, 1) << mensajes.Textos().join(u'|').toStdString();
+        ASSERT_NO_FATAL_FAILURE(NegocioFixture::SetUp());
         ASSERT_TRUE(
             ExistenciaTablasOK({QStringLiteral("ALBARAN"), QStringLiteral("CLIENTE"), QStringLiteral("BLOBTAB")}));
         ModuloFixture::Empresa(QStringLiteral("CREATE TABLE TRANSPRT (Codigo INTEGER PRIMARY KEY, Nombre TEXT, "
@@ -138,7 +134,7 @@ protected:
     void TearDown() override
     {
         ServiciosExpedicion() = guardados;
-        MenuFixture::TearDown();
+        NegocioFixture::TearDown();
     }
     void Transportista(const char *Cfg)
     {

@@ -4,7 +4,7 @@
 // note chosen by number, lines neither added nor deleted, and the labels
 // listed for this note.
 #include <support/ImprimirQString.h>
-#include <support/ventanas/MenuFixture.h>
+#include <support/ventanas/NegocioFixture.h>
 
 #include <genew/core/ConexionInicial.h>
 #include <genew/db/QVNTable.h>
@@ -26,19 +26,18 @@ using namespace qvn::test;
 
 namespace {
 
-class FacteenvTest : public MenuFixture
+class FacteenvTest : public NegocioFixture
 {
 protected:
-    void SetUp() override
+    void AntesDeArrancar() override
     {
-        MenuFixture::SetUp();
-        Modulo();
-        modulo.reset();
         RegistrarModulosAlmacen();
         RegistrarModulosVentas();
         RegistrarFormsEnvios();
-        Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
-        ASSERT_EQ(SesionAplicacion.CodigoEmpresa, 1) << mensajes.Textos().join(u'|').toStdString();
+    }
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(NegocioFixture::SetUp());
         ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("ALBARAN"), QStringLiteral("LALBARAN")}));
         SesionAplicacion.PlantillasNumericas[1] = QStringLiteral("#,##0.00");
         Empresa(QStringLiteral("INSERT INTO ALBARAN (NumeroAlbaran, CodigoCliente, Nombre, NumeroBultos) VALUES (1, "

@@ -4,7 +4,7 @@
 // between rows, the key's columns, the row defaults of a post made from a
 // button, the range deletion with its prompts, and the recalculation switch.
 #include <support/ImprimirQString.h>
-#include <support/ventanas/MenuFixture.h>
+#include <support/ventanas/NegocioFixture.h>
 
 #include <edi/ListadoEtiquetasOdette.h>
 #include <genew/core/ConexionInicial.h>
@@ -27,19 +27,18 @@ using namespace qvn::test;
 
 namespace {
 
-class FactempaTest : public MenuFixture
+class FactempaTest : public NegocioFixture
 {
 protected:
-    void SetUp() override
+    void AntesDeArrancar() override
     {
-        MenuFixture::SetUp();
-        Modulo();
-        modulo.reset();
         RegistrarModulosAlmacen();
         RegistrarModulosVentas();
         RegistrarFormsEnvios();
-        Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
-        ASSERT_EQ(SesionAplicacion.CodigoEmpresa, 1) << mensajes.Textos().join(u'|').toStdString();
+    }
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(NegocioFixture::SetUp());
         ASSERT_TRUE(
             ExistenciaTablasOK({QStringLiteral("ALBARAN"), QStringLiteral("LALBARAN"), QStringLiteral("ARTICULO"),
                                 QStringLiteral("ENVASE"), QStringLiteral("LPACKING"), QStringLiteral("PARAFACT")}));

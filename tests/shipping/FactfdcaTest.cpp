@@ -5,7 +5,7 @@
 // document, a failure half-way leaves it whole, the multiple deletion keeps
 // registered ones) and the PDF fetched only from the service's host.
 #include <support/ImprimirQString.h>
-#include <support/ventanas/MenuFixture.h>
+#include <support/ventanas/NegocioFixture.h>
 
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
@@ -47,19 +47,18 @@ namespace {
 
 const char *const NIF = "12345678Z";
 
-class FactfdcaTest : public MenuFixture
+class FactfdcaTest : public NegocioFixture
 {
 protected:
-    void SetUp() override
+    void AntesDeArrancar() override
     {
-        MenuFixture::SetUp();
-        Modulo();
-        modulo.reset();
         RegistrarModulosAlmacen();
         RegistrarModulosVentas();
         RegistrarFormsEnvios();
-        Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
-        ASSERT_EQ(SesionAplicacion.CodigoEmpresa, 1) << mensajes.Textos().join(u'|').toStdString();
+    }
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(NegocioFixture::SetUp());
         ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("ALBARAN"), QStringLiteral("LALBARAN"), QStringLiteral("DECA"),
                                         QStringLiteral("LDECA"), QStringLiteral("TRANSPRT"), QStringLiteral("DOCUTRON"),
                                         QStringLiteral("PARAGENE"), QStringLiteral("PARAFACT")}));
@@ -89,7 +88,7 @@ protected:
         ServicioDeCA() = servicioOriginal;
         MostrarResultadoDeCA() = mostrarOriginal;
         Clock::Reset();
-        MenuFixture::TearDown();
+        NegocioFixture::TearDown();
     }
     void Empresa(const char *Sentencia) { ModuloFixture::Empresa(QString::fromUtf8(Sentencia)); }
     void Abrir()

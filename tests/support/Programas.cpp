@@ -7,14 +7,6 @@
 
 namespace qvn::test {
 
-QProcessEnvironment EntornoProgramaHijo()
-{
-    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-    for (const char *variable : {"GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_SHARD_STATUS_FILE"})
-        entorno.remove(QString::fromLatin1(variable));
-    return entorno;
-}
-
 QString SalidaPrograma(const QString &Programa, const QStringList &Argumentos, int *CodigoSalida)
 {
     QProcess proceso;

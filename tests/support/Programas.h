@@ -5,7 +5,6 @@
 #include "TempFolder.h"
 
 #include <QByteArray>
-#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -13,11 +12,6 @@
 #include <utility>
 
 namespace qvn::test {
-
-// The environment for this test program started again as a child running one
-// test: this one's without gtest's sharding settings, under which the child
-// would run only its share of that one test, or none of it.
-QProcessEnvironment EntornoProgramaHijo();
 
 // Waits at most a minute; CodigoSalida gets the exit code (-1 when it did not end).
 QString SalidaPrograma(const QString &Programa, const QStringList &Argumentos, int *CodigoSalida = nullptr);

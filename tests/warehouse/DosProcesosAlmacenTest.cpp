@@ -2,16 +2,16 @@
 // points from both take unique, contiguous numbers and leave the balances a
 // full regeneration gives; a batch counter held by one makes the other's
 // declined wait write nothing; an article row in edit is locked for the other
-// until posted or cancelled. The second workstation is this test program in
-// child mode.
+// until posted or cancelled. The second workstation is this test program
+// started again (SegundoPuesto).
 #include "AlmacenFixture.h"
+
+#include <support/SegundoPuesto.h>
 
 #include <genew/db/QVNTable.h>
 #include <platform/data/Field.h>
 #include <platform/sql/SqlEngine.h>
 
-#include <QCoreApplication>
-#include <QProcess>
 #include <QRandomGenerator>
 
 #include <cstdio>
@@ -21,44 +21,32 @@ using namespace qvn::test;
 
 namespace {
 
-constexpr const char *VariableModo = "QVN_ALMACEN_HIJO";
-constexpr const char *VariableBloqueo = "QVN_ALMACEN_BLOQUEO";
 constexpr int Movimientos = 1000;
 
 class DosProcesosAlmacen : public AlmacenFixture
 {
 protected:
-    std::unique_ptr<QProcess> Lanzar(const QString &Modo, const QString &Bloqueo = {})
+    // The other workstation (mode "postear", or "bloquear:" and a lock's name).
+    std::unique_ptr<SegundoPuesto> Lanzar(const QString &Modo)
     {
-        auto hijo = std::make_unique<QProcess>();
-        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-        entorno.insert(QString::fromLatin1(VariableModo), Modo);
-        entorno.insert(QString::fromLatin1(VariableBloqueo), Bloqueo);
-        entorno.insert(QString::fromLatin1(VariableCarpeta), Carpeta());
-        hijo->setProcessEnvironment(entorno);
-        hijo->setWorkingDirectory(QDir::currentPath());
-        hijo->start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=DosProcesosAlmacen.Hijo")});
-        EXPECT_TRUE(hijo->waitForStarted(10000));
-        return hijo;
+        return std::make_unique<SegundoPuesto>(QStringLiteral("DosProcesosAlmacen.Hijo"), Carpeta(), Modo);
     }
     // The other workstation takes the named lock and holds it until its input
     // closes: "BLOQUEADO" when it got it (then still held), "OCUPADO" when not.
-    std::unique_ptr<QProcess> Bloquear(const QString &Nombre, QString &Resultado)
+    std::unique_ptr<SegundoPuesto> Bloquear(const QString &Nombre, QString &Resultado)
     {
-        auto hijo = Lanzar(QStringLiteral("bloquear"), Nombre);
-        QByteArray salida;
-        while (!salida.contains("BLOQUEADO") && !salida.contains("OCUPADO") && hijo->waitForReadyRead(30000))
-            salida += hijo->readAllStandardOutput();
-        Resultado = salida.contains("BLOQUEADO") ? QStringLiteral("BLOQUEADO") : QStringLiteral("OCUPADO");
+        auto hijo = Lanzar(QStringLiteral("bloquear:") + Nombre);
+        hijo->EsperarTexto("BLOQUEO ");
+        Resultado =
+            hijo->Salida().contains("BLOQUEO BLOQUEADO") ? QStringLiteral("BLOQUEADO") : QStringLiteral("OCUPADO");
         return hijo;
     }
     QString Probar(const QString &Nombre)
     {
         QString resultado;
         auto hijo = Bloquear(Nombre, resultado);
-        hijo->closeWriteChannel();
-        EXPECT_TRUE(hijo->waitForFinished(30000));
+        hijo->CerrarEntrada();
+        EXPECT_EQ(hijo->Esperar(30), 0) << hijo->Salida().toStdString();
         return resultado;
     }
     // Posts at random points; the numbers the postings answered.
@@ -78,19 +66,18 @@ protected:
 
 TEST_F(DosProcesosAlmacen, Hijo)
 {
-    const QString modo = qEnvironmentVariable(VariableModo);
-    if (modo.isEmpty())
-        GTEST_SKIP() << "child of the two-process tests";
+    SOLO_SEGUNDO_PUESTO();
+    const QString modo = SegundoPuesto::Modo();
     if (modo == u"postear") {
         for (int numero : Postear(2))
             EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM MOVIMTO WHERE Numero = ?"), {numero}).toInt(),
                       1);
-    } else if (modo == u"bloquear") {
+    } else if (modo.startsWith(u"bloquear:")) {
         try {
-            Conexion(QStringLiteral("Database"))->GetLock(qEnvironmentVariable(VariableBloqueo));
-            std::puts("BLOQUEADO");
+            Conexion(QStringLiteral("Database"))->GetLock(modo.section(u':', 1));
+            std::puts("BLOQUEO BLOQUEADO");
         } catch (const sql::SqlError &) {
-            std::puts("OCUPADO");
+            std::puts("BLOQUEO OCUPADO");
         }
         std::fflush(stdout);
         char linea[8];
@@ -103,8 +90,7 @@ TEST_F(DosProcesosAlmacen, PostingsFromTwoWorkstationsKeepNumbersAndBalances)
     Articulo(QStringLiteral("A"));
     auto hijo = Lanzar(QStringLiteral("postear"));
     const QList<int> propios = Postear(1);
-    ASSERT_TRUE(hijo->waitForFinished(600000));
-    EXPECT_EQ(hijo->exitCode(), 0) << hijo->readAll().toStdString();
+    EXPECT_EQ(hijo->Esperar(600), 0) << hijo->Salida().toStdString();
     for (int numero : propios)
         EXPECT_EQ(Filas(QStringLiteral("Numero = ") + QString::number(numero)), 1);
     EXPECT_EQ(Filas(), 2 * Movimientos);
@@ -134,8 +120,8 @@ TEST_F(DosProcesosAlmacen, ADeclinedWaitForTheBatchCounterWritesNothing)
               QStringList{QStringLiteral(
                   "  ¡ El registro está bloqueado por otro usuario !.   ¿ Desea intentarlo de nuevo ?.")});
     EXPECT_EQ(almacen->Parametros->State(), TDataSetState::dsBrowse);
-    hijo->closeWriteChannel();
-    EXPECT_TRUE(hijo->waitForFinished(30000));
+    hijo->CerrarEntrada();
+    EXPECT_EQ(hijo->Esperar(30), 0) << hijo->Salida().toStdString();
     // Free again: the counter is taken, and its row's lock is not kept.
     EXPECT_EQ(almacen->AsignaNumeroLoteAutomatico(QStringLiteral("EC"), 0, 0), QStringLiteral("00000005"));
     EXPECT_EQ(Probar(QStringLiteral("QVNMODELO1.PARAALMA.1")), QStringLiteral("BLOQUEADO"));
@@ -152,8 +138,8 @@ TEST_F(DosProcesosAlmacen, AnArticleInEditIsLockedForTheOtherWorkstationUntilPos
     EXPECT_FALSE(almacen->HaBloqueadoArticulo(QStringLiteral("A")));
     EXPECT_EQ(almacen->Articulo->State(), TDataSetState::dsBrowse);
     EXPECT_EQ(mensajes.Textos(QStringLiteral("C")).size(), 1);
-    hijo->closeWriteChannel();
-    EXPECT_TRUE(hijo->waitForFinished(30000));
+    hijo->CerrarEntrada();
+    EXPECT_EQ(hijo->Esperar(30), 0) << hijo->Salida().toStdString();
 
     ASSERT_TRUE(almacen->HaBloqueadoArticulo(QStringLiteral("A")));
     EXPECT_EQ(almacen->Articulo->State(), TDataSetState::dsEdit);

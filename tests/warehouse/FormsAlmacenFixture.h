@@ -3,7 +3,7 @@
 // registered name as the launcher opens it.
 #pragma once
 
-#include <support/ventanas/MenuFixture.h>
+#include <support/ventanas/NegocioFixture.h>
 
 #include <genew/core/ConexionInicial.h>
 #include <genew/forms/Lanzador.h>
@@ -11,18 +11,17 @@
 
 namespace qvn::test {
 
-class FormsAlmacenFixture : public MenuFixture
+class FormsAlmacenFixture : public NegocioFixture
 {
 protected:
-    void SetUp() override
+    void AntesDeArrancar() override
     {
-        MenuFixture::SetUp();
-        Modulo();
-        modulo.reset();
         RegistrarModulosAlmacen();
         RegistrarFormsAlmacen();
-        Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
-        ASSERT_EQ(SesionAplicacion.CodigoEmpresa, 1) << mensajes.Textos().join(u'|').toStdString();
+    }
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(NegocioFixture::SetUp());
         SesionAplicacion.DecimalesMonedaBase = 2;
         ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("ARTICULO"), QStringLiteral("TARIFA"), QStringLiteral("ALMACEN"),
                                         QStringLiteral("NALMACEN"), QStringLiteral("MOVIMTO")}));

@@ -1,7 +1,7 @@
 // The print formats window on a real company, driven as a user would: the
 // company chosen in the search, typing into the record, the keys through the
 // form's key handler, the file dialogs and the print preview through scripts.
-#include <support/ventanas/MenuFixture.h>
+#include <support/ventanas/NegocioFixture.h>
 
 #include <genew/core/ConexionInicial.h>
 #include <genew/db/QVNTable.h>
@@ -32,22 +32,21 @@ const QString kInstrucciones =
     QStringLiteral("[CABECERA]\r\nRect=10;10;200;60;2;Azul;;Amarillo;Solido\r\nFont=Arial;20;Rojo;Negrita\r\n"
                    "Camp=20;20;0;CodigoTemporal");
 
-class Geneimpr : public MenuFixture
+class Geneimpr : public NegocioFixture
 {
 protected:
-    void SetUp() override
+    void AntesDeArrancar() override
     {
-        MenuFixture::SetUp();
-        Modulo();
-        modulo.reset();
         General(QStringLiteral("UPDATE EMPRESA SET Abreviatura = 'E1' WHERE Codigo = 1"));
         RegistrarConfiguracionImpresos();
         dialogo = EjecutarDialogoArchivo;
         parametro = ParametroGeneralImpreso;
         impresoras.PrinterList = {TPrinterInfo{QStringLiteral("Laser Oficina")}};
         SetPrintSystem(&impresoras);
-        Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
-        ASSERT_EQ(SesionAplicacion.CodigoEmpresa, 1) << mensajes.Textos().join(u'|').toStdString();
+    }
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(NegocioFixture::SetUp());
         ASSERT_TRUE(
             ExistenciaTablasOK({QStringLiteral("IMPRESO"), QStringLiteral("CTRLIMPR"), QStringLiteral("PARAGENE")}));
         mensajes.Mostrados.clear();
@@ -57,7 +56,7 @@ protected:
         EjecutarDialogoArchivo = dialogo;
         ParametroGeneralImpreso = parametro;
         SetPrintSystem(nullptr);
-        MenuFixture::TearDown();
+        NegocioFixture::TearDown();
     }
     // Opened as from the menu: the company is chosen first.
     TfGENEIMPR *Abrir(int empresa = 1)

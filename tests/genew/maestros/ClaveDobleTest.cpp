@@ -3,7 +3,7 @@
 // "Aceptar" starting the next record with the first part kept; a declared
 // display format kept when the table is opened again.
 #include <support/ImprimirQString.h>
-#include <support/ventanas/MenuFixture.h>
+#include <support/ventanas/NegocioFixture.h>
 
 #include <genew/core/ConexionInicial.h>
 #include <genew/data/Mensajes.h>
@@ -51,16 +51,12 @@ const TMetaClass &TfPRUEBAPARE::StaticMetaClass()
     return meta;
 }
 
-class ClaveDoble : public MenuFixture
+class ClaveDoble : public NegocioFixture
 {
 protected:
     void SetUp() override
     {
-        MenuFixture::SetUp();
-        Modulo();
-        modulo.reset();
-        Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
-        ASSERT_EQ(SesionAplicacion.CodigoEmpresa, 1) << mensajes.Textos().join(u'|').toStdString();
+        ASSERT_NO_FATAL_FAILURE(NegocioFixture::SetUp());
         Empresa(QStringLiteral("CREATE TABLE PAREJAP (CodigoCliente INTEGER NOT NULL, CodigoArticulo VARCHAR(30) "
                                "NOT NULL, Precio FLOAT NULL, CONSTRAINT PAREJAP_Clave1 PRIMARY KEY "
                                "(CodigoCliente, CodigoArticulo))"));
@@ -72,7 +68,7 @@ protected:
     {
         if (form)
             form->Free();
-        MenuFixture::TearDown();
+        NegocioFixture::TearDown();
     }
     // Leaves the edit after typing Texto: the warnings shown, "" when it passed silently, "abort" appended
     // when the exit was refused.

@@ -5,7 +5,7 @@
 // other names.
 #include <support/AbridorGrabador.h>
 #include <support/datos/CasosClaveViolada.h>
-#include <support/ventanas/MenuFixture.h>
+#include <support/ventanas/NegocioFixture.h>
 
 #include <genew/core/ConexionInicial.h>
 #include <genew/db/QVNTable.h>
@@ -107,17 +107,13 @@ TDeclaracionMaestro DeclaracionBancos()
         .Columna("CorreoBanco", "Correo del Banco");
 }
 
-class Piezas : public MenuFixture
+class Piezas : public NegocioFixture
 {
 protected:
+    void AntesDeArrancar() override { servicios = ServiciosMaestro(); }
     void SetUp() override
     {
-        MenuFixture::SetUp();
-        Modulo();
-        modulo.reset();
-        servicios = ServiciosMaestro();
-        Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
-        ASSERT_EQ(SesionAplicacion.CodigoEmpresa, 1) << mensajes.Textos().join(u'|').toStdString();
+        ASSERT_NO_FATAL_FAILURE(NegocioFixture::SetUp());
         Empresa(QStringLiteral("CREATE TABLE AGENTEP (Codigo SMALLINT NOT NULL, Nombre VARCHAR(40) NULL, "
                                "CIF VARCHAR(20) NULL, Telefono VARCHAR(20) NULL, CuentaContable VARCHAR(10) NULL, "
                                "Direccion VARCHAR(40) NULL, DirecCorreoElectronico VARCHAR(255) NULL, "
@@ -144,7 +140,7 @@ protected:
         if (olvidarBancos)
             RegistrarClaseForm(QStringLiteral("fPRUEBABANC"), {});
         ServiciosMaestro() = servicios;
-        MenuFixture::TearDown();
+        NegocioFixture::TearDown();
     }
     TfPRUEBAAGEN *Abrir()
     {

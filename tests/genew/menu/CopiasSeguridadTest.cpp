@@ -1,6 +1,6 @@
 // Backups and restores of a database on the embedded engine, with the active
 // company's forms and data modules around them.
-#include <support/ventanas/MenuFixture.h>
+#include <support/ventanas/NegocioFixture.h>
 
 #include <genew/core/ServicioSQL.h>
 #include <genew/forms/UtilidadesFormularios.h>
@@ -16,16 +16,12 @@ using namespace qvn::test;
 
 namespace {
 
-class CopiasSeguridad : public MenuFixture
+class CopiasSeguridad : public NegocioFixture
 {
 protected:
     void SetUp() override
     {
-        MenuFixture::SetUp();
-        Modulo();
-        modulo.reset();
-        Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
-        ASSERT_EQ(SesionAplicacion.CodigoEmpresa, 1) << mensajes.Textos().join('|').toStdString();
+        ASSERT_NO_FATAL_FAILURE(NegocioFixture::SetUp());
         Clock::Set(QDateTime(QDate(2025, 3, 5), QTime(14, 7, 9)));
         QDir(Carpeta()).mkpath(QStringLiteral("Copias"));
         copias = Carpeta() + QStringLiteral("/Copias");
@@ -41,7 +37,7 @@ protected:
     {
         EjecutarDialogoArchivo = dialogo;
         Clock::Reset();
-        MenuFixture::TearDown();
+        NegocioFixture::TearDown();
     }
     static QString Filas(const QString &base = {})
     {

@@ -1,8 +1,8 @@
 // The "Acerca de..." box: its logos by theme, its version text and its keys.
-#include <support/ventanas/MenuFixture.h>
+#include <support/ventanas/NegocioFixture.h>
 
-#include <genew/servicios/AspectoFormularios.h>
 #include <genew/menu/Geneacer.h>
+#include <genew/servicios/AspectoFormularios.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/ModalScript.h>
 
@@ -62,22 +62,14 @@ TEST(Geneacer, TheVersionCarriesTheExecutablesDateAndTime)
 
 namespace {
 
-class AcercaDe : public qvn::test::MenuFixture
+class AcercaDe : public qvn::test::NegocioFixture
 {
-protected:
-    void SetUp() override
-    {
-        MenuFixture::SetUp();
-        Modulo();
-        modulo.reset();
-    }
 };
 
 } // namespace
 
 TEST_F(AcercaDe, TheHelpMenuItemShowsTheBoxNamedAfterTheProgramAndFreesIt)
 {
-    Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
     TModalScript guion;
     QString caption, producto;
     guion.Answer([&](TForm &f) {

@@ -3,12 +3,11 @@
 #include <genew/modulo/ClavesAcceso.h>
 #include <genew/modulo/DesbloqueoUsuario.h>
 #include <support/ClavesRapidas.h>
+#include <support/SegundoPuesto.h>
 #include <support/datos/ModuloFixture.h>
 
 #include <platform/os/IniFile.h>
 
-#include <QCoreApplication>
-#include <QProcess>
 #include <cstdio>
 #include <thread>
 
@@ -271,12 +270,11 @@ public:
 
 } // namespace
 
-// The second process of the next test: a login with a wrong key on the
-// parent's data folder; skipped when run on its own.
+// The second workstation of the next test: a login with a wrong key on the
+// first one's data folder.
 TEST_F(Acceso, HijoAlAviso)
 {
-    if (qEnvironmentVariableIsEmpty(VariableCarpeta))
-        GTEST_SKIP() << "runs only as the second process of a test";
+    SOLO_SEGUNDO_PUESTO();
     Modulo();
     AvisoQueEspera espera;
     qvn::RegistrarServicioMensajes(&espera);
@@ -288,19 +286,11 @@ TEST_F(Acceso, HijoAlAviso)
 TEST_F(Acceso, AWrongKeyIsCountedBeforeTheWarningShows)
 {
     AltaUsuario(QStringLiteral("Ana"), QStringLiteral("Normal"), QStringLiteral("buena"));
-    QProcess hijo;
-    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-    entorno.insert(QString::fromLatin1(VariableCarpeta), Carpeta());
-    hijo.setProcessEnvironment(entorno);
-    hijo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=Acceso.HijoAlAviso")});
-    ASSERT_TRUE(hijo.waitForStarted(5000));
-    QByteArray salida;
-    while (!salida.contains("AVISO") && hijo.waitForReadyRead(60000))
-        salida += hijo.readAllStandardOutput();
-    ASSERT_TRUE(salida.contains(QStringLiteral("AVISO %1").arg(kIncorrecta).toUtf8())) << salida.toStdString();
+    SegundoPuesto hijo(QStringLiteral("Acceso.HijoAlAviso"), Carpeta());
+    ASSERT_TRUE(hijo.EsperarTexto(QStringLiteral("AVISO %1").arg(kIncorrecta).toUtf8(), 60))
+        << hijo.Salida().toStdString();
     // The run ends at the warning, before anyone closes it.
-    hijo.kill();
-    hijo.waitForFinished(5000);
+    hijo.Matar();
     EXPECT_EQ(Contador(QStringLiteral("Ana")), QStringLiteral("1"));
 }
 

@@ -1,6 +1,7 @@
 // The command queue (also filled by two processes at once), the technical
 // log, the external dashboard, the attendance operator and the company that
 // books an invoice.
+#include <support/SegundoPuesto.h>
 #include <support/datos/ModuloFixture.h>
 
 #include <genew/core/ConexionInicial.h>
@@ -13,9 +14,7 @@
 #include <platform/rtl/DateTime.h>
 #include <platform/rtl/Formatting.h>
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <QSet>
 
 namespace qvn::test {
@@ -23,8 +22,6 @@ namespace qvn::test {
 using namespace qvn;
 
 namespace {
-
-const char *VariableHijo = "QVN_COMANDOS_HIJO";
 
 class Comandos : public ModuloFixture
 {
@@ -94,8 +91,7 @@ TEST_F(Comandos, AQueueThatRefusesEveryRowGivesErrorAfterABoundedNumberOfAttempt
 // The second process's side; skipped when the binary runs on its own.
 TEST_F(Comandos, Hijo)
 {
-    if (qEnvironmentVariableIsEmpty(VariableHijo))
-        GTEST_SKIP() << "runs only as the second process of a test";
+    SOLO_SEGUNDO_PUESTO();
     Modulo();
     printf("LISTO\n");
     fflush(stdout);
@@ -113,24 +109,14 @@ TEST_F(Comandos, TwoProgramsQueueingAtOnceGetDistinctIds)
 {
     Modulo();
     ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("QMANAGER")}));
-    QProcess hijo;
-    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-    entorno.insert(QString::fromLatin1(VariableHijo), QStringLiteral("1"));
-    entorno.insert(QString::fromLatin1(VariableCarpeta), Carpeta());
-    hijo.setProcessEnvironment(entorno);
-    hijo.setWorkingDirectory(QDir::currentPath());
-    hijo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=Comandos.Hijo")});
-    ASSERT_TRUE(hijo.waitForStarted(10000));
-    QByteArray salida;
-    while (!salida.contains("LISTO") && hijo.waitForReadyRead(30000))
-        salida += hijo.readAllStandardOutput();
-    ASSERT_TRUE(salida.contains("LISTO"));
-    hijo.write("YA\n");
+    SegundoPuesto hijo(QStringLiteral("Comandos.Hijo"), Carpeta());
+    ASSERT_TRUE(hijo.EsperarTexto("LISTO"));
+    hijo.Escribir("YA");
     QStringList propios;
     for (int i = 0; i < 40; ++i)
         propios << InsertarComando(*modulo, "P", "F", "P");
-    ASSERT_TRUE(hijo.waitForFinished(120000));
-    salida += hijo.readAllStandardOutput();
+    ASSERT_EQ(hijo.Esperar(), 0) << hijo.Salida().toStdString();
+    const QByteArray salida = hijo.Salida();
     const qsizetype desde = salida.indexOf("IDS ");
     ASSERT_GE(desde, 0) << salida.constData();
     const QStringList ajenos =

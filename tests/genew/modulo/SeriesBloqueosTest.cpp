@@ -1,6 +1,7 @@
 // Series numbering, the server's time, named record locks, line counters and
 // the insert that takes the next free number; the lock and the numbering are
 // also tried by two processes (the test binary runs itself again, see Hijo).
+#include <support/SegundoPuesto.h>
 #include <support/datos/ModuloFixture.h>
 
 #include <genew/core/ServicioSQL.h>
@@ -9,12 +10,9 @@
 #include <genew/db/QVNTable.h>
 #include <platform/os/Clock.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QSet>
 #include <QThread>
-#include <csignal>
 #include <poll.h>
 #include <unistd.h>
 #include <utility>
@@ -24,8 +22,6 @@ namespace qvn::test {
 using namespace qvn;
 
 namespace {
-
-const char *VariableModo = "QVN_MODULO_HIJO";
 
 class SeriesBloqueos : public ModuloFixture
 {
@@ -186,24 +182,9 @@ struct TResultadoHijo
 class DosProcesos : public SeriesBloqueos
 {
 protected:
-    std::unique_ptr<QProcess> Lanzar(const QString &modo)
+    std::unique_ptr<SegundoPuesto> Lanzar(const QString &modo)
     {
-        auto hijo = std::make_unique<QProcess>();
-        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-        entorno.insert(QString::fromLatin1(VariableModo), modo);
-        entorno.insert(QString::fromLatin1(VariableCarpeta), Carpeta());
-        hijo->setProcessEnvironment(entorno);
-        hijo->setWorkingDirectory(QDir::currentPath());
-        hijo->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=DosProcesos.Hijo")});
-        EXPECT_TRUE(hijo->waitForStarted(10000));
-        return hijo;
-    }
-    static QByteArray Esperar(QProcess &hijo, const QByteArray &texto)
-    {
-        QByteArray salida;
-        while (!salida.contains(texto) && hijo.waitForReadyRead(30000))
-            salida += hijo.readAllStandardOutput();
-        return salida;
+        return std::make_unique<SegundoPuesto>(QStringLiteral("DosProcesos.Hijo"), Carpeta(), modo);
     }
     // Whether LockTableON of the name was refused as locked by another user.
     bool Rechazado(const QString &nombre)
@@ -269,9 +250,8 @@ protected:
 // The second process's side; skipped when the binary runs on its own.
 TEST_F(DosProcesos, Hijo)
 {
-    const QString modo = qEnvironmentVariable(VariableModo);
-    if (modo.isEmpty())
-        GTEST_SKIP() << "runs only as the second process of a test";
+    SOLO_SEGUNDO_PUESTO();
+    const QString modo = SegundoPuesto::Modo();
     Modulo();
     mensajes.Respuestas.clear();
     if (modo == u"bloqueo") {
@@ -356,20 +336,17 @@ TEST_F(DosProcesos, UnBloqueoTomadoPorOtroProgramaSeRechazaHastaQueSeLibera)
     for (const bool matar : {false, true}) {
         SCOPED_TRACE(matar ? "SIGKILL" : "LockTableOFF");
         auto hijo = Lanzar(QStringLiteral("bloqueo"));
-        ASSERT_TRUE(Esperar(*hijo, "TOMADO").contains("TOMADO"));
+        ASSERT_TRUE(hijo->EsperarTexto("TOMADO"));
         EXPECT_TRUE(Rechazado(QStringLiteral("Facturación")));
         EXPECT_FALSE(Rechazado(QStringLiteral("Nuevo Contacto")));
         if (matar) {
-            ::kill(static_cast<pid_t>(hijo->processId()), SIGKILL);
-            hijo->waitForFinished(10000);
+            hijo->Matar();
         } else {
-            hijo->write("liberar\n");
-            hijo->waitForBytesWritten(10000);
-            EXPECT_TRUE(Esperar(*hijo, "LIBERADO").contains("LIBERADO"));
+            hijo->Escribir("liberar");
+            EXPECT_TRUE(hijo->EsperarTexto("LIBERADO"));
         }
         EXPECT_FALSE(Rechazado(QStringLiteral("Facturación")));
-        hijo->kill();
-        hijo->waitForFinished(10000);
+        hijo->Matar();
     }
 }
 
@@ -386,7 +363,7 @@ TEST_F(DosProcesos, UnaLecturaLargaDeOtroProgramaNoDetieneLasAltas)
         for (int n = 1; n <= 10; ++n)
             Empresa(QStringLiteral("INSERT INTO NUMERO (Numero, Origen) VALUES (?, 'L')"), {n});
         auto hijo = Lanzar(modo);
-        ASSERT_TRUE(Esperar(*hijo, "LEYENDO").contains("LEYENDO"));
+        ASSERT_TRUE(hijo->EsperarTexto("LEYENDO"));
         QElapsedTimer lectura, reloj;
         lectura.start();
         qint64 mayor = 0;
@@ -399,20 +376,19 @@ TEST_F(DosProcesos, UnaLecturaLargaDeOtroProgramaNoDetieneLasAltas)
             ASSERT_EQ(numero, QString::number(11 + i)) << "save " << i << ": " << numero.toStdString();
         }
         EXPECT_LT(mayor, espera);
-        EXPECT_EQ(hijo->state(), QProcess::Running); // the listing was still open for every save
-        QByteArray salida;
+        EXPECT_TRUE(hijo->EnMarcha()); // the listing was still open for every save
         if (modo == u"lectura") {
-            hijo->write("fin\n");
-            hijo->waitForBytesWritten(10000);
-            salida = Esperar(*hijo, "LEIDAS");
-            EXPECT_TRUE(salida.contains("LEIDAS 10")) << salida.toStdString(); // it read on as the table stood
+            hijo->Escribir("fin");
+            hijo->EsperarTexto("LEIDAS");
+            // it read on as the table stood
+            EXPECT_TRUE(hijo->Salida().contains("LEIDAS 10")) << hijo->Salida().toStdString();
         } else {
-            EXPECT_TRUE(hijo->waitForFinished(60000));
-            salida = hijo->readAllStandardOutput();
-            EXPECT_TRUE(salida.contains("PARADA")) << salida.toStdString(); // stopped by its timeout, not done
+            EXPECT_EQ(hijo->Esperar(60), 0) << hijo->Salida().toStdString();
+            // stopped by its timeout, not done
+            EXPECT_TRUE(hijo->Salida().contains("PARADA")) << hijo->Salida().toStdString();
             EXPECT_GE(lectura.elapsed(), 25000) << "the count ran its 30 seconds beside the saves";
         }
-        hijo->waitForFinished(10000);
+        EXPECT_EQ(hijo->Esperar(10), 0) << hijo->Salida().toStdString();
         EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM NUMERO")).toInt(), 110);
     }
 }
@@ -427,12 +403,11 @@ TEST_F(DosProcesos, NumeracionSinDuplicadosNiHuecos)
             SCOPED_TRACE((via + (transaccion ? QStringLiteral(" en transacción") : QString())).toStdString());
             Empresa(QStringLiteral("DELETE FROM NUMERO"));
             auto hijo = Lanzar(QStringLiteral("numeracion:%1:%2").arg(via).arg(transaccion ? 1 : 0));
-            ASSERT_TRUE(Esperar(*hijo, "LISTO").contains("LISTO"));
-            hijo->write("ya\n");
-            hijo->waitForBytesWritten(10000);
+            ASSERT_TRUE(hijo->EsperarTexto("LISTO"));
+            hijo->Escribir("ya");
             const QList<qint64> mios = Numerar(via, transaccion, QStringLiteral("P"), 1000);
-            ASSERT_TRUE(hijo->waitForFinished(120000));
-            const QString salida = QString::fromUtf8(hijo->readAllStandardOutput());
+            EXPECT_EQ(hijo->Esperar(), 0) << hijo->Salida().right(2000).toStdString();
+            const QString salida = QString::fromUtf8(hijo->Salida());
             const QString linea = salida.section(QStringLiteral("DADOS "), 1).section(u'\n', 0, 0);
             QList<qint64> suyos;
             for (const QString &n : linea.split(u',', Qt::SkipEmptyParts))

@@ -5,36 +5,20 @@
 
 #include <support/ImprimirQString.h>
 #include <support/Programas.h>
-#include <support/ventanas/MenuFixture.h>
+#include <support/negocio/ModulosComerciales.h>
+#include <support/ventanas/NegocioFixture.h>
 
-#include <genew/forms/RegistroModulos.h>
-#include <orders/MDCommonComercial.h>
-#include <orders/MDPedidos.h>
 #include <orders/entrada/RegistroEntradaPedidos.h>
-#include <sales/RegistroVentas.h>
-#include <warehouse/RegistroAlmacen.h>
 
 namespace qvn::test {
 
-class EntradaPedidosFixture : public MenuFixture
+class EntradaPedidosFixture : public NegocioFixture
 {
 protected:
-    void SetUp() override
+    void AntesDeArrancar() override
     {
-        MenuFixture::SetUp();
-        Modulo();
-        modulo.reset();
-        RegistrarModulosAlmacen();
-        RegistrarModulosVentas();
-        RegistrarModuloDatos(QStringLiteral("TMDPedidos"), [](TComponent *AOwner) { return new TMDPedidos(AOwner); });
-        RegistrarModuloDatos(QStringLiteral("TMDCommonComercial"), [](TComponent *AOwner) {
-            auto *comercial = new TMDCommonComercial(AOwner);
-            comercial->SetConnection(QStringLiteral("ON"), {});
-            return comercial;
-        });
+        RegistrarModulosComerciales();
         RegistrarFormsPedidos();
-        Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
-        ASSERT_EQ(SesionAplicacion.CodigoEmpresa, 1) << mensajes.Textos().join(u'|').toStdString();
     }
 
     // The company file as sqlite3 reads it: one row a line, fields by "|".

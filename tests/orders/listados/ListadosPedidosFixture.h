@@ -8,19 +8,17 @@
 #include "../PedidosFixture.h"
 
 #include <support/datos/CorreoPrueba.h>
-#include <support/ventanas/MenuFixture.h>
+#include <support/negocio/ModulosComerciales.h>
+#include <support/ventanas/NegocioFixture.h>
 
 #include <QJsonArray>
 
 #include <genew/core/AperturaTablas.h>
-#include <genew/forms/RegistroModulos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <orders/listados/ConfirmacionPedido.h>
 #include <orders/listados/RegistroListadosPedidos.h>
-#include <sales/RegistroVentas.h>
 #include <sales/SentenciasVentas.h>
 #include <warehouse/MDAlmacen.h>
-#include <warehouse/RegistroAlmacen.h>
 
 namespace qvn::test {
 
@@ -144,25 +142,17 @@ protected:
 
 // The main window of user ADMIN on company 1, with the order, stock and sales
 // modules and the order forms registered by name.
-class MenuPedidosFixture : public ConDatosPedidos<MenuFixture>
+class MenuPedidosFixture : public ConDatosPedidos<NegocioFixture>
 {
 protected:
+    void AntesDeArrancar() override
+    {
+        RegistrarModulosComerciales();
+        RegistrarFormsListadosPedidos();
+    }
     void SetUp() override
     {
-        MenuFixture::SetUp();
-        Modulo();
-        modulo.reset();
-        RegistrarModulosAlmacen();
-        RegistrarModulosVentas();
-        RegistrarModuloDatos(QStringLiteral("TMDPedidos"), [](TComponent *AOwner) { return new TMDPedidos(AOwner); });
-        RegistrarModuloDatos(QStringLiteral("TMDCommonComercial"), [](TComponent *AOwner) {
-            auto *comercial = new TMDCommonComercial(AOwner);
-            comercial->SetConnection(QStringLiteral("ON"), {});
-            return comercial;
-        });
-        RegistrarFormsListadosPedidos();
-        Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
-        ASSERT_EQ(SesionAplicacion.CodigoEmpresa, 1) << mensajes.Textos().join(u'|').toStdString();
+        ASSERT_NO_FATAL_FAILURE(NegocioFixture::SetUp());
         Datos();
         mensajes.Mostrados.clear();
     }

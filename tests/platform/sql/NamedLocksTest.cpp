@@ -1,23 +1,19 @@
 // Named locks of sessions, within one process and across two (the test binary
-// runs itself again as the holder; QVN_LOCK_CHILD names the lock it takes),
+// runs itself again as the holder, SegundoPuesto, its mode the lock it takes),
 // and scalar functions that read the database on the calling connection.
 #include <platform/sql/SqlEngine.h>
+#include <support/SegundoPuesto.h>
 #include <support/TempFolder.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QThread>
 
-#include <csignal>
 #include <gtest/gtest.h>
 
 using namespace qvn::sql;
+using qvn::test::SegundoPuesto;
 
 namespace {
-
-const char *kLockChildVariable = "QVN_LOCK_CHILD";
-const char *kLockFolderVariable = "QVN_LOCK_FOLDER";
 
 class NamedLocks : public ::testing::Test
 {
@@ -105,11 +101,10 @@ TEST_F(NamedLocks, AWaiterGetsTheLockWhenItIsReleasedInTime)
 // The holder's side: takes the lock, says so, and waits to be killed or told to release.
 TEST(NamedLockChild, Run)
 {
-    const QString name = qEnvironmentVariable(kLockChildVariable);
-    if (name.isEmpty())
-        GTEST_SKIP() << "runs only as the second process of a test";
+    SOLO_SEGUNDO_PUESTO();
+    const QString name = SegundoPuesto::Modo();
     Engine &engine = Engine::Instance();
-    engine.SetDataFolder(qEnvironmentVariable(kLockFolderVariable));
+    engine.SetDataFolder(SegundoPuesto::Carpeta());
     auto c = engine.Open(QStringLiteral("Empresa1"));
     c->GetLock(name);
     printf("HELD\n");
@@ -126,31 +121,19 @@ TEST_F(NamedLocks, AnotherProcessHoldsTheLockUntilReleaseOrDeath)
 {
     for (const bool kill : {false, true}) {
         SCOPED_TRACE(kill ? "killed" : "released");
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kLockChildVariable), QStringLiteral("Facturación"));
-        env.insert(QString::fromLatin1(kLockFolderVariable), folder_.Path());
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=NamedLockChild.Run")});
-        ASSERT_TRUE(child.waitForStarted(5000));
-        while (!child.readAllStandardOutput().contains("HELD"))
-            ASSERT_TRUE(child.waitForReadyRead(10000));
+        SegundoPuesto child(QStringLiteral("NamedLockChild.Run"), folder_.Path(), QStringLiteral("Facturación"));
+        ASSERT_TRUE(child.EsperarTexto("HELD", 10));
         EXPECT_GT(RefusedAfter(*a_, QStringLiteral("Facturación")), 0);
         EXPECT_EQ(RefusedAfter(*a_, QStringLiteral("Nuevo Contacto")), -1);
         if (kill) {
-            ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
-            ASSERT_TRUE(child.waitForFinished(5000));
+            child.Matar();
+            ASSERT_FALSE(child.EnMarcha());
         } else {
-            child.write("release\n");
-            child.waitForBytesWritten(10000);
-            QByteArray out;
-            while (!out.contains("RELEASED") && child.waitForReadyRead(10000))
-                out += child.readAllStandardOutput();
+            child.Escribir("release");
+            child.EsperarTexto("RELEASED", 10);
         }
         EXPECT_EQ(RefusedAfter(*a_, QStringLiteral("Facturación")), -1);
         a_->ReleaseLock(QStringLiteral("Facturación"));
-        child.kill();
-        child.waitForFinished(5000);
     }
 }
 

@@ -1,41 +1,34 @@
 // Two processes on one data folder: the test binary runs itself again as the
-// second process (QVN_SQL_CHILD names what the child does).
+// second process (SegundoPuesto; its mode names what the child does).
 #include <platform/sql/SqlEngine.h>
+#include <support/SegundoPuesto.h>
 #include <support/TempFolder.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
+#include <csignal>
 #include <cstring>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 using namespace qvn::sql;
+using qvn::test::SegundoPuesto;
 
 namespace {
 
-const char *kChildVariable = "QVN_SQL_CHILD";
-const char *kFolderVariable = "QVN_SQL_FOLDER";
-
-// Starts the child; returns its process after it has started.
-std::unique_ptr<QProcess> StartChild(const QString &mode, const QString &folder)
+// Starts the child on the folder in the mode.
+std::unique_ptr<SegundoPuesto> StartChild(const QString &mode, const QString &folder)
 {
-    auto process = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kChildVariable), mode);
-    env.insert(QString::fromLatin1(kFolderVariable), folder);
-    process->setProcessEnvironment(env);
-    process->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=TwoProcessChild.Run")});
-    EXPECT_TRUE(process->waitForStarted(5000));
-    return process;
+    return std::make_unique<SegundoPuesto>(QStringLiteral("TwoProcessChild.Run"), folder, mode);
 }
 
-QString ChildOutput(QProcess &process)
+// What the child printed, once it has run through.
+QString ChildOutput(SegundoPuesto &child)
 {
-    EXPECT_TRUE(process.waitForFinished(20000));
-    return QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_EQ(child.Esperar(20), 0) << child.Salida().toStdString();
+    return QString::fromUtf8(child.Salida());
 }
 
 int CountRows(Connection &c, const QString &sql)
@@ -62,14 +55,21 @@ void WriteRows(Connection &c, const QString &prefix, int count)
 
 } // namespace
 
-// The second process's side of every test; skipped when run on its own.
+// The second process's side of every test.
 TEST(TwoProcessChild, Run)
 {
-    const QString mode = qEnvironmentVariable(kChildVariable);
-    if (mode.isEmpty())
-        GTEST_SKIP() << "runs only as the second process of a test";
+    SOLO_SEGUNDO_PUESTO();
+    const QString mode = SegundoPuesto::Modo();
+    if (mode == QLatin1String("pass"))
+        return;
+    if (mode == QLatin1String("skip"))
+        GTEST_SKIP();
+    if (mode == QLatin1String("fail"))
+        FAIL() << "told to fail";
+    if (mode == QLatin1String("die"))
+        ::kill(::getpid(), SIGKILL);
     Engine &engine = Engine::Instance();
-    engine.SetDataFolder(qEnvironmentVariable(kFolderVariable));
+    engine.SetDataFolder(SegundoPuesto::Carpeta());
     ConnectionOptions options;
     options.busyTimeoutMs = mode == QLatin1String("locked") ? 200 : 5000;
     auto c = engine.Open(QStringLiteral("Empresa"), options);
@@ -132,6 +132,37 @@ TEST(TwoProcessChild, Run)
     engine.CloseAll();
 }
 
+// The judge of every test of two processes: a second process that failed,
+// died, or ran no case (skipped, or a name that matches none, both of which
+// gtest ends with 0) is never taken for one that ran through; one that ran
+// through is, also where the environment asks gtest for colours.
+TEST(SecondProcess, OneThatFailsDiesOrRunsNothingIsNeverTakenForOneThatPassed)
+{
+    qvn::test::TempFolder folder;
+    const QByteArray colores = qgetenv("GTEST_COLOR");
+    qputenv("GTEST_COLOR", "yes");
+    const struct
+    {
+        const char *testCase;
+        const char *mode;
+        int exitCode;
+    } cases[] = {
+        {"TwoProcessChild.Run", "pass", 0},         // ran through, its summary in colour
+        {"TwoProcessChild.Run", "fail", 1},         // failed
+        {"TwoProcessChild.Run", "die", -1},         // killed
+        {"TwoProcessChild.Run", "skip", -1},        // skipped itself
+        {"TwoProcessChild.NoSuchCase", "read", -1}, // no case of that name
+    };
+    for (const auto &c : cases) {
+        SegundoPuesto child(QString::fromLatin1(c.testCase), folder.Path(), QString::fromLatin1(c.mode));
+        EXPECT_EQ(child.Esperar(20), c.exitCode) << c.testCase << " " << c.mode;
+    }
+    if (colores.isNull())
+        qunsetenv("GTEST_COLOR");
+    else
+        qputenv("GTEST_COLOR", colores);
+}
+
 class TwoProcess : public ::testing::Test
 {
 protected:
@@ -158,7 +189,6 @@ TEST_F(TwoProcess, BothWriteAndNoRowIsLost)
     auto child = StartChild(QStringLiteral("write"), folder_.Path());
     WriteRows(*connection_, QStringLiteral("P"), 300);
     const QString output = ChildOutput(*child);
-    EXPECT_EQ(child->exitCode(), 0) << output.toStdString();
     EXPECT_EQ(CountRows(*connection_, QStringLiteral("SELECT COUNT(*) FROM T WHERE Origen = 'C'")), 300);
     EXPECT_EQ(CountRows(*connection_, QStringLiteral("SELECT COUNT(*) FROM T WHERE Origen = 'P'")), 300);
     EXPECT_EQ(CountRows(*connection_, QStringLiteral("SELECT @@SPID")), connection_->Spid());
@@ -201,11 +231,9 @@ TEST_P(TwoProcessKilled, TransactionOverTwoFilesSurvivesAKillWhole)
     int previous = 0, advanced = 0;
     for (int round = 0; round < rounds; ++round) {
         auto child = StartChild(QString::fromLatin1(GetParam()), folder_.Path());
-        while (!child->readAllStandardOutput().contains("READY") && child->state() == QProcess::Running)
-            child->waitForReadyRead(5000);
+        child->EsperarTexto("READY");
         QThread::usleep(QRandomGenerator::global()->bounded(200, 60000));
-        child->kill();
-        child->waitForFinished(5000);
+        child->Matar();
         const int company = CountRows(*connection_, QStringLiteral("SELECT N FROM C"));
         const int general = CountRows(*connection_, QStringLiteral("SELECT N FROM General.dbo.G"));
         ASSERT_EQ(company, general) << "round " << round;

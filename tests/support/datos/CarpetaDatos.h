@@ -4,8 +4,8 @@
 // with QVNGENERAL and company 1's QVNMODELO1 created (none on request); a
 // stand-in service form "fGENEINIC" holding the connections Database
 // (QVNMODELO1), DatabaseGeneral (QVNGENERAL) and DatabaseAlt (QVNMODELO1,
-// left closed); and the scripted message service. The second process of a
-// two-process test works on the first one's folder (VariableCarpeta).
+// left closed); and the scripted message service. A second workstation of a
+// test (SegundoPuesto) works on the first one's folder.
 #pragma once
 
 #include <genew/data/Mensajes.h>
@@ -14,6 +14,7 @@
 #include <genew/db/QVNDatabase.h>
 #include <platform/base/TComponent.h>
 #include <platform/sql/SqlEngine.h>
+#include <support/SegundoPuesto.h>
 #include <support/TempFolder.h>
 #include <support/datos/MensajesGuionados.h>
 
@@ -59,13 +60,12 @@ public:
     CarpetaDatos(const CarpetaDatos &) = delete;
     CarpetaDatos &operator=(const CarpetaDatos &) = delete;
 
-    // The data folder: the test's own, or in a second process of a test the first one's.
+    // The data folder: the test's own, or on a second workstation of a test the first one's.
     QString Carpeta() const
     {
-        const QString heredada = qEnvironmentVariable(VariableCarpeta);
+        const QString heredada = SegundoPuesto::Carpeta();
         return heredada.isEmpty() ? folder.Path() : heredada;
     }
-    static constexpr const char *VariableCarpeta = "QVN_MODULO_CARPETA";
 
     // Statements on the company's and on the general database.
     void Empresa(const QString &Sentencia, const QVariantList &Valores = {})
