@@ -13,7 +13,6 @@
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/forms/PlantillasControles.h>
 #include <genew/modulo/ModuloDatos.h>
-#include <orders/entrada/ReglasPedido.h>
 #include <platform/base/Exception.h>
 #include <platform/data/DatabaseError.h>
 #include <platform/data/Field.h>
@@ -147,7 +146,7 @@ TfOCLIOFER::TfOCLIOFER(TComponent *AOwner, TDeclaracionMaestro Declaracion)
     CrearTotales();
     CrearPaginasPie();
     CrearBarraDocumento();
-    reglas_ = std::make_unique<TReglasOferta>(Table1, Table2);
+    reglas_ = CrearReglas<TReglasOferta>();
 
     Table1->SetAfterPost([this](TDataSet *DataSet) { Table1AfterPostOferta(DataSet); });
     Table1->SetOnNewRecord([this](TDataSet *DataSet) {
@@ -276,7 +275,7 @@ void TfOCLIOFER::FormCreateOferta(TComponent *Sender)
     // Dates never given are stored as the zero date: they show empty.
     TextosFechas(Table1);
     TextosFechas(Table2);
-    PrepararDocumento(reglas_->CamposModificados, reglas_->ListasColumnas, [simple, rutas](const QString &Campo) {
+    PrepararDocumento([simple, rutas](const QString &Campo) {
         return (Campo == u"Version" && (!MDAlmacen || !MDAlmacen->ControlVersion())) ||
                (Campo == u"CodigoMargen" && simple) || (Campo == u"TieneRutaAuxiliar" && !rutas);
     });
@@ -291,32 +290,6 @@ void TfOCLIOFER::FormCreateOferta(TComponent *Sender)
 }
 
 // ---- the header ----
-
-bool TfOCLIOFER::NumeroDeSerie(const QString &Codigo, int &Numero)
-{
-    return reglas_->NumeroDeSerie(Codigo, Numero);
-}
-
-void TfOCLIOFER::SinSerie()
-{
-    reglas_->FormaPagoSerie = 0;
-    reglas_->ModalidadIVASerie.clear();
-}
-
-bool TfOCLIOFER::ClaveValida(const QString &Texto)
-{
-    return TReglasPedido::NumeroEnRango(Texto);
-}
-
-bool TfOCLIOFER::ValidacionClave()
-{
-    return reglas_->ValidacionCabecera(false);
-}
-
-bool TfOCLIOFER::DefectosCliente(int CodigoCliente, bool Silencioso)
-{
-    return reglas_->DefectosCliente(CodigoCliente, Silencioso);
-}
 
 void TfOCLIOFER::EditFechaOfertaEnter(TComponent *)
 {
@@ -430,13 +403,6 @@ void TfOCLIOFER::MostrarTotales()
 }
 
 // ---- the lines ----
-
-bool TfOCLIOFER::ValidacionLineaOK(bool Todas)
-{
-    if (Editando(Table1) || SaliendoPorCancelar())
-        return true;
-    return reglas_->ValidacionLinea(Todas ? QString() : CampoSeleccionado());
-}
 
 void TfOCLIOFER::DBGrid1KeyDownOferta(TComponent *Sender, Word &Key, TShiftState Shift)
 {

@@ -165,7 +165,7 @@ TfFACTALBA::TfFACTALBA(TComponent *AOwner, TDeclaracionMaestro Declaracion)
     CrearLineas();
     CrearTotales();
     CrearBusquedas();
-    reglas_ = std::make_unique<TReglasAlbaran>(Table1, Table2);
+    reglas_ = CrearReglas<TReglasAlbaran>();
 
     Table1->SetBeforeEdit([this](TDataSet *DataSet) { Table1BeforeEditAlbaran(DataSet); });
     Table1->SetAfterPost([this](TDataSet *DataSet) { Table1AfterPostAlbaran(DataSet); });
@@ -330,7 +330,7 @@ void TfFACTALBA::FormCreateAlbaran(TComponent *Sender)
             Table1->IsEmpty() ? 0 : Table1->FieldByName(QStringLiteral("CodigoCliente"))->AsInteger(), QString());
     const bool segunda = ModuloDatos && ModuloDatos->CampoParamGenerales(QStringLiteral("CantidadUdAltVenta")) == u"SI";
     // The columns the company's parameters keep.
-    PrepararDocumento(reglas_->CamposModificados, reglas_->ListasColumnas, [almacenes, segunda](const QString &Campo) {
+    PrepararDocumento([almacenes, segunda](const QString &Campo) {
         return (Campo == u"CodigoAlmacenSalida" && !almacenes) ||
                (Campo == u"Version" && (!MDAlmacen || !MDAlmacen->ControlVersion())) ||
                (Campo == u"NumeroLote" && (!MDAlmacen || !MDAlmacen->ControlNumeroLote())) ||
@@ -340,32 +340,6 @@ void TfFACTALBA::FormCreateAlbaran(TComponent *Sender)
 }
 
 // ---- numbering ----
-
-bool TfFACTALBA::NumeroDeSerie(const QString &Codigo, int &Numero)
-{
-    return reglas_->NumeroDeSerie(Codigo, Numero);
-}
-
-void TfFACTALBA::SinSerie()
-{
-    reglas_->FormaPagoSerie = 0;
-    reglas_->ModalidadIVASerie.clear();
-}
-
-bool TfFACTALBA::ClaveValida(const QString &Texto)
-{
-    try {
-        ComprobarRangoClave(Texto);
-    } catch (const EAbort &) {
-        return false;
-    }
-    return true;
-}
-
-bool TfFACTALBA::DefectosCliente(int CodigoCliente, bool Silencioso)
-{
-    return reglas_->DefectosCliente(CodigoCliente, Silencioso);
-}
 
 void TfFACTALBA::EditNumeroFacturaRectificadaExit(TComponent *)
 {

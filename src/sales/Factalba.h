@@ -13,10 +13,10 @@
 // is refused (CheckHayTransaccionActivaNOK) instead of writing into it.
 //
 // Sources: Factalba.cpp (the header), FactalbaLineas.cpp (the lines and
-// their posting), FactalbaValidacion.cpp (the line checks),
-// FactalbaFacturacion.cpp (invoicing the note), FactalbaDocumentos.cpp (the
-// programs the note is handed to), FactalbaDuplicacion.cpp (copies and
-// component lines), FactalbaPedidos.cpp (the import of customer orders),
+// their posting), FactalbaFacturacion.cpp (invoicing the note),
+// FactalbaDocumentos.cpp (the programs the note is handed to),
+// FactalbaDuplicacion.cpp (copies and component lines),
+// FactalbaPedidos.cpp (the import of customer orders),
 // FactalbaAvisos.cpp (the import of service notices),
 // FactalbaOrdenTrabajo.cpp (a work order billed with its valuation proposal),
 // FactalbaBusquedas.cpp (look-ups and text editors).
@@ -97,9 +97,6 @@ public:
     void Table2CalcFields(TDataSet *DataSet) override;
     void DBGrid1DrawColumnCell(TComponent *Sender, const QRect &Rect, int DataCol, TColumn *Column,
                                unsigned State) override;
-
-    // ---- the line checks (FactalbaValidacion.cpp) ----
-    bool ValidacionLineaOK(bool Todas) override;
 
     // ---- invoicing the note (FactalbaFacturacion.cpp) ----
     void pbImprimir3_FacturarClick(TComponent *Sender);
@@ -182,10 +179,6 @@ protected:
     void BuscarDatosEdit(TComponent *Sender) override;
     void ComprobarRegistro() override;
     bool Series() const override;
-    bool NumeroDeSerie(const QString &Codigo, int &Numero) override;
-    void SinSerie() override;
-    bool ClaveValida(const QString &Texto) override;
-    bool DefectosCliente(int CodigoCliente, bool Silencioso) override;
     int PrimeraColumnaLinea() const override;
     void AvisoEliminacionLinea(const QString &Motivo) override;
 
@@ -229,7 +222,7 @@ private:
     // The delivery-note lines of one chosen row; false when one could not be posted.
     bool LineasDesdePedido(const QVariantMap &Fila, QString &ListaCompartida, bool LotesAutomaticos);
 
-    std::unique_ptr<TReglasAlbaran> reglas_;
+    TReglasAlbaran *reglas_ = nullptr; // the form's rules (CrearReglas)
     std::unique_ptr<THojaStocks> hojaStocks_;
     std::unique_ptr<TTransaccion> unidadCabecera_, unidadLinea_;
     // A process of this form (an import, a note's deletion) holds the unit of work.

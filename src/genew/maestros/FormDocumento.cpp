@@ -191,6 +191,13 @@ QString TFormDocumento::CampoSeleccionado() const
     return campo ? campo->FieldName() : QString();
 }
 
+bool TFormDocumento::ValidacionLineaOK(bool Todas)
+{
+    if (Editando(Table1) || SaliendoPorCancelar())
+        return true;
+    return reglasDocumento_->ValidacionLinea(Todas ? QString() : CampoSeleccionado());
+}
+
 TDBEdit *TFormDocumento::EditCabecera(const char *Campo, const char *Titulo, int x, int y, int AnchoEtiqueta, int Ancho)
 {
     Etiqueta(PanelCabecera, QString::fromUtf8(Campo), TBounds{x, y + 3, AnchoEtiqueta, 17}, QString::fromUtf8(Titulo));
@@ -215,14 +222,13 @@ TLabel *TFormDocumento::Total(const char *Nombre, const char *Titulo, int x)
                        });
 }
 
-void TFormDocumento::PrepararDocumento(QStringList &CamposModificados,
-                                       QMap<QString, QPair<QString, QStringList>> &Listas,
-                                       const std::function<bool(const QString &Campo)> &Oculta)
+void TFormDocumento::PrepararDocumento(const std::function<bool(const QString &Campo)> &Oculta)
 {
     EditCodigo->SetOnExit([this](TComponent *Sender) { CampoClaveDocumentoExit(Sender); });
+    QStringList &modificados = reglasDocumento_->CamposModificados;
     for (const char *campo : {"CodigoArticulo", "Cantidad", "Precio", "Dto1", "Dto2", "Dto3"})
         if (TField *f = Table2->FindField(QString::fromUtf8(campo)))
-            f->SetOnChange([&CamposModificados](TField *F) { CamposModificados << F->FieldName(); });
+            f->SetOnChange([&modificados](TField *F) { modificados << F->FieldName(); });
     for (TField *f : Table2->FieldList())
         if (f->DataType() == TFieldType::ftFloat)
             f->SetDisplayFormat(QStringLiteral("#,###.##"));
@@ -231,7 +237,7 @@ void TFormDocumento::PrepararDocumento(QStringList &CamposModificados,
         TColumn *c = DBGridLineas->Columns().Items(i);
         const QString campo = c->FieldName();
         if (!c->PickList().isEmpty())
-            Listas.insert(campo, {c->Title().Caption(), c->PickList()});
+            reglasDocumento_->ListasColumnas.insert(campo, {c->Title().Caption(), c->PickList()});
         if (Oculta(campo) || (campo.startsWith(u"Dto") && campo.mid(3).toInt() > dtos))
             c->SetVisible(false);
     }
@@ -373,7 +379,7 @@ void TFormDocumento::CampoClaveDocumentoExit(TComponent *)
     if (Table1->State() != TDataSetState::dsInsert && Table1->State() != TDataSetState::dsEdit)
         return;
     if (!series && !Series())
-        SinSerie();
+        reglasDocumento_->SinSerie();
     const auto fallo = [this] {
         EditCodigo->SetFocus();
         Abort();
@@ -389,16 +395,22 @@ void TFormDocumento::CampoClaveDocumentoExit(TComponent *)
     }
     if (series) {
         int numero = -1;
-        if (!NumeroDeSerie(texto, numero))
+        if (!reglasDocumento_->NumeroDeSerie(texto, numero))
             fallo();
         LabelClave->SetCaption(TituloClave);
         CampoClave()->SetAsInteger(numero);
         EditCodigo->setText(CampoClave()->DisplayText());
-    } else if (!ClaveValida(texto))
-        fallo();
-    else if (CampoClave()->AsString() != texto)
-        CampoClave()->SetAsString(texto);
-    if (!ValidacionClave())
+    } else {
+        // Typed, the key is any number of the declared range.
+        try {
+            ComprobarRangoClave(texto);
+        } catch (const EAbort &) {
+            fallo();
+        }
+        if (CampoClave()->AsString() != texto)
+            CampoClave()->SetAsString(texto);
+    }
+    if (!reglasDocumento_->ValidacionClave())
         fallo();
     if (Table1->State() == TDataSetState::dsInsert && !pbConforme->hasFocus() && ModuloDatos &&
         ModuloDatos->ExisteRegistro(Table1, CampoClave()->AsString())) {
@@ -412,7 +424,7 @@ void TFormDocumento::EditCodigoClienteExit(TComponent *)
     if (Table1->State() != TDataSetState::dsEdit && Table1->State() != TDataSetState::dsInsert)
         return;
     const int cliente = EditCodigoCliente->text().trimmed().toInt();
-    if (!DefectosCliente(cliente, SaliendoPorCancelar())) {
+    if (!reglasDocumento_->DefectosCliente(cliente, SaliendoPorCancelar())) {
         if (!SaliendoPorCancelar()) {
             EditCodigoCliente->SetFocus();
             Abort();
@@ -538,13 +550,12 @@ TPopupMenu *TFormDocumento::MenuEncabezadosObservaciones(const QStringList &Nomb
     return menu;
 }
 
-void TFormDocumento::ListaColumnaLineas(const QString &Campo, const QStringList &Valores,
-                                        QMap<QString, QPair<QString, QStringList>> &Listas)
+void TFormDocumento::ListaColumnaLineas(const QString &Campo, const QStringList &Valores)
 {
     for (int i = 0; i < DBGridLineas->Columns().Count(); ++i)
         if (TColumn *c = DBGridLineas->Columns().Items(i); c->FieldName() == Campo) {
             c->SetPickList(Valores);
-            Listas.insert(Campo, {c->Title().Caption(), Valores});
+            reglasDocumento_->ListasColumnas.insert(Campo, {c->Title().Caption(), Valores});
         }
 }
 

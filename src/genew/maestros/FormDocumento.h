@@ -8,18 +8,21 @@
 // starts a line on an empty document; leaving a column checks it, leaving
 // the grid checks and posts the line; a posted new line is followed by the
 // next; Ctrl+Delete deletes the line after asking. The document's own
-// numbering, checks, pricing and posting effects are its class's, through
-// the virtual members and the line table's handlers it overrides.
+// numbering by series, key and line checks and customer defaults are its
+// rules' (ReglasDocumento.h), which its class makes once the tables exist;
+// its pricing and posting effects go through the line table's handlers it
+// overrides.
 #pragma once
 
 #include "FormMaestro.h"
+#include "ReglasDocumento.h"
 
 #include <platform/rtl/FieldTypes.h>
 
 #include <QList>
-#include <QMap>
 #include <QPoint>
 #include <QStringList>
+#include <memory>
 
 namespace qvn {
 
@@ -105,12 +108,14 @@ public:
     QList<TMenuItem *> ItemsEncabezadosObservaciones(const QStringList &Nombres);
     // The same items on the pop-up menu of the header's "MemoObservaciones".
     TPopupMenu *MenuEncabezadosObservaciones(const QStringList &Nombres);
-    // The lines grid's column of Campo takes the pick list Valores, and Listas
-    // (the rules' lists of values by field) its title and values.
-    void ListaColumnaLineas(const QString &Campo, const QStringList &Valores,
-                            QMap<QString, QPair<QString, QStringList>> &Listas);
+    // The lines grid's column of Campo takes the pick list Valores, and the
+    // rules' lists of values by field its title and values.
+    void ListaColumnaLineas(const QString &Campo, const QStringList &Valores);
     // The field of the grid's selected column; empty when none.
     QString CampoSeleccionado() const;
+    // The rules' line checks for the grid's selected column (Todas: the
+    // post's); none while the header is edited or the user cancels.
+    bool ValidacionLineaOK(bool Todas);
 
     // Posts the header (Sender Table1) or the line (Sender Table2).
     virtual void GrabarDatos(TDataSet *Sender);
@@ -121,18 +126,17 @@ public:
 
 protected:
     bool DocumentoConLineas() const override { return true; }
-    // Numbering by series: whether it is on, the number a series code gives
-    // (false once told why), and what a document without series forgets.
+    // The document's rules on its header (Table1) and lines (Table2), made
+    // once by its class's constructor; the form keeps them.
+    template <typename TReglas> TReglas *CrearReglas()
+    {
+        auto reglas = std::make_unique<TReglas>(Table1, Table2);
+        TReglas *creadas = reglas.get();
+        reglasDocumento_ = std::move(reglas);
+        return creadas;
+    }
+    // Whether new documents are numbered by series.
     virtual bool Series() const = 0;
-    virtual bool NumeroDeSerie(const QString &Codigo, int &Numero) = 0;
-    virtual void SinSerie() {}
-    // The typed key (false once told why) and the header's checks on leaving it.
-    virtual bool ClaveValida(const QString &Texto) = 0;
-    virtual bool ValidacionClave() { return true; }
-    // The customer's defaults into the header; false (told unless Silencioso) without one.
-    virtual bool DefectosCliente(int CodigoCliente, bool Silencioso) = 0;
-    // The line checks for the grid's selected column (Todas: the post's).
-    virtual bool ValidacionLineaOK(bool Todas) = 0;
     // The first column a new line starts in.
     virtual int PrimeraColumnaLinea() const { return 0; }
     // The warning of a line whose deletion failed, given the reason.
@@ -145,12 +149,11 @@ protected:
     // as it was and Fallo, when given, runs.
     void RegrabarLineas(int Limite, const std::function<void()> &Fallo = {});
     // Once the tables are open: the key's exit, the pricing fields' changes
-    // noted in CamposModificados, the lines' figures in the document's
-    // format, the columns' pick lists into Listas, the columns Oculta names
-    // and the discounts the company does not use hidden; then the newest
-    // document on screen with its totals.
-    void PrepararDocumento(QStringList &CamposModificados, QMap<QString, QPair<QString, QStringList>> &Listas,
-                           const std::function<bool(const QString &Campo)> &Oculta);
+    // noted in the rules' CamposModificados, the lines' figures in the
+    // document's format, the columns' pick lists into the rules' lists, the
+    // columns Oculta names and the discounts the company does not use hidden;
+    // then the newest document on screen with its totals.
+    void PrepararDocumento(const std::function<bool(const QString &Campo)> &Oculta);
     // The titles of the price and amount columns carry the currency's abbreviation.
     void TitulosMoneda(int CodigoMoneda);
     // A button of the action bar (the declaration's BarraAcciones), placed
@@ -162,6 +165,7 @@ protected:
     TForm *AbrirProgramaAutorizado(const QString &Titulo, const QString &NombreForm, const QString &Opciones = {});
 
 private:
+    std::unique_ptr<TReglasDocumento> reglasDocumento_;
     QPoint posicionBoton_{4, 4};
 };
 

@@ -190,7 +190,7 @@ TfPEDIPEDI::TfPEDIPEDI(TComponent *AOwner, TDeclaracionMaestro Declaracion)
     CrearTotales();
     CrearAcciones();
     CrearEnlaces();
-    reglas_ = std::make_unique<TReglasPedido>(Table1, Table2);
+    reglas_ = CrearReglas<TReglasPedido>();
 
     Table1->SetBeforeEdit([this](TDataSet *DataSet) { Table1BeforeEditPedido(DataSet); });
     Table1->SetAfterPost([this](TDataSet *DataSet) { Table1AfterPostPedido(DataSet); });
@@ -274,38 +274,11 @@ void TfPEDIPEDI::FormCreatePedido(TComponent *Sender)
     if (!Table1->Active())
         return;
     // Versions only where they are kept.
-    PrepararDocumento(reglas_->CamposModificados, reglas_->ListasColumnas, [](const QString &Campo) {
-        return Campo == u"Version" && (!MDAlmacen || !MDAlmacen->ControlVersion());
-    });
+    PrepararDocumento(
+        [](const QString &Campo) { return Campo == u"Version" && (!MDAlmacen || !MDAlmacen->ControlVersion()); });
 }
 
 // ---- the header ----
-
-bool TfPEDIPEDI::NumeroDeSerie(const QString &Codigo, int &Numero)
-{
-    return reglas_->NumeroDeSerie(Codigo, Numero);
-}
-
-void TfPEDIPEDI::SinSerie()
-{
-    reglas_->FormaPagoSerie = 0;
-    reglas_->ModalidadIVASerie.clear();
-}
-
-bool TfPEDIPEDI::ClaveValida(const QString &Texto)
-{
-    return TReglasPedido::NumeroEnRango(Texto);
-}
-
-bool TfPEDIPEDI::ValidacionClave()
-{
-    return reglas_->ValidacionCabecera(false);
-}
-
-bool TfPEDIPEDI::DefectosCliente(int CodigoCliente, bool Silencioso)
-{
-    return reglas_->DefectosCliente(CodigoCliente, Silencioso);
-}
 
 void TfPEDIPEDI::EditFechaEnter(TComponent *)
 {
@@ -553,13 +526,6 @@ void TfPEDIPEDI::MostrarPie(const std::optional<TTotalesPedido> &Leidos)
 }
 
 // ---- the lines ----
-
-bool TfPEDIPEDI::ValidacionLineaOK(bool Todas)
-{
-    if (Editando(Table1) || SaliendoPorCancelar())
-        return true;
-    return reglas_->ValidacionLinea(Todas ? QString() : CampoSeleccionado());
-}
 
 void TfPEDIPEDI::Table2BeforeInsert(TDataSet *)
 {

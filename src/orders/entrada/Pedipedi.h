@@ -81,8 +81,6 @@ public:
     void DataSource1DataChangePedido(TField *Field);
     // The order's state and totals in the header and the footer.
     void MostrarTotales() override;
-    // The line checks for the grid's selected column (Todas: the post's).
-    bool ValidacionLineaOK(bool Todas) override;
 
     // ---- actions (PedipediAcciones.cpp) ----
     // Quotation lines chosen in "Seleccionar las Ofertas a Incorporar" into
@@ -145,11 +143,6 @@ public:
 protected:
     void ComprobarRegistro() override;
     bool Series() const override;
-    bool NumeroDeSerie(const QString &Codigo, int &Numero) override;
-    void SinSerie() override;
-    bool ClaveValida(const QString &Texto) override;
-    bool ValidacionClave() override;
-    bool DefectosCliente(int CodigoCliente, bool Silencioso) override;
 
 private:
     void CrearCabecera();
@@ -192,7 +185,7 @@ private:
     // A text of the order parameters (PARAPEDI), trimmed; empty when missing.
     QString ParametroPedidos(const QString &Campo) const;
 
-    std::unique_ptr<TReglasPedido> reglas_;
+    TReglasPedido *reglas_ = nullptr; // the form's rules (CrearReglas)
     std::unique_ptr<THojaStocks> hojaStocks_;
     TDataSetState estadoCabecera_ = TDataSetState::dsInactive;
     bool regrabar_ = false;

@@ -116,7 +116,7 @@ void TfPEDIPEDI::pbDuplicarClick(TComponent *)
         return;
     const QDate nuevaFecha = TextoAFechaHora(fecha).ToQDateTime().date();
 
-    SinSerie();
+    reglas_->SinSerie();
     QString numero;
     if (Series()) {
         QString serie = QString::number(ModuloDatos->GetSerie(CampoClave()->AsLargeInt(), {}));

@@ -110,8 +110,7 @@ void TfPEDIPEDI::CargarVersionesArticulo()
         ListaColumnaLineas(
             QStringLiteral("Version"),
             TReglasAlbaran::VersionesArticulo(
-                Table2->Active() ? Table2->FieldByName(QStringLiteral("CodigoArticulo"))->AsString() : QString()),
-            reglas_->ListasColumnas);
+                Table2->Active() ? Table2->FieldByName(QStringLiteral("CodigoArticulo"))->AsString() : QString()));
 }
 
 void TfPEDIPEDI::DataSource2DataChange(TField *Field)

@@ -34,7 +34,7 @@ void TfPEDIPEDI::pbImportar2_OfertaClick(TComponent *)
         MensajeAviso(QStringLiteral("¡Debe eliminar los filtros antes de realizar este proceso!"));
         return;
     }
-    SinSerie();
+    reglas_->SinSerie();
     QString respuesta;
     MensajeConfirmacion(QStringLiteral("¿ Desea crear un nuevo pedido ?"), QStringLiteral("NO"), respuesta);
     const bool nuevo = respuesta == u"SI";
@@ -69,7 +69,7 @@ void TfPEDIPEDI::ImportarLineasOferta(const QList<TLineaElegida> &Lineas, bool N
             MensajePedirTexto(QStringLiteral("Introduzca la Serie por Defecto:"), serie);
             const int codigo = serie.trimmed().toInt();
             // An unknown series has no number to give: nothing is imported.
-            if (!NumeroDeSerie(QString::number(codigo), numero))
+            if (!reglas_->NumeroDeSerie(QString::number(codigo), numero))
                 return;
         } else
             numero = MDPedidos->NuevoNumeroRegistro(0);

@@ -19,6 +19,7 @@
 #include <orders/entrada/Pedipedi.h>
 #include <orders/listados/EnlacesPedidos.h>
 #include <platform/base/Exception.h>
+#include <platform/ui/DBCtrls.h>
 #include <platform/ui/DBGrids.h>
 #include <platform/ui/Menus.h>
 #include <platform/ui/ModalScript.h>
@@ -101,6 +102,39 @@ TEST_F(PedipediTest, AnOrderGoesWithItsLinesOrNotAtAll)
     form->EliminarDocumentoClick(nullptr);
     EXPECT_EQ(Filas(), QStringLiteral("1/3"));
     EXPECT_EQ(EscalarEmpresa("SELECT MIN(NumeroRegistro) FROM LPEDIDO").toInt(), 2);
+}
+
+// Without series the number is typed: any whole number of the order's range, an existing one refused.
+TEST_F(PedipediTest, ATypedOrderNumberStaysInItsRange)
+{
+    const QString fueraDeRango = QStringLiteral("¡ El valor debe estar entre 1 y 999999999 !");
+    const struct
+    {
+        const char *texto;
+        QString aviso;
+    } casos[] = {{"999999999", QString()},
+                 {"1", QStringLiteral("¡ Ya existe el registro !")},
+                 {"0", fueraDeRango},
+                 {"1000000000", fueraDeRango},
+                 {"-3", fueraDeRango}};
+    for (const auto &c : casos) {
+        form->AgregarDocumentoClick(nullptr);
+        ASSERT_EQ(form->Table1->State(), TDataSetState::dsInsert) << c.texto;
+        mensajes.Mostrados.clear();
+        form->EditCodigo->setText(QString::fromLatin1(c.texto));
+        bool aceptado = true;
+        try {
+            form->CampoClaveDocumentoExit(nullptr);
+        } catch (const EAbort &) {
+            aceptado = false;
+        }
+        EXPECT_EQ(aceptado, c.aviso.isEmpty()) << c.texto;
+        EXPECT_EQ(mensajes.Textos().join(u'|'), c.aviso) << c.texto;
+        if (aceptado) {
+            EXPECT_EQ(form->CampoClave()->AsString(), QString::fromLatin1(c.texto));
+        }
+        form->pbCancelarDocumentoClick(nullptr);
+    }
 }
 
 TEST_F(PedipediTest, TheFooterShowsTheTotalsWithTheProgramsSeparators)

@@ -233,22 +233,6 @@ TEST_F(ReglasPedidoTest, ASeriesNumbersTheOrderInsideItsBlock)
     }
 }
 
-TEST_F(ReglasPedidoTest, TheOrderNumberStaysInItsRange)
-{
-    const struct
-    {
-        const char *texto;
-        bool valido;
-    } casos[] = {{"1", true}, {"999999999", true}, {"0", false}, {"1000000000", false}, {"-3", false}};
-    for (const auto &c : casos) {
-        mensajes.Mostrados.clear();
-        EXPECT_EQ(TReglasPedido::NumeroEnRango(QString::fromLatin1(c.texto)), c.valido) << c.texto;
-        EXPECT_EQ(mensajes.Textos(),
-                  c.valido ? QStringList() : QStringList{QStringLiteral("¡ El valor debe estar entre 1 y 999999999 !")})
-            << c.texto;
-    }
-}
-
 TEST_F(ReglasPedidoTest, TheCustomerBringsItsDefaultsAndOnlyAddressOne)
 {
     const struct

@@ -1,8 +1,11 @@
-// What the rules of a sales document's entry (an order, a delivery note)
-// share: the header and line tables they work on, the state the document's
-// form keeps in them (the line fields changed since the last post, the
-// snapshots taken when editing began, the series' payment method and VAT
-// modality) and the check of a column's pick list.
+// What the rules of a document's entry (an order, a quotation, a delivery
+// note) give the document window (FormDocumento.h), which asks them through
+// these virtual members: the number a series code gives a new document,
+// what a document without series forgets, the header's checks on leaving the
+// key, the customer's defaults and the line checks. Beside them, the header
+// and line tables the rules work on, the state the window keeps in them (the
+// line fields changed since the last post, the snapshots taken when editing
+// began, the lines' pick lists) and each field by its name. No widgets.
 #pragma once
 
 #include <QMap>
@@ -21,18 +24,32 @@ class TReglasDocumento
 {
 public:
     TReglasDocumento(TQVNTable *Cabecera, TQVNTable *Lineas);
+    virtual ~TReglasDocumento();
+    TReglasDocumento(const TReglasDocumento &) = delete;
+    TReglasDocumento &operator=(const TReglasDocumento &) = delete;
 
     TQVNTable *const Cabecera;
     TQVNTable *const Lineas;
 
     QStringList CamposModificados;
-    int FormaPagoSerie = 0;
-    QString ModalidadIVASerie;
     QVariant DatosAnteriores;  // the header before editing
     QVariant DatosAnteriores2; // the line before editing or deleting
     bool EsImportacionDatos = false;
     // The lines' columns with a pick list: field -> (title, values).
     QMap<QString, QPair<QString, QStringList>> ListasColumnas;
+
+    // The number a series code proposes for a new document; false once told
+    // why (by default there are no series: "¡ No existe la Serie !").
+    virtual bool NumeroDeSerie(const QString &Codigo, int &Numero);
+    // A new document numbered without series forgets what a series gave.
+    virtual void SinSerie() {}
+    // The header's checks once its key is left (false once told why).
+    virtual bool ValidacionClave() { return true; }
+    // The customer's defaults into the header being edited; false (told
+    // unless Silencioso) when they cannot be given.
+    virtual bool DefectosCliente(int CodigoCliente, bool Silencioso = false);
+    // The line checks for the grid's selected field (empty: the post's, all of them).
+    virtual bool ValidacionLinea(const QString &CampoSeleccionado);
 
 protected:
     // The header's and the line's field of that name. Nombre is a literal: the field found is kept by the

@@ -11,6 +11,24 @@ namespace qvn {
 TReglasDocumento::TReglasDocumento(TQVNTable *Cabecera_, TQVNTable *Lineas_) : Cabecera(Cabecera_), Lineas(Lineas_)
 {}
 
+TReglasDocumento::~TReglasDocumento() = default;
+
+bool TReglasDocumento::NumeroDeSerie(const QString &, int &)
+{
+    MensajeAviso(QStringLiteral("¡ No existe la Serie !"));
+    return false;
+}
+
+bool TReglasDocumento::DefectosCliente(int, bool)
+{
+    return true;
+}
+
+bool TReglasDocumento::ValidacionLinea(const QString &)
+{
+    return true;
+}
+
 namespace {
 
 // The place of a literal among places (a power of two of them, never all taken): its own, else the first free
