@@ -33,7 +33,6 @@ namespace qvn {
 
 namespace {
 
-const char *const Cifra = "#,###.##";
 const QString NOferta = QStringLiteral("N.Oferta");
 const QString ModificacionCabecera = QStringLiteral("ModificacionCabecera");
 
@@ -47,41 +46,8 @@ TDeclaracionMaestro DeclaracionOfertas()
         .Clave("NumeroOferta")
         .RangoClave(1, 999999999)
         .Columna("NumeroOferta", "N.Oferta")
-        .Pagina("PagDescuentos", "Descuentos")
-        .Columna("DtoComercial", "Dto. Comercial", {.Formato = Cifra})
-        .Columna("DtoEspecial", "Dto. Especial", {.Formato = Cifra})
-        .Columna("DtoPPago", "Dto. P.Pago", {.Formato = Cifra})
-        .Columna("RgoFinanciacion", "Rgo. Financiación", {.Formato = Cifra})
-        .Columna("CodigoFPago", "F.Pago")
-        .Pagina("PagMoneda", "Moneda")
-        .Columna("CodigoMoneda", "Moneda")
-        .Columna("Cambio", "Cambio", {.Formato = Cifra})
-        .Pagina("PagTransporte", "Portes")
-        .Columna("CodigoTransporte", "Transportista")
-        .Columna("TipoPortes", "Tipo Portes",
-                 {.Valores = {QStringLiteral("Debidos"), QStringLiteral("Pagados"), QStringLiteral("En Factura"),
-                              QStringLiteral("Reposición")},
-                  .SoloValores = true})
-        .Columna("ImportePortes", "Importe Portes", {.Formato = Cifra})
-        .Columna("Reexpedidor", "Reexpedidor")
-        .Columna("CodigoReexpedidor", "Cód. Reexpedidor")
-        .Columna("Incoterms", "Incoterms")
-        .Columna("Seguros", "Seguros", {.Formato = Cifra})
-        .Columna("Fletes", "Fletes", {.Formato = Cifra})
-        .Columna("PlazoEntrega", "Plazo Entrega")
-        .Pagina("PagEmbalaje", "Embalaje")
-        .Columna("TipoEmbalaje", "Tipo Embalaje")
-        .Columna("ImporteEmbalaje", "Importe Embalaje", {.Formato = Cifra})
-        .Columna("PorcentajeIVAPortes", "%IVA Portes", {.Formato = Cifra})
-        .Columna("PorcentajeRgoPortes", "%Rgo Portes", {.Formato = Cifra})
-        .Columna("PesoNeto", "Peso Neto", {.Formato = Cifra})
-        .Columna("PesoBruto", "Peso Bruto", {.Formato = Cifra})
-        .Columna("NumeroBultos", "Nº Bultos", {.Formato = Cifra})
-        .Columna("MarcasEmbalaje", "Marcas")
-        .Columna("Volumen", "Volumen", {.Formato = Cifra})
-        .Pagina("PagAgente", "Agente")
-        .Columna("CodigoAgente", "Agente")
-        .Columna("CodigoResponsableCuenta", "Responsable Cuenta")
+        .PaginasComerciales(
+            {.Descuentos = {{"CodigoFPago", "F.Pago"}}, .Transporte = {{"PlazoEntrega", "Plazo Entrega"}}})
         .Pagina("PagObservaciones", "Observaciones")
         .Columna("Observaciones", "Observaciones", {.Alto = 60})
         .Pagina("PagStocks", "Stocks")
