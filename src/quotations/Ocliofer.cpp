@@ -147,7 +147,7 @@ void TfOCLIOFER::CrearCabecera()
     TDBEdit *fecha = EditCabecera("FechaOferta", "Fecha", 196, 6, 44, 90);
     EditCabecera("FechaSolicitud", "F.Solicitud", 340, 6, 74, 90);
     EditCabecera("FechaValidez", "Validez", 514, 6, 52, 90);
-    EditCodigoCliente = EditCabecera("CodigoCliente", "Cliente", 680, 6, 54, 70);
+    EditCliente(680, 6);
     CrearDireccionEnvio();
     EditSuPedido = EditCabecera("SuReferencia", "Su Referencia", 252, 36, 100, 116);
     EditCabecera("PersonaContacto", "Contacto", 480, 36, 62, 160);
@@ -157,14 +157,8 @@ void TfOCLIOFER::CrearCabecera()
             l.setFrameStyle(QFrame::Panel | QFrame::Sunken);
             l.setMinimumSize(110, 23);
         });
-    EditCabecera("Nombre", "Nombre", 10, 66, 56, 180);
-    EditCabecera("RazonSocial", "Razón Social", 256, 66, 86, 240);
-    EditCabecera("Poblacion", "Población", 592, 66, 66, 150);
-    EditCabecera("Direccion", "Dirección", 10, 96, 66, 256);
-    EditCabecera("CodigoPostal", "C.P.", 340, 96, 34, 60);
-    EditCabecera("Provincia", "Provincia", 444, 96, 64, 130);
+    EditsNombreDireccion(66, 256);
     EditCabecera("Pais", "País", 648, 96, 34, 130);
-    EditCodigoCliente->SetOnExit([this](TComponent *Sender) { EditCodigoClienteExit(Sender); });
     fecha->SetOnEnter([this](TComponent *Sender) { EditFechaOfertaEnter(Sender); });
     fecha->SetOnExit([this](TComponent *Sender) { EditFechaOfertaEnter(Sender); });
 }
@@ -274,12 +268,7 @@ void TfOCLIOFER::ComprobarRegistro()
 
 void TfOCLIOFER::EliminarDocumentoClick(TComponent *)
 {
-    if (Editando(Table1) || Editando(Table2) || Table1->IsEmpty())
-        return;
-    QString respuesta;
-    MensajeConfirmacion(QStringLiteral("¿Está seguro de querer eliminar el registro y todas sus líneas?"),
-                        QStringLiteral("NO"), respuesta);
-    if (respuesta != u"SI")
+    if (Editando(Table1) || Editando(Table2) || Table1->IsEmpty() || !EliminacionConfirmada())
         return;
     const QString numero = CampoClave()->AsString();
     // An open unit of work is joined (its lines go with the header); a failed one is not added to.
@@ -287,32 +276,13 @@ void TfOCLIOFER::EliminarDocumentoClick(TComponent *)
         MensajeAviso(QStringLiteral("¡ La transacción no ha sido completada ! Inténtelo de nuevo."));
         return;
     }
-    QString motivo;
     bool eliminado = false;
     {
-        TTransaccion transaccion;
         reglas_->MotivoGrabacion = ModificacionCabecera;
         const auto fin = OnScopeExit([this] { reglas_->MotivoGrabacion.clear(); });
-        try {
-            if (!transaccion.Iniciada())
-                throw EAbort();
-            Table2->DisableControls();
-            const auto habilitar = OnScopeExit([this] { Table2->EnableControls(); });
-            Table2->First();
-            while (!Table2->IsEmpty())
-                Table2->Delete();
-            ModuloDatos->EliminarRegistrosAsociados(Table1);
-            Table1->Delete();
-            eliminado = transaccion.Finalizar();
-        } catch (const EAbort &) {
-        } catch (const std::exception &e) {
-            motivo = QString::fromUtf8(e.what());
-        }
-    }
-    if (!motivo.isEmpty()) {
-        MensajeAviso(QStringLiteral("¡Se ha producido un error eliminando la oferta Nº: ") + numero +
-                     QStringLiteral("!") + QStringLiteral(" Motivo: ") + motivo);
-        MensajeAviso(QStringLiteral("¡ La transacción no ha sido completada ! Inténtelo de nuevo."));
+        eliminado = EliminarDocumentoYLineas(QStringLiteral("¡Se ha producido un error eliminando la oferta Nº: ") +
+                                                 numero + u'!',
+                                             [this] { ModuloDatos->EliminarRegistrosAsociados(Table1); });
     }
     if (!eliminado) {
         TModuloDatos::RefrescarTabla(Table1);

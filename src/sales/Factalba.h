@@ -192,9 +192,6 @@ private:
     // False, once the user is told, when the program is read-only for the user ("Solo Lectura"):
     // its tables refuse changes, and so do the actions that write past them.
     bool Modificable() const;
-    // A button of the action bar, placed after the last one (on a second row once the first is full).
-    TSpeedButton *BotonAccion(const char *Nombre, const char *Caption, const char *Hint, int Ancho,
-                              void (TfFACTALBA::*Click)(TComponent *));
     void ListarAlbaran(bool Directo);
     // "SI" to the question, whose default is "NO".
     static bool Confirmado(const QString &Pregunta);
@@ -227,7 +224,6 @@ private:
     std::unique_ptr<TTransaccion> unidadCabecera_, unidadLinea_;
     // A process of this form (an import, a note's deletion) holds the unit of work.
     int procesoPropio_ = 0;
-    QPoint posicionAccion_{4, 4};
     bool regrabar_ = false;
     bool eliminandoAlbaran_ = false;
     TDataSetState estadoLinea_ = TDataSetState::dsInactive;

@@ -4,6 +4,7 @@
 #include "EliminacionLinea.h"
 #include <genew/core/EstructuraTablas.h>
 #include <genew/core/ServicioSQL.h>
+#include <genew/core/Transacciones.h>
 #include <genew/data/FuncionesTipos.h>
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNConexiones.h>
@@ -208,6 +209,22 @@ TDBEdit *TFormDocumento::EditCabecera(const char *Campo, const char *Titulo, int
                         });
 }
 
+void TFormDocumento::EditCliente(int x, int y)
+{
+    EditCodigoCliente = EditCabecera("CodigoCliente", "Cliente", x, y, 54, 70);
+    EditCodigoCliente->SetOnExit([this](TComponent *Sender) { EditCodigoClienteExit(Sender); });
+}
+
+void TFormDocumento::EditsNombreDireccion(int AnchoEtiquetaDireccion, int AnchoDireccion)
+{
+    EditCabecera("Nombre", "Nombre", 10, 66, 56, 180);
+    EditCabecera("RazonSocial", "Razón Social", 256, 66, 86, 240);
+    EditCabecera("Poblacion", "Población", 592, 66, 66, 150);
+    EditCabecera("Direccion", "Dirección", 10, 96, AnchoEtiquetaDireccion, AnchoDireccion);
+    EditCabecera("CodigoPostal", "C.P.", 340, 96, 34, 60);
+    EditCabecera("Provincia", "Provincia", 444, 96, 64, 130);
+}
+
 TLabel *TFormDocumento::Total(const char *Nombre, const char *Titulo, int x)
 {
     Add<TLabel>(P5, QStringLiteral("Label") + QString::fromUtf8(Nombre), TBounds{x, 7, 90, 17}, [Titulo](TLabel &l) {
@@ -290,6 +307,47 @@ void TFormDocumento::GrabarDatos(TDataSet *Sender)
         Table2->Append();
         DBGridLineas->SetFocus();
     }
+}
+
+bool TFormDocumento::EliminacionConfirmada()
+{
+    QString respuesta;
+    MensajeConfirmacion(QStringLiteral("¿Está seguro de querer eliminar el registro y todas sus líneas?"),
+                        QStringLiteral("NO"), respuesta);
+    return respuesta == u"SI";
+}
+
+bool TFormDocumento::EliminarDocumentoYLineas(const QString &Aviso, const std::function<void()> &Asociados,
+                                              bool ReleerLineas)
+{
+    QString motivo;
+    bool eliminado = false;
+    {
+        TTransaccion transaccion;
+        try {
+            // Without a unit of work the header could go and its lines stay.
+            if (!transaccion.Iniciada())
+                throw EAbort();
+            Table2->DisableControls();
+            const auto habilitar = OnScopeExit([this] { Table2->EnableControls(); });
+            if (ReleerLineas)
+                Table2->Refresh();
+            Table2->First();
+            while (!Table2->IsEmpty())
+                Table2->Delete();
+            Asociados();
+            Table1->Delete();
+            eliminado = transaccion.Finalizar();
+        } catch (const EAbort &) {
+        } catch (const std::exception &e) {
+            motivo = QString::fromUtf8(e.what());
+        }
+    }
+    if (!motivo.isEmpty()) {
+        MensajeAviso(Aviso + QStringLiteral(" Motivo: ") + motivo);
+        MensajeAviso(QStringLiteral("¡ La transacción no ha sido completada ! Inténtelo de nuevo."));
+    }
+    return eliminado;
 }
 
 void TFormDocumento::RegrabarLineas(int Limite, const std::function<void()> &Fallo)

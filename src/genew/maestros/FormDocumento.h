@@ -119,6 +119,15 @@ public:
 
     // Posts the header (Sender Table1) or the line (Sender Table2).
     virtual void GrabarDatos(TDataSet *Sender);
+    // The question before a document is deleted with its lines; true on "SI".
+    static bool EliminacionConfirmada();
+    // The document on screen deleted as one unit of work: its lines (read
+    // again first when ReleerLineas), then Asociados (what else goes with
+    // it), then its header; the grid follows once, at the end. A failure is
+    // told as Aviso + " Motivo: " + its text and undoes it all. False when
+    // nothing was deleted.
+    bool EliminarDocumentoYLineas(const QString &Aviso, const std::function<void()> &Asociados,
+                                  bool ReleerLineas = false);
     void DBGrid1Enter(TComponent *Sender);
     void DBGrid1ColExitLinea(TComponent *Sender);
     void DBGrid1Exit(TComponent *Sender);
@@ -143,6 +152,12 @@ protected:
     virtual void AvisoEliminacionLinea(const QString &Motivo);
     // A header field's label and edit at (x, y) of the header panel.
     TDBEdit *EditCabecera(const char *Campo, const char *Titulo, int x, int y, int AnchoEtiqueta, int Ancho);
+    // The customer's edit at (x, y) of the header (EditCodigoCliente), which
+    // brings the customer's defaults when left.
+    void EditCliente(int x, int y);
+    // The header's rows of the customer's name and address as every document
+    // lays them out, the address's label and edit as wide as given.
+    void EditsNombreDireccion(int AnchoEtiquetaDireccion = 68, int AnchoDireccion = 252);
     // A total of the footer: its title and, right-aligned, the figure.
     TLabel *Total(const char *Nombre, const char *Titulo, int x);
     // Each user line (below Limite) posted again; a line that fails is left
@@ -160,6 +175,14 @@ protected:
     // after the last one and on a new row past the window's width.
     TSpeedButton *BotonAccion(const char *Nombre, const char *Titulo, const char *Ayuda, int Ancho,
                               std::function<void(TComponent *Sender)> Click);
+    // The same, clicking a handler of the form's own class.
+    template <typename TForma>
+    TSpeedButton *BotonAccion(const char *Nombre, const char *Titulo, const char *Ayuda, int Ancho,
+                              void (TForma::*Click)(TComponent *Sender))
+    {
+        return BotonAccion(Nombre, Titulo, Ayuda, Ancho,
+                           [this, Click](TComponent *Sender) { (static_cast<TForma *>(this)->*Click)(Sender); });
+    }
     // Another program by form name, once the user's right to its title is
     // checked (the check tells why not); nullptr when refused or not built.
     TForm *AbrirProgramaAutorizado(const QString &Titulo, const QString &NombreForm, const QString &Opciones = {});

@@ -188,7 +188,7 @@ void TfPEDIPEDI::CrearCabecera()
     TituloClave = TituloClaveNuevo = NRegistro;
     EditCodigo->SetBounds(92, 6, 90, 23);
     EditCabecera("Fecha", "Fecha", 196, 6, 44, 90);
-    EditCodigoCliente = EditCabecera("CodigoCliente", "Cliente", 340, 6, 54, 70);
+    EditCliente(340, 6);
     EditCabecera("CodigoDireccionEnvio", "Dirección Envío", 474, 6, 112, 50);
     EditCabecera("CIF", "CIF", 648, 6, 30, 100);
     EditCabecera("CodigoFPago", "F.Pago", 790, 6, 50, 40);
@@ -200,14 +200,8 @@ void TfPEDIPEDI::CrearCabecera()
         l.setMinimumSize(120, 23);
     });
     EditCabecera("PlazoEntrega", "Plazo", 626, 36, 44, 120);
-    EditCabecera("Nombre", "Nombre", 10, 66, 56, 180);
-    EditCabecera("RazonSocial", "Razón Social", 256, 66, 86, 240);
-    EditCabecera("Poblacion", "Población", 592, 66, 66, 150);
-    EditCabecera("Direccion", "Dirección", 10, 96, 68, 252);
-    EditCabecera("CodigoPostal", "C.P.", 340, 96, 34, 60);
-    EditCabecera("Provincia", "Provincia", 444, 96, 64, 130);
+    EditsNombreDireccion();
     EditCabecera("Pais", "País", 648, 96, 34, 130);
-    EditCodigoCliente->SetOnExit([this](TComponent *Sender) { EditCodigoClienteExit(Sender); });
     auto *fecha = dynamic_cast<TDBEdit *>(FindComponent(QStringLiteral("EditFecha")));
     fecha->SetOnEnter([this](TComponent *Sender) { EditFechaEnter(Sender); });
     fecha->SetOnExit([this](TComponent *Sender) { EditFechaEnter(Sender); });
@@ -287,12 +281,7 @@ void TfPEDIPEDI::MostrarLineasAplazadas()
 
 void TfPEDIPEDI::EliminarDocumentoClick(TComponent *)
 {
-    if (Editando(Table1) || Editando(Table2) || Table1->IsEmpty())
-        return;
-    QString respuesta;
-    MensajeConfirmacion(QStringLiteral("¿Está seguro de querer eliminar el registro y todas sus líneas?"),
-                        QStringLiteral("NO"), respuesta);
-    if (respuesta != u"SI")
+    if (Editando(Table1) || Editando(Table2) || Table1->IsEmpty() || !EliminacionConfirmada())
         return;
     const QString numero = CampoClave()->AsString();
     if (!EjecutarSentenciaSQL(QStringLiteral("SELECT NumeroAlbaran FROM LALBARAN   WHERE NumeroRegistro = ") + numero,
@@ -308,30 +297,13 @@ void TfPEDIPEDI::EliminarDocumentoClick(TComponent *)
         MensajeAviso(QStringLiteral("¡ Hay otra transacción activa en curso !. Debe finalizarla previamente."));
         return;
     }
-    QString motivo;
     bool eliminado = false;
     {
-        TTransaccion transaccion;
         reglas_->MotivoGrabacion = QStringLiteral("ModificacionCabecera");
         const auto fin = OnScopeExit([this] { reglas_->MotivoGrabacion.clear(); });
-        try {
-            Table2->DisableControls();
-            const auto habilitar = OnScopeExit([this] { Table2->EnableControls(); });
-            Table2->First();
-            while (!Table2->IsEmpty())
-                Table2->Delete();
-            ModuloDatos->EliminarRegistrosAsociados(Table1);
-            Table1->Delete();
-            eliminado = transaccion.Finalizar();
-        } catch (const EAbort &) {
-        } catch (const std::exception &e) {
-            motivo = QString::fromUtf8(e.what());
-        }
-    }
-    if (!motivo.isEmpty()) {
-        MensajeAviso(QStringLiteral("Se ha producido un error eliminando el registro ") + numero +
-                     QStringLiteral(". Motivo: ") + motivo);
-        MensajeAviso(QStringLiteral("¡ La transacción no ha sido completada ! Inténtelo de nuevo."));
+        eliminado =
+            EliminarDocumentoYLineas(QStringLiteral("Se ha producido un error eliminando el registro ") + numero + u'.',
+                                     [this] { ModuloDatos->EliminarRegistrosAsociados(Table1); });
     }
     if (!eliminado) {
         // What the tables still show is read back from the file.
