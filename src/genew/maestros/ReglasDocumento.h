@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <string>
 #include <vector>
 
 namespace qvn {
@@ -52,8 +53,8 @@ public:
     virtual bool ValidacionLinea(const QString &CampoSeleccionado);
 
 protected:
-    // The header's and the line's field of that name. Nombre is a literal: the field found is kept by the
-    // literal's address, so a name made at run time would find the field another name left there.
+    // The header's and the line's field of that name, found by the name's text once and kept while its table
+    // holds it at the same place under that name.
     TField *C(const char *Nombre) const;
     TField *L(const char *Nombre) const;
     bool LineasEnEdicion() const;
@@ -61,16 +62,18 @@ protected:
     bool ValorEnListaColumna(const QString &CampoSeleccionado) const;
 
 private:
-    // A field a name of C or L found (the literal's address), its place in its table and its own name then.
+    // A field a name of C or L found (the name's text and its hash), its place in its table and its own name
+    // then; a place without a field is free.
     struct TCampoHallado
     {
-        const char *Literal = nullptr;
+        std::string Texto;
+        std::size_t Hash = 0;
         TField *Campo = nullptr;
         int Posicion = 0;
         QString Nombre;
     };
-    // Open addressing by the literal's address, never more than half full: the rules name few fields, many
-    // times for each line, and a general hash costs more than the rest of the look-up.
+    // Open addressing by the name's hash, never more than half full: the rules name few fields, many times for
+    // each line.
     struct TCamposHallados
     {
         std::vector<TCampoHallado> Lugares;

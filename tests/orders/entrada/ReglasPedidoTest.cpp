@@ -641,6 +641,14 @@ TEST_F(ReglasPedidoTest, EveryFieldNamedByTheRulesIsItsOwn)
     comprobar(0, 5, false);
     comprobar(0, nombres.size(), false);
     comprobar(0, nombres.size(), true);
+    // A name built at run time, one buffer holding each name in turn: each text finds its own field, never the
+    // one the buffer's earlier text found.
+    char nombre[64];
+    for (int vuelta = 0; vuelta < 2; ++vuelta)
+        for (TField *campo : lineas->FieldList()) {
+            qstrncpy(nombre, campo->FieldName().toUtf8().constData(), sizeof nombre);
+            EXPECT_EQ(campos.L(nombre), campo) << nombre;
+        }
 }
 
 // The order's net weight is stored as its lines give it, whatever the header held and the file stored before.
