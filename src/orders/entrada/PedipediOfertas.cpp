@@ -12,6 +12,7 @@
 #include <genew/modulo/ModuloDatos.h>
 #include <orders/MDPedidos.h>
 #include <platform/base/Exception.h>
+#include <platform/data/DatabaseError.h>
 #include <platform/data/Field.h>
 #include <platform/os/Clock.h>
 #include <platform/rtl/ScopeGuard.h>
@@ -200,7 +201,7 @@ bool TfPEDIPEDI::LineaDesdeOferta(const TLineaElegida &Elegida)
                 hecho = transaccion.Finalizar();
         } catch (const EAbort &) {
         } catch (const std::exception &e) {
-            motivo = QString::fromUtf8(e.what()).toUpper().contains(u"PRIMARY KEY")
+            motivo = ClaveViolada(e) == TClaveViolada::Primaria
                          ? QStringLiteral("¡ El registro ya existe !")
                          : QStringLiteral("¡ El estado de la oferta no ha sido actualizado !");
         }

@@ -537,6 +537,33 @@ TEST_F(OfertasPedidoTest, QuotationLinesBecomeANewOrderAndTakeTheirStates)
     EXPECT_EQ(mensajes.Lineas(), QStringList{QStringLiteral("C:No existe el Artículo. ¿Desea crearlo ahora?")});
 }
 
+// A line whose key another took meanwhile is told as an existing record, any other failure of its write as its
+// quotation's state not updated; neither keeps the line or changes the state.
+TEST_F(OfertasPedidoTest, ALineWhoseKeyIsTakenIsToldAsAnExistingRecord)
+{
+    const struct
+    {
+        const char *Disparador;
+        QString Aviso;
+    } casos[] = {
+        {"INSERT INTO LPEDIDO (NumeroRegistro, Linea, CodigoArticulo, Cantidad, Estado) VALUES (NEW.NumeroRegistro, "
+         "NEW.Linea, 'B', 1, 'Pendiente')",
+         QStringLiteral("¡ El registro ya existe !")},
+        {"SELECT RAISE(ABORT, 'disco lleno')", QStringLiteral("¡ El estado de la oferta no ha sido actualizado !")},
+    };
+    for (const auto &c : casos) {
+        Sqlite3(QStringLiteral("CREATE TRIGGER OcupaLinea BEFORE INSERT ON LPEDIDO WHEN NEW.NumeroOferta = 40 BEGIN "
+                               "%1; END")
+                    .arg(QLatin1String(c.Disparador)));
+        mensajes.Mostrados.clear();
+        form->ImportarLineasOferta({Elegida(40, 1, "3", "Aceptada")}, false, true);
+        Sqlite3(QStringLiteral("DROP TRIGGER OcupaLinea"));
+        EXPECT_EQ(mensajes.Textos(QStringLiteral("A")), QStringList{c.Aviso}) << c.Disparador;
+        EXPECT_EQ(Filas(), QStringLiteral("2/6")) << c.Disparador;
+        EXPECT_EQ(EstadosOferta(40), QStringLiteral("Ofertada Ofertada")) << c.Disparador;
+    }
+}
+
 TEST_F(OfertasPedidoTest, TheDialogHandsOverTheMarkedLinesOrNothing)
 {
     const auto importar = [&](const std::function<void(TfPEDIIOFE &)> &Accion, bool *Parcial = nullptr) {
