@@ -148,10 +148,9 @@ public:
     // deleted, its lines' route documents listed, the quotation exported to
     // a spreadsheet, and headings for the observations of the documents
     // made from it.
-    TSpeedButton *pbDuplicar = nullptr, *pbImprimir = nullptr, *pbMailing_EnviarEMail = nullptr,
-                 *pbVer_HistorialRevisionesOferta = nullptr, *pbWord_RevisarDocumento = nullptr,
-                 *pbBorrar_DocumentoWord = nullptr, *pbImprimir2_DocumentosRutasAuxiliares = nullptr,
-                 *pbExcel_Exportar = nullptr;
+    TSpeedButton *pbDuplicar = nullptr, *pbImprimir = nullptr, *pbVer_HistorialRevisionesOferta = nullptr,
+                 *pbWord_RevisarDocumento = nullptr, *pbBorrar_DocumentoWord = nullptr,
+                 *pbImprimir2_DocumentosRutasAuxiliares = nullptr, *pbExcel_Exportar = nullptr;
     TPopupMenu *PopupMenuObservaciones = nullptr;
     void pbDuplicarClick(TComponent *Sender);
     void CrearBarraDocumento();

@@ -43,9 +43,7 @@ void TfOCLIOFER::CrearBarraDocumento()
                              &TfOCLIOFER::pbDuplicarClick);
     pbImprimir =
         BotonAccion("pbImprimir", "Imprimir", "Imprimir el documento de la Oferta", 72, &TfOCLIOFER::pbImprimirClick);
-    pbMailing_EnviarEMail =
-        BotonAccion("pbMailing_EnviarEMail", "E-Mail", "Enviar el documento en formato PDF por Correo Electrónico", 64,
-                    &TfOCLIOFER::pbMailing_EnviarEMailClick);
+    BotonCorreo(&TfOCLIOFER::pbMailing_EnviarEMailClick);
     pbVer_HistorialRevisionesOferta =
         BotonAccion("pbVer_HistorialRevisionesOferta", "Revisiones", "Ver el historial de revisiones de la oferta", 80,
                     &TfOCLIOFER::pbVer_HistorialRevisionesOfertaClick);

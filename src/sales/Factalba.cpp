@@ -207,9 +207,7 @@ void TfFACTALBA::CrearCabecera()
     pbImprimir_ConDialogo =
         BotonAccion("pbImprimir_ConDialogo", "Imprimir...", "Imprimir el albarán actual solicitando diálogo", 80,
                     &TfFACTALBA::pbImprimir_ConDialogoClick);
-    pbMailing_EnviarEMail =
-        BotonAccion("pbMailing_EnviarEMail", "E-Mail", "Enviar el documento en formato PDF por Correo Electrónico", 64,
-                    &TfFACTALBA::pbMailing_EnviarEMailClick);
+    BotonCorreo(&TfFACTALBA::pbMailing_EnviarEMailClick);
     pbEnviar_GNE = BotonAccion("pbEnviar_GNE", "Gaia Net", "Enviar el Albarán a la plataforma GAIA NET", 72,
                                &TfFACTALBA::pbEnviar_GNEClick);
     pbTransportar_GenerarExpedicionTransporte =

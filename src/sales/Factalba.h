@@ -55,10 +55,9 @@ public:
     // The exit warehouse new lines take (the "Almacén" tab's selector).
     QString CodigoAlmacenSalida;
     TSpeedButton *pbImportar2_Pedido = nullptr, *pbImprimir3_Facturar = nullptr;
-    TSpeedButton *pbImprimir2 = nullptr, *pbImprimir_ConDialogo = nullptr, *pbMailing_EnviarEMail = nullptr,
-                 *pbEnviar_GNE = nullptr, *pbTransportar_GenerarExpedicionTransporte = nullptr,
-                 *pbImprimir4_EtiquetasEnvio = nullptr, *pbAccederA_ListaEmpaque = nullptr,
-                 *pbImprimir5_CertificadosCalidad = nullptr, *pb_DeCA = nullptr;
+    TSpeedButton *pbImprimir2 = nullptr, *pbImprimir_ConDialogo = nullptr, *pbEnviar_GNE = nullptr,
+                 *pbTransportar_GenerarExpedicionTransporte = nullptr, *pbImprimir4_EtiquetasEnvio = nullptr,
+                 *pbAccederA_ListaEmpaque = nullptr, *pbImprimir5_CertificadosCalidad = nullptr, *pb_DeCA = nullptr;
     TSpeedButton *pbGenerar_Recibos = nullptr, *pbImportar3_AvisosSAT = nullptr;
     TSpeedButton *pbDuplicar = nullptr, *pbDuplicar2_AlbaranNegativo = nullptr, *pbAgregar2_Componentes = nullptr;
     TSpeedButton *pbExportar = nullptr, *pbImportar = nullptr;

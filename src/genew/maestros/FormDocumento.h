@@ -70,6 +70,7 @@ public:
     QString TituloClave, TituloClaveNuevo;
     TDBEdit *EditCodigoCliente = nullptr;
     TDBEdit *EditSuPedido = nullptr;
+    TSpeedButton *pbMailing_EnviarEMail = nullptr; // BotonCorreo's
 
     void AgregarDocumentoClick(TComponent *Sender);
     void CampoClaveDocumentoExit(TComponent *Sender);
@@ -182,6 +183,13 @@ protected:
     {
         return BotonAccion(Nombre, Titulo, Ayuda, Ancho,
                            [this, Click](TComponent *Sender) { (static_cast<TForma *>(this)->*Click)(Sender); });
+    }
+    // The action bar's button that sends the document as a PDF by e-mail, alike in every document: the next
+    // button (BotonAccion), Click of the form's own class sending it.
+    template <typename TForma> void BotonCorreo(void (TForma::*Click)(TComponent *Sender))
+    {
+        pbMailing_EnviarEMail = BotonAccion("pbMailing_EnviarEMail", "E-Mail",
+                                            "Enviar el documento en formato PDF por Correo Electrónico", 64, Click);
     }
     // Another program by form name, once the user's right to its title is
     // checked (the check tells why not); nullptr when refused or not built.

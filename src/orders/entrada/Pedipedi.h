@@ -49,10 +49,9 @@ public:
            *EditTotalRegistro = nullptr;
 
     TSpeedButton *pbImportar2_Oferta = nullptr, *pbDuplicar = nullptr, *pbAplicar_Promociones = nullptr,
-                 *pbDinero_SolicitarPagoTPVVirtual = nullptr, *pbMailing_EnviarEMail = nullptr,
-                 *pbImprimir_ConDialogo = nullptr, *pbImprimir2 = nullptr, *pbGrid_Zoom = nullptr,
-                 *pbImportar = nullptr, *pbExportar = nullptr, *pbWord = nullptr, *pbBorrar_DocumentoWord = nullptr,
-                 *pbExportar_EDI = nullptr, *pb_FTP = nullptr;
+                 *pbDinero_SolicitarPagoTPVVirtual = nullptr, *pbImprimir_ConDialogo = nullptr, *pbImprimir2 = nullptr,
+                 *pbGrid_Zoom = nullptr, *pbImportar = nullptr, *pbExportar = nullptr, *pbWord = nullptr,
+                 *pbBorrar_DocumentoWord = nullptr, *pbExportar_EDI = nullptr, *pb_FTP = nullptr;
     TMenuItem *VerDetalledeCantidadEnviada1 = nullptr, *CambiarlaFechadeEntregaaTodaslasLneas1 = nullptr,
               *CambiarelEstadoaTodaslasLneasnoTerminadas1 = nullptr, *IntroduccindeEstructurasVariables1 = nullptr;
 

@@ -40,9 +40,7 @@ void TfPEDIPEDI::CrearAcciones()
     pbDinero_SolicitarPagoTPVVirtual =
         BotonAccion("pbDinero_SolicitarPagoTPVVirtual", "Pago TPV", "Solicitar el Pago mediante el TPV Virtual", 72,
                     &TfPEDIPEDI::pbDinero_SolicitarPagoTPVVirtualClick);
-    pbMailing_EnviarEMail =
-        BotonAccion("pbMailing_EnviarEMail", "E-Mail", "Enviar el documento en formato PDF por Correo Electrónico", 64,
-                    &TfPEDIPEDI::pbMailing_EnviarEMailClick);
+    BotonCorreo(&TfPEDIPEDI::pbMailing_EnviarEMailClick);
     pbImprimir_ConDialogo =
         BotonAccion("pbImprimir_ConDialogo", "Imprimir...", "Imprimir el pedido actual solicitando diálogo", 80,
                     &TfPEDIPEDI::pbImprimir_ConDialogoClick);
