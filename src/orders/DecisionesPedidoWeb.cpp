@@ -25,18 +25,20 @@ QString Error(int NumeroRegistro, const char *Decision)
 template <typename Accion>
 TDecisionPedidoWeb Decidir(int NumeroRegistro, const QString &Estado, const char *Participio, Accion Paso)
 {
-    if (!MDPedidos || !IntentarIniciarTransaccionOK())
+    if (!MDPedidos)
+        return TDecisionPedidoWeb::Omitida;
+    TTransaccion Transaccion = TTransaccion::AvisandoOtraEnCurso();
+    if (!Transaccion.Iniciada())
         return TDecisionPedidoWeb::Omitida;
     // Another workstation may have decided since the list was read.
     const bool Hecho = PedidoWebDecidible(MDPedidos->EstadoGlobalPedidoWeb(NumeroRegistro)) && Paso() &&
                        MDPedidos->ModificarEstadoPedidoWeb(NumeroRegistro, Estado);
     if (!Hecho || TransaccionConError) {
-        TransaccionConError = true;
-        FinalizarTransaccionSinCambiosSinConfirmar();
+        Transaccion.Deshacer();
         MensajeInformacion(Error(NumeroRegistro, Participio));
         return TDecisionPedidoWeb::Fallida;
     }
-    if (!IntentarFinalizarTransaccionOK())
+    if (!Transaccion.Finalizar())
         return TDecisionPedidoWeb::Fallida;
     MDPedidos->EnviarContestacionPedidoWebPorEMail(NumeroRegistro, Estado);
     return TDecisionPedidoWeb::Hecha;
@@ -97,7 +99,8 @@ TDecisionPedidoWeb RechazarPedidoWeb(int NumeroRegistro)
 
 bool EliminarPedidoWeb(int NumeroRegistro)
 {
-    if (!IniciarTransaccion())
+    TTransaccion Transaccion;
+    if (!Transaccion.Iniciada())
         return false;
     const QString Numero = QString::number(NumeroRegistro);
     const struct
@@ -120,10 +123,8 @@ bool EliminarPedidoWeb(int NumeroRegistro)
             Correcto = false;
         }
     }
-    if (Correcto)
-        return FinalizarTransaccion();
-    FinalizarTransaccionSinCambiosSinConfirmar();
-    return false;
+    // A failed step leaves the unit of work to be undone as it ends.
+    return Correcto && Transaccion.Finalizar();
 }
 
 } // namespace qvn

@@ -13,7 +13,6 @@
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/forms/PlantillasControles.h>
 #include <genew/modulo/ModuloDatos.h>
-#include <orders/entrada/ReglasPedido.h>
 #include <platform/base/Exception.h>
 #include <platform/data/DatabaseError.h>
 #include <platform/data/Field.h>
@@ -34,7 +33,6 @@ namespace qvn {
 
 namespace {
 
-const char *const Cifra = "#,###.##";
 const QString NOferta = QStringLiteral("N.Oferta");
 const QString ModificacionCabecera = QStringLiteral("ModificacionCabecera");
 
@@ -48,41 +46,8 @@ TDeclaracionMaestro DeclaracionOfertas()
         .Clave("NumeroOferta")
         .RangoClave(1, 999999999)
         .Columna("NumeroOferta", "N.Oferta")
-        .Pagina("PagDescuentos", "Descuentos")
-        .Columna("DtoComercial", "Dto. Comercial", {.Formato = Cifra})
-        .Columna("DtoEspecial", "Dto. Especial", {.Formato = Cifra})
-        .Columna("DtoPPago", "Dto. P.Pago", {.Formato = Cifra})
-        .Columna("RgoFinanciacion", "Rgo. Financiación", {.Formato = Cifra})
-        .Columna("CodigoFPago", "F.Pago")
-        .Pagina("PagMoneda", "Moneda")
-        .Columna("CodigoMoneda", "Moneda")
-        .Columna("Cambio", "Cambio", {.Formato = Cifra})
-        .Pagina("PagTransporte", "Portes")
-        .Columna("CodigoTransporte", "Transportista")
-        .Columna("TipoPortes", "Tipo Portes",
-                 {.Valores = {QStringLiteral("Debidos"), QStringLiteral("Pagados"), QStringLiteral("En Factura"),
-                              QStringLiteral("Reposición")},
-                  .SoloValores = true})
-        .Columna("ImportePortes", "Importe Portes", {.Formato = Cifra})
-        .Columna("Reexpedidor", "Reexpedidor")
-        .Columna("CodigoReexpedidor", "Cód. Reexpedidor")
-        .Columna("Incoterms", "Incoterms")
-        .Columna("Seguros", "Seguros", {.Formato = Cifra})
-        .Columna("Fletes", "Fletes", {.Formato = Cifra})
-        .Columna("PlazoEntrega", "Plazo Entrega")
-        .Pagina("PagEmbalaje", "Embalaje")
-        .Columna("TipoEmbalaje", "Tipo Embalaje")
-        .Columna("ImporteEmbalaje", "Importe Embalaje", {.Formato = Cifra})
-        .Columna("PorcentajeIVAPortes", "%IVA Portes", {.Formato = Cifra})
-        .Columna("PorcentajeRgoPortes", "%Rgo Portes", {.Formato = Cifra})
-        .Columna("PesoNeto", "Peso Neto", {.Formato = Cifra})
-        .Columna("PesoBruto", "Peso Bruto", {.Formato = Cifra})
-        .Columna("NumeroBultos", "Nº Bultos", {.Formato = Cifra})
-        .Columna("MarcasEmbalaje", "Marcas")
-        .Columna("Volumen", "Volumen", {.Formato = Cifra})
-        .Pagina("PagAgente", "Agente")
-        .Columna("CodigoAgente", "Agente")
-        .Columna("CodigoResponsableCuenta", "Responsable Cuenta")
+        .PaginasComerciales(
+            {.Descuentos = {{"CodigoFPago", "F.Pago"}}, .Transporte = {{"PlazoEntrega", "Plazo Entrega"}}})
         .Pagina("PagObservaciones", "Observaciones")
         .Columna("Observaciones", "Observaciones", {.Alto = 60})
         .Pagina("PagStocks", "Stocks")
@@ -147,7 +112,7 @@ TfOCLIOFER::TfOCLIOFER(TComponent *AOwner, TDeclaracionMaestro Declaracion)
     CrearTotales();
     CrearPaginasPie();
     CrearBarraDocumento();
-    reglas_ = std::make_unique<TReglasOferta>(Table1, Table2);
+    reglas_ = CrearReglas<TReglasOferta>();
 
     Table1->SetAfterPost([this](TDataSet *DataSet) { Table1AfterPostOferta(DataSet); });
     Table1->SetOnNewRecord([this](TDataSet *DataSet) {
@@ -182,7 +147,7 @@ void TfOCLIOFER::CrearCabecera()
     TDBEdit *fecha = EditCabecera("FechaOferta", "Fecha", 196, 6, 44, 90);
     EditCabecera("FechaSolicitud", "F.Solicitud", 340, 6, 74, 90);
     EditCabecera("FechaValidez", "Validez", 514, 6, 52, 90);
-    EditCodigoCliente = EditCabecera("CodigoCliente", "Cliente", 680, 6, 54, 70);
+    EditCliente(680, 6);
     CrearDireccionEnvio();
     EditSuPedido = EditCabecera("SuReferencia", "Su Referencia", 252, 36, 100, 116);
     EditCabecera("PersonaContacto", "Contacto", 480, 36, 62, 160);
@@ -192,14 +157,8 @@ void TfOCLIOFER::CrearCabecera()
             l.setFrameStyle(QFrame::Panel | QFrame::Sunken);
             l.setMinimumSize(110, 23);
         });
-    EditCabecera("Nombre", "Nombre", 10, 66, 56, 180);
-    EditCabecera("RazonSocial", "Razón Social", 256, 66, 86, 240);
-    EditCabecera("Poblacion", "Población", 592, 66, 66, 150);
-    EditCabecera("Direccion", "Dirección", 10, 96, 66, 256);
-    EditCabecera("CodigoPostal", "C.P.", 340, 96, 34, 60);
-    EditCabecera("Provincia", "Provincia", 444, 96, 64, 130);
+    EditsNombreDireccion(66, 256);
     EditCabecera("Pais", "País", 648, 96, 34, 130);
-    EditCodigoCliente->SetOnExit([this](TComponent *Sender) { EditCodigoClienteExit(Sender); });
     fecha->SetOnEnter([this](TComponent *Sender) { EditFechaOfertaEnter(Sender); });
     fecha->SetOnExit([this](TComponent *Sender) { EditFechaOfertaEnter(Sender); });
 }
@@ -276,7 +235,7 @@ void TfOCLIOFER::FormCreateOferta(TComponent *Sender)
     // Dates never given are stored as the zero date: they show empty.
     TextosFechas(Table1);
     TextosFechas(Table2);
-    PrepararDocumento(reglas_->CamposModificados, reglas_->ListasColumnas, [simple, rutas](const QString &Campo) {
+    PrepararDocumento([simple, rutas](const QString &Campo) {
         return (Campo == u"Version" && (!MDAlmacen || !MDAlmacen->ControlVersion())) ||
                (Campo == u"CodigoMargen" && simple) || (Campo == u"TieneRutaAuxiliar" && !rutas);
     });
@@ -291,32 +250,6 @@ void TfOCLIOFER::FormCreateOferta(TComponent *Sender)
 }
 
 // ---- the header ----
-
-bool TfOCLIOFER::NumeroDeSerie(const QString &Codigo, int &Numero)
-{
-    return reglas_->NumeroDeSerie(Codigo, Numero);
-}
-
-void TfOCLIOFER::SinSerie()
-{
-    reglas_->FormaPagoSerie = 0;
-    reglas_->ModalidadIVASerie.clear();
-}
-
-bool TfOCLIOFER::ClaveValida(const QString &Texto)
-{
-    return TReglasPedido::NumeroEnRango(Texto);
-}
-
-bool TfOCLIOFER::ValidacionClave()
-{
-    return reglas_->ValidacionCabecera(false);
-}
-
-bool TfOCLIOFER::DefectosCliente(int CodigoCliente, bool Silencioso)
-{
-    return reglas_->DefectosCliente(CodigoCliente, Silencioso);
-}
 
 void TfOCLIOFER::EditFechaOfertaEnter(TComponent *)
 {
@@ -335,12 +268,7 @@ void TfOCLIOFER::ComprobarRegistro()
 
 void TfOCLIOFER::EliminarDocumentoClick(TComponent *)
 {
-    if (Editando(Table1) || Editando(Table2) || Table1->IsEmpty())
-        return;
-    QString respuesta;
-    MensajeConfirmacion(QStringLiteral("¿Está seguro de querer eliminar el registro y todas sus líneas?"),
-                        QStringLiteral("NO"), respuesta);
-    if (respuesta != u"SI")
+    if (Editando(Table1) || Editando(Table2) || Table1->IsEmpty() || !EliminacionConfirmada())
         return;
     const QString numero = CampoClave()->AsString();
     // An open unit of work is joined (its lines go with the header); a failed one is not added to.
@@ -348,32 +276,13 @@ void TfOCLIOFER::EliminarDocumentoClick(TComponent *)
         MensajeAviso(QStringLiteral("¡ La transacción no ha sido completada ! Inténtelo de nuevo."));
         return;
     }
-    QString motivo;
     bool eliminado = false;
     {
-        TTransaccion transaccion;
         reglas_->MotivoGrabacion = ModificacionCabecera;
         const auto fin = OnScopeExit([this] { reglas_->MotivoGrabacion.clear(); });
-        try {
-            if (!transaccion.Iniciada())
-                throw EAbort();
-            Table2->DisableControls();
-            const auto habilitar = OnScopeExit([this] { Table2->EnableControls(); });
-            Table2->First();
-            while (!Table2->IsEmpty())
-                Table2->Delete();
-            ModuloDatos->EliminarRegistrosAsociados(Table1);
-            Table1->Delete();
-            eliminado = transaccion.Finalizar();
-        } catch (const EAbort &) {
-        } catch (const std::exception &e) {
-            motivo = QString::fromUtf8(e.what());
-        }
-    }
-    if (!motivo.isEmpty()) {
-        MensajeAviso(QStringLiteral("¡Se ha producido un error eliminando la oferta Nº: ") + numero +
-                     QStringLiteral("!") + QStringLiteral(" Motivo: ") + motivo);
-        MensajeAviso(QStringLiteral("¡ La transacción no ha sido completada ! Inténtelo de nuevo."));
+        eliminado = EliminarDocumentoYLineas(QStringLiteral("¡Se ha producido un error eliminando la oferta Nº: ") +
+                                                 numero + u'!',
+                                             [this] { ModuloDatos->EliminarRegistrosAsociados(Table1); });
     }
     if (!eliminado) {
         TModuloDatos::RefrescarTabla(Table1);
@@ -430,13 +339,6 @@ void TfOCLIOFER::MostrarTotales()
 }
 
 // ---- the lines ----
-
-bool TfOCLIOFER::ValidacionLineaOK(bool Todas)
-{
-    if (Editando(Table1) || SaliendoPorCancelar())
-        return true;
-    return reglas_->ValidacionLinea(Todas ? QString() : CampoSeleccionado());
-}
 
 void TfOCLIOFER::DBGrid1KeyDownOferta(TComponent *Sender, Word &Key, TShiftState Shift)
 {

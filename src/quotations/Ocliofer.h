@@ -148,10 +148,9 @@ public:
     // deleted, its lines' route documents listed, the quotation exported to
     // a spreadsheet, and headings for the observations of the documents
     // made from it.
-    TSpeedButton *pbDuplicar = nullptr, *pbImprimir = nullptr, *pbMailing_EnviarEMail = nullptr,
-                 *pbVer_HistorialRevisionesOferta = nullptr, *pbWord_RevisarDocumento = nullptr,
-                 *pbBorrar_DocumentoWord = nullptr, *pbImprimir2_DocumentosRutasAuxiliares = nullptr,
-                 *pbExcel_Exportar = nullptr;
+    TSpeedButton *pbDuplicar = nullptr, *pbImprimir = nullptr, *pbVer_HistorialRevisionesOferta = nullptr,
+                 *pbWord_RevisarDocumento = nullptr, *pbBorrar_DocumentoWord = nullptr,
+                 *pbImprimir2_DocumentosRutasAuxiliares = nullptr, *pbExcel_Exportar = nullptr;
     TPopupMenu *PopupMenuObservaciones = nullptr;
     void pbDuplicarClick(TComponent *Sender);
     void CrearBarraDocumento();
@@ -212,12 +211,6 @@ public:
 protected:
     void ComprobarRegistro() override;
     bool Series() const override;
-    bool NumeroDeSerie(const QString &Codigo, int &Numero) override;
-    void SinSerie() override;
-    bool ClaveValida(const QString &Texto) override;
-    bool ValidacionClave() override;
-    bool DefectosCliente(int CodigoCliente, bool Silencioso) override;
-    bool ValidacionLineaOK(bool Todas) override;
     // The customer, shipping address and contact boxes' searches (double click).
     void BuscarDatosEdit(TComponent *Sender) override;
 
@@ -234,7 +227,7 @@ private:
                             const QList<QPair<const char *, const char *>> &Columnas);
     QVariantMap Instantanea(TDataSet *DataSet) const;
 
-    std::unique_ptr<TReglasOferta> reglas_;
+    TReglasOferta *reglas_ = nullptr; // the form's rules (CrearReglas)
     std::unique_ptr<THojaStocks> hojaStocks_;
     QString clienteDirecciones_; // the customer whose addresses the list holds
     QVariantList claveAnterior2_;

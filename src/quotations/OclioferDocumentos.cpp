@@ -39,37 +39,30 @@ namespace qvn {
 
 void TfOCLIOFER::CrearBarraDocumento()
 {
-    int x = 4;
-    const auto boton = [&](const char *Nombre, const char *Titulo, const char *Ayuda, int Ancho,
-                           void (TfOCLIOFER::*Click)(TComponent *)) {
-        auto *b =
-            Add<TSpeedButton>(Panel3, QString::fromLatin1(Nombre), TBounds{x, 4, Ancho, 25}, [&](TSpeedButton &s) {
-                s.SetCaption(QString::fromUtf8(Titulo));
-                s.SetHint(QString::fromUtf8(Ayuda));
-            });
-        b->SetOnClick([this, Click](TComponent *Sender) { (this->*Click)(Sender); });
-        x += Ancho + 2;
-        return b;
-    };
-    pbDuplicar =
-        boton("pbDuplicar", "Duplicar", "Duplicar la oferta actual en otra nueva", 72, &TfOCLIOFER::pbDuplicarClick);
+    pbDuplicar = BotonAccion("pbDuplicar", "Duplicar", "Duplicar la oferta actual en otra nueva", 72,
+                             &TfOCLIOFER::pbDuplicarClick);
     pbImprimir =
-        boton("pbImprimir", "Imprimir", "Imprimir el documento de la Oferta", 72, &TfOCLIOFER::pbImprimirClick);
-    pbMailing_EnviarEMail =
-        boton("pbMailing_EnviarEMail", "E-Mail", "Enviar el documento en formato PDF por Correo Electrónico", 64,
-              &TfOCLIOFER::pbMailing_EnviarEMailClick);
+        BotonAccion("pbImprimir", "Imprimir", "Imprimir el documento de la Oferta", 72, &TfOCLIOFER::pbImprimirClick);
+    BotonCorreo(&TfOCLIOFER::pbMailing_EnviarEMailClick);
     pbVer_HistorialRevisionesOferta =
-        boton("pbVer_HistorialRevisionesOferta", "Revisiones", "Ver el historial de revisiones de la oferta", 80,
-              &TfOCLIOFER::pbVer_HistorialRevisionesOfertaClick);
-    pbWord_RevisarDocumento = boton("pbWord_RevisarDocumento", "Word", "Crear/Revisar documento Word adjunto", 52,
-                                    &TfOCLIOFER::pbWord_RevisarDocumentoClick);
-    pbBorrar_DocumentoWord = boton("pbBorrar_DocumentoWord", "Eliminar Word", "Eliminar el documento Word adjunto", 96,
-                                   &TfOCLIOFER::pbBorrar_DocumentoWordClick);
+        BotonAccion("pbVer_HistorialRevisionesOferta", "Revisiones", "Ver el historial de revisiones de la oferta", 80,
+                    &TfOCLIOFER::pbVer_HistorialRevisionesOfertaClick);
+    pbWord_RevisarDocumento = BotonAccion("pbWord_RevisarDocumento", "Word", "Crear/Revisar documento Word adjunto", 52,
+                                          &TfOCLIOFER::pbWord_RevisarDocumentoClick);
+    pbBorrar_DocumentoWord =
+        BotonAccion("pbBorrar_DocumentoWord", "Eliminar Word", "Eliminar el documento Word adjunto", 96,
+                    &TfOCLIOFER::pbBorrar_DocumentoWordClick);
     pbImprimir2_DocumentosRutasAuxiliares =
-        boton("pbImprimir2_DocumentosRutasAuxiliares", "Rutas Auxiliares",
-              "Emitir los documentos de las Rutas Auxiliares de Documento de la Oferta (o Línea)", 110,
-              &TfOCLIOFER::pbImprimir2_DocumentosRutasAuxiliaresClick);
-    pbExcel_Exportar = boton("pbExcel_Exportar", "Excel", "Exportar a Excel", 56, &TfOCLIOFER::pbExcel_ExportarClick);
+        BotonAccion("pbImprimir2_DocumentosRutasAuxiliares", "Rutas Auxiliares",
+                    "Emitir los documentos de las Rutas Auxiliares de Documento de la Oferta (o Línea)", 110,
+                    &TfOCLIOFER::pbImprimir2_DocumentosRutasAuxiliaresClick);
+    pbExcel_Exportar =
+        BotonAccion("pbExcel_Exportar", "Excel", "Exportar a Excel", 56, &TfOCLIOFER::pbExcel_ExportarClick);
+    // The quotation's actions never take the focus from the header or the lines.
+    for (TSpeedButton *b :
+         {pbDuplicar, pbImprimir, pbMailing_EnviarEMail, pbVer_HistorialRevisionesOferta, pbWord_RevisarDocumento,
+          pbBorrar_DocumentoWord, pbImprimir2_DocumentosRutasAuxiliares, pbExcel_Exportar})
+        b->setFocusPolicy(Qt::NoFocus);
 
     PopupMenuObservaciones = MenuEncabezadosObservaciones(
         {QStringLiteral("InsertarObservacionesDeOferta"), QStringLiteral("InsertarObservacionesDePedido"),

@@ -95,7 +95,7 @@ bool DesplazarDocumentosRuta(int Numero, int Desde)
 
 } // namespace
 
-TReglasOferta::TReglasOferta(TQVNTable *Cabecera_, TQVNTable *Lineas_) : TReglasDocumento(Cabecera_, Lineas_)
+TReglasOferta::TReglasOferta(TQVNTable *Cabecera_, TQVNTable *Lineas_) : TReglasDocumentoVenta(Cabecera_, Lineas_)
 {}
 
 int TReglasOferta::NumeroOferta() const

@@ -12,7 +12,7 @@
 #include "CalculoLineaOferta.h"
 #include "RutasAuxiliares.h"
 
-#include <sales/ReglasDocumento.h>
+#include <sales/ReglasDocumentoVenta.h>
 
 #include <QList>
 #include <QVariant>
@@ -22,7 +22,7 @@ namespace qvn {
 class TField;
 class TQVNTable;
 
-class TReglasOferta : public TReglasDocumento
+class TReglasOferta : public TReglasDocumentoVenta
 {
 public:
     TReglasOferta(TQVNTable *Cabecera, TQVNTable *Lineas);
@@ -36,12 +36,13 @@ public:
 
     // ---- header ----
     // The number a series code proposes; false with "¡ No existe la Serie !".
-    bool NumeroDeSerie(const QString &Codigo, int &Numero);
+    bool NumeroDeSerie(const QString &Codigo, int &Numero) override;
     // The header checks; AntesDeGrabar for the post's own call. Each failed
     // check warns; all of them run.
     bool ValidacionCabecera(bool AntesDeGrabar);
+    bool ValidacionClave() override { return ValidacionCabecera(false); }
     // The customer's defaults into the header being edited.
-    bool DefectosCliente(int CodigoCliente, bool Silencioso = false);
+    bool DefectosCliente(int CodigoCliente, bool Silencioso = false) override;
     // Empty dates become today; the validity ends a month (of the quotation
     // date's days) after the quotation date.
     void FechasOferta();
@@ -55,7 +56,7 @@ public:
     void NuevaLinea();
     // The line checks for the grid's selected field (empty: the post's, all
     // of them), then its pricing.
-    bool ValidacionLinea(const QString &CampoSeleccionado);
+    bool ValidacionLinea(const QString &CampoSeleccionado) override;
     void CalculoLineaOferta(const QString &CampoSeleccionado);
 
     // ---- before an edited line is posted ----

@@ -65,41 +65,10 @@ TDeclaracionMaestro DeclaracionAlbaranes()
         .RangoClave(1, 9999999999)
         .BarraAcciones("Panel3")
         .Columna("NumeroAlbaran", "Nº Albarán")
-        .Pagina("PagDescuentos", "Descuentos")
-        .Columna("DtoComercial", "Dto. Comercial", {.Formato = Cifra})
-        .Columna("DtoEspecial", "Dto. Especial", {.Formato = Cifra})
-        .Columna("DtoPPago", "Dto. P.Pago", {.Formato = Cifra})
-        .Columna("RgoFinanciacion", "Rgo. Financiación", {.Formato = Cifra})
-        .Columna("ImporteAnticipo", "Anticipo", {.Formato = Cifra})
-        .Columna("PorcentajeRetencionIRPF", "% IRPF", {.Formato = Cifra})
-        .Pagina("PagMoneda", "Moneda")
-        .Columna("CodigoMoneda", "Moneda")
-        .Columna("Cambio", "Cambio", {.Formato = Cifra})
-        .Pagina("PagTransporte", "Transporte")
-        .Columna("CodigoTransporte", "Transportista")
-        .Columna("TipoPortes", "Tipo Portes",
-                 {.Valores = {QStringLiteral("Debidos"), QStringLiteral("Pagados"), QStringLiteral("En Factura"),
-                              QStringLiteral("Reposición")},
-                  .SoloValores = true})
-        .Columna("ImportePortes", "Importe Portes", {.Formato = Cifra})
-        .Columna("Reexpedidor", "Reexpedidor")
-        .Columna("CodigoReexpedidor", "Cód. Reexpedidor")
-        .Columna("Incoterms", "Incoterms")
-        .Columna("Seguros", "Seguros", {.Formato = Cifra})
-        .Columna("Fletes", "Fletes", {.Formato = Cifra})
-        .Pagina("PagEmbalaje", "Embalaje")
-        .Columna("TipoEmbalaje", "Tipo Embalaje")
-        .Columna("MarcasEmbalaje", "Marcas")
-        .Columna("ImporteEmbalaje", "Importe Embalaje", {.Formato = Cifra})
-        .Columna("PorcentajeIVAPortes", "%IVA Portes", {.Formato = Cifra})
-        .Columna("PorcentajeRgoPortes", "%Rgo Portes", {.Formato = Cifra})
-        .Columna("PesoNeto", "Peso Neto", {.Formato = Cifra})
-        .Columna("PesoBruto", "Peso Bruto", {.Formato = Cifra})
-        .Columna("NumeroBultos", "Nº Bultos", {.Formato = Cifra})
-        .Columna("Volumen", "Volumen", {.Formato = Cifra})
-        .Pagina("PagAgente", "Agente")
-        .Columna("CodigoAgente", "Agente")
-        .Columna("CodigoResponsableCuenta", "Responsable Cuenta")
+        .PaginasComerciales({.Descuentos = {{"ImporteAnticipo", "Anticipo", {.Formato = Cifra}},
+                                            {"PorcentajeRetencionIRPF", "% IRPF", {.Formato = Cifra}}},
+                             .TituloTransporte = "Transporte",
+                             .MarcasAntesDe = "ImporteEmbalaje"})
         .Pagina("PagAlmacen", "Almacén")
         .Columna("CodigoAlmacenEntrada", "Almacén Entrada")
         .Pagina("PagFPago", "F.Pago")
@@ -165,7 +134,7 @@ TfFACTALBA::TfFACTALBA(TComponent *AOwner, TDeclaracionMaestro Declaracion)
     CrearLineas();
     CrearTotales();
     CrearBusquedas();
-    reglas_ = std::make_unique<TReglasAlbaran>(Table1, Table2);
+    reglas_ = CrearReglas<TReglasAlbaran>();
 
     Table1->SetBeforeEdit([this](TDataSet *DataSet) { Table1BeforeEditAlbaran(DataSet); });
     Table1->SetAfterPost([this](TDataSet *DataSet) { Table1AfterPostAlbaran(DataSet); });
@@ -212,21 +181,15 @@ void TfFACTALBA::CrearCabecera()
     EditCodigo->SetBounds(92, 6, 90, 23);
     EditFecha = EditCabecera("Fecha", "Fecha", 196, 6, 44, 90);
     EditCabecera("Hora", "Hora", 336, 6, 36, 70);
-    EditCodigoCliente = EditCabecera("CodigoCliente", "Cliente", 452, 6, 54, 70);
+    EditCliente(452, 6);
     EditCabecera("CodigoDireccionEnvio", "Dirección Envío", 586, 6, 112, 50);
     EditCabecera("CIF", "CIF", 760, 6, 30, 110);
     EditSuPedido = EditCabecera("SuPedido", "Su Pedido", 10, 36, 70, 160);
     EditCabecera("PlazoEntrega", "Plazo Entrega", 256, 36, 100, 110);
     EditCabecera("NumeroFacturaAuxiliar", "N.Fra.Aux.", 482, 36, 70, 150);
-    EditCabecera("Nombre", "Nombre", 10, 66, 56, 180);
-    EditCabecera("RazonSocial", "Razón Social", 256, 66, 86, 240);
-    EditCabecera("Poblacion", "Población", 592, 66, 66, 150);
-    EditCabecera("Direccion", "Dirección", 10, 96, 68, 252);
-    EditCabecera("CodigoPostal", "C.P.", 340, 96, 34, 60);
-    EditCabecera("Provincia", "Provincia", 444, 96, 64, 130);
+    EditsNombreDireccion();
     EditCabecera("CodigoPais", "País", 648, 96, 34, 40);
     EditCabecera("Pais", "", 726, 96, 0, 130);
-    EditCodigoCliente->SetOnExit([this](TComponent *Sender) { EditCodigoClienteExit(Sender); });
     EditNumeroFacturaRectificada = dynamic_cast<TDBEdit *>(ControlCampo(QStringLiteral("NumeroFacturaRectificada")));
     if (EditNumeroFacturaRectificada)
         EditNumeroFacturaRectificada->SetOnExit(
@@ -244,9 +207,7 @@ void TfFACTALBA::CrearCabecera()
     pbImprimir_ConDialogo =
         BotonAccion("pbImprimir_ConDialogo", "Imprimir...", "Imprimir el albarán actual solicitando diálogo", 80,
                     &TfFACTALBA::pbImprimir_ConDialogoClick);
-    pbMailing_EnviarEMail =
-        BotonAccion("pbMailing_EnviarEMail", "E-Mail", "Enviar el documento en formato PDF por Correo Electrónico", 64,
-                    &TfFACTALBA::pbMailing_EnviarEMailClick);
+    BotonCorreo(&TfFACTALBA::pbMailing_EnviarEMailClick);
     pbEnviar_GNE = BotonAccion("pbEnviar_GNE", "Gaia Net", "Enviar el Albarán a la plataforma GAIA NET", 72,
                                &TfFACTALBA::pbEnviar_GNEClick);
     pbTransportar_GenerarExpedicionTransporte =
@@ -274,24 +235,6 @@ void TfFACTALBA::CrearCabecera()
                              &TfFACTALBA::pbExportarClick);
     pbImportar = BotonAccion("pbImportar", "Importar", "Importar albaranes desde un fichero de texto (ASCII)", 72,
                              &TfFACTALBA::pbImportarClick);
-}
-
-TSpeedButton *TfFACTALBA::BotonAccion(const char *Nombre, const char *Caption, const char *Hint, int Ancho,
-                                      void (TfFACTALBA::*Click)(TComponent *))
-{
-    if (posicionAccion_.x() + Ancho > Declaracion().Ancho - 24) {
-        posicionAccion_ = QPoint(4, posicionAccion_.y() + 27);
-        Panel3->SetHeight(posicionAccion_.y() + 29);
-    }
-    auto *b = Add<TSpeedButton>(Panel3, QString::fromUtf8(Nombre),
-                                TBounds{posicionAccion_.x(), posicionAccion_.y(), Ancho, 25}, [&](TSpeedButton &s) {
-                                    s.SetCaption(QString::fromUtf8(Caption));
-                                    s.SetHint(QString::fromUtf8(Hint));
-                                    s.setFocusPolicy(Qt::StrongFocus);
-                                });
-    b->SetOnClick([this, Click](TComponent *Sender) { (this->*Click)(Sender); });
-    posicionAccion_.rx() += Ancho + 2;
-    return b;
 }
 
 void TfFACTALBA::CrearTotales()
@@ -330,7 +273,7 @@ void TfFACTALBA::FormCreateAlbaran(TComponent *Sender)
             Table1->IsEmpty() ? 0 : Table1->FieldByName(QStringLiteral("CodigoCliente"))->AsInteger(), QString());
     const bool segunda = ModuloDatos && ModuloDatos->CampoParamGenerales(QStringLiteral("CantidadUdAltVenta")) == u"SI";
     // The columns the company's parameters keep.
-    PrepararDocumento(reglas_->CamposModificados, reglas_->ListasColumnas, [almacenes, segunda](const QString &Campo) {
+    PrepararDocumento([almacenes, segunda](const QString &Campo) {
         return (Campo == u"CodigoAlmacenSalida" && !almacenes) ||
                (Campo == u"Version" && (!MDAlmacen || !MDAlmacen->ControlVersion())) ||
                (Campo == u"NumeroLote" && (!MDAlmacen || !MDAlmacen->ControlNumeroLote())) ||
@@ -340,32 +283,6 @@ void TfFACTALBA::FormCreateAlbaran(TComponent *Sender)
 }
 
 // ---- numbering ----
-
-bool TfFACTALBA::NumeroDeSerie(const QString &Codigo, int &Numero)
-{
-    return reglas_->NumeroDeSerie(Codigo, Numero);
-}
-
-void TfFACTALBA::SinSerie()
-{
-    reglas_->FormaPagoSerie = 0;
-    reglas_->ModalidadIVASerie.clear();
-}
-
-bool TfFACTALBA::ClaveValida(const QString &Texto)
-{
-    try {
-        ComprobarRangoClave(Texto);
-    } catch (const EAbort &) {
-        return false;
-    }
-    return true;
-}
-
-bool TfFACTALBA::DefectosCliente(int CodigoCliente, bool Silencioso)
-{
-    return reglas_->DefectosCliente(CodigoCliente, Silencioso);
-}
 
 void TfFACTALBA::EditNumeroFacturaRectificadaExit(TComponent *)
 {
@@ -580,12 +497,7 @@ bool TfFACTALBA::Modificable() const
 
 void TfFACTALBA::EliminarDocumentoClick(TComponent *)
 {
-    if (Editando(Table1) || Editando(Table2) || Table1->IsEmpty() || !Modificable())
-        return;
-    QString respuesta;
-    MensajeConfirmacion(QStringLiteral("¿Está seguro de querer eliminar el registro y todas sus líneas?"),
-                        QStringLiteral("NO"), respuesta);
-    if (respuesta != u"SI")
+    if (Editando(Table1) || Editando(Table2) || Table1->IsEmpty() || !Modificable() || !EliminacionConfirmada())
         return;
     const QString numero = CampoClave()->AsString();
     if (reglas_->Facturado()) {
@@ -598,44 +510,29 @@ void TfFACTALBA::EliminarDocumentoClick(TComponent *)
         ReleerTablas();
         return;
     }
-    QString motivo;
     bool eliminado = false;
     {
-        TTransaccion transaccion;
         ++procesoPropio_;
         eliminandoAlbaran_ = true;
         const auto fin = OnScopeExit([this] {
             --procesoPropio_;
             eliminandoAlbaran_ = false;
         });
-        try {
-            Table2->DisableControls();
-            const auto habilitar = OnScopeExit([this] { Table2->EnableControls(); });
-            Table2->Refresh();
-            Table2->First();
-            while (!Table2->IsEmpty())
-                Table2->Delete();
-            // The installation lines and DeCA lines of modules this company may not have. A DeCA
-            // document names its notes in its lines; the document itself stays (it may carry other
-            // notes, or be registered at the service, where only its own deletion removes it).
-            if (ExisteTabla(QStringLiteral("LINSTALC")))
-                bd::Ejecutar(QStringLiteral("UPDATE LINSTALC SET NumeroAlbaran = 0 WHERE NumeroAlbaran = ?"),
-                             {numero.toInt()});
-            if (ExisteTabla(QStringLiteral("LDECA")))
-                bd::Ejecutar(QStringLiteral("DELETE FROM LDECA WHERE TipoDocumentoAux = 'Albaran' AND "
-                                            "NumeroDocumentoAux = ?"),
-                             {numero.toInt()});
-            Table1->Delete();
-            eliminado = transaccion.Finalizar();
-        } catch (const EAbort &) {
-        } catch (const std::exception &e) {
-            motivo = QString::fromUtf8(e.what());
-        }
-    }
-    if (!motivo.isEmpty()) {
-        MensajeAviso(QStringLiteral("Se ha producido un error eliminando el registro ") + numero +
-                     QStringLiteral(". Motivo: ") + motivo);
-        MensajeAviso(QStringLiteral("¡ La transacción no ha sido completada ! Inténtelo de nuevo."));
+        eliminado = EliminarDocumentoYLineas(
+            QStringLiteral("Se ha producido un error eliminando el registro ") + numero + u'.',
+            [&numero] {
+                // The installation lines and DeCA lines of modules this company may not have. A DeCA
+                // document names its notes in its lines; the document itself stays (it may carry other
+                // notes, or be registered at the service, where only its own deletion removes it).
+                if (ExisteTabla(QStringLiteral("LINSTALC")))
+                    bd::Ejecutar(QStringLiteral("UPDATE LINSTALC SET NumeroAlbaran = 0 WHERE NumeroAlbaran = ?"),
+                                 {numero.toInt()});
+                if (ExisteTabla(QStringLiteral("LDECA")))
+                    bd::Ejecutar(QStringLiteral("DELETE FROM LDECA WHERE TipoDocumentoAux = 'Albaran' AND "
+                                                "NumeroDocumentoAux = ?"),
+                                 {numero.toInt()});
+            },
+            true);
     }
     if (!eliminado)
         ReleerTablas();

@@ -13,10 +13,10 @@
 // is refused (CheckHayTransaccionActivaNOK) instead of writing into it.
 //
 // Sources: Factalba.cpp (the header), FactalbaLineas.cpp (the lines and
-// their posting), FactalbaValidacion.cpp (the line checks),
-// FactalbaFacturacion.cpp (invoicing the note), FactalbaDocumentos.cpp (the
-// programs the note is handed to), FactalbaDuplicacion.cpp (copies and
-// component lines), FactalbaPedidos.cpp (the import of customer orders),
+// their posting), FactalbaFacturacion.cpp (invoicing the note),
+// FactalbaDocumentos.cpp (the programs the note is handed to),
+// FactalbaDuplicacion.cpp (copies and component lines),
+// FactalbaPedidos.cpp (the import of customer orders),
 // FactalbaAvisos.cpp (the import of service notices),
 // FactalbaOrdenTrabajo.cpp (a work order billed with its valuation proposal),
 // FactalbaBusquedas.cpp (look-ups and text editors).
@@ -55,10 +55,9 @@ public:
     // The exit warehouse new lines take (the "Almacén" tab's selector).
     QString CodigoAlmacenSalida;
     TSpeedButton *pbImportar2_Pedido = nullptr, *pbImprimir3_Facturar = nullptr;
-    TSpeedButton *pbImprimir2 = nullptr, *pbImprimir_ConDialogo = nullptr, *pbMailing_EnviarEMail = nullptr,
-                 *pbEnviar_GNE = nullptr, *pbTransportar_GenerarExpedicionTransporte = nullptr,
-                 *pbImprimir4_EtiquetasEnvio = nullptr, *pbAccederA_ListaEmpaque = nullptr,
-                 *pbImprimir5_CertificadosCalidad = nullptr, *pb_DeCA = nullptr;
+    TSpeedButton *pbImprimir2 = nullptr, *pbImprimir_ConDialogo = nullptr, *pbEnviar_GNE = nullptr,
+                 *pbTransportar_GenerarExpedicionTransporte = nullptr, *pbImprimir4_EtiquetasEnvio = nullptr,
+                 *pbAccederA_ListaEmpaque = nullptr, *pbImprimir5_CertificadosCalidad = nullptr, *pb_DeCA = nullptr;
     TSpeedButton *pbGenerar_Recibos = nullptr, *pbImportar3_AvisosSAT = nullptr;
     TSpeedButton *pbDuplicar = nullptr, *pbDuplicar2_AlbaranNegativo = nullptr, *pbAgregar2_Componentes = nullptr;
     TSpeedButton *pbExportar = nullptr, *pbImportar = nullptr;
@@ -97,9 +96,6 @@ public:
     void Table2CalcFields(TDataSet *DataSet) override;
     void DBGrid1DrawColumnCell(TComponent *Sender, const QRect &Rect, int DataCol, TColumn *Column,
                                unsigned State) override;
-
-    // ---- the line checks (FactalbaValidacion.cpp) ----
-    bool ValidacionLineaOK(bool Todas) override;
 
     // ---- invoicing the note (FactalbaFacturacion.cpp) ----
     void pbImprimir3_FacturarClick(TComponent *Sender);
@@ -182,10 +178,6 @@ protected:
     void BuscarDatosEdit(TComponent *Sender) override;
     void ComprobarRegistro() override;
     bool Series() const override;
-    bool NumeroDeSerie(const QString &Codigo, int &Numero) override;
-    void SinSerie() override;
-    bool ClaveValida(const QString &Texto) override;
-    bool DefectosCliente(int CodigoCliente, bool Silencioso) override;
     int PrimeraColumnaLinea() const override;
     void AvisoEliminacionLinea(const QString &Motivo) override;
 
@@ -199,9 +191,6 @@ private:
     // False, once the user is told, when the program is read-only for the user ("Solo Lectura"):
     // its tables refuse changes, and so do the actions that write past them.
     bool Modificable() const;
-    // A button of the action bar, placed after the last one (on a second row once the first is full).
-    TSpeedButton *BotonAccion(const char *Nombre, const char *Caption, const char *Hint, int Ancho,
-                              void (TfFACTALBA::*Click)(TComponent *));
     void ListarAlbaran(bool Directo);
     // "SI" to the question, whose default is "NO".
     static bool Confirmado(const QString &Pregunta);
@@ -229,12 +218,11 @@ private:
     // The delivery-note lines of one chosen row; false when one could not be posted.
     bool LineasDesdePedido(const QVariantMap &Fila, QString &ListaCompartida, bool LotesAutomaticos);
 
-    std::unique_ptr<TReglasAlbaran> reglas_;
+    TReglasAlbaran *reglas_ = nullptr; // the form's rules (CrearReglas)
     std::unique_ptr<THojaStocks> hojaStocks_;
     std::unique_ptr<TTransaccion> unidadCabecera_, unidadLinea_;
     // A process of this form (an import, a note's deletion) holds the unit of work.
     int procesoPropio_ = 0;
-    QPoint posicionAccion_{4, 4};
     bool regrabar_ = false;
     bool eliminandoAlbaran_ = false;
     TDataSetState estadoLinea_ = TDataSetState::dsInactive;

@@ -319,8 +319,7 @@ void TfFACTALBA::CargarVersionesArticulo()
         ListaColumnaLineas(
             QStringLiteral("Version"),
             TReglasAlbaran::VersionesArticulo(
-                Table2->Active() ? Table2->FieldByName(QStringLiteral("CodigoArticulo"))->AsString() : QString()),
-            reglas_->ListasColumnas);
+                Table2->Active() ? Table2->FieldByName(QStringLiteral("CodigoArticulo"))->AsString() : QString()));
 }
 
 void TfFACTALBA::MostrarStocksArticulo()

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "MDFacturacion.h"
-#include "ReglasDocumento.h"
+#include "ReglasDocumentoVenta.h"
 
 #include <platform/rtl/Decimal.h>
 
@@ -20,10 +20,10 @@
 
 namespace qvn {
 
-class TReglasAlbaran : public TReglasDocumento
+class TReglasAlbaran : public TReglasDocumentoVenta
 {
 public:
-    using TReglasDocumento::TReglasDocumento;
+    using TReglasDocumentoVenta::TReglasDocumentoVenta;
 
     // The form's state the rules read and keep.
     QString ForzadoRecalculoLineasAlbaran; // "SI", "NO" or empty when not asked
@@ -39,10 +39,10 @@ public:
 
     // ---- header ----
     // The number a series code gives a new note; false with "¡ No existe la Serie !".
-    bool NumeroDeSerie(const QString &Codigo, int &Numero);
+    bool NumeroDeSerie(const QString &Codigo, int &Numero) override;
     // The customer's data into the header being edited; false (and
     // "¡ No existe el cliente !" unless Silencioso) when there is no customer.
-    bool DefectosCliente(int CodigoCliente, bool Silencioso = false);
+    bool DefectosCliente(int CodigoCliente, bool Silencioso = false) override;
     // The header checks for the control left ("EditFecha", ...; empty: all
     // of them, as before a post). Every failing item is told.
     bool ValidacionCabecera(const QString &Control);
@@ -64,7 +64,7 @@ public:
     // The next user line number (below 9000) and the exit warehouse.
     void NuevaLinea(const QString &CodigoAlmacenSalida);
     // The line checks for the grid's selected field (empty: the post's, all of them).
-    bool ValidacionLinea(const QString &CampoSeleccionado);
+    bool ValidacionLinea(const QString &CampoSeleccionado) override;
     // Prices the line being edited for the selected field (empty: the post).
     void CalculoLineaAlbaran(const QString &CampoSeleccionado);
 

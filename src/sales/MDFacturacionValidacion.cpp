@@ -13,6 +13,7 @@
 #include <platform/os/Clock.h>
 #include <platform/rtl/DateTime.h>
 #include <platform/rtl/Formatting.h>
+#include <platform/rtl/Textos.h>
 #include <platform/sql/SqlEngine.h>
 
 namespace qvn {
@@ -119,7 +120,6 @@ enum class TTipoInforme
 // The lines gathered into the report: repeated lines once, errors then warnings under their headings, titled.
 QString Informe(const QStringList &Lineas, TTipoInforme Tipo)
 {
-    const QString CRLF = QStringLiteral("\r\n");
     const QString sangria = QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;");
     const QString colorError = Tipo == TTipoInforme::General ? QStringLiteral("red") : QStringLiteral("black");
     QString errores, avisos;

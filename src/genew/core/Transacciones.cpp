@@ -199,9 +199,17 @@ bool CheckHayTransaccionActivaNOK()
     return false;
 }
 
-TTransaccion::TTransaccion(TQVNDatabase *TransDatabase)
-    : database_(TransDatabase), iniciada_(IniciarTransaccion(TransDatabase)), abierta_(iniciada_)
+TTransaccion::TTransaccion(TQVNDatabase *TransDatabase) : TTransaccion(TransDatabase, IniciarTransaccion(TransDatabase))
 {}
+
+TTransaccion::TTransaccion(TQVNDatabase *TransDatabase, bool Iniciada)
+    : database_(TransDatabase), iniciada_(Iniciada), abierta_(Iniciada)
+{}
+
+TTransaccion TTransaccion::AvisandoOtraEnCurso(TQVNDatabase *TransDatabase)
+{
+    return TTransaccion(TransDatabase, IntentarIniciarTransaccionOK(TransDatabase));
+}
 
 TTransaccion::~TTransaccion()
 {

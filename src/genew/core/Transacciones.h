@@ -40,6 +40,9 @@ class TTransaccion
 {
 public:
     explicit TTransaccion(TQVNDatabase *TransDatabase = nullptr);
+    // Begun as IntentarIniciarTransaccionOK begins: another transaction in
+    // course is told first ("¡ Hay otra transacción activa en curso !..."), then joined.
+    static TTransaccion AvisandoOtraEnCurso(TQVNDatabase *TransDatabase = nullptr);
     ~TTransaccion();
     TTransaccion(const TTransaccion &) = delete;
     TTransaccion &operator=(const TTransaccion &) = delete;
@@ -52,6 +55,8 @@ public:
     bool Deshacer();
 
 private:
+    TTransaccion(TQVNDatabase *TransDatabase, bool Iniciada);
+
     TQVNDatabase *database_;
     bool iniciada_;
     bool abierta_;

@@ -193,6 +193,60 @@ TMaestro &TMaestro::ColumnasDireccion()
         .Columna("Fax", "FAX");
 }
 
+TMaestro &TMaestro::PaginasComerciales(const TPaginasComerciales &Paginas)
+{
+    const char *const cifra = "#,###.##";
+    Pagina("PagDescuentos", "Descuentos")
+        .Columna("DtoComercial", "Dto. Comercial", {.Formato = cifra})
+        .Columna("DtoEspecial", "Dto. Especial", {.Formato = cifra})
+        .Columna("DtoPPago", "Dto. P.Pago", {.Formato = cifra})
+        .Columna("RgoFinanciacion", "Rgo. Financiación", {.Formato = cifra});
+    for (const TPaginasComerciales::TColumna &c : Paginas.Descuentos)
+        Columna(c.Campo, c.Titulo, c.Opciones);
+    Pagina("PagMoneda", "Moneda").Columna("CodigoMoneda", "Moneda").Columna("Cambio", "Cambio", {.Formato = cifra});
+    Pagina("PagTransporte", Paginas.TituloTransporte)
+        .Columna("CodigoTransporte", "Transportista")
+        .Columna("TipoPortes", "Tipo Portes",
+                 {.Valores = ListaValores({"Debidos", "Pagados", "En Factura", "Reposición"}), .SoloValores = true})
+        .Columna("ImportePortes", "Importe Portes", {.Formato = cifra})
+        .Columna("Reexpedidor", "Reexpedidor")
+        .Columna("CodigoReexpedidor", "Cód. Reexpedidor")
+        .Columna("Incoterms", "Incoterms", {.Valores = Paginas.Incoterms})
+        .Columna("Seguros", "Seguros", {.Formato = cifra})
+        .Columna("Fletes", "Fletes", {.Formato = cifra});
+    MoverColumna(QStringLiteral("CodigoReexpedidor"), Texto(Paginas.CodigoReexpedidorAntesDe));
+    for (const TPaginasComerciales::TColumna &c : Paginas.Transporte)
+        Columna(c.Campo, c.Titulo, c.Opciones);
+    Pagina("PagEmbalaje", "Embalaje")
+        .Columna("TipoEmbalaje", "Tipo Embalaje")
+        .Columna("ImporteEmbalaje", "Importe Embalaje", {.Formato = cifra})
+        .Columna("PorcentajeIVAPortes", "%IVA Portes", {.Formato = cifra})
+        .Columna("PorcentajeRgoPortes", "%Rgo Portes", {.Formato = cifra})
+        .Columna("PesoNeto", "Peso Neto", {.Formato = cifra})
+        .Columna("PesoBruto", "Peso Bruto", {.Formato = cifra})
+        .Columna("NumeroBultos", "Nº Bultos", {.Formato = cifra})
+        .Columna("MarcasEmbalaje", "Marcas")
+        .Columna("Volumen", "Volumen", {.Formato = cifra});
+    MoverColumna(QStringLiteral("MarcasEmbalaje"), Texto(Paginas.MarcasAntesDe));
+    return Pagina("PagAgente", "Agente")
+        .Columna("CodigoAgente", "Agente")
+        .Columna("CodigoResponsableCuenta", "Responsable Cuenta");
+}
+
+void TMaestro::MoverColumna(const QString &Campo, const QString &AntesDe)
+{
+    const auto posicion = [this](const QString &Nombre) {
+        for (qsizetype i = d_.Columnas.size() - 1; i >= 0; --i)
+            if (d_.Columnas[i].Campo == Nombre)
+                return i;
+        return qsizetype(-1);
+    };
+    const TColumnaMaestro columna = d_.Columnas.takeAt(posicion(Campo));
+    // A name the page lacks leaves the column last.
+    const qsizetype antes = posicion(AntesDe);
+    d_.Columnas.insert(antes < 0 ? d_.Columnas.size() : antes, columna);
+}
+
 TMaestro &TMaestro::Columna(const char *Campo, const char *Titulo, const TOpcionesColumna &Opciones)
 {
     TColumnaMaestro c;

@@ -220,6 +220,29 @@ struct TOpcionesColumna
 // A column that holds "SI" or "NO" and nothing else, new records taking Defecto.
 TOpcionesColumna SoloSiNo(const char *Defecto);
 
+// The commercial pages of a document window (an order, a quotation, a
+// delivery note), in this order: "Descuentos" (the four discounts, then the
+// document's own columns), "Moneda", the freight page (PagTransporte),
+// "Embalaje" and "Agente". What differs from one document to another is said
+// here: its own columns, the freight page's caption, the incoterms offered
+// and the two columns each document has always shown in a place of its own.
+struct TPaginasComerciales
+{
+    struct TColumna
+    {
+        const char *Campo;
+        const char *Titulo;
+        TOpcionesColumna Opciones = {};
+    };
+    QList<TColumna> Descuentos; // after the four discounts
+    const char *TituloTransporte = "Portes";
+    QStringList Incoterms;      // the terms offered (none: typed freely)
+    QList<TColumna> Transporte; // after the freight page's own columns
+    // The forwarder's code and the packing marks stand before these columns of their pages.
+    const char *CodigoReexpedidorAntesDe = "Incoterms";
+    const char *MarcasAntesDe = "Volumen";
+};
+
 class TMaestro
 {
 public:
@@ -265,6 +288,8 @@ public:
     // The address, tax identifier, telephone and fax of a person or firm,
     // as their masters show them (Direccion ... Fax).
     TMaestro &ColumnasDireccion();
+    // A document's commercial pages, before the pages of its own.
+    TMaestro &PaginasComerciales(const TPaginasComerciales &Paginas);
 
     // ---- pieces ----
     TMaestro &Foto();
@@ -284,6 +309,9 @@ public:
     TMaestro &GruposAnalisis(const char *Perfil);
 
 private:
+    // The column of Campo moved before the column of AntesDe.
+    void MoverColumna(const QString &Campo, const QString &AntesDe);
+
     TDeclaracionMaestro d_;
 };
 

@@ -4,6 +4,7 @@
 #include "EliminacionLinea.h"
 #include <genew/core/EstructuraTablas.h>
 #include <genew/core/ServicioSQL.h>
+#include <genew/core/Transacciones.h>
 #include <genew/data/FuncionesTipos.h>
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNConexiones.h>
@@ -191,6 +192,13 @@ QString TFormDocumento::CampoSeleccionado() const
     return campo ? campo->FieldName() : QString();
 }
 
+bool TFormDocumento::ValidacionLineaOK(bool Todas)
+{
+    if (Editando(Table1) || SaliendoPorCancelar())
+        return true;
+    return reglasDocumento_->ValidacionLinea(Todas ? QString() : CampoSeleccionado());
+}
+
 TDBEdit *TFormDocumento::EditCabecera(const char *Campo, const char *Titulo, int x, int y, int AnchoEtiqueta, int Ancho)
 {
     Etiqueta(PanelCabecera, QString::fromUtf8(Campo), TBounds{x, y + 3, AnchoEtiqueta, 17}, QString::fromUtf8(Titulo));
@@ -199,6 +207,22 @@ TDBEdit *TFormDocumento::EditCabecera(const char *Campo, const char *Titulo, int
                             e.SetDataSource(DataSource1);
                             e.SetDataField(QString::fromUtf8(Campo));
                         });
+}
+
+void TFormDocumento::EditCliente(int x, int y)
+{
+    EditCodigoCliente = EditCabecera("CodigoCliente", "Cliente", x, y, 54, 70);
+    EditCodigoCliente->SetOnExit([this](TComponent *Sender) { EditCodigoClienteExit(Sender); });
+}
+
+void TFormDocumento::EditsNombreDireccion(int AnchoEtiquetaDireccion, int AnchoDireccion)
+{
+    EditCabecera("Nombre", "Nombre", 10, 66, 56, 180);
+    EditCabecera("RazonSocial", "Razón Social", 256, 66, 86, 240);
+    EditCabecera("Poblacion", "Población", 592, 66, 66, 150);
+    EditCabecera("Direccion", "Dirección", 10, 96, AnchoEtiquetaDireccion, AnchoDireccion);
+    EditCabecera("CodigoPostal", "C.P.", 340, 96, 34, 60);
+    EditCabecera("Provincia", "Provincia", 444, 96, 64, 130);
 }
 
 TLabel *TFormDocumento::Total(const char *Nombre, const char *Titulo, int x)
@@ -215,14 +239,13 @@ TLabel *TFormDocumento::Total(const char *Nombre, const char *Titulo, int x)
                        });
 }
 
-void TFormDocumento::PrepararDocumento(QStringList &CamposModificados,
-                                       QMap<QString, QPair<QString, QStringList>> &Listas,
-                                       const std::function<bool(const QString &Campo)> &Oculta)
+void TFormDocumento::PrepararDocumento(const std::function<bool(const QString &Campo)> &Oculta)
 {
     EditCodigo->SetOnExit([this](TComponent *Sender) { CampoClaveDocumentoExit(Sender); });
+    QStringList &modificados = reglasDocumento_->CamposModificados;
     for (const char *campo : {"CodigoArticulo", "Cantidad", "Precio", "Dto1", "Dto2", "Dto3"})
         if (TField *f = Table2->FindField(QString::fromUtf8(campo)))
-            f->SetOnChange([&CamposModificados](TField *F) { CamposModificados << F->FieldName(); });
+            f->SetOnChange([&modificados](TField *F) { modificados << F->FieldName(); });
     for (TField *f : Table2->FieldList())
         if (f->DataType() == TFieldType::ftFloat)
             f->SetDisplayFormat(QStringLiteral("#,###.##"));
@@ -231,7 +254,7 @@ void TFormDocumento::PrepararDocumento(QStringList &CamposModificados,
         TColumn *c = DBGridLineas->Columns().Items(i);
         const QString campo = c->FieldName();
         if (!c->PickList().isEmpty())
-            Listas.insert(campo, {c->Title().Caption(), c->PickList()});
+            reglasDocumento_->ListasColumnas.insert(campo, {c->Title().Caption(), c->PickList()});
         if (Oculta(campo) || (campo.startsWith(u"Dto") && campo.mid(3).toInt() > dtos))
             c->SetVisible(false);
     }
@@ -284,6 +307,47 @@ void TFormDocumento::GrabarDatos(TDataSet *Sender)
         Table2->Append();
         DBGridLineas->SetFocus();
     }
+}
+
+bool TFormDocumento::EliminacionConfirmada()
+{
+    QString respuesta;
+    MensajeConfirmacion(QStringLiteral("¿Está seguro de querer eliminar el registro y todas sus líneas?"),
+                        QStringLiteral("NO"), respuesta);
+    return respuesta == u"SI";
+}
+
+bool TFormDocumento::EliminarDocumentoYLineas(const QString &Aviso, const std::function<void()> &Asociados,
+                                              bool ReleerLineas)
+{
+    QString motivo;
+    bool eliminado = false;
+    {
+        TTransaccion transaccion;
+        try {
+            // Without a unit of work the header could go and its lines stay.
+            if (!transaccion.Iniciada())
+                throw EAbort();
+            Table2->DisableControls();
+            const auto habilitar = OnScopeExit([this] { Table2->EnableControls(); });
+            if (ReleerLineas)
+                Table2->Refresh();
+            Table2->First();
+            while (!Table2->IsEmpty())
+                Table2->Delete();
+            Asociados();
+            Table1->Delete();
+            eliminado = transaccion.Finalizar();
+        } catch (const EAbort &) {
+        } catch (const std::exception &e) {
+            motivo = QString::fromUtf8(e.what());
+        }
+    }
+    if (!motivo.isEmpty()) {
+        MensajeAviso(Aviso + QStringLiteral(" Motivo: ") + motivo);
+        MensajeAviso(QStringLiteral("¡ La transacción no ha sido completada ! Inténtelo de nuevo."));
+    }
+    return eliminado;
 }
 
 void TFormDocumento::RegrabarLineas(int Limite, const std::function<void()> &Fallo)
@@ -373,7 +437,7 @@ void TFormDocumento::CampoClaveDocumentoExit(TComponent *)
     if (Table1->State() != TDataSetState::dsInsert && Table1->State() != TDataSetState::dsEdit)
         return;
     if (!series && !Series())
-        SinSerie();
+        reglasDocumento_->SinSerie();
     const auto fallo = [this] {
         EditCodigo->SetFocus();
         Abort();
@@ -389,16 +453,22 @@ void TFormDocumento::CampoClaveDocumentoExit(TComponent *)
     }
     if (series) {
         int numero = -1;
-        if (!NumeroDeSerie(texto, numero))
+        if (!reglasDocumento_->NumeroDeSerie(texto, numero))
             fallo();
         LabelClave->SetCaption(TituloClave);
         CampoClave()->SetAsInteger(numero);
         EditCodigo->setText(CampoClave()->DisplayText());
-    } else if (!ClaveValida(texto))
-        fallo();
-    else if (CampoClave()->AsString() != texto)
-        CampoClave()->SetAsString(texto);
-    if (!ValidacionClave())
+    } else {
+        // Typed, the key is any number of the declared range.
+        try {
+            ComprobarRangoClave(texto);
+        } catch (const EAbort &) {
+            fallo();
+        }
+        if (CampoClave()->AsString() != texto)
+            CampoClave()->SetAsString(texto);
+    }
+    if (!reglasDocumento_->ValidacionClave())
         fallo();
     if (Table1->State() == TDataSetState::dsInsert && !pbConforme->hasFocus() && ModuloDatos &&
         ModuloDatos->ExisteRegistro(Table1, CampoClave()->AsString())) {
@@ -412,7 +482,7 @@ void TFormDocumento::EditCodigoClienteExit(TComponent *)
     if (Table1->State() != TDataSetState::dsEdit && Table1->State() != TDataSetState::dsInsert)
         return;
     const int cliente = EditCodigoCliente->text().trimmed().toInt();
-    if (!DefectosCliente(cliente, SaliendoPorCancelar())) {
+    if (!reglasDocumento_->DefectosCliente(cliente, SaliendoPorCancelar())) {
         if (!SaliendoPorCancelar()) {
             EditCodigoCliente->SetFocus();
             Abort();
@@ -538,13 +608,12 @@ TPopupMenu *TFormDocumento::MenuEncabezadosObservaciones(const QStringList &Nomb
     return menu;
 }
 
-void TFormDocumento::ListaColumnaLineas(const QString &Campo, const QStringList &Valores,
-                                        QMap<QString, QPair<QString, QStringList>> &Listas)
+void TFormDocumento::ListaColumnaLineas(const QString &Campo, const QStringList &Valores)
 {
     for (int i = 0; i < DBGridLineas->Columns().Count(); ++i)
         if (TColumn *c = DBGridLineas->Columns().Items(i); c->FieldName() == Campo) {
             c->SetPickList(Valores);
-            Listas.insert(Campo, {c->Title().Caption(), Valores});
+            reglasDocumento_->ListasColumnas.insert(Campo, {c->Title().Caption(), Valores});
         }
 }
 

@@ -8,18 +8,21 @@
 // starts a line on an empty document; leaving a column checks it, leaving
 // the grid checks and posts the line; a posted new line is followed by the
 // next; Ctrl+Delete deletes the line after asking. The document's own
-// numbering, checks, pricing and posting effects are its class's, through
-// the virtual members and the line table's handlers it overrides.
+// numbering by series, key and line checks and customer defaults are its
+// rules' (ReglasDocumento.h), which its class makes once the tables exist;
+// its pricing and posting effects go through the line table's handlers it
+// overrides.
 #pragma once
 
 #include "FormMaestro.h"
+#include "ReglasDocumento.h"
 
 #include <platform/rtl/FieldTypes.h>
 
 #include <QList>
-#include <QMap>
 #include <QPoint>
 #include <QStringList>
+#include <memory>
 
 namespace qvn {
 
@@ -67,6 +70,7 @@ public:
     QString TituloClave, TituloClaveNuevo;
     TDBEdit *EditCodigoCliente = nullptr;
     TDBEdit *EditSuPedido = nullptr;
+    TSpeedButton *pbMailing_EnviarEMail = nullptr; // BotonCorreo's
 
     void AgregarDocumentoClick(TComponent *Sender);
     void CampoClaveDocumentoExit(TComponent *Sender);
@@ -105,15 +109,26 @@ public:
     QList<TMenuItem *> ItemsEncabezadosObservaciones(const QStringList &Nombres);
     // The same items on the pop-up menu of the header's "MemoObservaciones".
     TPopupMenu *MenuEncabezadosObservaciones(const QStringList &Nombres);
-    // The lines grid's column of Campo takes the pick list Valores, and Listas
-    // (the rules' lists of values by field) its title and values.
-    void ListaColumnaLineas(const QString &Campo, const QStringList &Valores,
-                            QMap<QString, QPair<QString, QStringList>> &Listas);
+    // The lines grid's column of Campo takes the pick list Valores, and the
+    // rules' lists of values by field its title and values.
+    void ListaColumnaLineas(const QString &Campo, const QStringList &Valores);
     // The field of the grid's selected column; empty when none.
     QString CampoSeleccionado() const;
+    // The rules' line checks for the grid's selected column (Todas: the
+    // post's); none while the header is edited or the user cancels.
+    bool ValidacionLineaOK(bool Todas);
 
     // Posts the header (Sender Table1) or the line (Sender Table2).
     virtual void GrabarDatos(TDataSet *Sender);
+    // The question before a document is deleted with its lines; true on "SI".
+    static bool EliminacionConfirmada();
+    // The document on screen deleted as one unit of work: its lines (read
+    // again first when ReleerLineas), then Asociados (what else goes with
+    // it), then its header; the grid follows once, at the end. A failure is
+    // told as Aviso + " Motivo: " + its text and undoes it all. False when
+    // nothing was deleted.
+    bool EliminarDocumentoYLineas(const QString &Aviso, const std::function<void()> &Asociados,
+                                  bool ReleerLineas = false);
     void DBGrid1Enter(TComponent *Sender);
     void DBGrid1ColExitLinea(TComponent *Sender);
     void DBGrid1Exit(TComponent *Sender);
@@ -121,47 +136,67 @@ public:
 
 protected:
     bool DocumentoConLineas() const override { return true; }
-    // Numbering by series: whether it is on, the number a series code gives
-    // (false once told why), and what a document without series forgets.
+    // The document's rules on its header (Table1) and lines (Table2), made
+    // once by its class's constructor; the form keeps them.
+    template <typename TReglas> TReglas *CrearReglas()
+    {
+        auto reglas = std::make_unique<TReglas>(Table1, Table2);
+        TReglas *creadas = reglas.get();
+        reglasDocumento_ = std::move(reglas);
+        return creadas;
+    }
+    // Whether new documents are numbered by series.
     virtual bool Series() const = 0;
-    virtual bool NumeroDeSerie(const QString &Codigo, int &Numero) = 0;
-    virtual void SinSerie() {}
-    // The typed key (false once told why) and the header's checks on leaving it.
-    virtual bool ClaveValida(const QString &Texto) = 0;
-    virtual bool ValidacionClave() { return true; }
-    // The customer's defaults into the header; false (told unless Silencioso) without one.
-    virtual bool DefectosCliente(int CodigoCliente, bool Silencioso) = 0;
-    // The line checks for the grid's selected column (Todas: the post's).
-    virtual bool ValidacionLineaOK(bool Todas) = 0;
     // The first column a new line starts in.
     virtual int PrimeraColumnaLinea() const { return 0; }
     // The warning of a line whose deletion failed, given the reason.
     virtual void AvisoEliminacionLinea(const QString &Motivo);
     // A header field's label and edit at (x, y) of the header panel.
     TDBEdit *EditCabecera(const char *Campo, const char *Titulo, int x, int y, int AnchoEtiqueta, int Ancho);
+    // The customer's edit at (x, y) of the header (EditCodigoCliente), which
+    // brings the customer's defaults when left.
+    void EditCliente(int x, int y);
+    // The header's rows of the customer's name and address as every document
+    // lays them out, the address's label and edit as wide as given.
+    void EditsNombreDireccion(int AnchoEtiquetaDireccion = 68, int AnchoDireccion = 252);
     // A total of the footer: its title and, right-aligned, the figure.
     TLabel *Total(const char *Nombre, const char *Titulo, int x);
     // Each user line (below Limite) posted again; a line that fails is left
     // as it was and Fallo, when given, runs.
     void RegrabarLineas(int Limite, const std::function<void()> &Fallo = {});
     // Once the tables are open: the key's exit, the pricing fields' changes
-    // noted in CamposModificados, the lines' figures in the document's
-    // format, the columns' pick lists into Listas, the columns Oculta names
-    // and the discounts the company does not use hidden; then the newest
-    // document on screen with its totals.
-    void PrepararDocumento(QStringList &CamposModificados, QMap<QString, QPair<QString, QStringList>> &Listas,
-                           const std::function<bool(const QString &Campo)> &Oculta);
+    // noted in the rules' CamposModificados, the lines' figures in the
+    // document's format, the columns' pick lists into the rules' lists, the
+    // columns Oculta names and the discounts the company does not use hidden;
+    // then the newest document on screen with its totals.
+    void PrepararDocumento(const std::function<bool(const QString &Campo)> &Oculta);
     // The titles of the price and amount columns carry the currency's abbreviation.
     void TitulosMoneda(int CodigoMoneda);
     // A button of the action bar (the declaration's BarraAcciones), placed
     // after the last one and on a new row past the window's width.
     TSpeedButton *BotonAccion(const char *Nombre, const char *Titulo, const char *Ayuda, int Ancho,
                               std::function<void(TComponent *Sender)> Click);
+    // The same, clicking a handler of the form's own class.
+    template <typename TForma>
+    TSpeedButton *BotonAccion(const char *Nombre, const char *Titulo, const char *Ayuda, int Ancho,
+                              void (TForma::*Click)(TComponent *Sender))
+    {
+        return BotonAccion(Nombre, Titulo, Ayuda, Ancho,
+                           [this, Click](TComponent *Sender) { (static_cast<TForma *>(this)->*Click)(Sender); });
+    }
+    // The action bar's button that sends the document as a PDF by e-mail, alike in every document: the next
+    // button (BotonAccion), Click of the form's own class sending it.
+    template <typename TForma> void BotonCorreo(void (TForma::*Click)(TComponent *Sender))
+    {
+        pbMailing_EnviarEMail = BotonAccion("pbMailing_EnviarEMail", "E-Mail",
+                                            "Enviar el documento en formato PDF por Correo Electrónico", 64, Click);
+    }
     // Another program by form name, once the user's right to its title is
     // checked (the check tells why not); nullptr when refused or not built.
     TForm *AbrirProgramaAutorizado(const QString &Titulo, const QString &NombreForm, const QString &Opciones = {});
 
 private:
+    std::unique_ptr<TReglasDocumento> reglasDocumento_;
     QPoint posicionBoton_{4, 4};
 };
 

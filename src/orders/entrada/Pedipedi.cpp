@@ -112,40 +112,9 @@ TDeclaracionMaestro DeclaracionPedidos()
         .Clave("NumeroRegistro")
         .RangoClave(1, 999999999)
         .Columna("NumeroRegistro", "N.Registro")
-        .Pagina("PagDescuentos", "Descuentos")
-        .Columna("DtoComercial", "Dto. Comercial", {.Formato = Cifra})
-        .Columna("DtoEspecial", "Dto. Especial", {.Formato = Cifra})
-        .Columna("DtoPPago", "Dto. P.Pago", {.Formato = Cifra})
-        .Columna("RgoFinanciacion", "Rgo. Financiación", {.Formato = Cifra})
-        .Columna("ImporteAnticipo", "Anticipo", {.Formato = Cifra})
-        .Pagina("PagMoneda", "Moneda")
-        .Columna("CodigoMoneda", "Moneda")
-        .Columna("Cambio", "Cambio", {.Formato = Cifra})
-        .Pagina("PagTransporte", "Portes")
-        .Columna("CodigoTransporte", "Transportista")
-        .Columna("TipoPortes", "Tipo Portes",
-                 {.Valores = {QStringLiteral("Debidos"), QStringLiteral("Pagados"), QStringLiteral("En Factura"),
-                              QStringLiteral("Reposición")},
-                  .SoloValores = true})
-        .Columna("ImportePortes", "Importe Portes", {.Formato = Cifra})
-        .Columna("Reexpedidor", "Reexpedidor")
-        .Columna("Incoterms", "Incoterms", {.Valores = incoterms})
-        .Columna("Seguros", "Seguros", {.Formato = Cifra})
-        .Columna("CodigoReexpedidor", "Cód. Reexpedidor")
-        .Columna("Fletes", "Fletes", {.Formato = Cifra})
-        .Pagina("PagEmbalaje", "Embalaje")
-        .Columna("TipoEmbalaje", "Tipo Embalaje")
-        .Columna("ImporteEmbalaje", "Importe Embalaje", {.Formato = Cifra})
-        .Columna("PorcentajeIVAPortes", "%IVA Portes", {.Formato = Cifra})
-        .Columna("PorcentajeRgoPortes", "%Rgo Portes", {.Formato = Cifra})
-        .Columna("PesoNeto", "Peso Neto", {.Formato = Cifra})
-        .Columna("PesoBruto", "Peso Bruto", {.Formato = Cifra})
-        .Columna("NumeroBultos", "Nº Bultos", {.Formato = Cifra})
-        .Columna("MarcasEmbalaje", "Marcas")
-        .Columna("Volumen", "Volumen", {.Formato = Cifra})
-        .Pagina("PagAgente", "Agente")
-        .Columna("CodigoAgente", "Agente")
-        .Columna("CodigoResponsableCuenta", "Responsable Cuenta")
+        .PaginasComerciales({.Descuentos = {{"ImporteAnticipo", "Anticipo", {.Formato = Cifra}}},
+                             .Incoterms = incoterms,
+                             .CodigoReexpedidorAntesDe = "Fletes"})
         .Pagina("PagObservaciones", "Observaciones")
         .Columna("Observaciones", "Observaciones", {.Alto = 60})
         .Columna("CodigoPromocion", "Promoción")
@@ -190,7 +159,7 @@ TfPEDIPEDI::TfPEDIPEDI(TComponent *AOwner, TDeclaracionMaestro Declaracion)
     CrearTotales();
     CrearAcciones();
     CrearEnlaces();
-    reglas_ = std::make_unique<TReglasPedido>(Table1, Table2);
+    reglas_ = CrearReglas<TReglasPedido>();
 
     Table1->SetBeforeEdit([this](TDataSet *DataSet) { Table1BeforeEditPedido(DataSet); });
     Table1->SetAfterPost([this](TDataSet *DataSet) { Table1AfterPostPedido(DataSet); });
@@ -219,7 +188,7 @@ void TfPEDIPEDI::CrearCabecera()
     TituloClave = TituloClaveNuevo = NRegistro;
     EditCodigo->SetBounds(92, 6, 90, 23);
     EditCabecera("Fecha", "Fecha", 196, 6, 44, 90);
-    EditCodigoCliente = EditCabecera("CodigoCliente", "Cliente", 340, 6, 54, 70);
+    EditCliente(340, 6);
     EditCabecera("CodigoDireccionEnvio", "Dirección Envío", 474, 6, 112, 50);
     EditCabecera("CIF", "CIF", 648, 6, 30, 100);
     EditCabecera("CodigoFPago", "F.Pago", 790, 6, 50, 40);
@@ -231,14 +200,8 @@ void TfPEDIPEDI::CrearCabecera()
         l.setMinimumSize(120, 23);
     });
     EditCabecera("PlazoEntrega", "Plazo", 626, 36, 44, 120);
-    EditCabecera("Nombre", "Nombre", 10, 66, 56, 180);
-    EditCabecera("RazonSocial", "Razón Social", 256, 66, 86, 240);
-    EditCabecera("Poblacion", "Población", 592, 66, 66, 150);
-    EditCabecera("Direccion", "Dirección", 10, 96, 68, 252);
-    EditCabecera("CodigoPostal", "C.P.", 340, 96, 34, 60);
-    EditCabecera("Provincia", "Provincia", 444, 96, 64, 130);
+    EditsNombreDireccion();
     EditCabecera("Pais", "País", 648, 96, 34, 130);
-    EditCodigoCliente->SetOnExit([this](TComponent *Sender) { EditCodigoClienteExit(Sender); });
     auto *fecha = dynamic_cast<TDBEdit *>(FindComponent(QStringLiteral("EditFecha")));
     fecha->SetOnEnter([this](TComponent *Sender) { EditFechaEnter(Sender); });
     fecha->SetOnExit([this](TComponent *Sender) { EditFechaEnter(Sender); });
@@ -274,38 +237,11 @@ void TfPEDIPEDI::FormCreatePedido(TComponent *Sender)
     if (!Table1->Active())
         return;
     // Versions only where they are kept.
-    PrepararDocumento(reglas_->CamposModificados, reglas_->ListasColumnas, [](const QString &Campo) {
-        return Campo == u"Version" && (!MDAlmacen || !MDAlmacen->ControlVersion());
-    });
+    PrepararDocumento(
+        [](const QString &Campo) { return Campo == u"Version" && (!MDAlmacen || !MDAlmacen->ControlVersion()); });
 }
 
 // ---- the header ----
-
-bool TfPEDIPEDI::NumeroDeSerie(const QString &Codigo, int &Numero)
-{
-    return reglas_->NumeroDeSerie(Codigo, Numero);
-}
-
-void TfPEDIPEDI::SinSerie()
-{
-    reglas_->FormaPagoSerie = 0;
-    reglas_->ModalidadIVASerie.clear();
-}
-
-bool TfPEDIPEDI::ClaveValida(const QString &Texto)
-{
-    return TReglasPedido::NumeroEnRango(Texto);
-}
-
-bool TfPEDIPEDI::ValidacionClave()
-{
-    return reglas_->ValidacionCabecera(false);
-}
-
-bool TfPEDIPEDI::DefectosCliente(int CodigoCliente, bool Silencioso)
-{
-    return reglas_->DefectosCliente(CodigoCliente, Silencioso);
-}
 
 void TfPEDIPEDI::EditFechaEnter(TComponent *)
 {
@@ -345,12 +281,7 @@ void TfPEDIPEDI::MostrarLineasAplazadas()
 
 void TfPEDIPEDI::EliminarDocumentoClick(TComponent *)
 {
-    if (Editando(Table1) || Editando(Table2) || Table1->IsEmpty())
-        return;
-    QString respuesta;
-    MensajeConfirmacion(QStringLiteral("¿Está seguro de querer eliminar el registro y todas sus líneas?"),
-                        QStringLiteral("NO"), respuesta);
-    if (respuesta != u"SI")
+    if (Editando(Table1) || Editando(Table2) || Table1->IsEmpty() || !EliminacionConfirmada())
         return;
     const QString numero = CampoClave()->AsString();
     if (!EjecutarSentenciaSQL(QStringLiteral("SELECT NumeroAlbaran FROM LALBARAN   WHERE NumeroRegistro = ") + numero,
@@ -366,30 +297,13 @@ void TfPEDIPEDI::EliminarDocumentoClick(TComponent *)
         MensajeAviso(QStringLiteral("¡ Hay otra transacción activa en curso !. Debe finalizarla previamente."));
         return;
     }
-    QString motivo;
     bool eliminado = false;
     {
-        TTransaccion transaccion;
         reglas_->MotivoGrabacion = QStringLiteral("ModificacionCabecera");
         const auto fin = OnScopeExit([this] { reglas_->MotivoGrabacion.clear(); });
-        try {
-            Table2->DisableControls();
-            const auto habilitar = OnScopeExit([this] { Table2->EnableControls(); });
-            Table2->First();
-            while (!Table2->IsEmpty())
-                Table2->Delete();
-            ModuloDatos->EliminarRegistrosAsociados(Table1);
-            Table1->Delete();
-            eliminado = transaccion.Finalizar();
-        } catch (const EAbort &) {
-        } catch (const std::exception &e) {
-            motivo = QString::fromUtf8(e.what());
-        }
-    }
-    if (!motivo.isEmpty()) {
-        MensajeAviso(QStringLiteral("Se ha producido un error eliminando el registro ") + numero +
-                     QStringLiteral(". Motivo: ") + motivo);
-        MensajeAviso(QStringLiteral("¡ La transacción no ha sido completada ! Inténtelo de nuevo."));
+        eliminado =
+            EliminarDocumentoYLineas(QStringLiteral("Se ha producido un error eliminando el registro ") + numero + u'.',
+                                     [this] { ModuloDatos->EliminarRegistrosAsociados(Table1); });
     }
     if (!eliminado) {
         // What the tables still show is read back from the file.
@@ -553,13 +467,6 @@ void TfPEDIPEDI::MostrarPie(const std::optional<TTotalesPedido> &Leidos)
 }
 
 // ---- the lines ----
-
-bool TfPEDIPEDI::ValidacionLineaOK(bool Todas)
-{
-    if (Editando(Table1) || SaliendoPorCancelar())
-        return true;
-    return reglas_->ValidacionLinea(Todas ? QString() : CampoSeleccionado());
-}
 
 void TfPEDIPEDI::Table2BeforeInsert(TDataSet *)
 {

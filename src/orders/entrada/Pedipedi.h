@@ -49,10 +49,9 @@ public:
            *EditTotalRegistro = nullptr;
 
     TSpeedButton *pbImportar2_Oferta = nullptr, *pbDuplicar = nullptr, *pbAplicar_Promociones = nullptr,
-                 *pbDinero_SolicitarPagoTPVVirtual = nullptr, *pbMailing_EnviarEMail = nullptr,
-                 *pbImprimir_ConDialogo = nullptr, *pbImprimir2 = nullptr, *pbGrid_Zoom = nullptr,
-                 *pbImportar = nullptr, *pbExportar = nullptr, *pbWord = nullptr, *pbBorrar_DocumentoWord = nullptr,
-                 *pbExportar_EDI = nullptr, *pb_FTP = nullptr;
+                 *pbDinero_SolicitarPagoTPVVirtual = nullptr, *pbImprimir_ConDialogo = nullptr, *pbImprimir2 = nullptr,
+                 *pbGrid_Zoom = nullptr, *pbImportar = nullptr, *pbExportar = nullptr, *pbWord = nullptr,
+                 *pbBorrar_DocumentoWord = nullptr, *pbExportar_EDI = nullptr, *pb_FTP = nullptr;
     TMenuItem *VerDetalledeCantidadEnviada1 = nullptr, *CambiarlaFechadeEntregaaTodaslasLneas1 = nullptr,
               *CambiarelEstadoaTodaslasLneasnoTerminadas1 = nullptr, *IntroduccindeEstructurasVariables1 = nullptr;
 
@@ -81,8 +80,6 @@ public:
     void DataSource1DataChangePedido(TField *Field);
     // The order's state and totals in the header and the footer.
     void MostrarTotales() override;
-    // The line checks for the grid's selected column (Todas: the post's).
-    bool ValidacionLineaOK(bool Todas) override;
 
     // ---- actions (PedipediAcciones.cpp) ----
     // Quotation lines chosen in "Seleccionar las Ofertas a Incorporar" into
@@ -145,11 +142,6 @@ public:
 protected:
     void ComprobarRegistro() override;
     bool Series() const override;
-    bool NumeroDeSerie(const QString &Codigo, int &Numero) override;
-    void SinSerie() override;
-    bool ClaveValida(const QString &Texto) override;
-    bool ValidacionClave() override;
-    bool DefectosCliente(int CodigoCliente, bool Silencioso) override;
 
 private:
     void CrearCabecera();
@@ -192,7 +184,7 @@ private:
     // A text of the order parameters (PARAPEDI), trimmed; empty when missing.
     QString ParametroPedidos(const QString &Campo) const;
 
-    std::unique_ptr<TReglasPedido> reglas_;
+    TReglasPedido *reglas_ = nullptr; // the form's rules (CrearReglas)
     std::unique_ptr<THojaStocks> hojaStocks_;
     TDataSetState estadoCabecera_ = TDataSetState::dsInactive;
     bool regrabar_ = false;

@@ -31,26 +31,21 @@ namespace qvn {
 
 void TfPEDIPEDI::CrearAcciones()
 {
-    const auto accion = [this](void (TfPEDIPEDI::*Click)(TComponent *)) {
-        return [this, Click](TComponent *Sender) { (this->*Click)(Sender); };
-    };
     pbImportar2_Oferta = BotonAccion("pbImportar2_Oferta", "Ofertas", "Importar ofertas a cliente", 72,
-                                     accion(&TfPEDIPEDI::pbImportar2_OfertaClick));
+                                     &TfPEDIPEDI::pbImportar2_OfertaClick);
     pbDuplicar = BotonAccion("pbDuplicar", "Duplicar", "Duplicar el pedido actual en otro nuevo", 72,
-                             accion(&TfPEDIPEDI::pbDuplicarClick));
+                             &TfPEDIPEDI::pbDuplicarClick);
     pbAplicar_Promociones = BotonAccion("pbAplicar_Promociones", "Promociones", "Aplicar Promociones", 88,
-                                        accion(&TfPEDIPEDI::pbAplicar_PromocionesClick));
+                                        &TfPEDIPEDI::pbAplicar_PromocionesClick);
     pbDinero_SolicitarPagoTPVVirtual =
         BotonAccion("pbDinero_SolicitarPagoTPVVirtual", "Pago TPV", "Solicitar el Pago mediante el TPV Virtual", 72,
-                    accion(&TfPEDIPEDI::pbDinero_SolicitarPagoTPVVirtualClick));
-    pbMailing_EnviarEMail =
-        BotonAccion("pbMailing_EnviarEMail", "E-Mail", "Enviar el documento en formato PDF por Correo Electrónico", 64,
-                    accion(&TfPEDIPEDI::pbMailing_EnviarEMailClick));
+                    &TfPEDIPEDI::pbDinero_SolicitarPagoTPVVirtualClick);
+    BotonCorreo(&TfPEDIPEDI::pbMailing_EnviarEMailClick);
     pbImprimir_ConDialogo =
         BotonAccion("pbImprimir_ConDialogo", "Imprimir...", "Imprimir el pedido actual solicitando diálogo", 80,
-                    accion(&TfPEDIPEDI::pbImprimir_ConDialogoClick));
+                    &TfPEDIPEDI::pbImprimir_ConDialogoClick);
     pbImprimir2 = BotonAccion("pbImprimir2", "Imprimir", "Imprimir el pedido actual directamente", 72,
-                              accion(&TfPEDIPEDI::pbImprimir2Click));
+                              &TfPEDIPEDI::pbImprimir2Click);
 
     const auto item = [this](const char *Nombre, const char *Titulo, void (TfPEDIPEDI::*Click)(TComponent *)) {
         return ItemLineas(Nombre, Titulo, Click);
@@ -116,7 +111,7 @@ void TfPEDIPEDI::pbDuplicarClick(TComponent *)
         return;
     const QDate nuevaFecha = TextoAFechaHora(fecha).ToQDateTime().date();
 
-    SinSerie();
+    reglas_->SinSerie();
     QString numero;
     if (Series()) {
         QString serie = QString::number(ModuloDatos->GetSerie(CampoClave()->AsLargeInt(), {}));

@@ -31,27 +31,23 @@ namespace ap = accionespedido;
 
 void TfPEDIPEDI::CrearEnlaces()
 {
-    const auto accion = [this](void (TfPEDIPEDI::*Click)(TComponent *)) {
-        return [this, Click](TComponent *Sender) { (this->*Click)(Sender); };
-    };
-    pbGrid_Zoom = BotonAccion("pbGrid_Zoom", "Zoom", "Activar/Desactivar el zoom de rejilla", 52,
-                              accion(&TfPEDIPEDI::pbGrid_ZoomClick));
+    pbGrid_Zoom =
+        BotonAccion("pbGrid_Zoom", "Zoom", "Activar/Desactivar el zoom de rejilla", 52, &TfPEDIPEDI::pbGrid_ZoomClick);
     pbGrid_Zoom->setCheckable(true);
     pbImportar = BotonAccion("pbImportar", "Importar", "Importar registros de pedido desde un fichero de texto (ASCII)",
-                             68, accion(&TfPEDIPEDI::pbImportarClick));
+                             68, &TfPEDIPEDI::pbImportarClick);
     pbExportar =
         BotonAccion("pbExportar", "Exportar", "Exportar los registros de pedido activos a un fichero de texto (ASCII)",
-                    68, accion(&TfPEDIPEDI::pbExportarClick));
-    pbWord =
-        BotonAccion("pbWord", "Word", "Crear/Revisar documento Word adjunto", 52, accion(&TfPEDIPEDI::pbWordClick));
+                    68, &TfPEDIPEDI::pbExportarClick);
+    pbWord = BotonAccion("pbWord", "Word", "Crear/Revisar documento Word adjunto", 52, &TfPEDIPEDI::pbWordClick);
     pbBorrar_DocumentoWord = BotonAccion("pbBorrar_DocumentoWord", "Borrar Word", "Eliminar el documento Word adjunto",
-                                         84, accion(&TfPEDIPEDI::pbBorrar_DocumentoWordClick));
+                                         84, &TfPEDIPEDI::pbBorrar_DocumentoWordClick);
     pbExportar_EDI =
         BotonAccion("pbExportar_EDI", "EDI", "Generar Mensaje EDI de Respuesta de Pedido en formato ORDRSP", 44,
-                    accion(&TfPEDIPEDI::pbExportar_EDIClick));
-    pb_FTP = BotonAccion("pb_FTP", "FTP", "Consulta del Buzón FTP", 44, accion(&TfPEDIPEDI::pb_FTPClick));
+                    &TfPEDIPEDI::pbExportar_EDIClick);
+    pb_FTP = BotonAccion("pb_FTP", "FTP", "Consulta del Buzón FTP", 44, &TfPEDIPEDI::pb_FTPClick);
     if (TMenuItem *listado = Item(QStringLiteral("ListadoProgramable1")))
-        listado->SetOnClick(accion(&TfPEDIPEDI::ListadoProgramablePedidoClick));
+        listado->SetOnClick([this](TComponent *Sender) { ListadoProgramablePedidoClick(Sender); });
 
     if (TTabSheet *stocks = Pagina(QStringLiteral("PagStocks"))) {
         hojaStocks_ = std::make_unique<THojaStocks>(*this, stocks);
@@ -63,13 +59,13 @@ void TfPEDIPEDI::CrearEnlaces()
                 e.SetReadOnly(true);
                 e.setAlignment(Qt::AlignRight);
             });
-        pbAccederA_DisponibilidadComponentes =
-            Add<TSpeedButton>(stocks, QStringLiteral("pbAccederA_DisponibilidadComponentes"),
-                              TBounds{x + 158, 25, 110, 25}, [&](TSpeedButton &b) {
-                                  b.SetCaption(QStringLiteral("Componentes..."));
-                                  b.SetHint(QStringLiteral("Acceso a la Disponibilidad de Componentes"));
-                                  b.SetOnClick(accion(&TfPEDIPEDI::pbAccederA_DisponibilidadComponentesClick));
-                              });
+        pbAccederA_DisponibilidadComponentes = Add<TSpeedButton>(
+            stocks, QStringLiteral("pbAccederA_DisponibilidadComponentes"), TBounds{x + 158, 25, 110, 25},
+            [&](TSpeedButton &b) {
+                b.SetCaption(QStringLiteral("Componentes..."));
+                b.SetHint(QStringLiteral("Acceso a la Disponibilidad de Componentes"));
+                b.SetOnClick([this](TComponent *Sender) { pbAccederA_DisponibilidadComponentesClick(Sender); });
+            });
     }
     // Not for every line a re-post passes: the grid goes back to its line after it.
     Table2->SetAfterScroll([this](TDataSet *) {
@@ -110,8 +106,7 @@ void TfPEDIPEDI::CargarVersionesArticulo()
         ListaColumnaLineas(
             QStringLiteral("Version"),
             TReglasAlbaran::VersionesArticulo(
-                Table2->Active() ? Table2->FieldByName(QStringLiteral("CodigoArticulo"))->AsString() : QString()),
-            reglas_->ListasColumnas);
+                Table2->Active() ? Table2->FieldByName(QStringLiteral("CodigoArticulo"))->AsString() : QString()));
 }
 
 void TfPEDIPEDI::DataSource2DataChange(TField *Field)

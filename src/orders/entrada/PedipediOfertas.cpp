@@ -12,6 +12,7 @@
 #include <genew/modulo/ModuloDatos.h>
 #include <orders/MDPedidos.h>
 #include <platform/base/Exception.h>
+#include <platform/data/DatabaseError.h>
 #include <platform/data/Field.h>
 #include <platform/os/Clock.h>
 #include <platform/rtl/ScopeGuard.h>
@@ -34,7 +35,7 @@ void TfPEDIPEDI::pbImportar2_OfertaClick(TComponent *)
         MensajeAviso(QStringLiteral("¡Debe eliminar los filtros antes de realizar este proceso!"));
         return;
     }
-    SinSerie();
+    reglas_->SinSerie();
     QString respuesta;
     MensajeConfirmacion(QStringLiteral("¿ Desea crear un nuevo pedido ?"), QStringLiteral("NO"), respuesta);
     const bool nuevo = respuesta == u"SI";
@@ -69,7 +70,7 @@ void TfPEDIPEDI::ImportarLineasOferta(const QList<TLineaElegida> &Lineas, bool N
             MensajePedirTexto(QStringLiteral("Introduzca la Serie por Defecto:"), serie);
             const int codigo = serie.trimmed().toInt();
             // An unknown series has no number to give: nothing is imported.
-            if (!NumeroDeSerie(QString::number(codigo), numero))
+            if (!reglas_->NumeroDeSerie(QString::number(codigo), numero))
                 return;
         } else
             numero = MDPedidos->NuevoNumeroRegistro(0);
@@ -200,7 +201,7 @@ bool TfPEDIPEDI::LineaDesdeOferta(const TLineaElegida &Elegida)
                 hecho = transaccion.Finalizar();
         } catch (const EAbort &) {
         } catch (const std::exception &e) {
-            motivo = QString::fromUtf8(e.what()).toUpper().contains(u"PRIMARY KEY")
+            motivo = ClaveViolada(e) == TClaveViolada::Primaria
                          ? QStringLiteral("¡ El registro ya existe !")
                          : QStringLiteral("¡ El estado de la oferta no ha sido actualizado !");
         }

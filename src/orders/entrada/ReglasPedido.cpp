@@ -199,16 +199,6 @@ bool TReglasPedido::NumeroDeSerie(const QString &Codigo, int &Numero)
     return true;
 }
 
-bool TReglasPedido::NumeroEnRango(const QString &Texto)
-{
-    bool entero = false;
-    const qint64 valor = Texto.trimmed().toLongLong(&entero);
-    if (entero && valor >= 1 && valor <= 999999999)
-        return true;
-    MensajeAviso(QStringLiteral("¡ El valor debe estar entre 1 y 999999999 !"));
-    return false;
-}
-
 bool TReglasPedido::DefectosCliente(int CodigoCliente, bool Silencioso)
 {
     return AsignarDefectosCliente(Cabecera, CodigoCliente, FormaPagoSerie, ModalidadIVASerie,

@@ -9,7 +9,7 @@
 
 #include <orders/TotalesPedido.h>
 #include <platform/rtl/Decimal.h>
-#include <sales/ReglasDocumento.h>
+#include <sales/ReglasDocumentoVenta.h>
 
 #include <QMap>
 #include <QPair>
@@ -23,10 +23,10 @@ class TDataSet;
 class TField;
 class TQVNTable;
 
-class TReglasPedido : public TReglasDocumento
+class TReglasPedido : public TReglasDocumentoVenta
 {
 public:
-    using TReglasDocumento::TReglasDocumento;
+    using TReglasDocumentoVenta::TReglasDocumentoVenta;
 
     // The form's state the rules read and keep.
     QString ForzadoRecalculoLineasPedido;
@@ -36,14 +36,13 @@ public:
 
     // ---- header ----
     // The number a series code proposes; false with "¡ No existe la Serie !".
-    bool NumeroDeSerie(const QString &Codigo, int &Numero);
-    // The range of the order number; false with its warning.
-    static bool NumeroEnRango(const QString &Texto);
+    bool NumeroDeSerie(const QString &Codigo, int &Numero) override;
     // The customer's defaults into the header being edited; false (and
     // "¡ No existe el cliente !" unless Silencioso) when there is no customer.
-    bool DefectosCliente(int CodigoCliente, bool Silencioso = false);
+    bool DefectosCliente(int CodigoCliente, bool Silencioso = false) override;
     // The header checks; DesdeGrabacion for the post's own call.
     bool ValidacionCabecera(bool DesdeGrabacion);
+    bool ValidacionClave() override { return ValidacionCabecera(false); }
     // Whether the post of an edited header must re-post its lines.
     bool CabeceraAfectaLineas() const;
 
@@ -51,7 +50,7 @@ public:
     // The next user line number (below 9000) and the state of a new line.
     void NuevaLinea();
     // The line checks for the grid's selected field (empty: the post's, all of them).
-    bool ValidacionLinea(const QString &CampoSeleccionado);
+    bool ValidacionLinea(const QString &CampoSeleccionado) override;
     // Prices the line being edited for the selected field (empty: the post).
     void CalculoLineaPedido(const QString &CampoSeleccionado);
     // Appends priced lines for the total: the multiples of the article's

@@ -54,7 +54,8 @@ bool Entero(const QString &Texto, int &Valor)
 
 } // namespace
 
-TReglasPedidoArticulo::TReglasPedidoArticulo(TQVNTable *Pedido, TQVNTable *Lineas_) : TReglasDocumento(Pedido, Lineas_)
+TReglasPedidoArticulo::TReglasPedidoArticulo(TQVNTable *Pedido, TQVNTable *Lineas_)
+    : TReglasDocumentoVenta(Pedido, Lineas_)
 {}
 
 TReglasPedidoArticulo::~TReglasPedidoArticulo() = default;

@@ -7,7 +7,7 @@
 // form ends it once the line is stored or refused (FinalizarGrabacion).
 #pragma once
 
-#include <sales/ReglasDocumento.h>
+#include <sales/ReglasDocumentoVenta.h>
 
 #include <array>
 #include <memory>
@@ -16,7 +16,7 @@ namespace qvn {
 
 class TTransaccion;
 
-class TReglasPedidoArticulo : public TReglasDocumento
+class TReglasPedidoArticulo : public TReglasDocumentoVenta
 {
 public:
     // Pedido: the header table the rules find, append and edit; Lineas: the lines shown.
@@ -43,7 +43,7 @@ public:
     // the customer's order reference.
     void NuevaLinea(const QString &Articulo, const QString &Cliente);
     // The line checks for the grid's selected field (empty: all, before a post).
-    bool ValidacionLinea(const QString &CampoSeleccionado);
+    bool ValidacionLinea(const QString &CampoSeleccionado) override;
 
     // The header of a new line before its post: the newest order of the
     // customer with the line's reference, or (none, or CreacionIncondicional)

@@ -203,6 +203,30 @@ TEST_F(Transacciones, AnotherOpenTransactionIsWarnedAboutAndJoined)
     EXPECT_TRUE(IntentarFinalizarTransaccionOK());
     EXPECT_TRUE(IntentarFinalizarTransaccionOK());
     EXPECT_FALSE(TransaccionIniciada);
+
+    // Scoped, the same warning; left unfinished inside the other, it fails the whole unit of work.
+    datos.mensajes.Mostrados.clear();
+    {
+        TTransaccion sola = TTransaccion::AvisandoOtraEnCurso();
+        EXPECT_EQ(Insertar(1), QString());
+        EXPECT_TRUE(sola.Finalizar());
+    }
+    EXPECT_TRUE(datos.mensajes.Mostrados.isEmpty());
+    {
+        TTransaccion externa;
+        EXPECT_EQ(Insertar(2), QString());
+        {
+            TTransaccion interna = TTransaccion::AvisandoOtraEnCurso();
+            EXPECT_TRUE(interna.Iniciada());
+            EXPECT_EQ(Insertar(3), QString());
+        }
+        EXPECT_FALSE(externa.Finalizar());
+    }
+    EXPECT_EQ(Textos(),
+              (QStringList{QStringLiteral("¡ Hay otra transacción activa en curso !. Debe finalizarla previamente."),
+                           NoCompletada}));
+    EXPECT_EQ(Guardadas(), QStringList{QStringLiteral("1")});
+    EXPECT_FALSE(TransaccionIniciada);
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <orders/entrada/Pedipedi.h>
 #include <orders/listados/EnlacesPedidos.h>
 #include <platform/base/Exception.h>
+#include <platform/ui/DBCtrls.h>
 #include <platform/ui/DBGrids.h>
 #include <platform/ui/Menus.h>
 #include <platform/ui/ModalScript.h>
@@ -101,6 +102,39 @@ TEST_F(PedipediTest, AnOrderGoesWithItsLinesOrNotAtAll)
     form->EliminarDocumentoClick(nullptr);
     EXPECT_EQ(Filas(), QStringLiteral("1/3"));
     EXPECT_EQ(EscalarEmpresa("SELECT MIN(NumeroRegistro) FROM LPEDIDO").toInt(), 2);
+}
+
+// Without series the number is typed: any whole number of the order's range, an existing one refused.
+TEST_F(PedipediTest, ATypedOrderNumberStaysInItsRange)
+{
+    const QString fueraDeRango = QStringLiteral("¡ El valor debe estar entre 1 y 999999999 !");
+    const struct
+    {
+        const char *texto;
+        QString aviso;
+    } casos[] = {{"999999999", QString()},
+                 {"1", QStringLiteral("¡ Ya existe el registro !")},
+                 {"0", fueraDeRango},
+                 {"1000000000", fueraDeRango},
+                 {"-3", fueraDeRango}};
+    for (const auto &c : casos) {
+        form->AgregarDocumentoClick(nullptr);
+        ASSERT_EQ(form->Table1->State(), TDataSetState::dsInsert) << c.texto;
+        mensajes.Mostrados.clear();
+        form->EditCodigo->setText(QString::fromLatin1(c.texto));
+        bool aceptado = true;
+        try {
+            form->CampoClaveDocumentoExit(nullptr);
+        } catch (const EAbort &) {
+            aceptado = false;
+        }
+        EXPECT_EQ(aceptado, c.aviso.isEmpty()) << c.texto;
+        EXPECT_EQ(mensajes.Textos().join(u'|'), c.aviso) << c.texto;
+        if (aceptado) {
+            EXPECT_EQ(form->CampoClave()->AsString(), QString::fromLatin1(c.texto));
+        }
+        form->pbCancelarDocumentoClick(nullptr);
+    }
 }
 
 TEST_F(PedipediTest, TheFooterShowsTheTotalsWithTheProgramsSeparators)
@@ -501,6 +535,33 @@ TEST_F(OfertasPedidoTest, QuotationLinesBecomeANewOrderAndTakeTheirStates)
     EXPECT_EQ(EstadosOferta(41), QStringLiteral("Denegada Aceptada Ofertada Aceptada"));
     EXPECT_EQ(Filas(), QStringLiteral("3/8"));
     EXPECT_EQ(mensajes.Lineas(), QStringList{QStringLiteral("C:No existe el Artículo. ¿Desea crearlo ahora?")});
+}
+
+// A line whose key another took meanwhile is told as an existing record, any other failure of its write as its
+// quotation's state not updated; neither keeps the line or changes the state.
+TEST_F(OfertasPedidoTest, ALineWhoseKeyIsTakenIsToldAsAnExistingRecord)
+{
+    const struct
+    {
+        const char *Disparador;
+        QString Aviso;
+    } casos[] = {
+        {"INSERT INTO LPEDIDO (NumeroRegistro, Linea, CodigoArticulo, Cantidad, Estado) VALUES (NEW.NumeroRegistro, "
+         "NEW.Linea, 'B', 1, 'Pendiente')",
+         QStringLiteral("¡ El registro ya existe !")},
+        {"SELECT RAISE(ABORT, 'disco lleno')", QStringLiteral("¡ El estado de la oferta no ha sido actualizado !")},
+    };
+    for (const auto &c : casos) {
+        Sqlite3(QStringLiteral("CREATE TRIGGER OcupaLinea BEFORE INSERT ON LPEDIDO WHEN NEW.NumeroOferta = 40 BEGIN "
+                               "%1; END")
+                    .arg(QLatin1String(c.Disparador)));
+        mensajes.Mostrados.clear();
+        form->ImportarLineasOferta({Elegida(40, 1, "3", "Aceptada")}, false, true);
+        Sqlite3(QStringLiteral("DROP TRIGGER OcupaLinea"));
+        EXPECT_EQ(mensajes.Textos(QStringLiteral("A")), QStringList{c.Aviso}) << c.Disparador;
+        EXPECT_EQ(Filas(), QStringLiteral("2/6")) << c.Disparador;
+        EXPECT_EQ(EstadosOferta(40), QStringLiteral("Ofertada Ofertada")) << c.Disparador;
+    }
 }
 
 TEST_F(OfertasPedidoTest, TheDialogHandsOverTheMarkedLinesOrNothing)

@@ -238,22 +238,6 @@ TEST_F(ReglasPedidoTest, ASeriesNumbersTheOrderInsideItsBlock)
     EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("¡La serie ha agotado su numeración!")});
 }
 
-TEST_F(ReglasPedidoTest, TheOrderNumberStaysInItsRange)
-{
-    const struct
-    {
-        const char *texto;
-        bool valido;
-    } casos[] = {{"1", true}, {"999999999", true}, {"0", false}, {"1000000000", false}, {"-3", false}};
-    for (const auto &c : casos) {
-        mensajes.Mostrados.clear();
-        EXPECT_EQ(TReglasPedido::NumeroEnRango(QString::fromLatin1(c.texto)), c.valido) << c.texto;
-        EXPECT_EQ(mensajes.Textos(),
-                  c.valido ? QStringList() : QStringList{QStringLiteral("¡ El valor debe estar entre 1 y 999999999 !")})
-            << c.texto;
-    }
-}
-
 TEST_F(ReglasPedidoTest, TheCustomerBringsItsDefaultsAndOnlyAddressOne)
 {
     const struct
@@ -662,6 +646,14 @@ TEST_F(ReglasPedidoTest, EveryFieldNamedByTheRulesIsItsOwn)
     comprobar(0, 5, false);
     comprobar(0, nombres.size(), false);
     comprobar(0, nombres.size(), true);
+    // A name built at run time, one buffer holding each name in turn: each text finds its own field, never the
+    // one the buffer's earlier text found.
+    char nombre[64];
+    for (int vuelta = 0; vuelta < 2; ++vuelta)
+        for (TField *campo : lineas->FieldList()) {
+            qstrncpy(nombre, campo->FieldName().toUtf8().constData(), sizeof nombre);
+            EXPECT_EQ(campos.L(nombre), campo) << nombre;
+        }
 }
 
 // The order's net weight is stored as its lines give it, whatever the header held and the file stored before.

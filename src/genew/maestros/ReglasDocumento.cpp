@@ -5,21 +5,40 @@
 #include <platform/data/Field.h>
 
 #include <algorithm>
+#include <string_view>
 
 namespace qvn {
 
 TReglasDocumento::TReglasDocumento(TQVNTable *Cabecera_, TQVNTable *Lineas_) : Cabecera(Cabecera_), Lineas(Lineas_)
 {}
 
+TReglasDocumento::~TReglasDocumento() = default;
+
+bool TReglasDocumento::NumeroDeSerie(const QString &, int &)
+{
+    MensajeAviso(QStringLiteral("¡ No existe la Serie !"));
+    return false;
+}
+
+bool TReglasDocumento::DefectosCliente(int, bool)
+{
+    return true;
+}
+
+bool TReglasDocumento::ValidacionLinea(const QString &)
+{
+    return true;
+}
+
 namespace {
 
-// The place of a literal among places (a power of two of them, never all taken): its own, else the first free
-// one from where its address's bits, spread over all, point.
-template <typename TLugar> TLugar &LugarLiteral(std::vector<TLugar> &Lugares, const char *Nombre)
+// The place of a name among places (a power of two of them, never all taken): its own, else the first free one
+// from where its hash points.
+template <typename TLugar> TLugar &LugarNombre(std::vector<TLugar> &Lugares, std::size_t Hash, std::string_view Nombre)
 {
     const std::size_t mascara = Lugares.size() - 1;
-    std::size_t i = std::size_t((quint64(quintptr(Nombre)) * 0x9E3779B97F4A7C15ULL) >> 32) & mascara;
-    while (Lugares[i].Literal && Lugares[i].Literal != Nombre)
+    std::size_t i = Hash & mascara;
+    while (Lugares[i].Campo && (Lugares[i].Hash != Hash || Lugares[i].Texto != Nombre))
         i = (i + 1) & mascara;
     return Lugares[i];
 }
@@ -31,28 +50,36 @@ TField *TReglasDocumento::Campo(const TQVNTable &Tabla, TCamposHallados &Hallado
     // The rules name the fields many times for each line: the field a name found serves again while the
     // table holds it at the same place under that name (an opening may make its fields anew). The name kept
     // shares the field's own storage until the field is named anew, and a text in that storage is that name.
+    // The name's length and hash in one pass over it (FNV-1a): the names are short, and a general hash
+    // costs more than the rest of the look-up.
+    std::size_t hash = 14695981039346656037ULL;
+    const char *fin = Nombre;
+    for (; *fin; ++fin)
+        hash = (hash ^ static_cast<unsigned char>(*fin)) * 1099511628211ULL;
+    const std::string_view nombre(Nombre, std::size_t(fin - Nombre));
     std::vector<TCampoHallado> &lugares = Hallados.Lugares;
     if (!lugares.empty()) {
-        const TCampoHallado &c = LugarLiteral(lugares, Nombre);
-        if (c.Literal && c.Posicion < Tabla.FieldCount() && Tabla.Fields(c.Posicion) == c.Campo) {
-            const QString &nombre = c.Campo->FieldName();
-            if ((nombre.constData() == c.Nombre.constData() && nombre.size() == c.Nombre.size()) || nombre == c.Nombre)
+        const TCampoHallado &c = LugarNombre(lugares, hash, nombre);
+        if (c.Campo && c.Posicion < Tabla.FieldCount() && Tabla.Fields(c.Posicion) == c.Campo) {
+            const QString &propio = c.Campo->FieldName();
+            if ((propio.constData() == c.Nombre.constData() && propio.size() == c.Nombre.size()) || propio == c.Nombre)
                 return c.Campo;
         }
     }
-    TField *campo = Tabla.FieldByName(QString::fromUtf8(Nombre));
+    TField *campo = Tabla.FieldByName(QString::fromUtf8(nombre.data(), qsizetype(nombre.size())));
     const std::vector<TField *> &campos = Tabla.FieldList();
     if (2 * (Hallados.Usados + 1) > qsizetype(lugares.size())) {
         std::vector<TCampoHallado> mayor(lugares.empty() ? 64 : 2 * lugares.size());
         for (TCampoHallado &c : lugares)
-            if (c.Literal)
-                LugarLiteral(mayor, c.Literal) = std::move(c);
+            if (c.Campo)
+                LugarNombre(mayor, c.Hash, c.Texto) = std::move(c);
         lugares.swap(mayor);
     }
-    TCampoHallado &c = LugarLiteral(lugares, Nombre);
-    if (!c.Literal)
+    TCampoHallado &c = LugarNombre(lugares, hash, nombre);
+    if (!c.Campo)
         ++Hallados.Usados;
-    c = {Nombre, campo, int(std::find(campos.begin(), campos.end(), campo) - campos.begin()), campo->FieldName()};
+    c = {std::string(nombre), hash, campo, int(std::find(campos.begin(), campos.end(), campo) - campos.begin()),
+         campo->FieldName()};
     return campo;
 }
 
