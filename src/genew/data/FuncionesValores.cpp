@@ -132,6 +132,13 @@ double TextoAFloat(const QString &texto, const QString &opciones)
     return StrToFloatDef(t, 0);
 }
 
+std::optional<Decimal> TextoADecimal(const QString &texto)
+{
+    if (texto.trimmed().isEmpty())
+        return std::nullopt;
+    return StrToDecimal(texto);
+}
+
 TDateTime TextoAFechaHora(const QString &texto)
 {
     TDateTime fecha;
@@ -263,6 +270,16 @@ bool EsNumeroValido(const QString &texto, const QString &titulo)
     if (!titulo.isEmpty())
         MensajeAviso(QStringLiteral("¡El valor de ") + titulo + QStringLiteral(" es incorrecto! Repita por favor."));
     return false;
+}
+
+std::optional<Decimal> NumeroValido(const QString &texto, const QString &titulo)
+{
+    Decimal valor;
+    if (TryStrToDecimal(texto, valor))
+        return valor;
+    if (!titulo.isEmpty())
+        MensajeAviso(QStringLiteral("¡El valor de ") + titulo + QStringLiteral(" es incorrecto! Repita por favor."));
+    return std::nullopt;
 }
 
 bool EsEnteroCortoValido(const QString &texto, const QString &titulo)

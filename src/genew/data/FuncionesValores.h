@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 namespace qvn {
 
@@ -26,6 +27,11 @@ QString NombreDiaSemana(int dia);
 // 0 when the text is not a number. "PuntoDecimal": the text uses "." for the
 // decimals and "," for thousands; else the user's thousands separator is dropped.
 double TextoAFloat(const QString &texto, const QString &opciones = QString());
+// A number as the user writes it, read straight into its exact value
+// (StrToDecimal: "1.234,56", "-0,01", "1e3"): std::nullopt for a blank text;
+// a text that is not a number, or has more than 38 digits, raises
+// EConvertError, never gives 0.
+std::optional<Decimal> TextoADecimal(const QString &texto);
 TDateTime TextoAFechaHora(const QString &texto);
 // The literal of a value inside INSERT and UPDATE texts, quoted unless the
 // options hold "Desentrecomillar".
@@ -62,6 +68,9 @@ QString UnidadesEnLetras(const QString &escala, const QString &digitos);
 // Checks that warn (collected in a silent process) when a caption is given.
 bool EsEnteroValido(const QString &texto, const QString &titulo);
 bool EsNumeroValido(const QString &texto, const QString &titulo);
+// The exact number of a typed text (TextoADecimal), or std::nullopt after
+// EsNumeroValido's warning for a text that is not one, a blank one included.
+std::optional<Decimal> NumeroValido(const QString &texto, const QString &titulo);
 bool EsFechaValida(const QString &texto, const QString &titulo);
 // An integer from -32768 to 32767; its warning is EsEnteroValido's.
 bool EsEnteroCortoValido(const QString &texto, const QString &titulo);

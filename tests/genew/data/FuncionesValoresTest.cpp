@@ -1,4 +1,5 @@
 #include <genew/data/FuncionesValores.h>
+#include <platform/rtl/Exceptions.h>
 #include <platform/rtl/Formatting.h>
 #include <support/datos/ConServicioMensajes.h>
 
@@ -33,6 +34,23 @@ TEST_F(Valores, TextToNumberAndDate)
     EXPECT_EQ(TextoAFechaHora("05/03/2026"), EncodeDate(2026, 3, 5));
     EXPECT_EQ(TextoAFechaHora("05/03/2026 10:30"), EncodeDate(2026, 3, 5) + EncodeTime(10, 30, 0, 0));
     EXPECT_TRUE(TextoAFechaHora("x").IsEmpty());
+}
+
+// A typed amount: blank is no value, a text that is not a number an error (never 0), the rest exact.
+TEST_F(Valores, TypedAmountsAreExactOrRefused)
+{
+    EXPECT_EQ(TextoADecimal(QStringLiteral("1.234,56")), Decimal::FromUnits(123456, 2));
+    EXPECT_EQ(TextoADecimal(QStringLiteral("  ")), std::nullopt);
+    for (const char *texto : {"abc", "1.5", "1234567890123456789012345678901234567890"})
+        EXPECT_THROW(TextoADecimal(QString::fromUtf8(texto)), EConvertError) << texto;
+
+    EXPECT_EQ(NumeroValido(QStringLiteral("-0,01"), QStringLiteral("Precio")), Decimal::FromUnits(-1, 2));
+    EXPECT_EQ(NumeroValido(QStringLiteral("abc"), QStringLiteral("Precio")), std::nullopt);
+    EXPECT_EQ(NumeroValido(QString(), QStringLiteral("Cantidad")), std::nullopt);
+    EXPECT_EQ(NumeroValido(QStringLiteral("x"), QString()), std::nullopt);
+    EXPECT_EQ(servicio.Lineas(),
+              (QStringList{QStringLiteral("A:¡El valor de Precio es incorrecto! Repita por favor."),
+                           QStringLiteral("A:¡El valor de Cantidad es incorrecto! Repita por favor.")}));
 }
 
 TEST_F(Valores, ValorSQLLiterals)
