@@ -383,7 +383,7 @@ void TfPEDICPAG::pbTotalesClick(TComponent *)
         Temporal->First();
         Temporal->EnableControls();
     }
-    EditTotalPagos->SetCaption(FormatFloat(SesionAplicacion.PlantillasNumericas[3], Total) + u' ');
+    EditTotalPagos->SetCaption(DisplayFloat(SesionAplicacion.PlantillasNumericas[3], Total) + u' ');
 }
 
 void TfPEDICPAG::pbAccederA_IntroduccionPedidoClick(TComponent *)

@@ -454,7 +454,7 @@ void TFormConsultaVentas::CalcularTotales()
     }
     for (size_t i = 0; i < totales_.size(); ++i)
         totales_[i].second->SetCaption(
-            FormatFloat(SesionAplicacion.PlantillasNumericas[totales_[i].first.Plantilla], sumas[i]) + u' ');
+            DisplayFloat(SesionAplicacion.PlantillasNumericas[totales_[i].first.Plantilla], sumas[i]) + u' ');
     ClientDataSet1->First();
 }
 

@@ -229,8 +229,8 @@ void TfFACTEENV::CalcularTotales()
                                     .value_or(Decimal());
         }
     const QString mascara = SesionAplicacion.PlantillasNumericas[1];
-    EditTotalCantidad->SetCaption(FormatFloat(mascara, cantidad) + u' ');
-    EditTotalBultos->SetCaption(FormatFloat(mascara, SumaBultosLineas) + u' ');
+    EditTotalCantidad->SetCaption(DisplayFloat(mascara, cantidad) + u' ');
+    EditTotalBultos->SetCaption(DisplayFloat(mascara, SumaBultosLineas) + u' ');
 }
 
 bool TfFACTEENV::GrabarBultos(const Decimal &Bultos)

@@ -384,7 +384,7 @@ void TfALMASART::CalcularSituacion()
             Decimal::FromVariant(Movimiento->FieldByName(QStringLiteral("PrecioMedio"))->Value()).value_or(Decimal());
     }
     EditTotalFecha->SetText(fecha);
-    EditTotalStockArticulo->SetText(FormatFloat(QString::fromUtf8(MascaraCantidad), stock));
+    EditTotalStockArticulo->SetText(DisplayFloat(QString::fromUtf8(MascaraCantidad), stock));
     EditTotalPrecioMedio->SetText(FormatFloat(QStringLiteral("#,##0.00##"), precio));
     EditTotalImporte->SetText(FormatFloat(QStringLiteral("#,##0.00"), stock * precio));
     QPalette paleta = EditTotalStockArticulo->palette();

@@ -437,8 +437,8 @@ void TfPEDICWEB::CalculaTotalesConsulta()
         ClientDataSet1->First();
     const QString mascara = SesionAplicacion.PlantillasNumericas[3].isEmpty() ? SesionAplicacion.PlantillaNumerica
                                                                               : SesionAplicacion.PlantillasNumericas[3];
-    EditTotalBaseImponible->SetCaption(FormatFloat(mascara, base) + u' ');
-    EditTotalTotalPedido->SetCaption(FormatFloat(mascara, total) + u' ');
+    EditTotalBaseImponible->SetCaption(DisplayFloat(mascara, base) + u' ');
+    EditTotalTotalPedido->SetCaption(DisplayFloat(mascara, total) + u' ');
 }
 
 void TfPEDICWEB::pbAplicarClick(TComponent *)

@@ -361,10 +361,10 @@ void TfPEDIDPED::CalcularTotales()
         ClientDataSet1->EnableControls();
     }
     const QString &cantidad = SesionAplicacion.PlantillasNumericas[1];
-    EditTotalCantidadPedida->SetCaption(FormatFloat(cantidad, t.Cantidad) + u' ');
-    EditTotalCantidadEnviada->SetCaption(FormatFloat(cantidad, t.CantidadEnviada) + u' ');
-    EditTotalCantidadPendiente->SetCaption(FormatFloat(cantidad, t.CantidadPendiente) + u' ');
-    EditTotalImportePendiente->SetCaption(FormatFloat(SesionAplicacion.PlantillasNumericas[3], t.ImportePendiente) +
+    EditTotalCantidadPedida->SetCaption(DisplayFloat(cantidad, t.Cantidad) + u' ');
+    EditTotalCantidadEnviada->SetCaption(DisplayFloat(cantidad, t.CantidadEnviada) + u' ');
+    EditTotalCantidadPendiente->SetCaption(DisplayFloat(cantidad, t.CantidadPendiente) + u' ');
+    EditTotalImportePendiente->SetCaption(DisplayFloat(SesionAplicacion.PlantillasNumericas[3], t.ImportePendiente) +
                                           u' ');
 }
 

@@ -647,8 +647,9 @@ QString TField::FormatText(bool displayText) const
     if (IsNullVariant(v))
         return {};
     const QString &format = displayText || editFormat_.isEmpty() ? displayFormat_ : editFormat_;
+    // The screen's text: a value below one keeps its zero whatever the mask ("#,###.##": 0,85).
     if (IsNumeric() && !format.isEmpty() && (displayText || !editFormat_.isEmpty()))
-        return FormatFloat(format, v.toDouble());
+        return DisplayFloat(format, v.toDouble());
     if (IsDateType(dataType_) && displayText && !format.isEmpty())
         return FormatDateTime(format, TDateTime::FromQDateTime(v.toDateTime()));
     if (dataType_ == TFieldType::ftCurrency && displayText)
