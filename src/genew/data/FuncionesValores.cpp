@@ -252,6 +252,13 @@ Decimal RedondearDecimales(int decimales, const Decimal &valor)
     return valor.Divided(unidad, 0, Rounding::HalfAwayFromZero) * unidad;
 }
 
+QString TextoImporte(const Decimal &valor, int decimales)
+{
+    const int d = std::clamp(decimales, 0, Decimal::MaxScale);
+    return FormatFloat(d > 0 ? QStringLiteral("#,##0.") + QString(d, QLatin1Char('0')) : QStringLiteral("#,##0"),
+                       valor);
+}
+
 bool EsEnteroValido(const QString &texto, const QString &titulo)
 {
     int valor = 0;

@@ -53,6 +53,11 @@ Decimal DecimalDeDouble(double valor);
 // to tens, hundreds, ...), halves away from zero (2.675 -> 2.68, -0.5 -> -1).
 Decimal RedondearDecimales(int decimales, const Decimal &valor);
 
+// An amount as the screen shows it outside a grid's mask: the program's
+// separators, a zero before the decimal separator and the currency's
+// Decimales decimals, halves away from zero ("1.595,00", "0,85").
+QString TextoImporte(const Decimal &valor, int decimales);
+
 // The amount in Spanish words, each word followed by a blank: lower-case
 // masculine, or upper-case feminine under "FEMENINO". Amounts of one
 // thousand million or more are refused with a warning and give "".

@@ -53,6 +53,28 @@ TEST_F(Valores, TypedAmountsAreExactOrRefused)
                            QStringLiteral("A:¡El valor de Cantidad es incorrecto! Repita por favor.")}));
 }
 
+// The one text of an amount on screen: the program's separators, a leading zero, the currency's decimals.
+TEST_F(Valores, AnAmountOnScreen)
+{
+    const struct
+    {
+        const char *valor;
+        int decimales;
+        const char *texto;
+    } casos[] = {{"25.65", 2, "25,65"},
+                 {"0.85", 2, "0,85"},
+                 {"-0.01", 2, "-0,01"},
+                 {"1595", 2, "1.595,00"},
+                 {"1234567.891", 3, "1.234.567,891"},
+                 {"2.675", 2, "2,68"},
+                 {"-2.5", 0, "-3"},
+                 {"0", 2, "0,00"},
+                 {"12345678901234567.89", 2, "12.345.678.901.234.567,89"}};
+    for (const auto &c : casos)
+        EXPECT_EQ(TextoImporte(*Decimal::Parse(QString::fromUtf8(c.valor)), c.decimales), QString::fromUtf8(c.texto))
+            << c.valor;
+}
+
 TEST_F(Valores, ValorSQLLiterals)
 {
     const QDateTime momento(QDate(2026, 3, 5), QTime(7, 8, 9));
