@@ -252,6 +252,17 @@ Decimal RedondearDecimales(int decimales, const Decimal &valor)
     return valor.Divided(unidad, 0, Rounding::HalfAwayFromZero) * unidad;
 }
 
+namespace {
+
+// The warning of a typed value that is not of its kind; none without a caption (a silent check).
+void AvisarValorIncorrecto(const QString &titulo)
+{
+    if (!titulo.isEmpty())
+        MensajeAviso(QStringLiteral("¡El valor de ") + titulo + QStringLiteral(" es incorrecto! Repita por favor."));
+}
+
+} // namespace
+
 QString TextoImporte(const Decimal &valor, int decimales)
 {
     const int d = std::clamp(decimales, 0, Decimal::MaxScale);
@@ -264,8 +275,7 @@ bool EsEnteroValido(const QString &texto, const QString &titulo)
     int valor = 0;
     if (TryStrToInt(texto, valor))
         return true;
-    if (!titulo.isEmpty())
-        MensajeAviso(QStringLiteral("¡El valor de ") + titulo + QStringLiteral(" es incorrecto! Repita por favor."));
+    AvisarValorIncorrecto(titulo);
     return false;
 }
 
@@ -274,8 +284,7 @@ bool EsNumeroValido(const QString &texto, const QString &titulo)
     double valor = 0;
     if (TryStrToFloat(texto, valor))
         return true;
-    if (!titulo.isEmpty())
-        MensajeAviso(QStringLiteral("¡El valor de ") + titulo + QStringLiteral(" es incorrecto! Repita por favor."));
+    AvisarValorIncorrecto(titulo);
     return false;
 }
 
@@ -284,8 +293,7 @@ std::optional<Decimal> NumeroValido(const QString &texto, const QString &titulo)
     Decimal valor;
     if (TryStrToDecimal(texto, valor))
         return valor;
-    if (!titulo.isEmpty())
-        MensajeAviso(QStringLiteral("¡El valor de ") + titulo + QStringLiteral(" es incorrecto! Repita por favor."));
+    AvisarValorIncorrecto(titulo);
     return std::nullopt;
 }
 
@@ -294,8 +302,7 @@ bool EsEnteroCortoValido(const QString &texto, const QString &titulo)
     int valor = 0;
     if (TryStrToInt(texto, valor) && valor >= -32768 && valor <= 32767)
         return true;
-    if (!titulo.isEmpty())
-        MensajeAviso(QStringLiteral("¡El valor de ") + titulo + QStringLiteral(" es incorrecto! Repita por favor."));
+    AvisarValorIncorrecto(titulo);
     return false;
 }
 
