@@ -276,7 +276,7 @@ void TfFACTCLIE::CalcularIndicadores(const QString &Modo)
         return;
     const qint64 codigo = Table1->FieldByName(QStringLiteral("Codigo"))->AsLargeInt();
     const auto importe = [](const Decimal &Valor) {
-        return FormatFloat(SesionAplicacion.PlantillasNumericas[3], Valor) + u' ';
+        return DisplayFloat(SesionAplicacion.PlantillasNumericas[3], Valor) + u' ';
     };
     const auto progreso = [](const char *Titulo) {
         ModuloDatos->MensajeProgreso(QStringLiteral("ON"), QString::fromUtf8(Titulo), QStringLiteral("Calculando..."));

@@ -415,9 +415,9 @@ std::optional<Decimal> PedirNumero(const QString &Texto, const QString &Inicial,
     QString valor = Inicial;
     MensajePedirTexto(Texto, valor);
     valor = valor.trimmed();
-    if (valor.isEmpty() || !EsNumeroValido(valor, Nombre))
+    if (valor.isEmpty())
         return std::nullopt;
-    return DecimalDeDouble(TextoAFloat(valor));
+    return NumeroValido(valor, Nombre);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <genew/forms/Lanzador.h>
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/listados/ListadosModulo.h>
+#include <genew/listados/TeclasConsulta.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <genew/search/Genefilt.h>
@@ -219,14 +220,8 @@ void TfPEDICPAG::FormClose(TComponent *, TCloseAction &Action)
 
 void TfPEDICPAG::FormKeyDown(TComponent *, Word &Key, TShiftState Shift)
 {
-    if (Key == vk::VK_F9) {
-        Key = 0;
-        pbAplicarClick(this);
-        return;
-    }
-    if (ActiveControl() == DBGrid1 && AtajoMenuEmergente(*PopupMenu1, Key, Shift))
-        return;
-    ServiciosFormularios().FormKeyDownStandard(*this, Key, Shift);
+    TeclaConsulta(*this, Key, Shift,
+                  {.Aplicar = [this] { pbAplicarClick(this); }, .Rejilla = DBGrid1, .Menu = PopupMenu1});
 }
 
 void TfPEDICPAG::FormKeyPress(TComponent *, QChar &Key)
@@ -383,7 +378,7 @@ void TfPEDICPAG::pbTotalesClick(TComponent *)
         Temporal->First();
         Temporal->EnableControls();
     }
-    EditTotalPagos->SetCaption(FormatFloat(SesionAplicacion.PlantillasNumericas[3], Total) + u' ');
+    EditTotalPagos->SetCaption(DisplayFloat(SesionAplicacion.PlantillasNumericas[3], Total) + u' ');
 }
 
 void TfPEDICPAG::pbAccederA_IntroduccionPedidoClick(TComponent *)

@@ -203,9 +203,10 @@ std::optional<TSimulacionRuta> SimularRuta(const QString &NumeroDocumento, const
                                            TSimulacionRuta &PorUnidad)
 {
     PorUnidad = {};
-    if (!EsNumeroValido(TextoCantidad, QStringLiteral("Cantidad")))
+    const std::optional<Decimal> leida = NumeroValido(TextoCantidad, QStringLiteral("Cantidad"));
+    if (!leida)
         return std::nullopt;
-    const Decimal cantidad = DecimalDeDouble(TextoAFloat(TextoCantidad));
+    const Decimal cantidad = *leida;
     CalcularMargenesRutaAuxiliar(NumeroDocumento);
     const TCostesRuta costes = CostesRuta(NumeroDocumento, cantidad);
     PorUnidad.OperacionesInt = costes.PrecioOperacionesInt;

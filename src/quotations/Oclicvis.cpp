@@ -13,6 +13,7 @@
 #include <genew/forms/ConfiguracionRejillas.h>
 #include <genew/forms/Lanzador.h>
 #include <genew/forms/MarcoFormularios.h>
+#include <genew/listados/TeclasConsulta.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/servicios/ServiciosRejilla.h>
 #include <platform/data/ClientDataSet.h>
@@ -21,7 +22,6 @@
 #include <platform/os/Clock.h>
 #include <platform/rtl/ScopeGuard.h>
 #include <platform/ui/StdCtrls.h>
-#include <platform/ui/VirtualKeys.h>
 
 #include <QApplication>
 
@@ -147,12 +147,7 @@ void TfOCLICVIS::FormClose(TComponent *, TCloseAction &Action)
 
 void TfOCLICVIS::FormKeyDown(TComponent *, Word &Key, TShiftState Shift)
 {
-    if (Key == vk::VK_F9) {
-        Key = 0;
-        AplicarRangoVisitas();
-        return;
-    }
-    FormKeyDownStandard(this, Key, Shift);
+    TeclaConsulta(*this, Key, Shift, {.Aplicar = [this] { AplicarRangoVisitas(); }});
 }
 
 void TfOCLICVIS::pbAplicarClick(TComponent *)

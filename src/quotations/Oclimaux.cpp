@@ -155,7 +155,7 @@ void TfOCLIMAUX::pbActualizarClick(TComponent *)
 void TfOCLIMAUX::MostrarTotalMargenes()
 {
     EditTotalMargenes->SetCaption(
-        FormatFloat(QString::fromLatin1(FormatoResultado), TotalMargenesRutaAuxiliar(Documento())));
+        DisplayFloat(QString::fromLatin1(FormatoResultado), TotalMargenesRutaAuxiliar(Documento())));
 }
 
 } // namespace qvn

@@ -13,6 +13,7 @@
 #include <genew/forms/Lanzador.h>
 #include <genew/forms/RangosForm.h>
 #include <genew/listados/ListadosModulo.h>
+#include <genew/listados/TeclasConsulta.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <genew/modulo/VisorConsulta.h>
@@ -29,7 +30,6 @@
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/Menus.h>
 #include <platform/ui/StdCtrls.h>
-#include <platform/ui/VirtualKeys.h>
 
 #include <QApplication>
 
@@ -285,14 +285,8 @@ void TFormConsultaVentas::FormClose(TComponent *, TCloseAction &Action)
 
 void TFormConsultaVentas::FormKeyDown(TComponent *, Word &Key, TShiftState Shift)
 {
-    if (Key == vk::VK_F9) {
-        Key = 0;
-        pbAplicarClick(this);
-        return;
-    }
-    if (ActiveControl() == DBGrid1 && AtajoMenuEmergente(*PopupMenu1, Key, Shift))
-        return;
-    ServiciosFormularios().FormKeyDownStandard(*this, Key, Shift);
+    TeclaConsulta(*this, Key, Shift,
+                  {.Aplicar = [this] { pbAplicarClick(this); }, .Rejilla = DBGrid1, .Menu = PopupMenu1});
 }
 
 void TFormConsultaVentas::FormKeyPress(TComponent *, QChar &Key)
@@ -454,7 +448,7 @@ void TFormConsultaVentas::CalcularTotales()
     }
     for (size_t i = 0; i < totales_.size(); ++i)
         totales_[i].second->SetCaption(
-            FormatFloat(SesionAplicacion.PlantillasNumericas[totales_[i].first.Plantilla], sumas[i]) + u' ');
+            DisplayFloat(SesionAplicacion.PlantillasNumericas[totales_[i].first.Plantilla], sumas[i]) + u' ');
     ClientDataSet1->First();
 }
 

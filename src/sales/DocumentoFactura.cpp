@@ -616,9 +616,9 @@ bool TDocumentoFactura::RellenarCabecera(const QVariantMap &FacturaLeida)
         PonerImporte(*Cabecera, QStringLiteral("TotalImpuestoEco"), eco);
     }
     PonerImporte(*Cabecera, QStringLiteral("Vueltas"),
-                 DecimalDeDouble(TextoAFloat(ValorParametro(QStringLiteral("Vueltas"), Opc.DatosTicket))));
+                 TextoADecimal(ValorParametro(QStringLiteral("Vueltas"), Opc.DatosTicket)).value_or(Decimal()));
     PonerImporte(*Cabecera, QStringLiteral("Efectivo"),
-                 DecimalDeDouble(TextoAFloat(ValorParametro(QStringLiteral("Efectivo"), Opc.DatosTicket))));
+                 TextoADecimal(ValorParametro(QStringLiteral("Efectivo"), Opc.DatosTicket)).value_or(Decimal()));
     if (MDObra)
         PonerImporte(*Cabecera, QStringLiteral("ImporteRetencionObra"),
                      MDObra->ImporteRetencionFactura(int(NumeroFactura)));

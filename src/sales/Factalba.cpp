@@ -33,11 +33,6 @@ namespace {
 const char *const Cifra = "#,###.##";
 const QString NAlbaran = QStringLiteral("Nº Albarán");
 
-QString Importe2(const Decimal &Valor)
-{
-    return Valor.Rescaled(2).ToString();
-}
-
 // The fields whose change a shipping label forbids, with the message.
 struct TBloqueoEnvio
 {
@@ -447,10 +442,10 @@ void TfFACTALBA::MostrarTotales(std::optional<TTotalesAlbaran> Leidos)
         MDFacturacion->CalculaTotalesAlbaran(CampoClave()->AsInteger(), QStringLiteral("Todo"), false, *Leidos);
     }
     const TTotalesAlbaran &totales = *Leidos;
-    EditSubtotal->SetCaption(Importe2(totales[taSubtotal]));
-    EditBaseImponible->SetCaption(Importe2(totales[taBaseImponible]));
-    EditImpuestos->SetCaption(Importe2(totales[taImpuestos]));
-    EditTotalAlbaran->SetCaption(Importe2(totales[taTotalAlbaran]));
+    EditSubtotal->SetCaption(TextoImporte(totales[taSubtotal]));
+    EditBaseImponible->SetCaption(TextoImporte(totales[taBaseImponible]));
+    EditImpuestos->SetCaption(TextoImporte(totales[taImpuestos]));
+    EditTotalAlbaran->SetCaption(TextoImporte(totales[taTotalAlbaran]));
 }
 
 // ---- the notes as text ----

@@ -7,6 +7,7 @@
 #include <genew/dialogs/Geneprog.h>
 #include <genew/dialogs/ServiciosFormularios.h>
 #include <genew/impresos/Genelimp.h>
+#include <genew/listados/CajaFormatoImpreso.h>
 #include <genew/listados/ParametrosListado.h>
 #include <genew/modulo/BusquedaDatos.h>
 #include <platform/rtl/Formatting.h>
@@ -166,8 +167,8 @@ void TfFACTLALB::FormCreate(TComponent *)
 
     if (ListadoMinimizado == 1)
         SetWindowState(TWindowState::wsMinimized);
-    if (!FormatoImpresoListado.isEmpty() && CodigosFormato.contains(FormatoImpresoListado))
-        EditFormatoImpreso->SetItemIndex(int(CodigosFormato.indexOf(FormatoImpresoListado)));
+    if (!FormatoImpresoListado.isEmpty())
+        EditFormatoImpreso->Elegir(FormatoImpresoListado);
     if (NumeroCopiasListado != 0)
         NumeroCopias->SetText(QString::number(NumeroCopiasListado));
     if (ImpresionDirectaListado) {

@@ -3,6 +3,7 @@
 #include "MDFacturacion.h"
 #include "SentenciasVentas.h"
 
+#include <platform/rtl/Conversions.h>
 #include <platform/rtl/Formatting.h>
 
 #include <QSet>
@@ -23,9 +24,8 @@ QString TextoCantidad(const Decimal &Cantidad)
 
 Decimal CantidadLista(const QString &Texto)
 {
-    QString texto = Texto.trimmed();
-    texto.remove(FormatSettings().ThousandSeparator).replace(FormatSettings().DecimalSeparator, QLatin1Char('.'));
-    return Decimal::Parse(texto).value_or(Decimal());
+    Decimal cantidad;
+    return TryStrToDecimal(Texto, cantidad) ? cantidad : Decimal();
 }
 
 QList<TTramo> RepartirLotes(QString &Lista, const Decimal &Cantidad, bool ControlLotes, const QString &AlmacenSalida,

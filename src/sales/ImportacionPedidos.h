@@ -24,7 +24,7 @@ struct TTramo
 };
 
 // A quantity of a batch list, in the user's number format ("1.000" is a
-// thousand, "2,5" two and a half); 0 when it is no number.
+// thousand, "2,5" two and a half; StrToDecimal); 0 when it is no number.
 Decimal CantidadLista(const QString &Texto);
 
 // Cantidad served from Lista (CR LF lines of batch;quantity;expiry;warehouse,

@@ -8,6 +8,7 @@
 
 #include <genew/core/ServicioSQL.h>
 #include <genew/data/Funciones.h>
+#include <genew/data/FuncionesValores.h>
 #include <genew/data/IdentificadoresFiscales.h>
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNTable.h>
@@ -546,8 +547,8 @@ void TReglasAlbaran::ComprobarRiesgo()
         Decimal anterior;
         if (Lineas->State() == TDataSetState::dsEdit) {
             const auto previo = [&](const char *Campo) {
-                return MDFacturacion->NumeroDeTexto(
-                    ModuloDatos->ValorAnteriorCampo(QString::fromUtf8(Campo), DatosAnteriores2));
+                return TextoADecimal(ModuloDatos->ValorAnteriorCampo(QString::fromUtf8(Campo), DatosAnteriores2))
+                    .value_or(Decimal());
             };
             anterior = total(previo("Importe"), previo("PorcentajeIVA"), previo("PorcentajeRgo"));
         }

@@ -7,6 +7,7 @@
 #include <genew/db/QVNTable.h>
 #include <genew/dialogs/Geneprog.h>
 #include <genew/impresos/Genelimp.h>
+#include <genew/listados/CajaFormatoImpreso.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <platform/os/Clock.h>
 #include <platform/rtl/Formatting.h>
@@ -41,9 +42,7 @@ int TFormListadoDocumento::CrearRangos(QWidget *Padre, int Ancho, std::initializ
     const auto etiqueta = [&](const QString &Nombre, const QString &Texto, TBounds Limites) {
         Add<TLabel>(Padre, Nombre, Limites, [&](TLabel &l) { l.SetCaption(Texto); });
     };
-    etiqueta(QStringLiteral("LabelFormatoImpreso"), QStringLiteral("Formato del Impreso"), {8, 10, 130, 17});
-    EditFormatoImpreso = Add<TComboBox>(Padre, QStringLiteral("EditFormatoImpreso"), {150, 8, Ancho, 23},
-                                        [](TComboBox &c) { c.SetStyle(TComboBoxStyle::csDropDownList); });
+    EditFormatoImpreso = TCajaFormatoImpreso::Crear(*this, Padre, {8, 10, 130, 17}, {150, 8, Ancho, 23});
     etiqueta(QStringLiteral("LabelDesde"), QStringLiteral("Desde"), {150, 36, 90, 17});
     etiqueta(QStringLiteral("LabelHasta"), QStringLiteral("Hasta"), {250, 36, 90, 17});
     int y = 56;
@@ -64,20 +63,12 @@ int TFormListadoDocumento::CrearRangos(QWidget *Padre, int Ancho, std::initializ
 void TFormListadoDocumento::CargarFormatos(const QString &Tipo, const QStringList &TiposEstandar,
                                            const QString &Preseleccionado)
 {
-    QStringList descripciones;
-    CodigosFormato.clear();
-    for (const QVariantMap &fila : FormatosImpresoListado(Tipo, TiposEstandar)) {
-        CodigosFormato << fila.value(QStringLiteral("Codigo")).toString();
-        descripciones << fila.value(QStringLiteral("Descripcion")).toString();
-    }
-    EditFormatoImpreso->SetItems(descripciones);
-    EditFormatoImpreso->SetItemIndex(Preseleccionado.isEmpty() ? (CodigosFormato.isEmpty() ? -1 : 0)
-                                                               : int(CodigosFormato.indexOf(Preseleccionado)));
+    EditFormatoImpreso->Cargar(FormatosImpresoListado(Tipo, TiposEstandar), Preseleccionado);
 }
 
 QString TFormListadoDocumento::FormatoElegido() const
 {
-    return CodigosFormato.value(EditFormatoImpreso->ItemIndex());
+    return EditFormatoImpreso->Elegido();
 }
 
 bool TFormListadoDocumento::PonerRangos(qint64 DesdeDocumento, qint64 HastaDocumento, qint64 DesdeCliente,

@@ -15,7 +15,7 @@
 
 namespace qvn {
 
-class TComboBox;
+class TCajaFormatoImpreso;
 class TEdit;
 class TfGENELIMP;
 
@@ -29,7 +29,7 @@ public:
     // The format code chosen; empty when none is offered.
     QString FormatoElegido() const;
 
-    TComboBox *EditFormatoImpreso = nullptr;
+    TCajaFormatoImpreso *EditFormatoImpreso = nullptr;
 
 protected:
     struct TRangoListado
@@ -59,8 +59,6 @@ protected:
     // Rellenar fills the engine's tables; a failed statement is shown and
     // nothing printed, nor after the user's cancel.
     static void Imprimir(TfGENELIMP &Motor, const std::function<void()> &Rellenar);
-
-    QStringList CodigosFormato;
 
 private:
     std::vector<std::pair<TEdit *, TEdit *>> FRangos;

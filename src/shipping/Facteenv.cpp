@@ -20,9 +20,10 @@
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/StdCtrls.h>
 #include <sales/DocumentosAlbaran.h>
-#include <sales/ImportacionPedidos.h>
 
 #include <QApplication>
+
+#include <optional>
 
 namespace qvn {
 
@@ -229,8 +230,8 @@ void TfFACTEENV::CalcularTotales()
                                     .value_or(Decimal());
         }
     const QString mascara = SesionAplicacion.PlantillasNumericas[1];
-    EditTotalCantidad->SetCaption(FormatFloat(mascara, cantidad) + u' ');
-    EditTotalBultos->SetCaption(FormatFloat(mascara, SumaBultosLineas) + u' ');
+    EditTotalCantidad->SetCaption(DisplayFloat(mascara, cantidad) + u' ');
+    EditTotalBultos->SetCaption(DisplayFloat(mascara, SumaBultosLineas) + u' ');
 }
 
 bool TfFACTEENV::GrabarBultos(const Decimal &Bultos)
@@ -264,8 +265,16 @@ void TfFACTEENV::LAlbaranAfterPost(TDataSet *)
 
 void TfFACTEENV::EditNumeroBultosExit(TComponent *)
 {
-    if (Albaran->Active() && !Albaran->IsEmpty())
-        GrabarBultos(importacionpedidos::CantidadLista(EditNumeroBultos->Text()));
+    if (!Albaran->Active() || Albaran->IsEmpty())
+        return;
+    // A blank count is no packages; a text that is not a number is refused and the stored count shown again.
+    const QString texto = EditNumeroBultos->Text();
+    const std::optional<Decimal> bultos =
+        texto.trimmed().isEmpty() ? Decimal() : NumeroValido(texto, QStringLiteral("Nº Bultos"));
+    if (bultos)
+        GrabarBultos(*bultos);
+    else if (Albaran->State() != TDataSetState::dsBrowse)
+        Albaran->Cancel();
 }
 
 void TfFACTEENV::pbImprimir_EtiquetasClick(TComponent *)

@@ -437,7 +437,7 @@ void TfALMAARTI::pbGenerarMovimientoClick(TComponent *Sender)
         campo("CodigoAlmacen,ftString,8,,NALMACEN");
     campo("Cantidad,ftFloat,0");
     campo("Precio,ftFloat,0", entrada ? Table1->FieldByName(QStringLiteral("PrecioCompra"))->AsString()
-                                      : FloatToStr(MDAlmacen->PrecioMedio(codigo).ToDouble()));
+                                      : FloatToStr(MDAlmacen->PrecioMedio(codigo)));
     if (entrada) {
         // Supplier 0 is none: nothing to propose, nor to look up.
         const int proveedor = Table1->FieldByName(QStringLiteral("CodigoProveedor"))->AsInteger();
@@ -465,6 +465,15 @@ void TfALMAARTI::pbGenerarMovimientoClick(TComponent *Sender)
     const auto valor = [&respuesta](const char *Nombre) {
         return ValorParametro(QString::fromUtf8(Nombre), respuesta);
     };
+    // A blank quantity or price is 0; a text that is not a number is refused with the check's warning.
+    const auto cifra = [&valor](const char *Nombre) -> std::optional<Decimal> {
+        const QString texto = valor(Nombre);
+        return texto.trimmed().isEmpty() ? Decimal() : NumeroValido(texto, QString::fromUtf8(Nombre));
+    };
+    const std::optional<Decimal> cantidad = cifra("Cantidad");
+    const std::optional<Decimal> precio = cantidad ? cifra("Precio") : std::nullopt;
+    if (!precio)
+        return;
     TDatosMovimiento datos;
     datos.CodigoArticulo = codigo;
     const QDateTime ahora = Clock::Now();
@@ -473,8 +482,8 @@ void TfALMAARTI::pbGenerarMovimientoClick(TComponent *Sender)
     datos.TipoMovimiento = entrada ? QStringLiteral("EC") : QStringLiteral("I");
     datos.CodigoCuenta = valor("CodigoProveedor").toInt();
     datos.CodigoAlmacen = valor("CodigoAlmacen");
-    datos.Cantidad = DecimalDeDouble(TextoAFloat(valor("Cantidad")));
-    datos.Precio = DecimalDeDouble(TextoAFloat(valor("Precio")));
+    datos.Cantidad = *cantidad;
+    datos.Precio = *precio;
     datos.Importe = RedondearDecimales(SesionAplicacion.DecimalesMonedaBase, datos.Precio * datos.Cantidad);
     datos.NumeroDocumento = valor("NumeroDocumento").toInt();
     datos.LineaDocumento = valor("LineaDocumento").toInt();

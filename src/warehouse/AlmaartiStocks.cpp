@@ -37,7 +37,7 @@ namespace {
 // The first numeric mask and a blank; zero is "0 ", not an empty panel.
 QString TextoCantidad(const Decimal &Cantidad)
 {
-    return FormatFloat(SesionAplicacion.PlantillasNumericas[1] + QStringLiteral(" ;;0 "), Cantidad);
+    return DisplayFloat(SesionAplicacion.PlantillasNumericas[1] + QStringLiteral(" ;;0 "), Cantidad);
 }
 
 } // namespace
@@ -330,8 +330,8 @@ void TfALMAARTI::CargarVistasStock(const QString &Codigo)
             StringGrid1->SetCells(0, fila, version);
             StringGrid1->SetCells(1, fila,
                                   version.isEmpty() ? QString()
-                                                    : FormatFloat(SesionAplicacion.PlantillasNumericas[1],
-                                                                  MDAlmacen->StockVersion(Codigo, version)));
+                                                    : DisplayFloat(SesionAplicacion.PlantillasNumericas[1],
+                                                                   MDAlmacen->StockVersion(Codigo, version)));
         }
     }
 }

@@ -15,6 +15,7 @@
 #include <genew/forms/ItemsFiltroValor.h>
 #include <genew/forms/Lanzador.h>
 #include <genew/listados/ListadosModulo.h>
+#include <genew/listados/TeclasConsulta.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <genew/search/BusquedaRegistros.h>
@@ -27,7 +28,6 @@
 #include <platform/ui/DBGrids.h>
 #include <platform/ui/Menus.h>
 #include <platform/ui/StdCtrls.h>
-#include <platform/ui/VirtualKeys.h>
 
 namespace qvn {
 
@@ -213,14 +213,9 @@ void TfALMACEXI::FormClose(TComponent *, TCloseAction &Action)
 
 void TfALMACEXI::FormKeyDown(TComponent *, Word &Key, TShiftState Shift)
 {
-    if (Key == vk::VK_F9 && !Shift) {
-        Key = 0;
-        pbAplicarClick(this);
-        return;
-    }
-    if (ActiveControl() == DBGrid1 && AtajoMenuEmergente(*PopupMenu1, Key, Shift))
-        return;
-    ServiciosFormularios().FormKeyDownStandard(*this, Key, Shift);
+    TeclaConsulta(
+        *this, Key, Shift,
+        {.Aplicar = [this] { pbAplicarClick(this); }, .Rejilla = DBGrid1, .Menu = PopupMenu1, .F9SinMayusculas = true});
 }
 
 void TfALMACEXI::FormKeyPress(TComponent *, QChar &Key)

@@ -6,7 +6,7 @@
 #include <genew/dialogs/Geneprog.h>
 #include <genew/dialogs/ServiciosFormularios.h>
 #include <genew/impresos/Genelimp.h>
-#include <platform/ui/DBCtrls.h>
+#include <genew/listados/CajaFormatoImpreso.h>
 #include <platform/ui/StdCtrls.h>
 
 namespace qvn {
@@ -79,7 +79,7 @@ void TfALMALDMO::pbListarClick(TComponent *)
 
 void TfALMALDMO::Listado()
 {
-    const auto motor = MotorImpresion(EditFormatoImpreso->KeyValue().toString(), EstructuraDocumentoMovimientos(), {});
+    const auto motor = MotorImpresion(EditFormatoImpreso->Elegido(), EstructuraDocumentoMovimientos(), {});
     if (!motor)
         return;
     ListadoCancelado = false;

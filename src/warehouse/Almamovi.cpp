@@ -263,8 +263,8 @@ void TfALMAMOVI::CalculaImporte(TComponent *)
     const TDataSetState estado = Table1->State();
     if (estado != TDataSetState::dsEdit && estado != TDataSetState::dsInsert)
         return;
-    const Decimal cantidad = DecimalDeDouble(Campo("Cantidad")->AsFloat());
-    const Decimal precio = DecimalDeDouble(Campo("Precio")->AsFloat());
+    const Decimal cantidad = Campo("Cantidad")->AsBCD();
+    const Decimal precio = Campo("Precio")->AsBCD();
     // An amount is typed by hand only on a row with quantity and price both 0.
     if (!cantidad.IsZero() || !precio.IsZero())
         Campo("Importe")->SetAsBCD(cantidad * precio);
@@ -279,9 +279,9 @@ TDatosMovimiento TfALMAMOVI::DatosFila() const
     d.TipoMovimiento = CodigoDeTexto(Campo("TipoMovimiento")->AsString());
     d.CodigoCuenta = Campo("CodigoCuenta")->AsInteger();
     d.CodigoAlmacen = Campo("CodigoAlmacen")->AsString();
-    d.Cantidad = DecimalDeDouble(Campo("Cantidad")->AsFloat());
-    d.Precio = DecimalDeDouble(Campo("Precio")->AsFloat());
-    d.Importe = DecimalDeDouble(Campo("Importe")->AsFloat());
+    d.Cantidad = Campo("Cantidad")->AsBCD();
+    d.Precio = Campo("Precio")->AsBCD();
+    d.Importe = Campo("Importe")->AsBCD();
     d.NumeroDocumento = Campo("NumeroDocumento")->AsInteger();
     d.LineaDocumento = Campo("LineaDocumento")->AsInteger();
     d.NumeroLote = Campo("NumeroLote")->AsString();

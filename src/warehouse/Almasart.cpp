@@ -19,6 +19,7 @@
 #include <genew/forms/Lanzador.h>
 #include <genew/forms/PlantillasControles.h>
 #include <genew/listados/ListadosModulo.h>
+#include <genew/listados/TeclasConsulta.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <genew/search/BusquedaRegistros.h>
@@ -36,7 +37,6 @@
 #include <platform/ui/DBGrids.h>
 #include <platform/ui/Menus.h>
 #include <platform/ui/StdCtrls.h>
-#include <platform/ui/VirtualKeys.h>
 
 #include <optional>
 #include <utility>
@@ -254,12 +254,7 @@ void TfALMASART::FormClose(TComponent *, TCloseAction &Action)
 
 void TfALMASART::FormKeyDown(TComponent *, Word &Key, TShiftState Shift)
 {
-    if (Key == vk::VK_F9) {
-        Key = 0;
-        pbAplicarClick(this);
-        return;
-    }
-    ServiciosFormularios().FormKeyDownStandard(*this, Key, Shift);
+    TeclaConsulta(*this, Key, Shift, {.Aplicar = [this] { pbAplicarClick(this); }});
 }
 
 void TfALMASART::FormKeyPress(TComponent *, QChar &Key)
@@ -384,7 +379,7 @@ void TfALMASART::CalcularSituacion()
             Decimal::FromVariant(Movimiento->FieldByName(QStringLiteral("PrecioMedio"))->Value()).value_or(Decimal());
     }
     EditTotalFecha->SetText(fecha);
-    EditTotalStockArticulo->SetText(FormatFloat(QString::fromUtf8(MascaraCantidad), stock));
+    EditTotalStockArticulo->SetText(DisplayFloat(QString::fromUtf8(MascaraCantidad), stock));
     EditTotalPrecioMedio->SetText(FormatFloat(QStringLiteral("#,##0.00##"), precio));
     EditTotalImporte->SetText(FormatFloat(QStringLiteral("#,##0.00"), stock * precio));
     QPalette paleta = EditTotalStockArticulo->palette();

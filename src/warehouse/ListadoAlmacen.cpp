@@ -3,13 +3,12 @@
 #include <genew/core/AperturaTablas.h>
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNConexiones.h>
-#include <genew/db/QVNDataSource.h>
 #include <genew/db/QVNTable.h>
 #include <genew/impresos/Genelimp.h>
+#include <genew/listados/CajaFormatoImpreso.h>
 #include <genew/listados/ParametrosListado.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
-#include <platform/ui/DBCtrls.h>
 #include <platform/ui/StdCtrls.h>
 
 namespace qvn {
@@ -27,20 +26,12 @@ TFormListadoAlmacen::TFormListadoAlmacen(TComponent *AOwner, const QString &Nomb
         t.SetDatabaseName(AliasDatabase);
         t.SetTableName(QStringLiteral("IMPRESO"));
     });
-    DSImpreso = Add<TQVNDataSource>(QStringLiteral("DSImpreso"), [this](TQVNDataSource &d) { d.SetDataSet(Impreso); });
     pbListar = CrearPanelControl(QStringLiteral("pbListar"), QStringLiteral("&Listar"), 260,
                                  [this](TComponent *Sender) { pbListarClick(Sender); });
     pbListar->SetHint(QStringLiteral("Listar por impresora o visualizar en pantalla"));
     pbSalir->SetHint(QStringLiteral("Salir sin listar"));
     PanelParametros = Add<TPanel>(this, QStringLiteral("PanelParametros"), TAlign::alClient);
-    Add<TLabel>(PanelParametros, QStringLiteral("LabelFormatoImpreso"), TBounds{8, 12, 130, 17},
-                [](TLabel &l) { l.SetCaption(QStringLiteral("Formato del Impreso")); });
-    EditFormatoImpreso = Add<TDBLookupComboBox>(PanelParametros, QStringLiteral("EditFormatoImpreso"),
-                                                TBounds{140, 8, 290, 23}, [this](TDBLookupComboBox &c) {
-                                                    c.SetListSource(DSImpreso);
-                                                    c.SetKeyField(QStringLiteral("Codigo"));
-                                                    c.SetListField(QStringLiteral("Descripcion"));
-                                                });
+    EditFormatoImpreso = TCajaFormatoImpreso::Crear(*this, PanelParametros, {8, 12, 130, 17}, {140, 8, 290, 23});
     VisualizacionPrevia = Add<TCheckBox>(PanelParametros, QStringLiteral("VisualizacionPrevia"),
                                          TBounds{8, 96, 200, 17}, [](TCheckBox &c) {
                                              c.SetCaption(QStringLiteral("Visualización Previa"));
@@ -60,8 +51,12 @@ void TFormListadoAlmacen::CargarFormatos()
         if (!Impreso->Active() && !AperturaTablaOK(*Impreso))
             return;
         Impreso->SetRange({tipoDocumento_}, {tipoDocumento_});
-        if (EditFormatoImpreso->count() > 0)
-            EditFormatoImpreso->setCurrentIndex(0);
+        QList<QVariantMap> formatos;
+        for (Impreso->First(); !Impreso->Eof(); Impreso->Next())
+            formatos.append(
+                {{QStringLiteral("Codigo"), Impreso->FieldByName(QStringLiteral("Codigo"))->AsString()},
+                 {QStringLiteral("Descripcion"), Impreso->FieldByName(QStringLiteral("Descripcion"))->AsString()}});
+        EditFormatoImpreso->Cargar(formatos);
     } catch (const std::exception &) {
         // No format offered: listing says so.
     }
@@ -69,7 +64,7 @@ void TFormListadoAlmacen::CargarFormatos()
 
 QString TFormListadoAlmacen::FormatoDefinido() const
 {
-    const QString formato = EditFormatoImpreso->KeyValue().toString();
+    const QString formato = EditFormatoImpreso->Elegido();
     if (formato.isEmpty())
         MensajeAviso(QStringLiteral("¡Debe definir el Formato del Impreso"));
     return formato;

@@ -1,8 +1,8 @@
 // What the warehouse's document listings share on the listing base: the
-// "Formato del Impreso" box over the print formats of one kind (the first
-// chosen), "Visualización Previa", the "&Listar" button, and a run that hands
-// the print engine its parameters, the tables it prints from and where the
-// print goes (ImpresoraIncondicional: empty for the format's printer, a
+// "Formato del Impreso" box over the print formats of one kind, read from the
+// table Impreso (the first chosen), "Visualización Previa", the "&Listar"
+// button, and a run that hands the print engine its parameters, the tables it
+// prints from and where the print goes (ImpresoraIncondicional: empty for the format's printer, a
 // printer name, or "PDF:" + a file path).
 #pragma once
 
@@ -12,10 +12,9 @@
 
 namespace qvn {
 
+class TCajaFormatoImpreso;
 class TCheckBox;
-class TDBLookupComboBox;
 class TPanel;
-class TQVNDataSource;
 class TQVNTable;
 class TfGENELIMP;
 
@@ -29,8 +28,7 @@ public:
     virtual void pbListarClick(TComponent *Sender) = 0;
 
     TQVNTable *Impreso = nullptr;
-    TQVNDataSource *DSImpreso = nullptr;
-    TDBLookupComboBox *EditFormatoImpreso = nullptr;
+    TCajaFormatoImpreso *EditFormatoImpreso = nullptr;
     TCheckBox *VisualizacionPrevia = nullptr;
     TButton *pbListar = nullptr;
     TPanel *PanelParametros = nullptr;

@@ -28,7 +28,7 @@ bool ParametroGeneralSI(const QString &Campo)
 // The first numeric mask with a blank after the number; zero is "0 ".
 QString Formato(const Decimal &Cantidad)
 {
-    return FormatFloat(SesionAplicacion.PlantillasNumericas[1] + u" ;;0 "_s, Cantidad);
+    return DisplayFloat(SesionAplicacion.PlantillasNumericas[1] + u" ;;0 "_s, Cantidad);
 }
 
 QString ConUnidad(const Decimal &Cantidad, const QString &Unidad)

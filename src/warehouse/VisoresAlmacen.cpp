@@ -39,7 +39,7 @@ QString Celda(const QVariant &Valor)
     }
     if (Valor.typeId() != QMetaType::QString)
         if (const auto numero = Decimal::FromVariant(Valor))
-            return FloatToStr(numero->ToDouble());
+            return FloatToStr(*numero);
     QString texto = Valor.toString();
     texto.replace(u'|', u' ').replace(u'\r', u' ').replace(u'\n', u' ');
     return texto;
@@ -47,13 +47,13 @@ QString Celda(const QVariant &Valor)
 
 QString Cantidad(const Decimal &Valor)
 {
-    return FloatToStr(Valor.ToDouble());
+    return FloatToStr(Valor);
 }
 
 // A quantity of a pending list, written in the workstation's format.
 Decimal CantidadDeLista(const QString &Texto)
 {
-    return Decimal::FromDouble(TextoAFloat(Texto), 6);
+    return TextoADecimal(Texto).value_or(Decimal());
 }
 
 // The "order/line;quantity" entries of a pending list.

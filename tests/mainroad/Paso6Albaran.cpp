@@ -46,8 +46,8 @@ PASO_CAMINO(6, Albaran)
     EXPECT_EQ(numero, 1);
     EXPECT_EQ(QStringList({albaranes->EditSubtotal->Caption(), albaranes->EditBaseImponible->Caption(),
                            albaranes->EditImpuestos->Caption(), albaranes->EditTotalAlbaran->Caption()}),
-              (QStringList{QStringLiteral("100.00"), QStringLiteral("90.00"), QStringLiteral("18.90"),
-                           QStringLiteral("108.90")}));
+              (QStringList{QStringLiteral("100,00"), QStringLiteral("90,00"), QStringLiteral("18,90"),
+                           QStringLiteral("108,90")}));
     albaranes->Item(QStringLiteral("Cerrar1"))->Click();
     Application().ProcessMessages();
     EXPECT_EQ(Camino.Mensajes(), QStringList());

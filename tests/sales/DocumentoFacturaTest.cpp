@@ -4,6 +4,7 @@
 #include "DocumentoFixture.h"
 
 #include <genew/core/ConexionInicial.h>
+#include <platform/rtl/Exceptions.h>
 #include <sales/DocumentoFactura.h>
 
 using namespace qvn;
@@ -271,6 +272,35 @@ TEST_F(DocumentoFactura, AmountsFollowTheCurrencyAndThePercentage)
                   Decimal::FromString(QString::fromLatin1(c.Total)))
             << c.Original << " " << c.Porcentaje << " " << c.Invertido;
     }
+}
+
+// A cash sale's tendered amount and change are read exactly as typed; a text that is not a number stops the print
+// with the conversion's error instead of printing 0.
+TEST_F(DocumentoFactura, TheCashTicketsFiguresAreReadExactlyOrRefused)
+{
+    Factura(10);
+    const struct
+    {
+        const char *Datos, *Efectivo, *Vueltas;
+    } casos[] = {
+        {"Efectivo=1.050,5\r\nVueltas=0,35\r\n", "1050.5", "0.35"},
+        {"", "0", "0"},
+    };
+    for (const auto &c : casos) {
+        TOpcionesDocumentoFactura o;
+        o.DatosTicket = QString::fromUtf8(c.Datos);
+        ASSERT_EQ(Rellenar(o), 1);
+        const QVariantMap cabecera = Cabeceras().value(0);
+        EXPECT_EQ(ventas::Importe(cabecera.value(QStringLiteral("Efectivo"))),
+                  Decimal::FromString(QString::fromUtf8(c.Efectivo)))
+            << c.Datos;
+        EXPECT_EQ(ventas::Importe(cabecera.value(QStringLiteral("Vueltas"))),
+                  Decimal::FromString(QString::fromUtf8(c.Vueltas)))
+            << c.Datos;
+    }
+    TOpcionesDocumentoFactura o;
+    o.DatosTicket = QStringLiteral("Efectivo=cincuenta\r\n");
+    EXPECT_THROW(Rellenar(o), EConvertError);
 }
 
 TEST_F(DocumentoFactura, SixteenDueDatesAtMostTheLastSummingTheRest)

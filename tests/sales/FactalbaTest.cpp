@@ -244,7 +244,7 @@ TEST_F(FactalbaTest, EachLineMovesStockAndOnlyWhatItsMovementCarriesReplacesIt)
     NuevaLinea(QStringLiteral("A-001"), "10");
     EXPECT_EQ(Movimientos(), QStringList{QStringLiteral("1|10|10|100|SV|10|2025-03-03")})
         << mensajes.Textos().join(u'|').toStdString();
-    EXPECT_EQ(form->EditTotalAlbaran->Caption(), QStringLiteral("108.90"));
+    EXPECT_EQ(form->EditTotalAlbaran->Caption(), QStringLiteral("108,90"));
     const auto movimiento = [this] {
         return EscalarEmpresa("SELECT NumeroMovimiento FROM LALBARAN WHERE Linea = 1").toInt();
     };
@@ -415,9 +415,9 @@ TEST_F(FactalbaTest, AHeaderChangeShowsTheTotalsOfTheFreightItLeaves)
         const char *tipo, *importe;
         QString cabecera, total;
     } casos[] = {
-        {500, "En Factura", "12", QStringLiteral("En Factura|12"), QStringLiteral("120.90")},
-        {50, "En Factura", "12", QStringLiteral("Pagados|0"), QStringLiteral("108.90")},
-        {50, "Pagados", "0", QStringLiteral("Pagados|0"), QStringLiteral("108.90")},
+        {500, "En Factura", "12", QStringLiteral("En Factura|12"), QStringLiteral("120,90")},
+        {50, "En Factura", "12", QStringLiteral("Pagados|0"), QStringLiteral("108,90")},
+        {50, "Pagados", "0", QStringLiteral("Pagados|0"), QStringLiteral("108,90")},
     };
     int dia = 10;
     for (const auto &c : casos) {
@@ -730,7 +730,7 @@ TEST_F(FactalbaTest, TheRoadsOrderImportedWholeGivesItsTotals)
     EXPECT_EQ(C("NumeroAlbaran")->AsInteger(), 1);
     EXPECT_EQ(QStringList({form->EditBaseImponible->Caption(), form->EditImpuestos->Caption(),
                            form->EditTotalAlbaran->Caption()}),
-              (QStringList{QStringLiteral("90.00"), QStringLiteral("18.90"), QStringLiteral("108.90")}));
+              (QStringList{QStringLiteral("90,00"), QStringLiteral("18,90"), QStringLiteral("108,90")}));
     EXPECT_EQ(Filas("SELECT L.Cantidad, L.Importe, M.TipoMovimiento, M.Cantidad, P.Estado FROM LALBARAN L JOIN "
                     "MOVIMTO M ON M.Numero = L.NumeroMovimiento JOIN PEDIDO P ON P.NumeroRegistro = L.NumeroRegistro"),
               QStringList{QStringLiteral("10|100|SV|10|Terminado")});
@@ -1044,7 +1044,7 @@ TEST_F(FactalbaTest, AWorkOrderIsBilledFromItsAdjustedProposalInOneUnitOfWork)
                            QStringLiteral("2|-Mano de Obra de la Orden Nº 15|2|60|120|21")}));
     // The order's own line names it; without a price of its own, the priced line is listed too.
     EXPECT_EQ(Filas(orden), QStringList{QStringLiteral("Cerrada|2024-03-01|1/1\r\n1/2")});
-    EXPECT_EQ(form->EditTotalAlbaran->Caption(), QStringLiteral("130.68"));
+    EXPECT_EQ(form->EditTotalAlbaran->Caption(), QStringLiteral("130,68"));
 
     // A closed order is billed again only when the user says so.
     mensajes.Mostrados.clear();
@@ -1073,7 +1073,7 @@ TEST_F(FactalbaTest, NotesReadFromTextKeepTheirLinesAndMoveStock)
     EXPECT_EQ(mensajes.Textos(QStringLiteral("A")), QStringList()) << mensajes.Textos().join(u'|').toStdString();
     EXPECT_EQ(Movimientos(), QStringList{QStringLiteral("1|10|10|100|SV|10|2025-03-03")});
     EXPECT_EQ(C("NumeroAlbaran")->AsInteger(), 1);
-    EXPECT_EQ(form->EditTotalAlbaran->Caption(), QStringLiteral("108.90"));
+    EXPECT_EQ(form->EditTotalAlbaran->Caption(), QStringLiteral("108,90"));
 }
 
 // F2 on the header's edits and a double click in the lines' grid search what

@@ -3,6 +3,7 @@
 // PDF file read back with pdftotext and checked with qpdf.
 #include "VentasFixture.h"
 
+#include <genew/listados/CajaFormatoImpreso.h>
 #include <sales/DocumentoAlbaran.h>
 #include <sales/DocumentoVentas.h>
 #include <sales/Factlalb.h>

@@ -84,18 +84,25 @@ TEST_F(FacteenvTest, AnyLinePostedLeavesTheNoteTheSumOfItsLinesPackages)
     EXPECT_EQ(Avisos(), QString());
 }
 
+// A text that is not a number is refused with a warning, never stored as 0: the count stays and shows again.
 TEST_F(FacteenvTest, TheNotesOwnCountIsTypedInTheUsersFormat)
 {
     struct Caso
     {
         const char *Tecleado;
         double Grabado;
+        const char *Aviso;
     };
-    for (const Caso &c : {Caso{"1.234,5", 1234.5}, Caso{"7", 7}, Caso{"x", 0}}) {
+    for (const Caso &c : {Caso{"1.234,5", 1234.5, ""}, Caso{"7", 7, ""},
+                          Caso{"x", 7, "¡El valor de Nº Bultos es incorrecto! Repita por favor."}, Caso{" ", 0, ""}}) {
+        mensajes.Mostrados.clear();
         form->Albaran->Edit();
         form->EditNumeroBultos->setText(QLatin1String(c.Tecleado));
         form->EditNumeroBultosExit(nullptr);
         EXPECT_EQ(Bultos(1), c.Grabado) << c.Tecleado;
+        EXPECT_EQ(Avisos(), QString::fromUtf8(c.Aviso)) << c.Tecleado;
+        EXPECT_EQ(form->Albaran->State(), TDataSetState::dsBrowse) << c.Tecleado;
+        EXPECT_EQ(form->Albaran->FieldByName(QStringLiteral("NumeroBultos"))->AsFloat(), c.Grabado) << c.Tecleado;
     }
 }
 

@@ -316,6 +316,46 @@ TEST_F(Articulos, APurchaseEntryIsPostedAndShown)
     EXPECT_EQ(mensajes.Textos(), QStringList());
 }
 
+// A typed quantity and price are read exactly in the program's format; a text that is not a number is refused
+// with the check's warning and posts nothing, never a movement of 0.
+TEST_F(Articulos, APurchaseEntryReadsTheTypedFiguresOrRefusesThem)
+{
+    Parametros({});
+    Articulo(QStringLiteral("A1"));
+    QString respuesta;
+    auto &editor = TModuloDatos::Ganchos().MantenimientoRegistro;
+    const auto anterior = std::exchange(editor, [&](const QString &, const QString &) { return respuesta; });
+    const auto fin = OnScopeExit([&] { editor = anterior; });
+    ASSERT_TRUE(Abrir());
+    const struct
+    {
+        const char *Cantidad, *Precio;
+        int Movimientos;
+        double CantidadMovida, Importe;
+        QStringList Avisos;
+    } casos[] = {
+        {"abc", "2", 0, 0, 0, {QStringLiteral("¡El valor de Cantidad es incorrecto! Repita por favor.")}},
+        {"3", "1.5", 0, 0, 0, {QStringLiteral("¡El valor de Precio es incorrecto! Repita por favor.")}},
+        {"1.000", "0,85", 1, 1000, 850, {}},
+        {"2", "", 1, 2, 0, {}},
+    };
+    for (const auto &c : casos) {
+        Empresa(QStringLiteral("DELETE FROM MOVIMTO"));
+        mensajes.Mostrados.clear();
+        respuesta = QStringLiteral("Cantidad=") + QString::fromUtf8(c.Cantidad) + QStringLiteral("\r\nPrecio=") +
+                    QString::fromUtf8(c.Precio) + QStringLiteral("\r\nCodigoProveedor=7\r\n");
+        form->pbGenerar_MovimientoEC->Click();
+        const std::string caso = std::string(c.Cantidad) + ' ' + c.Precio;
+        EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM MOVIMTO")).toInt(), c.Movimientos) << caso;
+        if (c.Movimientos) {
+            EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT Cantidad FROM MOVIMTO")).toDouble(), c.CantidadMovida)
+                << caso;
+            EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT Importe FROM MOVIMTO")).toDouble(), c.Importe) << caso;
+        }
+        EXPECT_EQ(mensajes.Textos(QStringLiteral("A")), c.Avisos) << caso;
+    }
+}
+
 TEST_F(Articulos, SearchByAnyCode)
 {
     Parametros({});

@@ -5,6 +5,7 @@
 // format of the kind nothing is listed.
 #include "FormsAlmacenFixture.h"
 
+#include <genew/listados/CajaFormatoImpreso.h>
 #include <support/Programas.h>
 
 #include <genew/core/AperturaTablas.h>

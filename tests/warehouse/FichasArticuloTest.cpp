@@ -5,6 +5,7 @@
 // direct printing the form prints and leaves no window.
 #include "FormsAlmacenFixture.h"
 
+#include <genew/listados/CajaFormatoImpreso.h>
 #include <support/Programas.h>
 
 #include <genew/core/AperturaTablas.h>

@@ -132,6 +132,13 @@ double TextoAFloat(const QString &texto, const QString &opciones)
     return StrToFloatDef(t, 0);
 }
 
+std::optional<Decimal> TextoADecimal(const QString &texto)
+{
+    if (texto.trimmed().isEmpty())
+        return std::nullopt;
+    return StrToDecimal(texto);
+}
+
 TDateTime TextoAFechaHora(const QString &texto)
 {
     TDateTime fecha;
@@ -245,13 +252,30 @@ Decimal RedondearDecimales(int decimales, const Decimal &valor)
     return valor.Divided(unidad, 0, Rounding::HalfAwayFromZero) * unidad;
 }
 
+namespace {
+
+// The warning of a typed value that is not of its kind; none without a caption (a silent check).
+void AvisarValorIncorrecto(const QString &titulo)
+{
+    if (!titulo.isEmpty())
+        MensajeAviso(QStringLiteral("¡El valor de ") + titulo + QStringLiteral(" es incorrecto! Repita por favor."));
+}
+
+} // namespace
+
+QString TextoImporte(const Decimal &valor, int decimales)
+{
+    const int d = std::clamp(decimales, 0, Decimal::MaxScale);
+    return FormatFloat(d > 0 ? QStringLiteral("#,##0.") + QString(d, QLatin1Char('0')) : QStringLiteral("#,##0"),
+                       valor);
+}
+
 bool EsEnteroValido(const QString &texto, const QString &titulo)
 {
     int valor = 0;
     if (TryStrToInt(texto, valor))
         return true;
-    if (!titulo.isEmpty())
-        MensajeAviso(QStringLiteral("¡El valor de ") + titulo + QStringLiteral(" es incorrecto! Repita por favor."));
+    AvisarValorIncorrecto(titulo);
     return false;
 }
 
@@ -260,9 +284,17 @@ bool EsNumeroValido(const QString &texto, const QString &titulo)
     double valor = 0;
     if (TryStrToFloat(texto, valor))
         return true;
-    if (!titulo.isEmpty())
-        MensajeAviso(QStringLiteral("¡El valor de ") + titulo + QStringLiteral(" es incorrecto! Repita por favor."));
+    AvisarValorIncorrecto(titulo);
     return false;
+}
+
+std::optional<Decimal> NumeroValido(const QString &texto, const QString &titulo)
+{
+    Decimal valor;
+    if (TryStrToDecimal(texto, valor))
+        return valor;
+    AvisarValorIncorrecto(titulo);
+    return std::nullopt;
 }
 
 bool EsEnteroCortoValido(const QString &texto, const QString &titulo)
@@ -270,8 +302,7 @@ bool EsEnteroCortoValido(const QString &texto, const QString &titulo)
     int valor = 0;
     if (TryStrToInt(texto, valor) && valor >= -32768 && valor <= 32767)
         return true;
-    if (!titulo.isEmpty())
-        MensajeAviso(QStringLiteral("¡El valor de ") + titulo + QStringLiteral(" es incorrecto! Repita por favor."));
+    AvisarValorIncorrecto(titulo);
     return false;
 }
 

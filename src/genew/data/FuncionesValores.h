@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 namespace qvn {
 
@@ -26,6 +27,11 @@ QString NombreDiaSemana(int dia);
 // 0 when the text is not a number. "PuntoDecimal": the text uses "." for the
 // decimals and "," for thousands; else the user's thousands separator is dropped.
 double TextoAFloat(const QString &texto, const QString &opciones = QString());
+// A number as the user writes it, read straight into its exact value
+// (StrToDecimal: "1.234,56", "-0,01", "1e3"): std::nullopt for a blank text;
+// a text that is not a number, or has more than 38 digits, raises
+// EConvertError, never gives 0.
+std::optional<Decimal> TextoADecimal(const QString &texto);
 TDateTime TextoAFechaHora(const QString &texto);
 // The literal of a value inside INSERT and UPDATE texts, quoted unless the
 // options hold "Desentrecomillar".
@@ -47,6 +53,11 @@ Decimal DecimalDeDouble(double valor);
 // to tens, hundreds, ...), halves away from zero (2.675 -> 2.68, -0.5 -> -1).
 Decimal RedondearDecimales(int decimales, const Decimal &valor);
 
+// An amount as the screen shows it outside a grid's mask: the program's
+// separators, a zero before the decimal separator and the currency's
+// Decimales decimals, halves away from zero ("1.595,00", "0,85").
+QString TextoImporte(const Decimal &valor, int decimales);
+
 // The amount in Spanish words, each word followed by a blank: lower-case
 // masculine, or upper-case feminine under "FEMENINO". Amounts of one
 // thousand million or more are refused with a warning and give "".
@@ -62,6 +73,9 @@ QString UnidadesEnLetras(const QString &escala, const QString &digitos);
 // Checks that warn (collected in a silent process) when a caption is given.
 bool EsEnteroValido(const QString &texto, const QString &titulo);
 bool EsNumeroValido(const QString &texto, const QString &titulo);
+// The exact number of a typed text (TextoADecimal), or std::nullopt after
+// EsNumeroValido's warning for a text that is not one, a blank one included.
+std::optional<Decimal> NumeroValido(const QString &texto, const QString &titulo);
 bool EsFechaValida(const QString &texto, const QString &titulo);
 // An integer from -32768 to 32767; its warning is EsEnteroValido's.
 bool EsEnteroCortoValido(const QString &texto, const QString &titulo);

@@ -531,10 +531,11 @@ void TfGENEIMPR::pbExportarClick(TComponent *)
 void RegistrarConfiguracionImpresos()
 {
     RegistrarClaseForm(QStringLiteral("fGENEIMPR"), ClaseForm<TfGENEIMPR>());
-    // Ctrl+P on a print-format lookup: the selected format in context.
+    // Ctrl+P on a print-format list: the selected format in context, the key value of the list's choice (a lookup
+    // list's, or the code a listing's format box keeps behind its description).
     GanchosFormularios().insert(QStringLiteral("FormatosImpreso"), [](TForm *, TComponent *Sender) {
-        auto *lista = dynamic_cast<TDBLookupComboBox *>(Sender);
-        TfGENEIMPR::AbrirEnContexto(lista ? lista->KeyValue().toString() : QString());
+        auto *lista = dynamic_cast<QComboBox *>(Sender);
+        TfGENEIMPR::AbrirEnContexto(lista ? lista->currentData().toString() : QString());
     });
 }
 

@@ -54,7 +54,7 @@ void OnGetTextFloat(TField *Sender, QString &Text, bool /*DisplayText*/)
         valor = 0;
     const QString formato =
         Sender->DisplayFormat().isEmpty() ? SesionAplicacion.PlantillaNumerica : Sender->DisplayFormat();
-    Text = FormatFloat(formato, valor);
+    Text = DisplayFloat(formato, valor);
 }
 
 } // namespace qvn

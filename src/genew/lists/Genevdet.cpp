@@ -158,7 +158,7 @@ void TfGENEVDET::CalcularTotalesDetalle()
         if (!texto.isEmpty())
             texto += QStringLiteral(", ");
         texto += QStringLiteral("Total ") + nombre + QStringLiteral(": ") +
-                 FormatFloat(ReasignaPlantilla(nombre), TotalColumna(*datos, nombre)) + QStringLiteral("  ");
+                 DisplayFloat(ReasignaPlantilla(nombre), TotalColumna(*datos, nombre)) + QStringLiteral("  ");
     }
     datos->EnableControls();
     PanelTotales->SetCaption(texto);

@@ -97,15 +97,11 @@ std::optional<Decimal> NumeroDeValor(const QVariant &Valor)
         return std::nullopt;
     if (Valor.typeId() != QMetaType::QString)
         return Decimal::FromVariant(Valor);
-    // A text is a number as the user writes it: only the user's separator marks the decimals.
-    QString texto = Valor.toString().trimmed();
-    const QChar separador = FormatSettings().DecimalSeparator;
-    if (separador != u'.') {
-        if (texto.contains(u'.'))
-            return std::nullopt;
-        texto.replace(separador, u'.');
-    }
-    return Decimal::Parse(texto);
+    // A text is a number as the user writes it.
+    Decimal numero;
+    if (!TryStrToDecimal(Valor.toString(), numero))
+        return std::nullopt;
+    return numero;
 }
 
 } // namespace

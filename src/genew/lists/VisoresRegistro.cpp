@@ -167,7 +167,7 @@ void VisualizarCamposUsuarioRegistro(TDataSet *Tabla)
         if (tipo == u"Fecha" && nombre.contains(QLatin1String("hora"), Qt::CaseInsensitive))
             valor = campo->IsNull() ? QString() : TimeToStr(TDateTime::FromQDateTime(campo->AsDateTime()));
         else if (tipo == u"Numerico")
-            valor = FormatFloat(ReasignaPlantilla(nombre), campo->AsFloat());
+            valor = DisplayFloat(ReasignaPlantilla(nombre), campo->AsFloat());
         else
             valor = campo->AsString();
         peticion.Filas.append({nombre, valor});

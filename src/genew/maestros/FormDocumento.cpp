@@ -6,6 +6,7 @@
 #include <genew/core/ServicioSQL.h>
 #include <genew/core/Transacciones.h>
 #include <genew/data/FuncionesTipos.h>
+#include <genew/data/FuncionesValores.h>
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNDataSource.h>
@@ -18,7 +19,6 @@
 #include <platform/base/Exception.h>
 #include <platform/data/DatabaseError.h>
 #include <platform/data/Field.h>
-#include <platform/rtl/Formatting.h>
 #include <platform/rtl/ScopeGuard.h>
 #include <platform/sql/SqlEngine.h>
 #include <platform/ui/Application.h>
@@ -29,32 +29,6 @@
 #include <platform/ui/VirtualKeys.h>
 
 namespace qvn {
-
-namespace {
-
-QString AbreviaturaMoneda(int CodigoMoneda)
-{
-    // Read again at every change of the header's data, as the currency's row may have changed meanwhile: one bound
-    // statement of the company's connection. A failure (a missing table among them) takes the general route, which
-    // creates the table, marks the transaction and answers with the error's text.
-    try {
-        TQVNDatabase *base = ConexionServicio(ConexionDatabase);
-        if (const std::shared_ptr<sql::Connection> conexion = base ? base->Conexion() : nullptr) {
-            const std::unique_ptr<sql::Statement> consulta =
-                conexion->Prepare(QStringLiteral("SELECT Abreviatura FROM MONEDA WHERE Codigo = ?"));
-            consulta->Bind(0, CodigoMoneda);
-            consulta->Execute();
-            return consulta->Next() ? consulta->Value(0).toString().trimmed() : QString();
-        }
-    } catch (const std::exception &) {
-    }
-    return EjecutarSentenciaSQL(QStringLiteral("SELECT Abreviatura FROM MONEDA WHERE Codigo = ") +
-                                    QString::number(CodigoMoneda),
-                                ConexionDatabase, QStringLiteral("Silenciosa"))
-        .trimmed();
-}
-
-} // namespace
 
 const TMetaClass &TFormDocumento::StaticMetaClass()
 {
@@ -177,7 +151,39 @@ TFormDocumento::~TFormDocumento()
 
 QString TFormDocumento::TextoImporte(const Decimal &Valor)
 {
-    return FormatFloat(QStringLiteral("#,##0.00"), Valor);
+    // The currency the titles read at the header's last change, unless the header now names another.
+    const TField *moneda = Table1->FindField(QStringLiteral("CodigoMoneda"));
+    const int codigo = moneda ? moneda->AsInteger() : 0;
+    return qvn::TextoImporte(Valor, (codigo == moneda_.Codigo ? moneda_ : LeerMoneda(codigo)).Decimales);
+}
+
+const TFormDocumento::TMonedaDocumento &TFormDocumento::LeerMoneda(int CodigoMoneda)
+{
+    moneda_ = {CodigoMoneda, {}, 2};
+    // Read again at every change of the header's data, as the currency's row may have changed meanwhile: one bound
+    // statement of the company's connection. A failure (a missing table among them) takes the general route, which
+    // creates the table, marks the transaction and answers with the error's text.
+    try {
+        TQVNDatabase *base = ConexionServicio(ConexionDatabase);
+        if (const std::shared_ptr<sql::Connection> conexion = base ? base->Conexion() : nullptr) {
+            const std::unique_ptr<sql::Statement> consulta =
+                conexion->Prepare(QStringLiteral("SELECT Abreviatura, Decimales FROM MONEDA WHERE Codigo = ?"));
+            consulta->Bind(0, CodigoMoneda);
+            consulta->Execute();
+            if (consulta->Next()) {
+                moneda_.Abreviatura = consulta->Value(0).toString().trimmed();
+                if (const QVariant decimales = consulta->Value(1); !decimales.isNull())
+                    moneda_.Decimales = decimales.toInt();
+            }
+            return moneda_;
+        }
+    } catch (const std::exception &) {
+    }
+    moneda_.Abreviatura = EjecutarSentenciaSQL(QStringLiteral("SELECT Abreviatura FROM MONEDA WHERE Codigo = ") +
+                                                   QString::number(CodigoMoneda),
+                                               ConexionDatabase, QStringLiteral("Silenciosa"))
+                              .trimmed();
+    return moneda_;
 }
 
 bool TFormDocumento::Editando(const TDataSet *Tabla)
@@ -265,7 +271,7 @@ void TFormDocumento::PrepararDocumento(const std::function<bool(const QString &C
 
 void TFormDocumento::TitulosMoneda(int CodigoMoneda)
 {
-    const QString abreviatura = AbreviaturaMoneda(CodigoMoneda);
+    const QString abreviatura = LeerMoneda(CodigoMoneda).Abreviatura;
     for (int i = 0; i < DBGridLineas->Columns().Count(); ++i) {
         TColumn *c = DBGridLineas->Columns().Items(i);
         if (c->FieldName() != u"Precio" && c->FieldName() != u"Importe")

@@ -96,8 +96,9 @@ public:
                                        unsigned State) = 0;
 
     static bool Editando(const TDataSet *Tabla);
-    // An amount as the footer's totals show it, with the program's separators (1.595,00).
-    static QString TextoImporte(const Decimal &Valor);
+    // An amount as the footer's totals show it (TextoImporte): the program's separators and the decimals of
+    // the document's currency, two while it has none known (1.595,00).
+    QString TextoImporte(const Decimal &Valor);
     // A heading line ("Observaciones de Pedido=") appended to the header's
     // observations, the header put in edit first (nothing when it cannot be):
     // the text after "=" is meant for the document made from this one.
@@ -197,7 +198,17 @@ protected:
 
 private:
     std::unique_ptr<TReglasDocumento> reglasDocumento_;
+    // The document currency's row as last read: its code, abbreviation and decimals.
+    struct TMonedaDocumento
+    {
+        int Codigo = -1;
+        QString Abreviatura;
+        int Decimales = 2;
+    };
+    const TMonedaDocumento &LeerMoneda(int CodigoMoneda);
+
     QPoint posicionBoton_{4, 4};
+    TMonedaDocumento moneda_;
 };
 
 } // namespace qvn

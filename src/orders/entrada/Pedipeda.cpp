@@ -590,14 +590,14 @@ void TfPEDIPEDA::MostrarCifras()
                                   ? MDAlmacen->CantidadPteEnviar(articulo, QStringLiteral("CodigoCliente=") +
                                                                                ValorSQL(QString::number(codigoCliente)))
                                   : Decimal();
-    EditCantidadPteEnviar->SetText(FormatFloat(mascara, CantidadPendienteEnviar));
-    EditDisponible->SetText(MDAlmacen ? FormatFloat(mascara, MDAlmacen->Disponible(articulo, QString())) : QString());
-    EditPendienteFabricacion->SetText(MDAlmacen ? FormatFloat(mascara, MDAlmacen->PendienteFabricacion(articulo))
+    EditCantidadPteEnviar->SetText(DisplayFloat(mascara, CantidadPendienteEnviar));
+    EditDisponible->SetText(MDAlmacen ? DisplayFloat(mascara, MDAlmacen->Disponible(articulo, QString())) : QString());
+    EditPendienteFabricacion->SetText(MDAlmacen ? DisplayFloat(mascara, MDAlmacen->PendienteFabricacion(articulo))
                                                 : QString());
     EditCantidadMinimaEnvio->SetText(
         Articulo->Active() && !Articulo->IsEmpty()
-            ? FormatFloat(QString::fromLatin1(FormatoCifra),
-                          Articulo->FieldByName(QStringLiteral("CantidadMinimaEnvio"))->AsBCD())
+            ? DisplayFloat(QString::fromLatin1(FormatoCifra),
+                           Articulo->FieldByName(QStringLiteral("CantidadMinimaEnvio"))->AsBCD())
             : QString());
 }
 

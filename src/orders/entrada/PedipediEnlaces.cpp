@@ -94,9 +94,9 @@ void TfPEDIPEDI::MostrarStocksLinea()
     EditCantidadEnviada->SetText(
         articulo.isEmpty() || !MDAlmacen
             ? QString()
-            : FormatFloat(SesionAplicacion.PlantillasNumericas[1],
-                          MDAlmacen->CantidadEnviadaPedido(CampoClave()->AsInteger(),
-                                                           Table2->FieldByName(QStringLiteral("Linea"))->AsInteger())) +
+            : DisplayFloat(SesionAplicacion.PlantillasNumericas[1],
+                           MDAlmacen->CantidadEnviadaPedido(
+                               CampoClave()->AsInteger(), Table2->FieldByName(QStringLiteral("Linea"))->AsInteger())) +
                   u' ');
 }
 

@@ -438,8 +438,8 @@ void TReglasPedido::ComprobarRiesgo()
         Decimal anterior;
         if (Lineas->State() == TDataSetState::dsEdit) {
             const auto previo = [&](const char *Campo) {
-                return Decimal::FromDouble(
-                    TextoAFloat(ModuloDatos->ValorAnteriorCampo(QString::fromUtf8(Campo), DatosAnteriores2)), 10);
+                return TextoADecimal(ModuloDatos->ValorAnteriorCampo(QString::fromUtf8(Campo), DatosAnteriores2))
+                    .value_or(Decimal());
             };
             anterior = total(previo("Importe"), previo("PorcentajeIVA"), previo("PorcentajeRgo"));
         }

@@ -15,6 +15,7 @@
 #include <genew/forms/UtilidadesFormularios.h>
 #include <genew/listados/ListadosModulo.h>
 #include <genew/listados/ParametrosListado.h>
+#include <genew/listados/TeclasConsulta.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <genew/search/BusquedaRegistros.h>
@@ -32,7 +33,6 @@
 #include <platform/ui/Application.h>
 #include <platform/ui/Menus.h>
 #include <platform/ui/StdCtrls.h>
-#include <platform/ui/VirtualKeys.h>
 #include <sales/SentenciasVentas.h>
 
 #include <QApplication>
@@ -284,12 +284,7 @@ void TfPEDICWEB::FormClose(TComponent *, TCloseAction &Action)
 
 void TfPEDICWEB::FormKeyDown(TComponent *, Word &Key, TShiftState Shift)
 {
-    if (Key == vk::VK_F9) {
-        Key = 0;
-        pbAplicarClick(this);
-        return;
-    }
-    ServiciosFormularios().FormKeyDownStandard(*this, Key, Shift);
+    TeclaConsulta(*this, Key, Shift, {.Aplicar = [this] { pbAplicarClick(this); }});
 }
 
 void TfPEDICWEB::FormKeyPress(TComponent *, QChar &Key)
@@ -437,8 +432,8 @@ void TfPEDICWEB::CalculaTotalesConsulta()
         ClientDataSet1->First();
     const QString mascara = SesionAplicacion.PlantillasNumericas[3].isEmpty() ? SesionAplicacion.PlantillaNumerica
                                                                               : SesionAplicacion.PlantillasNumericas[3];
-    EditTotalBaseImponible->SetCaption(FormatFloat(mascara, base) + u' ');
-    EditTotalTotalPedido->SetCaption(FormatFloat(mascara, total) + u' ');
+    EditTotalBaseImponible->SetCaption(DisplayFloat(mascara, base) + u' ');
+    EditTotalTotalPedido->SetCaption(DisplayFloat(mascara, total) + u' ');
 }
 
 void TfPEDICWEB::pbAplicarClick(TComponent *)

@@ -15,6 +15,7 @@
 #include <genew/forms/DibujoEstandar.h>
 #include <genew/forms/ItemsFiltroValor.h>
 #include <genew/listados/ListadosModulo.h>
+#include <genew/listados/TeclasConsulta.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <genew/search/BusquedaRegistros.h>
@@ -29,7 +30,6 @@
 #include <platform/rtl/ScopeGuard.h>
 #include <platform/ui/Menus.h>
 #include <platform/ui/StdCtrls.h>
-#include <platform/ui/VirtualKeys.h>
 #include <sales/SentenciasVentas.h>
 
 #include <QApplication>
@@ -224,14 +224,8 @@ void TfPEDIDPED::FormClose(TComponent *, TCloseAction &Action)
 
 void TfPEDIDPED::FormKeyDown(TComponent *, Word &Key, TShiftState Shift)
 {
-    if (Key == vk::VK_F9) {
-        Key = 0;
-        pbAplicarClick(this);
-        return;
-    }
-    if (ActiveControl() == DBGrid1 && AtajoMenuEmergente(*PopupMenu1, Key, Shift))
-        return;
-    ServiciosFormularios().FormKeyDownStandard(*this, Key, Shift);
+    TeclaConsulta(*this, Key, Shift,
+                  {.Aplicar = [this] { pbAplicarClick(this); }, .Rejilla = DBGrid1, .Menu = PopupMenu1});
 }
 
 void TfPEDIDPED::FormKeyPress(TComponent *, QChar &Key)
@@ -361,10 +355,10 @@ void TfPEDIDPED::CalcularTotales()
         ClientDataSet1->EnableControls();
     }
     const QString &cantidad = SesionAplicacion.PlantillasNumericas[1];
-    EditTotalCantidadPedida->SetCaption(FormatFloat(cantidad, t.Cantidad) + u' ');
-    EditTotalCantidadEnviada->SetCaption(FormatFloat(cantidad, t.CantidadEnviada) + u' ');
-    EditTotalCantidadPendiente->SetCaption(FormatFloat(cantidad, t.CantidadPendiente) + u' ');
-    EditTotalImportePendiente->SetCaption(FormatFloat(SesionAplicacion.PlantillasNumericas[3], t.ImportePendiente) +
+    EditTotalCantidadPedida->SetCaption(DisplayFloat(cantidad, t.Cantidad) + u' ');
+    EditTotalCantidadEnviada->SetCaption(DisplayFloat(cantidad, t.CantidadEnviada) + u' ');
+    EditTotalCantidadPendiente->SetCaption(DisplayFloat(cantidad, t.CantidadPendiente) + u' ');
+    EditTotalImportePendiente->SetCaption(DisplayFloat(SesionAplicacion.PlantillasNumericas[3], t.ImportePendiente) +
                                           u' ');
 }
 

@@ -9,14 +9,14 @@
 #include <genew/dialogs/Geneprog.h>
 #include <genew/dialogs/ServiciosFormularios.h>
 #include <genew/impresos/Genelimp.h>
+#include <genew/listados/CajaFormatoImpreso.h>
 #include <genew/listados/ParametrosListado.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <orders/ParametrosConfirmacion.h>
 #include <platform/os/Clock.h>
 #include <platform/rtl/Formatting.h>
-#include <platform/sql/SqlEngine.h>
 #include <platform/ui/StdCtrls.h>
-#include <sales/SentenciasVentas.h>
+#include <sales/DocumentoVentas.h>
 
 #include <memory>
 
@@ -27,25 +27,6 @@ namespace {
 QString Fecha(const QDate &Valor)
 {
     return DateToStr(TDateTime::FromQDate(Valor));
-}
-
-// The formats of a document type, else of both order types.
-QList<QVariantMap> FormatosPedido(const QString &Tipo, const QString &Orden)
-{
-    QString sentencia = QStringLiteral("SELECT Codigo, Descripcion, TipoDocumento FROM IMPRESO ");
-    QVariantList valores;
-    if (Tipo.isEmpty())
-        sentencia += QStringLiteral("  WHERE TipoDocumento = 'Pedido Cliente'     OR TipoDocumento = 'Pedido E-Mail'");
-    else {
-        sentencia += QStringLiteral("  WHERE TipoDocumento = ?");
-        valores << Tipo;
-    }
-    try {
-        return bd::Filas(sentencia + QStringLiteral("  ORDER BY ") + Orden, valores);
-    } catch (const sql::SqlError &E) {
-        MensajeAviso(QStringLiteral("¡No es posible ejecutar la sentencia SQL. Motivo: ") + E.text());
-        return {};
-    }
 }
 
 } // namespace
@@ -83,9 +64,7 @@ TfPEDILCNF::TfPEDILCNF(TComponent *AOwner) : TFormListado(AOwner, QStringLiteral
             c.SetChecked(Marcada);
         });
     };
-    etiqueta(QStringLiteral("LabelFormatoImpreso"), QStringLiteral("Formato del Impreso"), {8, 10, 130, 17});
-    EditFormatoImpreso = Add<TComboBox>(panel, QStringLiteral("EditFormatoImpreso"), {150, 8, 300, 23},
-                                        [](TComboBox &c) { c.SetStyle(TComboBoxStyle::csDropDownList); });
+    EditFormatoImpreso = TCajaFormatoImpreso::Crear(*this, panel, {8, 10, 130, 17}, {150, 8, 300, 23});
     etiqueta(QStringLiteral("LabelDesdeRegistro"), QStringLiteral("Desde Registro"), {8, 42, 130, 17});
     DesdeRegistro = edit(QStringLiteral("DesdeRegistro"), {150, 40, 90, 21}, 9, QStringLiteral("0"));
     etiqueta(QStringLiteral("LabelHastaRegistro"), QStringLiteral("Hasta"), {250, 42, 40, 17});
@@ -113,18 +92,10 @@ TfPEDILCNF::TfPEDILCNF(TComponent *AOwner) : TFormListado(AOwner, QStringLiteral
 void TfPEDILCNF::FormCreate(TComponent *)
 {
     ServiciosFormularios().ConfigurarForm(*this, {});
-    QList<QVariantMap> filas = FormatosPedido(TipoDocumentoImpresoConfirmacion, QStringLiteral("Codigo"));
-    if (filas.isEmpty())
-        filas = FormatosPedido({}, QStringLiteral("Descripcion"));
-    QStringList descripciones;
-    for (const QVariantMap &fila : std::as_const(filas)) {
-        CodigosFormato << fila.value(QStringLiteral("Codigo")).toString();
-        descripciones << fila.value(QStringLiteral("Descripcion")).toString();
-    }
-    EditFormatoImpreso->SetItems(descripciones);
-    EditFormatoImpreso->SetItemIndex(FormatoImpresoConfirmacion.isEmpty()
-                                         ? (CodigosFormato.isEmpty() ? -1 : 0)
-                                         : int(CodigosFormato.indexOf(FormatoImpresoConfirmacion)));
+    EditFormatoImpreso->Cargar(
+        FormatosImpresoListado(TipoDocumentoImpresoConfirmacion,
+                               {QStringLiteral("Pedido Cliente"), QStringLiteral("Pedido E-Mail")}),
+        FormatoImpresoConfirmacion);
 
     const int anio = Clock::Today().year();
     DesdeFecha->SetText(Fecha(QDate(anio, 1, 1)));
@@ -148,7 +119,7 @@ void TfPEDILCNF::FormCreate(TComponent *)
 
 QString TfPEDILCNF::FormatoElegido() const
 {
-    return CodigosFormato.value(EditFormatoImpreso->ItemIndex());
+    return EditFormatoImpreso->Elegido();
 }
 
 bool TfPEDILCNF::ValidarRangosConfirmacion()

@@ -12,8 +12,8 @@
 namespace qvn {
 
 class TButton;
+class TCajaFormatoImpreso;
 class TCheckBox;
-class TComboBox;
 class TEdit;
 struct TRangosConfirmacion;
 
@@ -29,7 +29,7 @@ public:
     // The format code chosen; empty when none is offered.
     QString FormatoElegido() const;
 
-    TComboBox *EditFormatoImpreso;
+    TCajaFormatoImpreso *EditFormatoImpreso;
     TEdit *DesdeRegistro, *HastaRegistro, *DesdeCliente, *HastaCliente, *DesdeFecha, *HastaFecha;
     TCheckBox *ExcluirLineasAnuladas, *ListarConfirmacionesValoradas, *ListarSoloArticulosPdtes, *VisualizacionPrevia;
     TButton *pbListar;
@@ -38,8 +38,6 @@ private:
     void AlCerrar() override;
     bool ValidarRangosConfirmacion();
     TRangosConfirmacion Rangos() const;
-
-    QStringList CodigosFormato;
 };
 
 } // namespace qvn

@@ -9,13 +9,13 @@
 #include <genew/dialogs/Geneprog.h>
 #include <genew/dialogs/ServiciosFormularios.h>
 #include <genew/impresos/Genelimp.h>
+#include <genew/listados/CajaFormatoImpreso.h>
 #include <genew/listados/ParametrosListado.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <platform/os/Clock.h>
 #include <platform/rtl/Formatting.h>
-#include <platform/sql/SqlEngine.h>
 #include <platform/ui/StdCtrls.h>
-#include <sales/SentenciasVentas.h>
+#include <sales/DocumentoVentas.h>
 
 #include <memory>
 
@@ -59,9 +59,7 @@ TfPEDILCNW::TfPEDILCNW(TComponent *AOwner) : TFormListado(AOwner, QStringLiteral
         EditDesde = edit(QStringLiteral("Desde") + Nombre, 150, Desde);
         EditHasta = edit(QStringLiteral("Hasta") + Nombre, 292, Hasta);
     };
-    etiqueta(QStringLiteral("LabelFormatoImpreso"), QStringLiteral("Formato del Impreso"), {8, 10, 130, 17});
-    EditFormatoImpreso = Add<TComboBox>(panel, QStringLiteral("EditFormatoImpreso"), {150, 8, 300, 23},
-                                        [](TComboBox &c) { c.SetStyle(TComboBoxStyle::csDropDownList); });
+    EditFormatoImpreso = TCajaFormatoImpreso::Crear(*this, panel, {8, 10, 130, 17}, {150, 8, 300, 23});
     rango(QStringLiteral("Registro"), QStringLiteral("Desde Registro"), 40, 9, QStringLiteral("0"),
           QStringLiteral("999999999"), DesdeRegistro, HastaRegistro);
     rango(QStringLiteral("Cliente"), QStringLiteral("Desde Cliente"), 66, 9, QStringLiteral("0"),
@@ -83,19 +81,8 @@ TfPEDILCNW::TfPEDILCNW(TComponent *AOwner) : TFormListado(AOwner, QStringLiteral
 void TfPEDILCNW::FormCreate(TComponent *)
 {
     ServiciosFormularios().ConfigurarForm(*this, {});
-    QStringList descripciones;
-    try {
-        for (const QVariantMap &fila :
-             bd::Filas(QStringLiteral("SELECT Codigo, Descripcion FROM IMPRESO WHERE TipoDocumento = 'Cesta' "
-                                      "ORDER BY Codigo"))) {
-            CodigosFormato << fila.value(QStringLiteral("Codigo")).toString();
-            descripciones << fila.value(QStringLiteral("Descripcion")).toString();
-        }
-    } catch (const sql::SqlError &) {
-        // No format list: every run is refused for the missing format.
-    }
-    EditFormatoImpreso->SetItems(descripciones);
-    EditFormatoImpreso->SetItemIndex(CodigosFormato.isEmpty() ? -1 : 0);
+    // Without a format every run is refused for the missing format.
+    EditFormatoImpreso->Cargar(FormatosImpresoListado(QStringLiteral("Cesta"), {}));
 
     // Day/month/two-digit year, whatever the user's date format.
     const QString anio = QStringLiteral("%1").arg(Clock::Today().year() % 100, 2, 10, QLatin1Char('0'));
@@ -120,7 +107,7 @@ void TfPEDILCNW::FormCreate(TComponent *)
 
 QString TfPEDILCNW::FormatoElegido() const
 {
-    return CodigosFormato.value(EditFormatoImpreso->ItemIndex());
+    return EditFormatoImpreso->Elegido();
 }
 
 bool TfPEDILCNW::ValidarRangosConfirmacionWeb()

@@ -13,8 +13,8 @@
 namespace qvn {
 
 class TButton;
+class TCajaFormatoImpreso;
 class TCheckBox;
-class TComboBox;
 class TEdit;
 struct TRangosConfirmacion;
 
@@ -36,7 +36,7 @@ public:
     // The "Cesta" format chosen; empty when there is none.
     QString FormatoElegido() const;
 
-    TComboBox *EditFormatoImpreso;
+    TCajaFormatoImpreso *EditFormatoImpreso;
     TEdit *DesdeRegistro, *HastaRegistro, *DesdeCliente, *HastaCliente, *DesdeFecha, *HastaFecha;
     TCheckBox *ListarConfirmacionesValoradas, *VisualizacionPrevia;
     TButton *pbListar;
@@ -45,8 +45,6 @@ private:
     void AlCerrar() override;
     bool ValidarRangosConfirmacionWeb();
     TRangosConfirmacion Rangos() const;
-
-    QStringList CodigosFormato;
 };
 
 } // namespace qvn

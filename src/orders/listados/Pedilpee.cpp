@@ -6,14 +6,15 @@
 #include <genew/db/QVNComponents.h>
 #include <genew/dialogs/ServiciosFormularios.h>
 #include <genew/forms/RangosForm.h>
+#include <genew/listados/CajaFormatoImpreso.h>
 #include <genew/listados/ParametrosListado.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <orders/MDPedidos.h>
 #include <orders/ParametrosConfirmacion.h>
 #include <platform/os/Clock.h>
 #include <platform/rtl/Formatting.h>
-#include <platform/sql/SqlEngine.h>
 #include <platform/ui/StdCtrls.h>
+#include <sales/DocumentoVentas.h>
 #include <sales/SentenciasVentas.h>
 
 #include <QCoreApplication>
@@ -37,10 +38,7 @@ TfPEDILPEE::TfPEDILPEE(TComponent *AOwner) : TFormListado(AOwner, QStringLiteral
     pbEnviar = CrearPanelControl(QStringLiteral("pbEnviar"), QStringLiteral("&Enviar"), 290,
                                  [this](TComponent *Sender) { pbEnviarClick(Sender); });
     auto *panel = Add<TPanel>(this, QStringLiteral("PanelDatos"), TAlign::alClient);
-    Add<TLabel>(panel, QStringLiteral("LabelFormatoImpreso"), TBounds{8, 10, 130, 17},
-                [](TLabel &l) { l.SetCaption(QStringLiteral("Formato del Impreso")); });
-    EditFormatoImpreso = Add<TComboBox>(panel, QStringLiteral("EditFormatoImpreso"), {150, 8, 300, 23},
-                                        [](TComboBox &c) { c.SetStyle(TComboBoxStyle::csDropDownList); });
+    EditFormatoImpreso = TCajaFormatoImpreso::Crear(*this, panel, {8, 10, 130, 17}, {150, 8, 300, 23});
     const int y =
         CrearRangosForm(*this, panel,
                         {
@@ -68,25 +66,11 @@ TfPEDILPEE::TfPEDILPEE(TComponent *AOwner) : TFormListado(AOwner, QStringLiteral
 void TfPEDILPEE::FormCreate(TComponent *)
 {
     ServiciosFormularios().ConfigurarForm(*this, {});
-    // The e-mail formats, else the paper ones; a failure leaves the list empty.
-    for (const char *tipo : {"Pedido E-Mail", "Pedido Cliente"}) {
-        try {
-            const QList<QVariantMap> filas = bd::Filas(
-                QStringLiteral("SELECT Codigo, Descripcion FROM IMPRESO WHERE TipoDocumento = ? ORDER BY Codigo"),
-                {QString::fromLatin1(tipo)});
-            if (filas.isEmpty())
-                continue;
-            QStringList descripciones;
-            for (const QVariantMap &fila : filas) {
-                CodigosFormato << fila.value(QStringLiteral("Codigo")).toString();
-                descripciones << fila.value(QStringLiteral("Descripcion")).toString();
-            }
-            EditFormatoImpreso->SetItems(descripciones);
-            EditFormatoImpreso->SetItemIndex(0);
-        } catch (const sql::SqlError &) {
-        }
-        break;
-    }
+    // The e-mail formats, else the paper ones, each by code.
+    QList<QVariantMap> formatos = FormatosImpresoListado(QStringLiteral("Pedido E-Mail"), {});
+    if (formatos.isEmpty())
+        formatos = FormatosImpresoListado(QStringLiteral("Pedido Cliente"), {});
+    EditFormatoImpreso->Cargar(formatos);
     const int anio = Clock::Today().year();
     DesdeFecha->SetText(DateToStr(TDateTime::FromQDate(QDate(anio, 1, 1))));
     HastaFecha->SetText(DateToStr(TDateTime::FromQDate(QDate(anio, 12, 31))));
@@ -98,7 +82,7 @@ void TfPEDILPEE::FormCreate(TComponent *)
 
 QString TfPEDILPEE::FormatoElegido() const
 {
-    return CodigosFormato.value(EditFormatoImpreso->ItemIndex());
+    return EditFormatoImpreso->Elegido();
 }
 
 void TfPEDILPEE::MostrarEstadoEnvio(const QString &Texto)

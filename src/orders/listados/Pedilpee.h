@@ -10,8 +10,8 @@
 namespace qvn {
 
 class TButton;
+class TCajaFormatoImpreso;
 class TCheckBox;
-class TComboBox;
 class TEdit;
 
 class TfPEDILPEE : public TFormListado
@@ -26,7 +26,7 @@ public:
     bool EstaEnviando() const { return Listando(); }
     QString FormatoElegido() const;
 
-    TComboBox *EditFormatoImpreso;
+    TCajaFormatoImpreso *EditFormatoImpreso;
     TEdit *DesdePedido, *HastaPedido, *DesdeCliente, *HastaCliente, *DesdeFecha, *HastaFecha, *DesdeAgente,
         *HastaAgente, *DesdeResponsableCuenta, *HastaResponsableCuenta;
     TCheckBox *EmisionNormal, *EmisionEMail;
@@ -38,8 +38,6 @@ private:
     void EnviarPedidosSeleccionados();
     // The status text shown at once, between one mail and the next.
     void MostrarEstadoEnvio(const QString &Texto);
-
-    QStringList CodigosFormato;
 };
 
 } // namespace qvn

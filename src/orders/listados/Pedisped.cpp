@@ -10,6 +10,7 @@
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/dialogs/ServiciosFormularios.h>
 #include <genew/forms/DibujoEstandar.h>
+#include <genew/listados/TeclasConsulta.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <genew/servicios/AspectoFormularios.h>
@@ -20,7 +21,6 @@
 #include <platform/rtl/ScopeGuard.h>
 #include <platform/ui/Menus.h>
 #include <platform/ui/StdCtrls.h>
-#include <platform/ui/VirtualKeys.h>
 #include <warehouse/EstructurasAlmacen.h>
 
 #include <QApplication>
@@ -362,12 +362,7 @@ void TfPEDISPED::FormClose(TComponent *, TCloseAction &Action)
 
 void TfPEDISPED::FormKeyDown(TComponent *, Word &Key, TShiftState Shift)
 {
-    if (Key == vk::VK_F9) {
-        Key = 0;
-        pbAplicarClick(this);
-        return;
-    }
-    ServiciosFormularios().FormKeyDownStandard(*this, Key, Shift);
+    TeclaConsulta(*this, Key, Shift, {.Aplicar = [this] { pbAplicarClick(this); }});
 }
 
 void TfPEDISPED::FormKeyPress(TComponent *, QChar &Key)

@@ -136,6 +136,17 @@ bool IsFloatType(TFieldType type)
            type == TFieldType::ftFMTBcd;
 }
 
+// A typed number, exact, read as VarToFloat reads it: the user's decimal separator without grouping, else a
+// point (values written by code); none when neither.
+std::optional<Decimal> TypedDecimal(const QString &text)
+{
+    TFormatSettings ungrouped = FormatSettings();
+    ungrouped.ThousandSeparator = QChar();
+    if (Decimal value; TryStrToDecimal(text, value, ungrouped))
+        return value;
+    return Decimal::Parse(text);
+}
+
 // The program's date texts, or ISO texts (values written by code); invalid when neither.
 QDateTime TextToDateTime(const QString &text)
 {
@@ -386,10 +397,15 @@ QVariant TField::CoerceTo(TFieldType dataType_, int size_, const QString &name, 
     case TFieldType::ftFMTBcd: {
         if (fromText && text.trimmed().isEmpty())
             return {};
-        // An exact amount stays exact; currency and BCD fields make every number one (a text is read in
-        // the user's format first). Only a float field keeps a double.
+        // An exact amount stays exact; currency and BCD fields make every number one, a typed text read straight
+        // into it, never through a double. Only a float field keeps a double.
         if (Value.metaType() == QMetaType::fromType<Decimal>())
             return Value;
+        if (fromText && dataType_ != TFieldType::ftFloat) {
+            if (const std::optional<Decimal> exact = TypedDecimal(text))
+                return exact->ToVariant();
+            throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text.trimmed()));
+        }
         const QVariant number = fromText ? QVariant(VarToFloat(Value)) : Value;
         if (dataType_ != TFieldType::ftFloat)
             if (std::optional<Decimal> exact = Decimal::FromVariant(number))
@@ -588,7 +604,7 @@ Decimal TField::AsBCD() const
     const QVariant &v = *held;
     std::optional<Decimal> exacto = Decimal::FromVariant(v);
     if (!exacto && v.typeId() == QMetaType::QString)
-        exacto = Decimal::FromVariant(VarToFloat(v)); // a text in the user's format
+        exacto = TypedDecimal(v.toString()); // a text in the user's format
     if (!exacto)
         throw EConvertError(QStringLiteral("'%1' is not a valid BCD value").arg(v.toString()));
     const bool bcd = dataType_ == TFieldType::ftBCD || dataType_ == TFieldType::ftFMTBcd;
@@ -631,8 +647,9 @@ QString TField::FormatText(bool displayText) const
     if (IsNullVariant(v))
         return {};
     const QString &format = displayText || editFormat_.isEmpty() ? displayFormat_ : editFormat_;
+    // The screen's text: a value below one keeps its zero whatever the mask ("#,###.##": 0,85).
     if (IsNumeric() && !format.isEmpty() && (displayText || !editFormat_.isEmpty()))
-        return FormatFloat(format, v.toDouble());
+        return DisplayFloat(format, v.toDouble());
     if (IsDateType(dataType_) && displayText && !format.isEmpty())
         return FormatDateTime(format, TDateTime::FromQDateTime(v.toDateTime()));
     if (dataType_ == TFieldType::ftCurrency && displayText)

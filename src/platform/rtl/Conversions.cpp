@@ -1,5 +1,6 @@
 #include "Conversions.h"
 
+#include "Decimal.h"
 #include "Exceptions.h"
 #include <platform/os/Clock.h>
 
@@ -155,6 +156,73 @@ double StrToFloatDef(const QString &text, double defaultValue, const TFormatSett
 {
     double value = 0;
     return TryStrToFloat(text, value, settings) ? value : defaultValue;
+}
+
+bool TryStrToDecimal(const QString &text, Decimal &value, const TFormatSettings &settings)
+{
+    const QString t = text.trimmed();
+    // The number is rewritten in Decimal::Parse's syntax, "." for the decimals and no grouping.
+    QString plain;
+    plain.reserve(t.size());
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')))
+        plain += t[i++];
+    int digits = 0, group = 0;
+    bool grouped = false;
+    for (; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (IsDigit(c)) {
+            plain += c;
+            ++digits;
+            ++group;
+        } else if (c == settings.ThousandSeparator && c != settings.DecimalSeparator) {
+            // "1.5" is not read as fifteen: a group after the first has three digits.
+            if (group == 0 || group > 3 || (grouped && group != 3))
+                return false;
+            grouped = true;
+            group = 0;
+        } else {
+            break;
+        }
+    }
+    if (grouped && group != 3)
+        return false;
+    if (i < t.size() && t[i] == settings.DecimalSeparator) {
+        plain += QLatin1Char('.');
+        for (++i; i < t.size() && IsDigit(t[i]); ++i) {
+            plain += t[i];
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return false;
+    if (i < t.size() && t[i].toLower() == QLatin1Char('e')) {
+        plain += QLatin1Char('e');
+        ++i;
+        if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')))
+            plain += t[i++];
+        int exponentDigits = 0;
+        for (; i < t.size() && IsDigit(t[i]); ++i, ++exponentDigits)
+            plain += t[i];
+        if (exponentDigits == 0)
+            return false;
+    }
+    if (i != t.size())
+        return false;
+    // Parse refuses more than 38 significant digits rather than rounding them away.
+    const std::optional<Decimal> parsed = Decimal::Parse(plain);
+    if (!parsed)
+        return false;
+    value = *parsed;
+    return true;
+}
+
+Decimal StrToDecimal(const QString &text, const TFormatSettings &settings)
+{
+    Decimal value;
+    if (!TryStrToDecimal(text, value, settings))
+        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text)); // as StrToFloat
+    return value;
 }
 
 namespace {

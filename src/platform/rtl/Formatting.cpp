@@ -186,7 +186,7 @@ Mask ParseMask(const QString &section)
     return mask;
 }
 
-QString ApplyMask(const Mask &mask, const Digits &rounded, const TFormatSettings &settings)
+QString ApplyMask(const Mask &mask, const Digits &rounded, const TFormatSettings &settings, bool leadingZero)
 {
     QString integer = IntegerDigits(rounded);
     if (integer.size() < mask.minIntegerDigits)
@@ -194,6 +194,8 @@ QString ApplyMask(const Mask &mask, const Digits &rounded, const TFormatSettings
     QString fraction = FractionDigits(rounded, mask.maxFraction);
     while (fraction.size() > mask.minFraction && fraction.endsWith(QLatin1Char('0')))
         fraction.chop(1);
+    if (leadingZero && integer.isEmpty() && !fraction.isEmpty())
+        integer = QStringLiteral("0");
 
     QString out;
     auto emitDigit = [&](int j) {
@@ -303,7 +305,8 @@ const std::vector<Section> &ParsedSections(const QString &format)
 }
 
 // A number's magnitude and sign through the mask's sections.
-QString FormatMagnitude(const QString &format, int sign, const Digits &magnitude, const TFormatSettings &settings)
+QString FormatMagnitude(const QString &format, int sign, const Digits &magnitude, const TFormatSettings &settings,
+                        bool leadingZero)
 {
     const std::vector<Section> &sections = ParsedSections(format);
     auto usable = [&](size_t i) { return i < sections.size() && sections[i].usable; };
@@ -317,23 +320,46 @@ QString FormatMagnitude(const QString &format, int sign, const Digits &magnitude
     if (rounded.digits.isEmpty() && section != 2 && usable(2))
         section = 2;
     const bool minus = sign < 0 && section == 0 && !rounded.digits.isEmpty();
-    return (minus ? QStringLiteral("-") : QString()) + ApplyMask(sections[section].mask, rounded, settings);
+    return (minus ? QStringLiteral("-") : QString()) +
+           ApplyMask(sections[section].mask, rounded, settings, leadingZero);
+}
+
+// A number through the mask; leadingZero: a zero before decimals the mask leaves without integer digits.
+QString FormatNumber(const QString &format, double value, const TFormatSettings &settings, bool leadingZero)
+{
+    if (std::isnan(value) || std::isinf(value) || format.isEmpty())
+        return FloatToStr(value, settings);
+    const int sign = value < 0 ? -1 : value > 0 ? 1 : 0;
+    return FormatMagnitude(format, sign, ToDigits(std::fabs(value)), settings, leadingZero);
+}
+
+QString FormatNumber(const QString &format, const Decimal &value, const TFormatSettings &settings, bool leadingZero)
+{
+    if (format.isEmpty())
+        return value.Normalized().ToString().replace(QLatin1Char('.'), settings.DecimalSeparator);
+    return FormatMagnitude(format, value.Sign(), ToDigits(value), settings, leadingZero);
 }
 
 } // namespace
 
 QString FormatFloat(const QString &format, double value, const TFormatSettings &settings)
 {
-    if (std::isnan(value) || std::isinf(value) || format.isEmpty())
-        return FloatToStr(value, settings);
-    return FormatMagnitude(format, value < 0 ? -1 : value > 0 ? 1 : 0, ToDigits(std::fabs(value)), settings);
+    return FormatNumber(format, value, settings, false);
 }
 
 QString FormatFloat(const QString &format, const Decimal &value, const TFormatSettings &settings)
 {
-    if (format.isEmpty())
-        return value.Normalized().ToString().replace(QLatin1Char('.'), settings.DecimalSeparator);
-    return FormatMagnitude(format, value.Sign(), ToDigits(value), settings);
+    return FormatNumber(format, value, settings, false);
+}
+
+QString DisplayFloat(const QString &format, double value, const TFormatSettings &settings)
+{
+    return FormatNumber(format, value, settings, true);
+}
+
+QString DisplayFloat(const QString &format, const Decimal &value, const TFormatSettings &settings)
+{
+    return FormatNumber(format, value, settings, true);
 }
 
 namespace {

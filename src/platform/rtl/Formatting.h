@@ -24,6 +24,12 @@ namespace qvn {
 QString FormatFloat(const QString &format, double value, const TFormatSettings &settings = FormatSettings());
 // The same masks on an exact value: rounded on every digit it has, never on 15.
 QString FormatFloat(const QString &format, const Decimal &value, const TFormatSettings &settings = FormatSettings());
+// A number as the screen shows it under a mask: FormatFloat's text, but a
+// value the mask leaves without integer digits shows a zero before its
+// decimals ("#,###.##": 0,85, not ,85); zero itself stays as the mask has it.
+// Files and printed formats keep FormatFloat's text.
+QString DisplayFloat(const QString &format, double value, const TFormatSettings &settings = FormatSettings());
+QString DisplayFloat(const QString &format, const Decimal &value, const TFormatSettings &settings = FormatSettings());
 // The shortest text of up to 15 significant digits (scientific outside 1E-5..1E15).
 QString FloatToStr(double value, const TFormatSettings &settings = FormatSettings());
 // The same text for an exact value's double; the usual figures (at most 4

@@ -1,4 +1,5 @@
 #include <genew/data/FuncionesValores.h>
+#include <platform/rtl/Exceptions.h>
 #include <platform/rtl/Formatting.h>
 #include <support/datos/ConServicioMensajes.h>
 
@@ -33,6 +34,45 @@ TEST_F(Valores, TextToNumberAndDate)
     EXPECT_EQ(TextoAFechaHora("05/03/2026"), EncodeDate(2026, 3, 5));
     EXPECT_EQ(TextoAFechaHora("05/03/2026 10:30"), EncodeDate(2026, 3, 5) + EncodeTime(10, 30, 0, 0));
     EXPECT_TRUE(TextoAFechaHora("x").IsEmpty());
+}
+
+// A typed amount: blank is no value, a text that is not a number an error (never 0), the rest exact.
+TEST_F(Valores, TypedAmountsAreExactOrRefused)
+{
+    EXPECT_EQ(TextoADecimal(QStringLiteral("1.234,56")), Decimal::FromUnits(123456, 2));
+    EXPECT_EQ(TextoADecimal(QStringLiteral("  ")), std::nullopt);
+    for (const char *texto : {"abc", "1.5", "1234567890123456789012345678901234567890"})
+        EXPECT_THROW(TextoADecimal(QString::fromUtf8(texto)), EConvertError) << texto;
+
+    EXPECT_EQ(NumeroValido(QStringLiteral("-0,01"), QStringLiteral("Precio")), Decimal::FromUnits(-1, 2));
+    EXPECT_EQ(NumeroValido(QStringLiteral("abc"), QStringLiteral("Precio")), std::nullopt);
+    EXPECT_EQ(NumeroValido(QString(), QStringLiteral("Cantidad")), std::nullopt);
+    EXPECT_EQ(NumeroValido(QStringLiteral("x"), QString()), std::nullopt);
+    EXPECT_EQ(servicio.Lineas(),
+              (QStringList{QStringLiteral("A:¡El valor de Precio es incorrecto! Repita por favor."),
+                           QStringLiteral("A:¡El valor de Cantidad es incorrecto! Repita por favor.")}));
+}
+
+// The one text of an amount on screen: the program's separators, a leading zero, the currency's decimals.
+TEST_F(Valores, AnAmountOnScreen)
+{
+    const struct
+    {
+        const char *valor;
+        int decimales;
+        const char *texto;
+    } casos[] = {{"25.65", 2, "25,65"},
+                 {"0.85", 2, "0,85"},
+                 {"-0.01", 2, "-0,01"},
+                 {"1595", 2, "1.595,00"},
+                 {"1234567.891", 3, "1.234.567,891"},
+                 {"2.675", 2, "2,68"},
+                 {"-2.5", 0, "-3"},
+                 {"0", 2, "0,00"},
+                 {"12345678901234567.89", 2, "12.345.678.901.234.567,89"}};
+    for (const auto &c : casos)
+        EXPECT_EQ(TextoImporte(*Decimal::Parse(QString::fromUtf8(c.valor)), c.decimales), QString::fromUtf8(c.texto))
+            << c.valor;
 }
 
 TEST_F(Valores, ValorSQLLiterals)

@@ -12,6 +12,7 @@
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/forms/UtilidadesFormularios.h>
 #include <genew/impresos/Genelimp.h>
+#include <genew/listados/CajaFormatoImpreso.h>
 #include <platform/data/ClientDataSet.h>
 #include <platform/report/PrintSystem.h>
 #include <platform/ui/DBCtrls.h>
@@ -539,6 +540,19 @@ TEST_F(Geneimpr, CtrlPInContextShowsTheSelectedFormatModally)
     codigo.clear();
     guion.Answer([&](TForm &Form) { codigo = Campo(dynamic_cast<TfGENEIMPR *>(&Form), "Codigo"); });
     GanchosFormularios().value(QStringLiteral("FormatosImpreso"))(&listado, lista);
+    EXPECT_EQ(codigo, QStringLiteral("FAC"));
+
+    // A listing's format box gives the code it keeps behind the description shown.
+    TForm otro(nullptr);
+    TCajaFormatoImpreso *caja = TCajaFormatoImpreso::Crear(otro, &otro, {0, 0, 50, 17}, {60, 0, 100, 21});
+    caja->Cargar({{{QStringLiteral("Codigo"), QStringLiteral("ALB")},
+                   {QStringLiteral("Descripcion"), QStringLiteral("Albarán")}},
+                  {{QStringLiteral("Codigo"), QStringLiteral("FAC")},
+                   {QStringLiteral("Descripcion"), QStringLiteral("Factura")}}},
+                 QStringLiteral("FAC"));
+    codigo.clear();
+    guion.Answer([&](TForm &Form) { codigo = Campo(dynamic_cast<TfGENEIMPR *>(&Form), "Codigo"); });
+    GanchosFormularios().value(QStringLiteral("FormatosImpreso"))(&otro, caja);
     EXPECT_EQ(codigo, QStringLiteral("FAC"));
 }
 

@@ -144,6 +144,14 @@ TEST_F(PedipediTest, TheFooterShowsTheTotalsWithTheProgramsSeparators)
     EXPECT_EQ((QStringList{form->EditSubtotal->Caption(), form->EditBaseImponible->Caption(),
                            form->EditImpuestos->Caption(), form->EditTotalRegistro->Caption()}),
               (QStringList{"1.500,00", "1.500,00", "315,00", "1.815,00"}));
+
+    // With the currency's decimals once the order's currency is known.
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("MONEDA")}));
+    Empresa("INSERT INTO MONEDA (Codigo, Descripcion, Cambio, Decimales) VALUES (1, 'JPY', 1, 0)");
+    form->Table1->Refresh();
+    form->MostrarTotales();
+    EXPECT_EQ((QStringList{form->EditSubtotal->Caption(), form->EditTotalRegistro->Caption()}),
+              (QStringList{"1.500", "1.815"}));
 }
 
 // The footer is worked out once after a post, not at each move of the header

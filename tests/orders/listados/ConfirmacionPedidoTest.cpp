@@ -4,6 +4,7 @@
 // printing to a PDF file read back with pdftotext and checked with qpdf.
 #include "ListadosPedidosFixture.h"
 
+#include <genew/listados/CajaFormatoImpreso.h>
 #include <support/ImprimirQString.h>
 
 #include <genew/core/ConexionInicial.h>

@@ -1,5 +1,6 @@
 #include <platform/os/Clock.h>
 #include <platform/rtl/Conversions.h>
+#include <platform/rtl/Decimal.h>
 #include <platform/rtl/Exceptions.h>
 
 #include <gtest/gtest.h>
@@ -44,6 +45,73 @@ TEST(StrToFloat, UserDecimalSeparatorOnly)
         EXPECT_FALSE(TryStrToFloat(text, value)) << text;
     }
     EXPECT_THROW(StrToFloat("x"), EConvertError);
+}
+
+// A typed amount is read straight into its exact value: the program's separators, the thousands one only
+// between groups of three; anything else, and more digits than a Decimal holds, is refused, never 0 nor cut.
+TEST(StrToDecimal, TheProgramsNumberFormatExactly)
+{
+    const std::pair<const char *, const char *> valid[] = {
+        {"1.234,56", "1234.56"},
+        {"0,85", "0.85"},
+        {"-0,01", "-0.01"},
+        {"1e3", "1000"},
+        {" 1.234.567,8 ", "1234567.8"},
+        {"1234567,8", "1234567.8"},
+        {"+7", "7"},
+        {",5", "0.5"},
+        {"5,", "5"},
+        {"2,5E-2", "0.025"},
+        {"0,10", "0.10"},
+        // Past a double's 15 digits, every digit kept.
+        {"12345678901234567,89", "12345678901234567.89"},
+        {"99999999999999999999999999999999999999", "99999999999999999999999999999999999999"},
+    };
+    for (const auto &[text, expected] : valid) {
+        Decimal value;
+        EXPECT_TRUE(TryStrToDecimal(QString::fromUtf8(text), value)) << text;
+        EXPECT_EQ(value.ToString(), QString::fromUtf8(expected)) << text;
+    }
+    const char *const invalid[] = {
+        "",
+        " ",
+        "abc",
+        "1,5x",
+        "-",
+        ",",
+        "1e",
+        "1,2,3",
+        "--1",
+        // The thousands separator stands between groups of three, never as a decimal point.
+        "1.5",
+        "12.34",
+        "1234.567",
+        ".234",
+        "1..234",
+        "1.234.56",
+        // "." is not the decimal separator here.
+        "1,234.56",
+        // 40 digits, and 39 significant decimals: more than a Decimal holds.
+        "1234567890123456789012345678901234567890",
+        "0,123456789012345678901234567890123456789",
+        "1e-39",
+        // Non-ASCII digits.
+        "١٢",
+    };
+    for (const char *text : invalid) {
+        Decimal value = 42;
+        EXPECT_FALSE(TryStrToDecimal(QString::fromUtf8(text), value)) << text;
+        EXPECT_EQ(value, Decimal(42)) << text;
+    }
+    EXPECT_THROW(StrToDecimal(QStringLiteral("abc")), EConvertError);
+
+    // Another program's settings: "." for the decimals and "," for thousands.
+    TFormatSettings punto;
+    punto.DecimalSeparator = QLatin1Char('.');
+    punto.ThousandSeparator = QLatin1Char(',');
+    EXPECT_EQ(StrToDecimal(QStringLiteral("1,234.56"), punto).ToString(), QStringLiteral("1234.56"));
+    Decimal value;
+    EXPECT_FALSE(TryStrToDecimal(QStringLiteral("1.234,56"), value, punto));
 }
 
 class StrToDateTest : public ::testing::Test

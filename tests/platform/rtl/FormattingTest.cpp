@@ -35,6 +35,37 @@ TEST(FormatFloat, MasksWithTheSpanishSeparators)
             << c.mask << " " << c.value;
 }
 
+// On screen a value below one keeps its zero before the decimals, whatever the mask; zero stays as the mask
+// has it, and files keep FormatFloat's text.
+TEST(DisplayFloat, AValueBelowOneShowsItsZero)
+{
+    struct Case
+    {
+        const char *mask;
+        double value;
+        const char *shown;
+        const char *formatted;
+    };
+    const Case cases[] = {{"#,###.##", 0.85, "0,85", ",85"},
+                          {"#,###.##", -0.85, "-0,85", "-,85"},
+                          {"#.##", 0.5, "0,5", ",5"},
+                          {".##", 0.25, "0,25", ",25"},
+                          {"#,###.##", 1234.5, "1.234,5", "1.234,5"},
+                          {"#,###.##", 0, "", ""},
+                          {"#,###.##", 0.001, "", ""},
+                          {"#,###.##;-#,###.##;##", -0.5, "-0,5", "-,5"},
+                          {"#,###.## ;;0 ", 0.75, "0,75 ", ",75 "},
+                          {"#,###.## ;;0 ", 0, "0 ", "0 "},
+                          {"#,##0.00", 0.85, "0,85", "0,85"}};
+    for (const Case &c : cases) {
+        const QString mask = QString::fromUtf8(c.mask);
+        EXPECT_EQ(DisplayFloat(mask, c.value), QString::fromUtf8(c.shown)) << c.mask << " " << c.value;
+        EXPECT_EQ(DisplayFloat(mask, Decimal::FromDouble(c.value, 3)), QString::fromUtf8(c.shown))
+            << c.mask << " " << c.value;
+        EXPECT_EQ(FormatFloat(mask, c.value), QString::fromUtf8(c.formatted)) << c.mask << " " << c.value;
+    }
+}
+
 // A whole number keeps every digit and its zeros, up to fifteen digits and beyond.
 TEST(FormatFloat, WholeNumbersKeepTheirDigits)
 {
