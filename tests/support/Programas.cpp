@@ -39,6 +39,19 @@ std::pair<int, QString> CodigoYSalida(const QString &Programa, const QStringList
     return ::testing::AssertionFailure() << Ruta.toStdString() << " is missing: scripts/install-deps installs it";
 }
 
+QString EsquemasOficiales()
+{
+    const QString elegida = qEnvironmentVariable("QVN_ESQUEMAS_OFICIALES");
+    if (!elegida.isEmpty())
+        return elegida;
+    for (QDir carpeta(SourceDir()); carpeta.cdUp();)
+        if (carpeta.exists(QStringLiteral("shared/schemas")))
+            return carpeta.filePath(QStringLiteral("shared/schemas"));
+    ADD_FAILURE() << "no shared/schemas above " << SourceDir().toStdString()
+                  << ": name the published schemas' folder in QVN_ESQUEMAS_OFICIALES";
+    return {};
+}
+
 QString CeldasLibro(const QString &Archivo, int *CodigoSalida)
 {
     return SalidaPrograma(QStringLiteral("/usr/bin/python3"),

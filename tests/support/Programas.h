@@ -27,6 +27,10 @@ std::pair<int, QString> CodigoYSalida(const QString &Programa, const QStringList
 // missing tool fails the test (scripts/install-deps installs every one), so a
 // check is never left out silently.
 ::testing::AssertionResult ProgramaInstalado(const QString &Ruta);
+// The folder of the schemas as their publishers issued them: the nearest
+// "shared/schemas" above the source tree, or $QVN_ESQUEMAS_OFICIALES; a
+// missing folder fails the test.
+QString EsquemasOficiales();
 // The cells of a workbook's active sheet as python3's openpyxl reads them,
 // row after row, joined by "|" ("None" for an empty cell).
 QString CeldasLibro(const QString &Archivo, int *CodigoSalida = nullptr);
