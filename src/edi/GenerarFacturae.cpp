@@ -375,8 +375,10 @@ public:
                 Num(d_.Factura, "BaseImponible3")),
           iva_(Num(d_.Factura, "ImporteIVA1") + Num(d_.Factura, "ImporteIVA2") + Num(d_.Factura, "ImporteIVA3")),
           recargo_(Num(d_.Factura, "ImporteRgo1") + Num(d_.Factura, "ImporteRgo2") + Num(d_.Factura, "ImporteRgo3")),
-          moneda_(Txt(d_.Factura, "DescripcionMoneda").toUpper()), origen_(Txt(d_.Factura, "OrigenCliente")),
-          referencias_(ReferenciasCliente(Txt(d_.Factura, "Instrucciones")))
+          retenido_(Num(d_.Factura, "ImporteRetencionIRPF")), anticipo_(Num(d_.Factura, "ImporteAnticipo")),
+          // The invoice's total carries the withholding, which the format takes off its total.
+          total_(Num(d_.Factura, "TotalFactura") - retenido_), moneda_(Txt(d_.Factura, "DescripcionMoneda").toUpper()),
+          origen_(Txt(d_.Factura, "OrigenCliente")), referencias_(ReferenciasCliente(Txt(d_.Factura, "Instrucciones")))
     {}
 
     QString Escribir()
@@ -400,6 +402,7 @@ public:
         CabeceraFactura();
         DatosEmision();
         Impuestos();
+        ImpuestosRetenidos();
         Totales();
         Lineas();
         Pagos();
@@ -411,10 +414,9 @@ public:
     }
 
 private:
-    // The batch of one invoice: bases plus VAT.
+    // The batch of one invoice: its figures are the invoice's.
     void CabeceraArchivo()
     {
-        const Decimal lote = base_ + iva_;
         e_.Abrir(QStringLiteral("FileHeader"));
         e_.Valor(QStringLiteral("SchemaVersion"), d_.Version);
         e_.Valor(QStringLiteral("Modality"), QStringLiteral("I"));
@@ -422,9 +424,9 @@ private:
         e_.Abrir(QStringLiteral("Batch"));
         e_.Texto(QStringLiteral("BatchIdentifier"), d_.Cif + QString::number(d_.NumeroFactura), 70);
         e_.Valor(QStringLiteral("InvoicesCount"), QStringLiteral("1"));
-        e_.Total(QStringLiteral("TotalInvoicesAmount"), lote);
-        e_.Total(QStringLiteral("TotalOutstandingAmount"), lote);
-        e_.Total(QStringLiteral("TotalExecutableAmount"), lote);
+        e_.Total(QStringLiteral("TotalInvoicesAmount"), total_);
+        e_.Total(QStringLiteral("TotalOutstandingAmount"), total_ - anticipo_);
+        e_.Total(QStringLiteral("TotalExecutableAmount"), total_ - anticipo_);
         e_.Valor(QStringLiteral("InvoiceCurrencyCode"), moneda_);
         e_.Cerrar();
         e_.Cerrar();
@@ -598,6 +600,20 @@ private:
         e_.Cerrar();
     }
 
+    // The income-tax withholding, on the sum of the bases.
+    void ImpuestosRetenidos()
+    {
+        if (retenido_.IsZero())
+            return;
+        e_.Abrir(QStringLiteral("TaxesWithheld"));
+        e_.Abrir(QStringLiteral("Tax"));
+        Impuesto(QStringLiteral("04"), Num(d_.Factura, "PorcentajeRetencionIRPF"), base_, retenido_);
+        e_.Cerrar();
+        e_.Cerrar();
+    }
+
+    // Nothing is held back from what is owed (no AmountsWithheld), so what is
+    // executed is what is owed.
     void Totales()
     {
         const QVariantMap &f = d_.Factura;
@@ -611,21 +627,20 @@ private:
             e_.Importe(QStringLiteral("TotalGeneralSurcharges"), *cargos);
         e_.Importe(QStringLiteral("TotalGrossAmountBeforeTaxes"), base_);
         e_.Importe(QStringLiteral("TotalTaxOutputs"), iva_ + recargo_);
-        e_.Valor(QStringLiteral("TotalTaxesWithheld"), QStringLiteral("0.00"));
-        const Decimal total = Num(f, "TotalFactura"), anticipo = Num(f, "ImporteAnticipo");
-        e_.Importe(QStringLiteral("InvoiceTotal"), total);
-        if (!anticipo.IsZero()) {
+        e_.Importe(QStringLiteral("TotalTaxesWithheld"), retenido_);
+        e_.Importe(QStringLiteral("InvoiceTotal"), total_);
+        if (!anticipo_.IsZero()) {
             e_.Abrir(QStringLiteral("PaymentsOnAccount"));
             e_.Abrir(QStringLiteral("PaymentOnAccount"));
             e_.Valor(QStringLiteral("PaymentOnAccountDate"), Fecha(f.value(QStringLiteral("Fecha"))));
-            e_.Importe(QStringLiteral("PaymentOnAccountAmount"), anticipo);
+            e_.Importe(QStringLiteral("PaymentOnAccountAmount"), anticipo_);
             e_.Cerrar();
             e_.Cerrar();
         }
-        e_.Importe(QStringLiteral("TotalOutstandingAmount"), total - anticipo);
-        if (!anticipo.IsZero())
-            e_.Importe(QStringLiteral("TotalPaymentsOnAccount"), anticipo);
-        e_.Importe(QStringLiteral("TotalExecutableAmount"), total - anticipo - Num(f, "ImporteRetencionIRPF"));
+        e_.Importe(QStringLiteral("TotalOutstandingAmount"), total_ - anticipo_);
+        if (!anticipo_.IsZero())
+            e_.Importe(QStringLiteral("TotalPaymentsOnAccount"), anticipo_);
+        e_.Importe(QStringLiteral("TotalExecutableAmount"), total_ - anticipo_);
         e_.Cerrar();
     }
 
@@ -864,7 +879,7 @@ private:
 
     TDatosFacturae d_;
     TEscritorFacturae e_;
-    const Decimal base_, iva_, recargo_;
+    const Decimal base_, iva_, recargo_, retenido_, anticipo_, total_;
     const QString moneda_, origen_;
     const QStringList referencias_;
     QHash<int, int> decimalesMoneda_;

@@ -637,9 +637,11 @@ bool TDocumentoFactura::RellenarCabecera(const QVariantMap &FacturaLeida)
         }
     }
 
-    // Tax identifiers: a provisional document carries none.
-    if (!Provisional() && ParametroGeneral(QStringLiteral("TieneTicketBAI")) == u"SI" &&
-        GanchosTributarios().ValoresTicketBAI) {
+    // Tax identifiers: a provisional document carries none. The regimes are
+    // read from the company's settings as they stand, as the print run reads them.
+    const TRegimenesTributarios regimenes =
+        ModuloDatos ? ModuloDatos->RegimenesTributarios() : TRegimenesTributarios{};
+    if (!Provisional() && regimenes.TieneTicketBAI == u"SI" && GanchosTributarios().ValoresTicketBAI) {
         QString id, qr;
         GanchosTributarios().ValoresTicketBAI(int(NumeroFactura), id, qr);
         Poner(*Cabecera, QStringLiteral("IdTicketBAI"), id);
@@ -648,7 +650,7 @@ bool TDocumentoFactura::RellenarCabecera(const QVariantMap &FacturaLeida)
             Poner(*Cabecera, QStringLiteral("IdTicketBAI%1").arg(parte + 1),
                   id.isEmpty() ? QString() : ObtenerToken(parte, id, QStringLiteral("-")));
     }
-    if (!Provisional() && ParametroGeneral(QStringLiteral("TieneSDH")) == u"SI")
+    if (!Provisional() && regimenes.TieneSDH == u"SI")
         Poner(*Cabecera, QStringLiteral("QRSDH"),
               Texto(bd::Fila(QStringLiteral("SELECT Ubicacion FROM DOCUTRON  WHERE NombreTabla = 'FACTURA'   AND "
                                             "ClaveTabla = ?   AND Nombre = 'urlQR'"),

@@ -119,7 +119,15 @@ public:
             Log("03.1", QStringLiteral(" (Acción incorrecta) Configurando URL (") + url + QStringLiteral(")..."));
             return QStringLiteral("Error: Se debe completar el parámetro URL correctamente (Acción Incorrecta).");
         }
-        Dirigir(url);
+        // Every action but a new document's names the service's document: its
+        // address without the identifier would be the service's whole collection.
+        const QString id = bd::Fila(QStringLiteral("SELECT Id FROM DECA WHERE NumeroDocumento = ?"), {documento_})
+                               .value(QStringLiteral("Id"))
+                               .toString();
+        if (accion_ != u"Enviar" && id.isEmpty())
+            return QStringLiteral("Error: El documento DeCA N. ") + numero_ +
+                   QStringLiteral(" no se ha enviado al servicio de SDH.");
+        Dirigir(url, id);
         Componer();
         Log(p_->Limpiar, QStringLiteral(" RESTRequestSDH.ClearBody"));
         Log(p_->Cuerpo, QStringLiteral(" RESTRequestSDH.AddBody(DatosFormatoDeCA.ToString, ctAPPLICATION_JSON)"));
@@ -156,15 +164,12 @@ private:
             Registrar(S(Paso), Texto);
     }
 
-    // The address of the action: the service's, or the document's under it.
-    void Dirigir(const QString &URL)
+    // The address of the action: the service's, or its document's (identified by Id) under it.
+    void Dirigir(const QString &URL, const QString &Id)
     {
-        const QString id = bd::Fila(QStringLiteral("SELECT Id FROM DECA WHERE NumeroDocumento = ?"), {documento_})
-                               .value(QStringLiteral("Id"))
-                               .toString();
         const QString direccion = accion_ == u"Enviar"     ? URL
-                                  : accion_ == u"Reenviar" ? URL + u'/' + id + QStringLiteral("/resend-notification")
-                                                           : URL + u'/' + id;
+                                  : accion_ == u"Reenviar" ? URL + u'/' + Id + QStringLiteral("/resend-notification")
+                                                           : URL + u'/' + Id;
         Log("04", QStringLiteral(" SetSDHRestClientParameters(URL) URL: ") + direccion);
         sdh_.SetSDHRestClientParameters(direccion, accion_);
     }

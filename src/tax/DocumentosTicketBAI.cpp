@@ -260,7 +260,8 @@ void DetallesFactura(TEscritorXML &X, const QList<TDetalleFactura> &Detalle, con
 void DatosFactura(TEscritorXML &X, const TDatosFactura &D, const QString &Version)
 {
     X.Abrir(QStringLiteral("DatosFactura"));
-    X.Valor(QStringLiteral("FechaOperacion"), tributario::FechaTributaria(D.FechaOperacion));
+    if (D.FechaOperacion.isValid())
+        X.Valor(QStringLiteral("FechaOperacion"), tributario::FechaTributaria(D.FechaOperacion));
     X.Valor(QStringLiteral("DescripcionFactura"), D.Descripcion.left(250));
     DetallesFactura(X, D.Detalle, Version);
     X.Valor(QStringLiteral("ImporteTotalFactura"), FI(D.ImporteTotal));

@@ -56,6 +56,10 @@ QString TMDTicketBAI::FirmarDocumento(int NumeroFactura, bool Anulada)
     const bool demo = EsModoDemo();
     if (demo && ValorParametro(QStringLiteral("Modo"), SeccionTexto(QStringLiteral("TBAI"), cfg())) == u"Real")
         return QStringLiteral("Error: La simulación de TicketBAI (ModoDemo) no se admite con el modo Real.");
+    // A signed invoice prints its QR code, whose address starts with that base: without it the address is relative.
+    if (const QString urlQR = ClaveURLQR(); !Anulada && ValorConfiguracionTBAI(urlQR, true).trimmed().isEmpty())
+        return QStringLiteral("Error: Falta la dirección base del código QR de TicketBAI (") + urlQR +
+               QStringLiteral(") en la configuración del organismo tributario.");
     const QString clave = QString::number(NumeroFactura);
     const QString idObjeto = Anulada ? QStringLiteral("TBAIAnulada") : QStringLiteral("TBAI");
     if (!Anulada) {

@@ -377,7 +377,10 @@ private:
             fechaReferencia_ = operacion;
             return;
         }
-        m_.Datos.FechaOperacion = MDFacturacion ? MDFacturacion->FechaUltimaOperacion(numero_) : QDate();
+        // Without a note the invoicing answers the database's earliest date: the invoice has no operation date.
+        const QDate operacion = MDFacturacion ? MDFacturacion->FechaUltimaOperacion(numero_) : QDate();
+        if (operacion > QDate(1753, 1, 1))
+            m_.Datos.FechaOperacion = operacion;
         fechaReferencia_ = m_.Datos.FechaOperacion;
         for (const TLineaDetalleTicketBAI &l : cfactura_.GetLineasDetalleParaTicketBAI(numero_)) {
             m_.Datos.Detalle << TDetalleFactura{l.Descripcion, l.Cantidad, l.PrecioSinIVA, l.ImporteDescuentoSinIVA,

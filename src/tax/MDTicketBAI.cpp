@@ -189,6 +189,18 @@ QString Ajustado(const QString &Texto, int Ancho)
 
 } // namespace
 
+QString TMDTicketBAI::ClaveURLQR() const
+{
+    const QString organismo = ModuloDatos->RegimenesTributarios().OrganismoTributario;
+    if (organismo.contains(QLatin1String("Bizkaia")))
+        return QStringLiteral("URLQRBizkaia");
+    if (organismo.contains(QLatin1String("Gipuzkoa")))
+        return QStringLiteral("URLQRGipuzkoa");
+    if (organismo.contains(QLatin1String("Araba")))
+        return EsModoPruebas() ? QStringLiteral("URLQRArabaPruebas") : QStringLiteral("URLQRAraba");
+    return {};
+}
+
 void TMDTicketBAI::SetTicketBAIValues(int NumeroFactura, QString &IdTicketBAI, QString &QRTicketBAI)
 {
     IdTicketBAI.clear();
@@ -216,15 +228,8 @@ void TMDTicketBAI::SetTicketBAIValues(int NumeroFactura, QString &IdTicketBAI, Q
         std::tie(serie, numero) = tributario::SerieYNumero(
             ModuloDatos->GetSerie(NumeroFactura, QStringLiteral("Facturas")), QString::number(NumeroFactura));
     }
-    const QString organismo = ModuloDatos->RegimenesTributarios().OrganismoTributario;
-    QString base;
-    if (organismo.contains(QLatin1String("Bizkaia")))
-        base = ValorConfiguracionTBAI(QStringLiteral("URLQRBizkaia"), true);
-    else if (organismo.contains(QLatin1String("Gipuzkoa")))
-        base = ValorConfiguracionTBAI(QStringLiteral("URLQRGipuzkoa"), true);
-    else if (organismo.contains(QLatin1String("Araba")))
-        base = ValorConfiguracionTBAI(
-            EsModoPruebas() ? QStringLiteral("URLQRArabaPruebas") : QStringLiteral("URLQRAraba"), true);
+    const QString clave = ClaveURLQR();
+    const QString base = clave.isEmpty() ? QString() : ValorConfiguracionTBAI(clave, true);
     QString importe =
         ValorElementoXMLGuardado(QStringLiteral("TBAI"), QString::number(NumeroFactura),
                                  QStringLiteral("<ImporteTotalFactura>"), QStringLiteral("</ImporteTotalFactura>"));

@@ -36,6 +36,9 @@ public:
     static bool EsModoDemo();
     static bool EsSerieFacturaEncadenada(const QString &FuncionSerie);
     bool EsCertificadoValido(const QString &HuellaDigital, QDateTime &FechaExpiracion, QString &Msg);
+    // The setting that holds the QR code's base address of the company's
+    // territory ("URLQRGipuzkoa", ...); empty outside TicketBAI.
+    QString ClaveURLQR() const;
     // Both empty when the invoice is 0 or unsigned.
     void SetTicketBAIValues(int NumeroFactura, QString &IdTicketBAI, QString &QRTicketBAI);
     static QString CRC8TicketBAI(const QString &Texto);

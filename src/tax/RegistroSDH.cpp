@@ -73,12 +73,10 @@ public:
         Paso(QStringLiteral("09"), QStringLiteral(" Cálculo de Fechas..."));
         registro_.Texto(QStringLiteral("dateAndTime"), TMDSDH::FormatoFechaHoraSDH(QDateTime(
                                                            m_.Cabecera.FechaExpedicion, m_.Cabecera.HoraExpedicion)));
-        // No operation date (none, or the earliest date the invoicing answers for an invoice without notes): day 0.
-        const QDate operacion = !m_.Datos.FechaOperacion.isValid() || m_.Datos.FechaOperacion <= QDate(1753, 1, 1)
-                                    ? QDate(1899, 12, 30)
-                                    : m_.Datos.FechaOperacion;
-        registro_.Texto(QStringLiteral("transactionDate"),
-                        TMDSDH::FormatoFechaHoraSDH(QDateTime(operacion, QTime(0, 0))));
+        // The operation date is optional: an invoice without one sends none rather than a stand-in.
+        if (m_.Datos.FechaOperacion.isValid())
+            registro_.Texto(QStringLiteral("transactionDate"),
+                            TMDSDH::FormatoFechaHoraSDH(QDateTime(m_.Datos.FechaOperacion, QTime(0, 0))));
         registro_.Booleano(QStringLiteral("isSimplified"), m_.Cabecera.EsFacturaSimplificada);
         registro_.Booleano(QStringLiteral("isSimplifiedSubstitution"), false);
     }

@@ -68,7 +68,7 @@ protected:
     {
         return odette->DocumentoFacturae(N, Centros[0], Centros[1], Centros[2], Centros[3], false, false, true);
     }
-    // Checks the document against the 3.2.2 schema with xmllint.
+    // Checks the document against the published 3.2.2 schema with xmllint.
     void Valido(const QString &Documento)
     {
         const QString archivo = temporal.File(QStringLiteral("valido.xml"));
@@ -79,7 +79,7 @@ protected:
         const auto [codigo, salida] =
             CodigoYSalida(QStringLiteral("xmllint"),
                           {QStringLiteral("--nonet"), QStringLiteral("--noout"), QStringLiteral("--schema"),
-                           SourceDir() + QStringLiteral("/data/XSD/facturae/Facturaev3_2_2.xsd"), archivo});
+                           EsquemasOficiales() + QStringLiteral("/facturae/Facturaev3_2_2.xsd"), archivo});
         EXPECT_EQ(codigo, 0) << salida.toStdString();
     }
     std::unique_ptr<TMDOdette> odette;
@@ -87,23 +87,69 @@ protected:
 
 } // namespace
 
+// The invoice's figures and its batch's as the format defines them, with and
+// without an advance, an income-tax withholding and a surcharge: each document
+// valid against the published schema, its figures adding up (the total is the
+// gross less discounts plus charges and taxes less the taxes withheld, what is
+// owed the total less advances, what is executed that less the amounts held
+// back) and the batch's sums its one invoice's figures.
 TEST_F(FacturaeTest, TotalesAnticiposYRetenciones)
 {
     FacturaE(1234);
-    Empresa(QStringLiteral("UPDATE FACTURA SET CIF = 'B12345678', BaseImponible1 = 1000, ImporteIVA1 = 210, "
-                           "TotalFactura = 1210, ImporteAnticipo = 100, ImporteRetencionIRPF = 150, ImporteBruto = "
-                           "1000, DtoComercial = 0, ImporteDtoComercial = 0 WHERE NumeroFactura = 1234"));
+    const struct
+    {
+        const char *Caso;
+        int Anticipo, Retencion, Recargo;
+        const char *Total, *APagar, *Retenido;
+    } casos[] = {
+        {"plain", 0, 0, 0, "1210.00", "1210.00", "0.00"},
+        {"advance", 100, 0, 0, "1210.00", "1110.00", "0.00"},
+        {"withholding", 0, 150, 0, "1060.00", "1060.00", "150.00"},
+        {"advance and withholding", 100, 150, 0, "1060.00", "960.00", "150.00"},
+        {"surcharge", 0, 0, 52, "1262.00", "1262.00", "0.00"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.Caso);
+        Empresa(QStringLiteral("UPDATE FACTURA SET CIF = 'B12345678', ImporteBruto = 1250, DtoComercial = 20, "
+                               "ImporteDtoComercial = 250, BaseImponible1 = 1000, PorcentajeIVA1 = 21, ImporteIVA1 = "
+                               "210, PorcentajeRgo1 = ?, ImporteRgo1 = ?, ImporteAnticipo = ?, "
+                               "PorcentajeRetencionIRPF = ?, ImporteRetencionIRPF = ?, TotalFactura = ? WHERE "
+                               "NumeroFactura = 1234"),
+                {c.Recargo ? 5.2 : 0.0, c.Recargo, c.Anticipo, c.Retencion ? 15 : 0, c.Retencion, 1210 + c.Recargo});
+        const QString d = Documento(1234);
+        Valido(d);
+        const auto cifra = [&](const char *Elemento) {
+            const QStringList valores = Elementos(d, QString::fromLatin1(Elemento));
+            EXPECT_LE(valores.size(), 1) << Elemento;
+            return valores.isEmpty() ? Decimal() : Decimal::FromString(valores.first());
+        };
+        EXPECT_EQ(Elementos(d, QStringLiteral("InvoiceTotal")), QStringList{QString::fromLatin1(c.Total)});
+        EXPECT_EQ(Elementos(d, QStringLiteral("TotalOutstandingAmount")), QStringList{QString::fromLatin1(c.APagar)});
+        EXPECT_EQ(Elementos(d, QStringLiteral("TotalExecutableAmount")), QStringList{QString::fromLatin1(c.APagar)});
+        EXPECT_EQ(Elementos(d, QStringLiteral("TotalTaxesWithheld")), QStringList{QString::fromLatin1(c.Retenido)});
+        EXPECT_EQ(cifra("InvoiceTotal"), cifra("TotalGrossAmount") - cifra("TotalGeneralDiscounts") +
+                                             cifra("TotalGeneralSurcharges") + cifra("TotalTaxOutputs") -
+                                             cifra("TotalTaxesWithheld"));
+        EXPECT_EQ(cifra("TotalGrossAmountBeforeTaxes"),
+                  cifra("TotalGrossAmount") - cifra("TotalGeneralDiscounts") + cifra("TotalGeneralSurcharges"));
+        EXPECT_EQ(cifra("TotalOutstandingAmount"), cifra("InvoiceTotal") - cifra("TotalPaymentsOnAccount"));
+        EXPECT_EQ(cifra("TotalExecutableAmount"), cifra("TotalOutstandingAmount") - cifra("WithholdingAmount"));
+        EXPECT_EQ(cifra("TotalPaymentsOnAccount"), Decimal(c.Anticipo));
+        EXPECT_EQ(cifra("PaymentOnAccountAmount"), Decimal(c.Anticipo));
+        // The batch: total, owed and executed of its invoice.
+        EXPECT_EQ(
+            Elementos(d, QStringLiteral("TotalAmount")).mid(0, 3),
+            (QStringList{QString::fromLatin1(c.Total), QString::fromLatin1(c.APagar), QString::fromLatin1(c.APagar)}));
+        // The withholding is a tax withheld: income tax on the bases.
+        const QString junto = QString(d).replace(QRegularExpression(QStringLiteral(">\\s+<")), QStringLiteral("><"));
+        EXPECT_EQ(junto.contains(QStringLiteral("<TaxesWithheld><Tax><TaxTypeCode>04</TaxTypeCode><TaxRate>15.00"
+                                                "</TaxRate><TaxableBase><TotalAmount>1000.00</TotalAmount>"
+                                                "</TaxableBase><TaxAmount><TotalAmount>150.00</TotalAmount>"
+                                                "</TaxAmount></Tax></TaxesWithheld><InvoiceTotals>")),
+                  c.Retencion != 0);
+    }
     const QString d = Documento(1234);
-    Valido(d);
     EXPECT_EQ(Elementos(d, QStringLiteral("BatchIdentifier")), QStringList{QStringLiteral("B123456781234")});
-    EXPECT_EQ(Elementos(d, QStringLiteral("InvoiceTotal")), QStringList{QStringLiteral("1210.00")});
-    EXPECT_EQ(Elementos(d, QStringLiteral("TotalPaymentsOnAccount")), QStringList{QStringLiteral("100.00")});
-    EXPECT_EQ(Elementos(d, QStringLiteral("PaymentOnAccountAmount")), QStringList{QStringLiteral("100.00")});
-    EXPECT_EQ(Elementos(d, QStringLiteral("TotalExecutableAmount")), QStringList{QStringLiteral("960.00")});
-    EXPECT_EQ(Elementos(d, QStringLiteral("TotalOutstandingAmount")), QStringList{QStringLiteral("1110.00")});
-    // The batch carries bases plus VAT.
-    EXPECT_EQ(Elementos(d, QStringLiteral("TotalAmount")).mid(0, 3),
-              (QStringList{QStringLiteral("1210.00"), QStringLiteral("1210.00"), QStringLiteral("1210.00")}));
     EXPECT_FALSE(d.contains(u'\n'));
     EXPECT_TRUE(d.contains(QStringLiteral("<Address>Plaza &amp; Sol 2</Address>")));
 }
@@ -334,7 +380,8 @@ TEST_F(FacturaeTest, DocumentoCompletoComoSeHaEmitido)
     Empresa(QStringLiteral(
         "UPDATE FACTURA SET NumeroFacturaRectificada = '1200', TipoFacturaRectificativa = 'Sustitucion', "
         "PorcentajeRgo1 = 5.2, ImporteRgo1 = 4.68, DtoPPago = 2, ImporteDtoPPago = 1.8, RgoFinanciacion = 2.5, "
-        "ImporteRgoFinanciacion = 5, ImportePortes = 12, ImporteAnticipo = 50, ImporteRetencionIRPF = 13.5, "
+        "ImporteRgoFinanciacion = 5, ImportePortes = 12, ImporteAnticipo = 50, PorcentajeRetencionIRPF = 15, "
+        "ImporteRetencionIRPF = 13.5, "
         "TotalFactura = 128.78 WHERE NumeroFactura = 1234"));
     Empresa(QStringLiteral("UPDATE LALBARAN SET Cantidad = 2, Precio = 50, Importe = 85.5, Dto1 = 10, Dto2 = 5, "
                            "NumeroRegistro = '77' WHERE NumeroFactura = 1234"));

@@ -5,8 +5,11 @@
 // "DUPLICADO" watermark of a TicketBAI company), which is finished as the PDF
 // makers finish it (the output set on the open form, no preview, "&Listar").
 // The format "Factura" is stored through the program's SQL service until the
-// formats window is on the road. Read back with pdftotext: number, customer,
-// base, VAT rate and amount, total and watermark; qpdf checks the file.
+// formats window is on the road; it is a TicketBAI format (directive
+// "TicketBAI"), as the company of step 8 reports to Gipuzkoa. Read back with
+// pdftotext: number, customer, base, VAT rate and amount, total, watermark and
+// the invoice's TicketBAI identifier; zbarimg reads its QR code, the address
+// the tax module gives for the invoice; qpdf checks the file.
 // The invoice's note goes through "Listado de Albaranes" the same way, as
 // the PDF makers print a note (its number written on the open form), valued.
 // "Consulta de Facturas", opened as the customer master opens it, lists the
@@ -32,6 +35,7 @@
 #include <sales/Facthfac.h>
 #include <sales/Pedicped.h>
 #include <sales/SentenciasVentas.h>
+#include <tax/MDTicketBAI.h>
 
 #include <QDir>
 
@@ -42,13 +46,17 @@ PASO_CAMINO(9, HistoricoFactura)
 {
     ASSERT_TRUE(ProgramaInstalado(QStringLiteral("/usr/bin/pdftotext")));
     ASSERT_TRUE(ProgramaInstalado(QStringLiteral("/usr/bin/qpdf")));
+    ASSERT_TRUE(ProgramaInstalado(QStringLiteral("/usr/bin/pdftoppm")));
+    ASSERT_TRUE(ProgramaInstalado(QStringLiteral("/usr/bin/zbarimg")));
     const QString formato = QStringLiteral(
-        "[SISTEMA]\r\nInicioLineas=80\r\nFinLineas=200\r\nAlturaLinea=6\r\n[CABECERA]\r\n"
+        "[SISTEMA]\r\nDirectiva=TicketBAI\r\nInicioLineas=80\r\nFinLineas=200\r\nAlturaLinea=6\r\n[CABECERA]\r\n"
+        "Rect=10;75;200;210\r\n"
         "Camp=20;20;0;NumeroFactura\r\nCamp=20;30;0;Nombre\r\nCamp=20;220;0;BaseImponible1;;#,##0.00\r\n"
         "Camp=60;220;0;PorcentajeIVA1\r\nCamp=90;220;0;ImporteIVA1;;#,##0.00\r\n"
         "Camp=140;220;0;TotalFactura;;#,##0.00\r\n[LINEAS]\r\nCamp=20;0;0;CodigoArticulo\r\nCamp=50;0;0;Descripcion\r\n"
         "Camp=150;0;0;Importe;;#,##0.00");
     const QString formatoNota = QString(formato)
+                                    .remove(QStringLiteral("Directiva=TicketBAI\r\n"))
                                     .replace(QStringLiteral("NumeroFactura"), QStringLiteral("NumeroAlbaran"))
                                     .replace(QStringLiteral("TotalFactura"), QStringLiteral("TotalAlbaran"));
     const QString alta = EjecutarSentenciaSQL(
@@ -104,6 +112,11 @@ PASO_CAMINO(9, HistoricoFactura)
          {QStringLiteral("1"), QStringLiteral("Cliente Uno Ñ"), QStringLiteral("A-001"), QStringLiteral("90,00"),
           QStringLiteral("21%"), QStringLiteral("18,90"), QStringLiteral("108,90"), QStringLiteral("DUPLICADO")})
         EXPECT_TRUE(texto.contains(esperado)) << esperado.toStdString() << " in:\n" << texto.toStdString();
+    QString idTicketBAI, qrTicketBAI;
+    MDTicketBAI->SetTicketBAIValues(1001, idTicketBAI, qrTicketBAI);
+    ASSERT_EQ(idTicketBAI.size(), 39);
+    EXPECT_TRUE(texto.contains(idTicketBAI)) << idTicketBAI.toStdString() << " in:\n" << texto.toStdString();
+    EXPECT_EQ(CodigosPaginaPDF(pdf, 1, Camino.Carpeta()), QStringList{QStringLiteral("QR-Code:") + qrTicketBAI});
 
     // The note, as a PDF maker prints it.
     const QString nota = Camino.Filas(QStringLiteral("SELECT NumeroAlbaran FROM ALBARAN")).value(0);

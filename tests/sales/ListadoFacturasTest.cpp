@@ -1,14 +1,17 @@
 // "Listado de Facturas": the parameters a caller sets, the checks before a
 // run and the invoices printed to a PDF file read back with pdftotext and
-// checked with qpdf.
+// zbarimg and checked with qpdf.
 #include "VentasFixture.h"
 
 #include <sales/DocumentoFactura.h>
 #include <sales/Factlfac.h>
+#include <sales/GanchosTributarios.h>
 
+#include <genew/data/Encriptacion.h>
 #include <genew/listados/ParametrosListado.h>
 #include <platform/report/PrintSystem.h>
 #include <platform/ui/StdCtrls.h>
+#include <support/ImprimirQString.h>
 #include <support/Programas.h>
 
 using namespace qvn;
@@ -41,6 +44,7 @@ protected:
     void TearDown() override
     {
         form.reset();
+        GanchosTributarios() = {};
         SetPrintSystem(nullptr);
         VentasFixture::TearDown();
     }
@@ -136,6 +140,66 @@ TEST_F(ListadoFacturas, APrintListReplacesTheRangesAndOnlyNumbersReachTheStateme
     EXPECT_EQ(SalidaPrograma(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), Pdf()}, &salida).trimmed(),
               QStringLiteral("1"));
     EXPECT_TRUE(Pagina(1).contains(QStringLiteral("11")));
+}
+
+// The printed invoice of a company under TicketBAI carries its identifier
+// and its QR code (a format of directive "TicketBAI"), the address the tax
+// module keeps for the invoice; one under the invoice-record service prints
+// its QR address and, under the "PROVISIONAL" watermark, not the word
+// "Factura". Read back with pdftotext and, rendered, zbarimg.
+TEST_F(ListadoFacturas, UnaFacturaBajoUnRegimenTributarioLlevaLoQueEsteExige)
+{
+    ASSERT_TRUE(ProgramaInstalado(QStringLiteral("/usr/bin/pdftotext")));
+    ASSERT_TRUE(ProgramaInstalado(QStringLiteral("/usr/bin/pdftoppm")));
+    ASSERT_TRUE(ProgramaInstalado(QStringLiteral("/usr/bin/zbarimg")));
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("EMPRESA")}));
+    const QString id = QStringLiteral("TBAI-B12345678-070325-ABCDEFGHIJKLM-007");
+    const QString qr = QStringLiteral("https://qr.example/qr/?id=") + id + QStringLiteral("&s=&nf=10&i=108.90&cr=123");
+    GanchosTributarios().ValoresTicketBAI = [&](int NumeroFactura, QString &Id, QString &QR) {
+        Id = NumeroFactura == 10 ? id : QString();
+        QR = NumeroFactura == 10 ? qr : QString();
+    };
+    Empresa("INSERT INTO DOCUTRON (NombreTabla, ClaveTabla, Nombre, Ubicacion) VALUES ('FACTURA', '10', 'urlQR', "
+            "'https://sdh.example/qr?n=10')");
+    const struct
+    {
+        const char *Organismo, *Marca, *Formato;
+        QStringList Textos, Ausentes;
+        QString Codigo;
+    } casos[] = {
+        {"Gipuzkoa",
+         "",
+         "[SISTEMA]\r\nDirectiva=TicketBAI\r\nInicioLineas=80\r\nFinLineas=200\r\nAlturaLinea=6\r\n"
+         "[CABECERA]\r\nCamp=20;20;0;NumeroFactura\r\nRect=10;75;200;250\r\n[LINEAS]\r\nCamp=20;0;0;CodigoArticulo",
+         {id},
+         {},
+         QStringLiteral("QR-Code:") + qr},
+        {"SDH",
+         "PROVISIONAL",
+         "[CABECERA]\r\nText=20;10;0;Factura\r\nCamp=20;20;0;NumeroFactura\r\n"
+         "QRCd=150;10;180;40;QRSDH",
+         {QStringLiteral("PROVISIONAL")},
+         {QStringLiteral("Factura")},
+         QStringLiteral("QR-Code:https://sdh.example/qr?n=10")},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.Organismo);
+        General("UPDATE EMPRESA SET Configuracion = ? WHERE Codigo = 1",
+                {EncriptarTextoQVN(QStringLiteral("OrganismoTributario")) + u'=' +
+                 EncriptarTextoQVN(QString::fromLatin1(c.Organismo))});
+        TModuloDatos::RefrescarTabla(modulo->Empresa, QStringLiteral("Apertura/Cierre"));
+        Empresa("UPDATE IMPRESO SET Instrucciones = ? WHERE Codigo = 'FAC'", {QString::fromLatin1(c.Formato)});
+        NumeroFacturaDesde = NumeroFacturaHasta = 10;
+        OpcionesListadoFactura = QStringLiteral("MarcaAgua=") + QLatin1String(c.Marca);
+        ASSERT_TRUE(Abrir().InvokeMethod(QStringLiteral("pbListarClick")));
+        EXPECT_EQ(mensajes.Textos(), QStringList());
+        const QString texto = Pagina(1);
+        for (const QString &esperado : c.Textos)
+            EXPECT_TRUE(texto.contains(esperado)) << esperado.toStdString() << " in:\n" << texto.toStdString();
+        for (const QString &ausente : c.Ausentes)
+            EXPECT_FALSE(texto.contains(ausente)) << ausente.toStdString() << " in:\n" << texto.toStdString();
+        EXPECT_EQ(CodigosPaginaPDF(Pdf(), 1, folder), QStringList{c.Codigo});
+    }
 }
 
 } // namespace

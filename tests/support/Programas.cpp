@@ -31,6 +31,32 @@ std::pair<int, QString> CodigoYSalida(const QString &Programa, const QStringList
     return ::testing::AssertionFailure() << Ruta.toStdString() << " is missing: scripts/install-deps installs it";
 }
 
+QStringList CodigosPaginaPDF(const QString &Pdf, int Pagina, const TempFolder &Carpeta)
+{
+    const QString raiz = Carpeta.File(QStringLiteral("pagina%1").arg(Pagina));
+    SalidaPrograma(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-f"),
+                                                QString::number(Pagina), QStringLiteral("-l"), QString::number(Pagina),
+                                                QStringLiteral("-png"), QStringLiteral("-singlefile"), Pdf, raiz});
+    // Only what it read: zbarimg complains on its error output where no D-Bus is running.
+    QProcess zbarimg;
+    zbarimg.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), raiz + QStringLiteral(".png")});
+    zbarimg.waitForFinished(60000);
+    return QString::fromUtf8(zbarimg.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+QString EsquemasOficiales()
+{
+    const QString elegida = qEnvironmentVariable("QVN_ESQUEMAS_OFICIALES");
+    if (!elegida.isEmpty())
+        return elegida;
+    for (QDir carpeta(SourceDir()); carpeta.cdUp();)
+        if (carpeta.exists(QStringLiteral("shared/schemas")))
+            return carpeta.filePath(QStringLiteral("shared/schemas"));
+    ADD_FAILURE() << "no shared/schemas above " << SourceDir().toStdString()
+                  << ": name the published schemas' folder in QVN_ESQUEMAS_OFICIALES";
+    return {};
+}
+
 QString CeldasLibro(const QString &Archivo, int *CodigoSalida)
 {
     return SalidaPrograma(QStringLiteral("/usr/bin/python3"),

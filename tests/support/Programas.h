@@ -21,6 +21,13 @@ std::pair<int, QString> CodigoYSalida(const QString &Programa, const QStringList
 // missing tool fails the test (scripts/install-deps installs every one), so a
 // check is never left out silently.
 ::testing::AssertionResult ProgramaInstalado(const QString &Ruta);
+// The codes zbarimg reads on page Pagina of a PDF rendered at 300 dots per
+// inch, one "TYPE:text" a line; the page's picture is left in Carpeta.
+QStringList CodigosPaginaPDF(const QString &Pdf, int Pagina, const TempFolder &Carpeta);
+// The folder of the schemas as their publishers issued them: the nearest
+// "shared/schemas" above the source tree, or $QVN_ESQUEMAS_OFICIALES; a
+// missing folder fails the test.
+QString EsquemasOficiales();
 // The cells of a workbook's active sheet as python3's openpyxl reads them,
 // row after row, joined by "|" ("None" for an empty cell).
 QString CeldasLibro(const QString &Archivo, int *CodigoSalida = nullptr);

@@ -251,18 +251,18 @@ TEST_F(ClienteSDHTest, RegistroCanonicoEnElOrdenDelServicio)
                            "NumeroFactura = 1001"));
     Empresa(QStringLiteral("INSERT INTO PAIS (Codigo, Nombre, CodigoPaisISO) VALUES ('ES', 'España', 'ES')"));
     const QString registro = sdh->GetRegistroSDH(1001, 1001, false, false);
-    EXPECT_EQ(registro,
-              QStringLiteral(
-                  "{\"series\":\"1\",\"number\":\"001\",\"dateAndTime\":\"2025-03-07T09:05:00\",\"transactionDate\":"
-                  "\"1899-12-30T00:00:00\",\"isSimplified\":false,\"isSimplifiedSubstitution\":false,\"seller\":{"
-                  "\"tin\":\"B12345678\",\"businessName\":\"Empresa Uno, S.L.\"},\"buyer\":{\"tin\":\"B00000000\","
-                  "\"documentType\":\"0\",\"businessName\":\"O'Brien & Co\",\"country\":\"ES\"},"
-                  "\"isIssuedByThirdParties\":false,\"isIssuedByRecipients\":false,\"isCorrective\":false,"
-                  "\"description\":\"Articulo Uno,Descuento Comercial al 21% de "
-                  "IVA,\",\"totalTaxes\":18.90,\"total\":108.90,\"taxableBases\":[{"
-                  "\"taxType\":\"1\",\"nonExemptType\":\"1\",\"baseOrAmount\":90.00,\"TaxRate\":21.00,\"TaxFee\":"
-                  "18.90,\"surchargeTypeEquivalence\":0.00,\"feeSurchargeEquivalence\":0.00,\"equivalenceRegime\":"
-                  "false,\"vatKey\":\"1\"}]}"));
+    EXPECT_EQ(
+        registro,
+        QStringLiteral("{\"series\":\"1\",\"number\":\"001\",\"dateAndTime\":\"2025-03-07T09:05:00\",\"isSimplified\":"
+                       "false,\"isSimplifiedSubstitution\":false,\"seller\":{"
+                       "\"tin\":\"B12345678\",\"businessName\":\"Empresa Uno, S.L.\"},\"buyer\":{\"tin\":\"B00000000\","
+                       "\"documentType\":\"0\",\"businessName\":\"O'Brien & Co\",\"country\":\"ES\"},"
+                       "\"isIssuedByThirdParties\":false,\"isIssuedByRecipients\":false,\"isCorrective\":false,"
+                       "\"description\":\"Articulo Uno,Descuento Comercial al 21% de "
+                       "IVA,\",\"totalTaxes\":18.90,\"total\":108.90,\"taxableBases\":[{"
+                       "\"taxType\":\"1\",\"nonExemptType\":\"1\",\"baseOrAmount\":90.00,\"TaxRate\":21.00,\"TaxFee\":"
+                       "18.90,\"surchargeTypeEquivalence\":0.00,\"feeSurchargeEquivalence\":0.00,\"equivalenceRegime\":"
+                       "false,\"vatKey\":\"1\"}]}"));
     EXPECT_EQ(sdh->GetClaveFacturaSDH(1001), QStringLiteral("{\"series\":\"1\",\"number\":\"001\"}"));
     EXPECT_EQ(sdh->GetRegistroSDH(1999, 1999, false, false), QString());
 

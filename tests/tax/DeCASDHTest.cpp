@@ -139,13 +139,14 @@ TEST_F(DeCASDHTest, RespuestasRechazadas)
               QStringLiteral("Error: F1: M1 Title: T, Status: 400 - Error: F2: M2 Title: T, Status: 400"));
     EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT Id FROM DECA WHERE NumeroDocumento = 5")).toString(), QString());
 
-    // A document never registered: the resend goes to an empty identifier.
+    // A document the service no longer knows: the resend is refused.
+    Empresa(QStringLiteral("UPDATE DECA SET Id = 'DECA-9' WHERE NumeroDocumento = 5"));
     const QJsonObject error{{QStringLiteral("title"), QStringLiteral("No existe")}, {QStringLiteral("status"), 404}};
     servidor.Guion({Guion(404, error)});
     EXPECT_EQ(sdh->EnviarDocumentoDeCA(5, QStringLiteral("Reenviar")),
               QStringLiteral("Error:  Title: No existe Status: 404"));
     EXPECT_EQ(servidor.Peticion(servidor.Peticiones()).value(QStringLiteral("ruta")).toString(),
-              QStringLiteral("/deca//resend-notification"));
+              QStringLiteral("/deca/DECA-9/resend-notification"));
 
     // Accepted statuses with the wrong body are refusals.
     servidor.Guion({Guion(200, error)});
@@ -165,6 +166,23 @@ TEST_F(DeCASDHTest, RespuestasRechazadas)
     TModuloDatos::RefrescarTabla(facturacion->Parametros, QStringLiteral("Apertura/Cierre"));
     EXPECT_EQ(sdh->EnviarDocumentoDeCA(5, QStringLiteral("Enviar")),
               QStringLiteral("Error: Se debe completar el parámetro URL."));
+}
+
+// A document the service never registered has no identifier: no update,
+// deletion or resend goes out for it (it would name the service's whole
+// collection), whatever the service would answer; the caller is told.
+TEST_F(DeCASDHTest, SinIdentificadorNadaSaleHaciaElServicio)
+{
+    servidor.Guion({Guion(200, QJsonObject{{QStringLiteral("id"), QStringLiteral("DECA-1")},
+                                           {QStringLiteral("pdfUrl"), QStringLiteral("https://sdh.example/v.pdf")}}),
+                    Guion(204, QString()), Guion(200, QString())});
+    for (const char *accion : {"Actualizar", "Eliminar", "Reenviar"}) {
+        SCOPED_TRACE(accion);
+        EXPECT_EQ(sdh->EnviarDocumentoDeCA(5, QString::fromLatin1(accion)),
+                  QStringLiteral("Error: El documento DeCA N. 5 no se ha enviado al servicio de SDH."));
+    }
+    EXPECT_EQ(servidor.Peticiones(), 0);
+    EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM DOCUTRON")).toInt(), 0);
 }
 
 TEST_F(DeCASDHTest, ElRegistroDeCadaAccionPasoAPaso)

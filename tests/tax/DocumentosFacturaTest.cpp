@@ -114,6 +114,37 @@ TEST_F(DocumentosFacturaTest, CadaRamaDelModeloComoSeHaEmitido)
     }
 }
 
+// An invoice no delivery note carries has no operation date: its TicketBAI
+// document and its invoice record leave the date out instead of sending the
+// database's earliest date or day 0 in its place; a note's date goes as the
+// operation's. The signed document passes the schema either way.
+TEST_F(DocumentosFacturaTest, SinAlbaranNoSeEnviaFechaDeOperacion)
+{
+    Factura(1001);
+    Factura(1002);
+    Empresa(QStringLiteral("INSERT INTO ALBARAN (NumeroAlbaran, Fecha, CodigoMoneda) VALUES (1002, "
+                           "'2025-03-01T00:00:00', 1)"));
+    const struct
+    {
+        int Numero;
+        QString TicketBAI, Registro; // the operation date as each sends it; empty: none
+    } casos[] = {
+        {1001, {}, {}},
+        {1002, QStringLiteral("<FechaOperacion>01-03-2025</FechaOperacion>"),
+         QStringLiteral("\"transactionDate\":\"2025-03-01T00:00:00\"")},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.Numero);
+        const QString documento = tbai->GetXMLTicketBAI(c.Numero);
+        const QString registro = sdh->GetRegistroSDH(c.Numero, c.Numero, false, false);
+        EXPECT_EQ(documento.contains(QStringLiteral("FechaOperacion")), !c.TicketBAI.isEmpty());
+        EXPECT_EQ(registro.contains(QStringLiteral("transactionDate")), !c.Registro.isEmpty());
+        EXPECT_TRUE(documento.contains(c.TicketBAI)) << documento.toStdString();
+        EXPECT_TRUE(registro.contains(c.Registro)) << registro.toStdString();
+        EXPECT_EQ(tbai->FirmarTicketBAI(c.Numero), QString());
+    }
+}
+
 TEST_F(DocumentosFacturaTest, ElModeloDeUnApunteDeFacturasEmitidas)
 {
     // An accounting row of issued invoices: the recipient named by its

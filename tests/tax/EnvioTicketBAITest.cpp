@@ -147,6 +147,15 @@ TEST_F(EnvioTicketBAITest, LoQueImpideFirmarDejaLaFacturaSinTocar)
              Servicio(QStringLiteral("https://127.0.0.1:1"), QStringLiteral("Real"));
          },
          QStringLiteral("Error: La simulación de TicketBAI (ModoDemo) no se admite con el modo Real.")},
+        {"sin la dirección base del código QR",
+         [&] {
+             Empresa(QStringLiteral("UPDATE PARAFACT SET CfgOrganismoTributario = ?"),
+                     {Configuracion(QStringLiteral("https://127.0.0.1:1"))
+                          .remove(QStringLiteral("URLQRGipuzkoa=https://qr.example/qr/\r\n"))});
+             TModuloDatos::RefrescarTabla(facturacion->Parametros, QStringLiteral("Apertura/Cierre"));
+         },
+         QStringLiteral("Error: Falta la dirección base del código QR de TicketBAI (URLQRGipuzkoa) en la "
+                        "configuración del organismo tributario.")},
     };
     for (const Caso &caso : casos) {
         caso.Preparar();

@@ -99,7 +99,8 @@ protected:
                QStringLiteral("/kontsulta\r\nURLAlta=https://real.example/alta\r\n"
                               "URLPoliticaFirma=https://politica.example/firma\r\n"
                               "HashPoliticaFirma=Nq9ln8v9VlPlbW4mQpTb7mOwEZk3ZDTqTSQ4sEIQoTA=\r\nVersion=1.2\r\n"
-                              "URLQRGipuzkoa=https://qr.example/qr/\r\n[SDH]\r\nModo=Real\r\n");
+                              "URLQRGipuzkoa=https://qr.example/qr/\r\nURLQRBizkaia=https://qr.example/qr/\r\n"
+                              "[SDH]\r\nModo=Real\r\n");
     }
     void Servicio(const QString &Base, const QString &Modo = QStringLiteral("Pruebas"))
     {

@@ -234,6 +234,10 @@ TfGENELIMP::TfGENELIMP(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
                                                                 const QString &Clave) {
             return ModuloDatos ? ModuloDatos->GrupoAnalisisDelDato(NombreTabla, Categoria, Clave) : QString();
         };
+        // The company's tax regimes decide what its invoices carry when printed or mailed.
+        const TRegimenesTributarios regimenes = ModuloDatos->RegimenesTributarios();
+        Trabajo.Composicion.Servicios.TieneTicketBAI = regimenes.TieneTicketBAI == u"SI";
+        Trabajo.Composicion.Servicios.TieneSDH = regimenes.TieneSDH == u"SI";
     }
     if (ModuloDatos) {
         Trabajo.ArchivosEnBLOBTAB = ArchivosDocumentoEnBLOBTAB;
