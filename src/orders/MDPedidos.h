@@ -155,6 +155,8 @@ public:
     // texts PARAPEDI.ErroresTPVVirtual). An order paid by card has the
     // configured payment method.
     bool EsPedidoTPVVirtual(int NumeroRegistro);
+    // What the order asks the customer to pay by card: its total, cancelled lines aside.
+    Decimal ImportePagoTPVVirtual(int NumeroRegistro);
     // Asks the gateway to e-mail the customer a payment link for the amount:
     // empty when the gateway accepted it (the order's FechaSolicitudTPVVirtual
     // is then set), otherwise the text for the user; the order is then unchanged.

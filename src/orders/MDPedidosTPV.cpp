@@ -81,6 +81,13 @@ QString TMDPedidos::GetTextoErroresTPVVirtual(const QString &Codigo, const QStri
     return Opciones.contains(QLatin1String("IncluirCodigo")) ? Codigo + QStringLiteral(": ") + Texto : Texto;
 }
 
+Decimal TMDPedidos::ImportePagoTPVVirtual(int NumeroRegistro)
+{
+    TTotalesPedido Totales;
+    CalculaTotalesPedido(NumeroRegistro, QStringLiteral("ExcluirAnulados"), Totales);
+    return Totales.TotalPedido;
+}
+
 QString TMDPedidos::EnviarSolicitudPagoDePedidoATPVVirtual(int NumeroPedido, int CodigoCliente, double Importe)
 {
     if (!std::isfinite(Importe))

@@ -10,6 +10,7 @@
 #include <genew/core/ServicioSQL.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesValores.h>
+#include <genew/data/Mensajes.h>
 #include <genew/db/QVNConexiones.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
@@ -186,13 +187,23 @@ bool TMDPedidos::TraspasarPedidoWeb(int CodigoSerie, int NumeroRegistro)
             ? QString()
             : Texto(bd::Valor(QStringLiteral("SELECT ModalidadIVA FROM SERIE WHERE Codigo = ?"), {CodigoSerie}));
 
-    // Every line needs its delivery date before anything is written.
+    // Every line needs its delivery date before anything is written; a
+    // negative quantity, which would make a line of negative amount, is no
+    // order the site takes.
     QList<TDatosRegistro> Lineas;
     bd::Recorrer(QStringLiteral("SELECT * FROM LPEDIWEB WHERE NumeroRegistro = ? ORDER BY Linea"), {NumeroRegistro},
                  [&Lineas](const sql::Statement &Fila) { Lineas.append(Registro(Fila)); });
-    for (const TDatosRegistro &Linea : Lineas)
+    for (const TDatosRegistro &Linea : Lineas) {
         if (!Fecha(Valor(Linea, QStringLiteral("FechaEntrega"))))
             return false;
+        if (const Decimal Cantidad = Numero(Valor(Linea, QStringLiteral("Cantidad"))); Cantidad.Sign() < 0) {
+            MensajeAviso(QStringLiteral("La línea ") + Texto(Valor(Linea, QStringLiteral("Linea"))) +
+                         QStringLiteral(" del Pedido Web (Cesta) N. ") + QString::number(NumeroRegistro) +
+                         QStringLiteral(" tiene una cantidad negativa (") + Cantidad.Normalized().ToString() +
+                         QStringLiteral("): no se traspasa al pedido."));
+            return false;
+        }
+    }
 
     const int Nuevo = NuevoNumeroRegistro(CodigoSerie);
     if (Nuevo <= 0)

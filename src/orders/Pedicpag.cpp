@@ -16,6 +16,7 @@
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/dialogs/ServiciosFormularios.h>
 #include <genew/forms/ConfiguracionRejillas.h>
+#include <genew/forms/DibujoEstandar.h>
 #include <genew/forms/ItemsFiltroValor.h>
 #include <genew/forms/Lanzador.h>
 #include <genew/forms/MarcoFormularios.h>
@@ -57,7 +58,8 @@ const QString TfPEDICPAG::EstructuraTemporal =
                    "/C/3/Fecha/ftDateTime/0/\r\n/C/4/Hora/ftDateTime/0/\r\n/C/5/Importe/ftFloat/0/\r\n"
                    "/C/6/Respuesta/ftString/4/\r\n/C/7/TextoRespuesta/ftString/255/\r\n"
                    "/C/8/PagoSeguro/ftString/2/\r\n/C/9/TipoOperacion/ftString/50/\r\n"
-                   "/C/10/Estado/ftString/50/\r\n/I/1/<Primary>/Id\r\n/I/2/Clave2/NumeroPedido;Id\r\n"
+                   "/C/10/Estado/ftString/50/\r\n/C/11/ImportePedido/ftFloat/0/\r\n"
+                   "/I/1/<Primary>/Id\r\n/I/2/Clave2/NumeroPedido;Id\r\n"
                    "/I/3/Clave3/Fecha;Hora;NumeroPedido");
 
 const TMetaClass &TfPEDICPAG::StaticMetaClass()
@@ -234,18 +236,37 @@ void TfPEDICPAG::FormActivate(TComponent *)
     update();
 }
 
-void TfPEDICPAG::DBGrid1DrawColumnCell(TComponent *, const QRect &Rect, int, TColumn *Column, unsigned)
+void TfPEDICPAG::DBGrid1DrawColumnCell(TComponent *, const QRect &Rect, int DataCol, TColumn *Column, unsigned State)
 {
+    TCanvas &Lienzo = DBGrid1->Canvas();
+    // An operation of another amount than the order's to pay, in red: it pays nothing.
+    const bool Distinto = PagoDeLaFila().ImporteDistinto();
+    if (Distinto)
+        Lienzo.Font().SetColor(ColorMejorado(QColor(0xFF, 0x00, 0x00)));
     // A time is drawn as hh:nn:ss, a zero time not at all.
     const TField *Campo = Column ? Column->Field() : nullptr;
     if (!Campo || Campo->DataType() != TFieldType::ftDateTime || !Campo->FieldName().contains(QLatin1String("Hora")) ||
-        Campo->IsNull())
+        Campo->IsNull()) {
+        if (Distinto)
+            DBGrid1->DefaultDrawColumnCell(Rect, DataCol, Column, State);
         return;
+    }
     const QTime Hora = Campo->Value().toDateTime().time();
-    TCanvas &Lienzo = DBGrid1->Canvas();
     Lienzo.FillRect(Rect);
     if (Hora != QTime(0, 0))
         Lienzo.TextRect(Rect, Rect.left() + 2, Rect.top() + 2, Hora.toString(QStringLiteral("HH:mm:ss")));
+}
+
+TPagoTPV TfPEDICPAG::PagoDeLaFila() const
+{
+    TPagoTPV Pago;
+    Pago.NumeroPedido = Temporal->FieldByName(QStringLiteral("NumeroPedido"))->AsInteger();
+    Pago.Respuesta = Temporal->FieldByName(QStringLiteral("Respuesta"))->AsString();
+    Pago.Estado = Temporal->FieldByName(QStringLiteral("Estado"))->AsString();
+    Pago.Importe = Decimal::FromVariant(Temporal->FieldByName(QStringLiteral("Importe"))->Value()).value_or(Decimal());
+    Pago.ImportePedido =
+        Decimal::FromVariant(Temporal->FieldByName(QStringLiteral("ImportePedido"))->Value()).value_or(Decimal());
+    return Pago;
 }
 
 void TfPEDICPAG::AplicarRango()
@@ -321,6 +342,8 @@ void TfPEDICPAG::AplicarRango()
         Asignar("Fecha", QDateTime(Pago.Fecha, QTime(0, 0)));
         Asignar("Hora", QDateTime(FechaHoras, Pago.Hora));
         Asignar("Importe", Pago.Importe.ToVariant());
+        Asignar("ImportePedido",
+                (MDPedidos ? MDPedidos->ImportePagoTPVVirtual(Pago.NumeroPedido) : Decimal()).ToVariant());
         Asignar("Respuesta", Pago.Respuesta);
         Asignar("TextoRespuesta", Pago.TextoRespuesta);
         Asignar("PagoSeguro", Pago.PagoSeguro);
@@ -425,10 +448,7 @@ void TfPEDICPAG::pbActualizar2_EstadoPedidosClick(TComponent *)
         TCursorGuard Reloj;
         Temporal->DisableControls();
         for (Temporal->First(); !Temporal->Eof(); Temporal->Next()) {
-            TPagoTPV Pago;
-            Pago.NumeroPedido = Temporal->FieldByName(QStringLiteral("NumeroPedido"))->AsInteger();
-            Pago.Respuesta = Temporal->FieldByName(QStringLiteral("Respuesta"))->AsString();
-            Pago.Estado = Temporal->FieldByName(QStringLiteral("Estado"))->AsString();
+            const TPagoTPV Pago = PagoDeLaFila();
             if (Pago.Aprobado())
                 Pagos.append({Pago.NumeroPedido,
                               QDateTime(Temporal->FieldByName(QStringLiteral("Fecha"))->Value().toDateTime().date(),

@@ -22,6 +22,7 @@ class TSpeedButton;
 class TStatusBar;
 class TButton;
 class TColumn;
+struct TPagoTPV;
 
 class TfPEDICPAG : public TForm
 {
@@ -35,6 +36,8 @@ public:
     void FormKeyPress(TComponent *Sender, QChar &Key);
     void FormActivate(TComponent *Sender);
     void DBGrid1DrawColumnCell(TComponent *Sender, const QRect &Rect, int DataCol, TColumn *Column, unsigned State);
+    // The operation of the list's current row, with its order's amount to pay.
+    TPagoTPV PagoDeLaFila() const;
     void pbAplicarClick(TComponent *Sender);
     void pbTotalesClick(TComponent *Sender);
     void pbAccederA_IntroduccionPedidoClick(TComponent *Sender);

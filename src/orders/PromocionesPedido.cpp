@@ -334,30 +334,34 @@ private:
                    QVariantList(Valores) << numero_ << Linea);
     }
 
-    void PromocionesLinea(const TLineaPromocion &L, int Linea)
+    void PromocionesLinea(const TLineaPromocion &Leida, int Linea)
     {
         QList<TPromocion> Lista;
-        pedidos_.GetPromocionesLineales(cliente_, L.CodigoArticulo, fecha_, Lista);
+        pedidos_.GetPromocionesLineales(cliente_, Leida.CodigoArticulo, fecha_, Lista);
         QStringList Codigos;
+        // Whether a promotion fits is a matter of the quantity ordered; what
+        // each one gives is added to what the earlier ones left on the line.
+        TLineaPromocion L = Leida;
         const bool HayExclusiva = std::any_of(Lista.begin(), Lista.end(),
                                               [](const TPromocion &P) { return P.Comportamiento == NoAcumulable; });
         if (HayExclusiva) {
             std::stable_sort(Lista.begin(), Lista.end(),
                              [](const TPromocion &A, const TPromocion &B) { return A.CantidadX > B.CantidadX; });
             for (const TPromocion &P : Lista)
-                if (P.Comportamiento == NoAcumulable && Encaja(P, L.Cantidad)) {
+                if (P.Comportamiento == NoAcumulable && Encaja(P, Leida.Cantidad)) {
                     Aplicar(P, L, Linea, Codigos);
                     break;
                 }
             return;
         }
         for (const TPromocion &P : Lista)
-            if (Encaja(P, L.Cantidad))
+            if (Encaja(P, Leida.Cantidad))
                 Aplicar(P, L, Linea, Codigos);
     }
 
-    // AplicarPromocionALinea: each application works from the line as read.
-    void Aplicar(const TPromocion &P, const TLineaPromocion &L, int Linea, QStringList &Codigos)
+    // AplicarPromocionALinea: the application works from the line as the
+    // earlier ones left it, and leaves it as it wrote it.
+    void Aplicar(const TPromocion &P, TLineaPromocion &L, int Linea, QStringList &Codigos)
     {
         const QString Nombre = QString::number(P.Codigo);
         Codigos << Nombre;
@@ -375,20 +379,24 @@ private:
             Insertar(Siguiente(), L.CodigoArticulo, L.Descripcion, L.DescripcionAmpliada, Gratis,
                      ConDescuento ? L.Precio : P.Precio, L.Dto1, L.Dto2, ConDescuento ? P.Descuento : L.Dto3,
                      L.PorcentajeIVA.ToVariant(), L.PorcentajeRgo.ToVariant(), L.Estado);
+            L.Cantidad = Resto;
         } else if (P.Descuento > Decimal()) {
-            const Decimal Dto3 = L.Dto3 + P.Descuento;
+            L.Dto3 = L.Dto3 + P.Descuento;
             Actualizar(QStringLiteral("Dto3 = ?, CodigoPromocion = ?, Importe = ?"),
-                       {Dto3.ToVariant(), Lista, Importe(L.Cantidad, L.Precio, L.Dto1, L.Dto2, Dto3).ToVariant()},
+                       {L.Dto3.ToVariant(), Lista, Importe(L.Cantidad, L.Precio, L.Dto1, L.Dto2, L.Dto3).ToVariant()},
                        Linea);
         } else if (P.Precio > Decimal()) {
-            if (P.EsPrecioNeto == u"SI")
+            L.Precio = P.Precio;
+            if (P.EsPrecioNeto == u"SI") {
+                L.Dto1 = L.Dto2 = L.Dto3 = Decimal();
                 Actualizar(QStringLiteral("Precio = ?, CodigoPromocion = ?, Dto1 = 0, Dto2 = 0, Dto3 = 0, Importe = ?"),
-                           {P.Precio.ToVariant(), Lista, Importe(L.Cantidad, P.Precio, {}, {}, {}).ToVariant()}, Linea);
-            else
+                           {L.Precio.ToVariant(), Lista, Importe(L.Cantidad, L.Precio, {}, {}, {}).ToVariant()}, Linea);
+            } else {
                 Actualizar(
                     QStringLiteral("Precio = ?, CodigoPromocion = ?, Importe = ?"),
-                    {P.Precio.ToVariant(), Lista, Importe(L.Cantidad, P.Precio, L.Dto1, L.Dto2, L.Dto3).ToVariant()},
+                    {L.Precio.ToVariant(), Lista, Importe(L.Cantidad, L.Precio, L.Dto1, L.Dto2, L.Dto3).ToVariant()},
                     Linea);
+            }
         } else if (!P.CodigoArticuloRegalo.isEmpty()) {
             const auto [Descripcion, Ampliada] = Regalo(P.CodigoArticuloRegalo);
             Insertar(Siguiente(), P.CodigoArticuloRegalo, Descripcion, Ampliada, Decimal(1), {}, {}, {}, {},
@@ -407,8 +415,10 @@ private:
         if (!Suma->Next())
             return;
         const Decimal ImportePedido = Exacto(Suma->Value(0));
-        const Decimal Especial = Exacto(Suma->Value(1));
+        // A cumulative discount adds to what the earlier ones gave; an exclusive one stands alone.
+        Decimal Especial = Exacto(Suma->Value(1));
         Suma.reset();
+        // Only the promotions applied are recorded: the order may take the others once it reaches them.
         QStringList Codigos;
         for (const QString &Entrada : LineasDeTexto(pedidos_.GetPromocionesGlobales(cliente_, fecha_))) {
             const QString Codigo = Entrada.section(u':', 0, 0);
@@ -426,15 +436,16 @@ private:
             const QString ArticuloRegalo = Consulta->Value(2).toString();
             const QString Comportamiento = Consulta->Value(3).toString();
             Consulta.reset();
-            Codigos << Codigo;
             if (CantidadX > ImportePedido)
                 continue;
             if (Tipos.contains(QLatin1String("|Descuento|"))) {
-                const Decimal Dto = Comportamiento == NoAcumulable ? Descuento : Especial + Descuento;
+                Codigos << Codigo;
+                Especial = Comportamiento == NoAcumulable ? Descuento : Especial + Descuento;
                 c_.Execute(
                     QStringLiteral("UPDATE PEDIDO SET DtoEspecial = ?, CodigoPromocion = ? WHERE NumeroRegistro = ?"),
-                    {Dto.ToVariant(), Codigos.join(u'+'), numero_});
+                    {Especial.ToVariant(), Codigos.join(u'+'), numero_});
             } else if (Tipos.contains(QLatin1String("|CodigoArticuloRegalo|"))) {
+                Codigos << Codigo;
                 const auto [Descripcion, Ampliada] = Regalo(ArticuloRegalo);
                 Insertar(Siguiente(), ArticuloRegalo, Descripcion, Ampliada, Decimal(1), {}, {}, {}, {}, QVariant(),
                          QVariant(), QStringLiteral("Pendiente"));

@@ -195,7 +195,7 @@ bool CodigoAprobado(const QString &Respuesta)
 
 bool TPagoTPV::Aprobado() const
 {
-    return NumeroPedido != 0 && Estado == EstadoAprobada && CodigoAprobado(Respuesta);
+    return NumeroPedido != 0 && Estado == EstadoAprobada && CodigoAprobado(Respuesta) && !ImporteDistinto();
 }
 
 TPagoTPV PagoTPV(const TOperacionTPV &Operacion, const std::function<QString(const QString &)> &TextoRespuesta,

@@ -70,18 +70,22 @@ QList<TOperacionTPV> OperacionesTPV(const QString &Respuesta);
 // One operation of the payments query as its list shows it: a response code
 // of 0 to 99 turns "Finalizado" into "Aprobada" (a missing code approves
 // nothing), a refund (type 3) without text reads "Anulación o Devolución".
-// TextoRespuesta gives a code's configured text.
+// TextoRespuesta gives a code's configured text. ImportePedido is the order's
+// amount to pay, which the caller reads: an operation of another amount
+// never pays the order.
 struct TPagoTPV
 {
     int NumeroPedido = 0;
     QDate Fecha;
     QTime Hora;
     Decimal Importe;
+    Decimal ImportePedido;
     QString Respuesta;
     QString TextoRespuesta;
     QString PagoSeguro;
     QString TipoOperacion;
     QString Estado;
+    bool ImporteDistinto() const { return Importe != ImportePedido; }
     bool Aprobado() const;
 };
 TPagoTPV PagoTPV(const TOperacionTPV &Operacion, const std::function<QString(const QString &)> &TextoRespuesta,

@@ -44,6 +44,12 @@ void TfFACTALBA::pbImprimir3_FacturarClick(TComponent *)
             return;
         factura = Table2->FieldByName(QStringLiteral("NumeroFactura"))->AsInteger();
     } else {
+        // Printing the invoice of an invoiced note writes nothing; invoicing one needs the whole right.
+        if (ModuloDatos->TipoAccesoPrograma(SesionAplicacion.CodigoUsuario, QStringLiteral("Facturación de Albaranes"),
+                                            QStringLiteral("Silenciosa")) != AccesoTotal) {
+            MensajeAviso(QStringLiteral("¡Ud. no tiene autorización para realizar modificaciones!"));
+            return;
+        }
         if (!Confirmado(QStringLiteral("¿Está seguro de actualizar el Albarán como una Factura ahora?")))
             return;
         InicializaParametrosFacturacion();

@@ -14,6 +14,7 @@
 #include <genew/data/FuncionesSistema.h>
 #include <genew/data/Mensajes.h>
 #include <genew/data/ParametrosAplicacion.h>
+#include <genew/data/TraduccionExcepciones.h>
 #include <genew/db/QVNComponents.h>
 #include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNDatabase.h>
@@ -61,8 +62,15 @@ int ambitosBloqueo = 0; // the nested scopes holding the lock
 
 TBloqueoFacturacion::TBloqueoFacturacion()
 {
-    if (ambitosBloqueo == 0)
-        ModuloDatos->LockTableON(NombreBloqueo);
+    if (ambitosBloqueo == 0) {
+        try {
+            ModuloDatos->LockTableON(NombreBloqueo);
+        } catch (const sql::SqlError &error) {
+            if (error.kind() != sql::SqlError::Kind::Locked)
+                throw;
+            throw Exception(TraducirExcepcion(error.text()).Texto);
+        }
+    }
     ++ambitosBloqueo;
 }
 
@@ -70,6 +78,11 @@ TBloqueoFacturacion::~TBloqueoFacturacion()
 {
     if (--ambitosBloqueo == 0)
         ModuloDatos->LockTableOFF();
+}
+
+bool TBloqueoFacturacion::Tomado()
+{
+    return ambitosBloqueo > 0;
 }
 
 } // namespace facturacion
@@ -404,6 +417,12 @@ int TfFACTFAC3::FacturacionAutomatica(int NumeroAlbaran, QString &Msg)
         }
     } catch (const std::exception &error) {
         Msg = QStringLiteral("Error: ") + TextoExcepcion(error);
+    }
+    // The tax services receive what was written once the lock is released.
+    if (HayEnviosPendientes()) {
+        resultado_ = Msg;
+        EnviarFacturasPendientes();
+        Msg = resultado_;
     }
     if (Msg.startsWith(QLatin1String("Error:"))) {
         MensajeAviso(QStringLiteral("Se han producido errores en el proceso. Motivo: ") + Msg);

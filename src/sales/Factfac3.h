@@ -12,6 +12,7 @@
 #include <platform/rtl/Decimal.h>
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QVariantMap>
 #include <functional>
@@ -81,6 +82,13 @@ public:
     void AnadirMensajeResultado(const QString &Texto);
     void AsignarNumeroFacturaReal(int Numero);
     void RefrescaDescripcionTemporal();
+    // The invoices written whose record a tax service is still to receive,
+    // sent once the run's writes are done and the invoicing lock released (a
+    // service that hangs keeps no other workstation's run waiting), each
+    // reply added to the run's messages. ActualizarFacturas sends them itself
+    // unless an outer scope holds the lock, whose owner sends them after it.
+    bool HayEnviosPendientes() const { return !enviosPendientes_.isEmpty(); }
+    void EnviarFacturasPendientes();
 
     // Set by the run before the invoice is prepared.
     int EmpresaContable = 0;
@@ -105,6 +113,12 @@ private:
     QString EscribirFactura(const QString &Modalidad, int CodigoSerie, int &Numero);
 
     QString resultado_;
+    struct TEnvioPendiente
+    {
+        int Numero = 0;
+        bool RegistroSDH = false; // else TicketBAI
+    };
+    QList<TEnvioPendiente> enviosPendientes_;
     // The invoice being grouped: its date, time and freight type so far.
     QDateTime fechaTrabajo_;
     QDateTime horaTrabajo_;

@@ -18,6 +18,9 @@
 #include <platform/rtl/Textos.h>
 #include <platform/sql/SqlEngine.h>
 
+#include <optional>
+#include <utility>
+
 namespace qvn {
 
 using namespace ventas;
@@ -127,7 +130,7 @@ QString TfFACTFAC3::ActualizarFacturas(const QString &ModalidadPedida)
                                      ? QStringLiteral("NumeroFacturaProvisional")
                                      : QStringLiteral("NumeroFactura");
 
-    TBloqueoFacturacion bloqueo;
+    std::optional<TBloqueoFacturacion> bloqueo(std::in_place);
     const TRegimenesTributarios regimenes = ModuloDatos->RegimenesTributarios();
     const bool ticketBAI = TieneFirmaTicketBAI();
     const bool sdh = TieneRegistroSDH();
@@ -208,15 +211,23 @@ QString TfFACTFAC3::ActualizarFacturas(const QString &ModalidadPedida)
             continue;
         }
         AsignarNumeroFacturaReal(numero);
-        // Sent after the invoice's unit of work: no outside call inside it.
         if (ticketBAI && modalidad != Provisional)
-            if (const QString envio = EnviarFacturaTicketBAI(numero); !envio.isEmpty())
-                AnadirMensajeResultado(envio);
+            enviosPendientes_.append({numero, false});
         if (registroSDH)
-            AnadirMensajeResultado(EnviarFacturaSDH(numero));
+            enviosPendientes_.append({numero, true});
     }
+    bloqueo.reset();
+    if (!TBloqueoFacturacion::Tomado())
+        EnviarFacturasPendientes();
     RefrescaDescripcionTemporal();
     return resultado_;
+}
+
+void TfFACTFAC3::EnviarFacturasPendientes()
+{
+    for (const TEnvioPendiente &envio : std::exchange(enviosPendientes_, {}))
+        AnadirMensajeResultado(envio.RegistroSDH ? EnviarFacturaSDH(envio.Numero)
+                                                 : EnviarFacturaTicketBAI(envio.Numero));
 }
 
 void TfFACTFAC3::RefrescaDescripcionTemporal()

@@ -4,6 +4,7 @@
 // of SQL IN clauses of note lines.
 #include "MDFacturacion.h"
 
+#include "Factfac3Interno.h"
 #include "GanchosTributarios.h"
 #include "ReglasHistoricoFacturas.h"
 #include "SentenciasVentas.h"
@@ -11,22 +12,17 @@
 #include <accounting/MDContabilidad.h>
 #include <genew/core/Transacciones.h>
 #include <genew/data/Funciones.h>
+#include <genew/db/QVNComponents.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/data/DatabaseError.h>
 #include <platform/rtl/Textos.h>
 #include <platform/sql/SqlEngine.h>
 
-#include <QScopeGuard>
+#include <optional>
 
 namespace qvn {
 
 using namespace ventas;
-
-namespace {
-
-const QString Facturacion = QStringLiteral("Facturación");
-
-} // namespace
 
 int TMDFacturacion::ActualizarFactura(int NumeroFacturaProvisional, QString &Msg)
 {
@@ -50,13 +46,13 @@ int TMDFacturacion::ActualizarFactura(int NumeroFacturaProvisional, QString &Msg
     const bool ticketBAI = TieneFirmaTicketBAI();
     const bool sdh = TieneRegistroSDH();
     int numero = 0;
+    std::optional<facturacion::TBloqueoFacturacion> bloqueo;
     try {
-        ModuloDatos->LockTableON(Facturacion);
-    } catch (const sql::SqlError &error) {
-        Msg = QStringLiteral("Error: ") + error.text();
+        bloqueo.emplace();
+    } catch (const std::exception &error) {
+        Msg = QStringLiteral("Error: ") + TextoExcepcion(error);
         return 0;
     }
-    const auto liberar = qScopeGuard([] { ModuloDatos->LockTableOFF(); });
     TTransaccion transaccion;
     try {
         const int serie = int(ModuloDatos->GetSerie(NumeroFacturaProvisional, QStringLiteral("Facturas")));
@@ -156,8 +152,11 @@ int TMDFacturacion::ActualizarFactura(int NumeroFacturaProvisional, QString &Msg
             Msg = QStringLiteral("Error: ¡ La transacción no ha sido completada !. Inténtelo de nuevo.");
             return 0;
         }
-        // The service's reply goes back to the caller, who shows it and keeps
-        // a rejected invoice's provisional copy for review.
+        // The service is called outside the invoicing lock: one that hangs
+        // keeps no other workstation's run waiting. Its reply goes back to
+        // the caller, who shows it and keeps a rejected invoice's provisional
+        // copy for review.
+        bloqueo.reset();
         const QString envio = ticketBAI     ? EnviarFacturaTicketBAI(numero)
                               : registroSDH ? EnviarFacturaSDH(numero)
                                             : QString();

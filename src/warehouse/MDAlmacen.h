@@ -182,11 +182,7 @@ public:
     };
 
     // While one is open, a document's postings read each article's stock
-    // behaviour once, and a row appended to the end of its article's ledger
-    // right after the row the previous posting appended, of the same article
-    // and dimensions, takes that row's running figures instead of looking for
-    // the article's last row again; any other row written or regenerated in
-    // between makes it look. Inside another one it does nothing.
+    // behaviour once. Inside another one it does nothing.
     class TContabilizacionDocumento : public TAlcanceEstado<TDocumentoAbierto>
     {
     public:
@@ -526,8 +522,13 @@ private:
     // True when a gathered regeneration is open and now owes the point; false: regenerate now.
     bool AplazarRegeneracion(const TPuntoRegeneracion &Punto);
 
-    // The row a document's posting appended last, with its running figures
-    // (the balances by lot, location, version and warehouse).
+    // The row a posting appended last at the end of its article's ledger (or
+    // whose walk ended at it), with its running figures (the balances by lot,
+    // location, version and warehouse). A row appended right after it, of the
+    // same article and dimensions, takes its running figures instead of
+    // looking for the article's last row, as long as it is the row last
+    // numbered and still holds them. Any other row this module writes drops
+    // it, and so does a walk, unless it ends at its current movement.
     struct TFilaAnexada
     {
         QString Clave; // article and dimensions
@@ -536,10 +537,10 @@ private:
         Decimal StockArticulo, PrecioMedio;
         std::array<Decimal, 4> Balance;
     };
+    std::optional<TFilaAnexada> anexada_;
     struct TDocumentoAbierto
     {
         QHash<QString, QString> Comportamientos; // by article
-        std::optional<TFilaAnexada> Anexada;
     };
     // Open while a document's postings are (TContabilizacionDocumento).
     std::optional<TDocumentoAbierto> documento_;

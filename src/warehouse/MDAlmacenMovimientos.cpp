@@ -298,10 +298,8 @@ QStringList TMDAlmacen::NumerosSerie(const TDatosMovimiento &Datos, bool &Seguir
 // times. The number written; a failure raises.
 int TMDAlmacen::EscribirFila(const TDatosMovimiento &Datos, const QVariantList &Cifras, int Siguiente)
 {
-    // The row a document's posting appended last no longer ends the ledger
-    // unless the caller says so again.
-    if (documento_)
-        documento_->Anexada.reset();
+    // The row appended last no longer ends the ledger unless the caller says so again.
+    anexada_.reset();
     QString columnas =
         QStringLiteral("Numero, CodigoArticulo, Fecha, Hora, TipoMovimiento, CodigoCuenta, CodigoAlmacen, "
                        "Cantidad, Precio, Importe, NumeroDocumento, LineaDocumento, NumeroLote, Version, "

@@ -1,11 +1,10 @@
-// Regenerating running balances: from the last row before the point, every
-// later row of the article is recomputed in ledger order (date, time, number)
-// with its type's rule and rewritten by one prepared UPDATE.
+// Regenerating running balances: from the last row one second before the
+// point, every later row of the article is recomputed in ledger order (date,
+// time, number) with its type's rule and rewritten by one prepared UPDATE.
 #include "CifraAlmacenada.h"
 #include "MDAlmacen.h"
 #include "MDAlmacenExt.h"
 
-#include <genew/core/SentenciasBD.h>
 #include <genew/data/FuncionesValores.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <platform/os/Clock.h>
@@ -60,6 +59,12 @@ bool MismoCodigo(const QString &A, const QString &B)
     return sinBlancos(A).compare(sinBlancos(B), Qt::CaseInsensitive) == 0;
 }
 
+// The key of the row appended last: its article and dimensions.
+QString ClaveAnexada(const QString &CodigoArticulo, const std::array<QString, NumeroDimensiones> &Dimension)
+{
+    return (QStringList{CodigoArticulo} + QStringList(Dimension.begin(), Dimension.end())).join(u'\x1f');
+}
+
 QDateTime FechaCero()
 {
     return QDateTime(BaseDate(), QTime(0, 0));
@@ -105,11 +110,9 @@ struct TConsultasCompartidas
 };
 thread_local TConsultasCompartidas *consultasCompartidas = nullptr;
 
-// Where the anchor is looked for: before the current movement's place in
-// ledger order, before a time, or after every row of the article.
+// Where the anchor is looked for: before a time, or after every row of the article.
 enum TPuntoAncla
 {
-    AntesDelActual,
     AntesDeLaHora,
     AlFinal
 };
@@ -117,12 +120,17 @@ enum TPuntoAncla
 // The stretches of a point, each a condition on the article's rows, nearest first.
 const QStringList &TramosAncla(TPuntoAncla Punto)
 {
-    static const std::array<QStringList, 3> tramos{
-        QStringList{QStringLiteral(" AND Fecha = :Fecha AND Hora = :Hora AND Numero < :Actual"),
-                    QStringLiteral(" AND Fecha = :Fecha AND Hora < :Hora"), QStringLiteral(" AND Fecha < :Fecha")},
+    static const std::array<QStringList, 2> tramos{
         QStringList{QStringLiteral(" AND Fecha = :Fecha AND Hora < :Hora"), QStringLiteral(" AND Fecha < :Fecha")},
         QStringList{QString()}};
     return tramos[Punto];
+}
+
+// The moment one second before a time of day: the rows of that second and of
+// the second before it are recomputed by a walk from the time.
+QDateTime SegundoAntes(const QDateTime &Hora)
+{
+    return Hora.addMSecs(-1000);
 }
 
 // The anchor's statement for one stretch of a point and the set dimensions,
@@ -186,6 +194,9 @@ public:
     }
 
     bool Ejecutar(const QDateTime &Fecha, const QDateTime &Hora);
+    // The article's last row as the walk left it, when the walk went that far
+    // (a stop after a defectives entry does not).
+    const TFilaAnexada *Final() const { return final_ ? &*final_ : nullptr; }
     // The figures of a row to be written after every row of the article;
     // false when a row comes after it, or its figures need it written first
     // (a count, an unknown code).
@@ -193,6 +204,9 @@ public:
     // The same, the article's last row being Anterior, of the walk's
     // article and dimensions, as it was written.
     bool FiguraTras(const TFilaAnexada &Anterior, TFilaLedger &Fila);
+    // Whether Anterior still ends the ledger as it was left: the row last
+    // numbered, holding the same figures. Siguiente: the next free number.
+    bool SigueAlFinal(const TFilaAnexada &Anterior, int &Siguiente);
 
 private:
     struct TAncla
@@ -223,6 +237,7 @@ private:
 
     Decimal stock_, coste_;
     std::array<Decimal, NumeroDimensiones> balance_{};
+    std::optional<TFilaAnexada> final_;
     sql::Statement *actualizar_ = nullptr;
     QHash<QString, std::shared_ptr<sql::Statement>> consultas_;
     // A statement prepared once for the walk, or once for the owed walks that share them.
@@ -259,16 +274,14 @@ sql::Statement &TMDAlmacen::TRecorrido::Consulta(const QString &Sentencia)
     return *consulta;
 }
 
-// The last row before the point (and each set dimension's last row). With a
-// current movement the point is that row's place in ledger order, so the rows
-// before it at its own date and time are taken as they stand; without one it
-// is one second before the given time. The row is looked for at the point's
-// time, then earlier that day, then on an earlier day: each a seek along the
-// article's date-time key, so a day's rows at one time are never walked,
-// however many there are.
+// The last row before the point (and each set dimension's last row), the
+// current movement aside: the point is one second before the given time, so
+// that a row of that second or of the one before it is recomputed whoever
+// wrote it and however. The row is looked for earlier that day, then on an
+// earlier day: each a seek along the article's date-time key.
 TMDAlmacen::TRecorrido::TAncla TMDAlmacen::TRecorrido::LeerAncla(const QDateTime &Fecha, const QDateTime &Hora)
 {
-    return actual_ != 0 ? Anclar(AntesDelActual, Fecha, Hora) : Anclar(AntesDeLaHora, Fecha, Hora.addMSecs(-1000));
+    return Anclar(AntesDeLaHora, Fecha, SegundoAntes(Hora));
 }
 
 // The first of the point's stretches that has a row gives the anchor: its last row in ledger order, with the set
@@ -330,14 +343,25 @@ bool TMDAlmacen::TRecorrido::Ejecutar(const QDateTime &Fecha, const QDateTime &H
         }
         return true;
     };
+    // The last row read is the article's last when no step stopped the walk.
+    const auto terminar = [&] {
+        if (fila.Numero != 0)
+            final_ = TFilaAnexada{ClaveAnexada(articulo_, fila.Dimension),
+                                  int(fila.Numero),
+                                  SoloFecha(fila.Fecha),
+                                  SoloHora(fila.Hora),
+                                  fila.StockArticulo,
+                                  fila.PrecioMedio,
+                                  fila.Balance};
+        return true;
+    };
     if (!ancla.Existe || ancla.Fecha.date() != Fecha.date()) {
         sql::Statement &desde = Consulta(QStringLiteral("SELECT ") + ColumnasFila +
                                          QStringLiteral(" FROM MOVIMTO WHERE CodigoArticulo = ? AND Fecha >= ? "
                                                         "ORDER BY Fecha, Hora, Numero"));
         desde.Bind(0, articulo_);
         desde.Bind(1, Fecha);
-        recorrer(desde);
-        return true;
+        return !recorrer(desde) || terminar();
     }
     QDateTime horaInicio = ancla.Hora;
     qint64 numeroInicio = ancla.Numero;
@@ -374,16 +398,14 @@ bool TMDAlmacen::TRecorrido::Ejecutar(const QDateTime &Fecha, const QDateTime &H
     dia.Bind(0, articulo_);
     dia.Bind(1, ancla.Fecha);
     dia.Bind(2, horaInicio);
-    const bool seguir = recorrer(dia);
-    if (!seguir)
+    if (!recorrer(dia))
         return true;
     sql::Statement &despues = Consulta(QStringLiteral("SELECT ") + ColumnasFila +
                                        QStringLiteral(" FROM MOVIMTO WHERE CodigoArticulo = ? AND Fecha > ? "
                                                       "ORDER BY Fecha, Hora, Numero"));
     despues.Bind(0, articulo_);
     despues.Bind(1, ancla.Fecha);
-    recorrer(despues);
-    return true;
+    return !recorrer(despues) || terminar();
 }
 
 bool TMDAlmacen::TRecorrido::Recalcular(TFilaLedger &Fila)
@@ -477,16 +499,19 @@ bool TMDAlmacen::TRecorrido::Cifras(TFilaLedger &Fila, std::array<bool, NumeroDi
 }
 
 // A row after every row of its article takes the figures that a regeneration
-// from it would give: the article's last row (any at its date and time come
-// first, having lower numbers) and its type's rule, in one look. A count reads
-// the rows of its moment, itself included, so it is written first and
-// regenerated.
+// from it would give: when the article's last row comes before the row's
+// second and the one before it, that row is the regeneration's anchor and
+// nothing lies between, so its figures and the type's rule give them in one
+// look; a last row within those two seconds would be recomputed first, so the
+// row is written and regenerated. A count reads the rows of its moment, itself
+// included, so it is written first and regenerated too.
 bool TMDAlmacen::TRecorrido::FiguraAlFinal(TFilaLedger &Fila)
 {
     if (Fila.Tipo == u"I")
         return false;
     const TAncla ultima = Anclar(AlFinal, {}, {});
-    if (ultima.Existe && (ultima.Fecha > Fila.Fecha || (ultima.Fecha == Fila.Fecha && ultima.Hora > Fila.Hora)))
+    const QDateTime desde = SegundoAntes(Fila.Hora);
+    if (ultima.Existe && (ultima.Fecha > Fila.Fecha || (ultima.Fecha == Fila.Fecha && ultima.Hora >= desde)))
         return false;
     std::array<bool, NumeroDimensiones> marcada{};
     return Cifras(Fila, marcada);
@@ -503,6 +528,26 @@ bool TMDAlmacen::TRecorrido::FiguraTras(const TFilaAnexada &Anterior, TFilaLedge
         balance_[d] = valores_[d].isEmpty() ? Decimal() : Anterior.Balance[d];
     std::array<bool, NumeroDimensiones> marcada{};
     return Cifras(Fila, marcada);
+}
+
+bool TMDAlmacen::TRecorrido::SigueAlFinal(const TFilaAnexada &Anterior, int &Siguiente)
+{
+    sql::Statement &ultima = Consulta(QStringLiteral(
+        "SELECT TOP 1 Numero, CodigoArticulo, Fecha, Hora, StockArticulo, PrecioMedio, StockLote, StockUbicacion, "
+        "StockVersion, StockAlmacen FROM MOVIMTO ORDER BY Numero DESC"));
+    ultima.Execute();
+    if (!ultima.Next())
+        return false;
+    Siguiente = ultima.Value(0).toInt() + 1;
+    if (ultima.Value(0).toInt() != Anterior.Numero || !MismoCodigo(ultima.Value(1).toString(), articulo_) ||
+        SoloFecha(ultima.Value(2).toDateTime()) != Anterior.Fecha ||
+        SoloHora(ultima.Value(3).toDateTime()) != Anterior.Hora || Numero(ultima.Value(4)) != Anterior.StockArticulo ||
+        Numero(ultima.Value(5)) != Anterior.PrecioMedio)
+        return false;
+    for (int d = 0; d < NumeroDimensiones; ++d)
+        if (Numero(ultima.Value(6 + d)) != Anterior.Balance[d])
+            return false;
+    return true;
 }
 
 void TMDAlmacen::TRecorrido::Inventario(TFilaLedger &Fila, const std::array<bool, NumeroDimensiones> &Marcada)
@@ -580,7 +625,7 @@ Decimal TMDAlmacen::TRecorrido::StockAlmacenAntesDe(const TFilaLedger &Fila)
     ultimo.Bind(2, Fila.Numero);
     ultimo.Bind(3, Fila.Fecha);
     ultimo.Bind(4, Fila.Fecha);
-    ultimo.Bind(5, Fila.Hora.addMSecs(-1000));
+    ultimo.Bind(5, SegundoAntes(Fila.Hora));
     ultimo.Execute();
     return ultimo.Next() ? Cifra(ultimo.Value(0)) : Decimal();
 }
@@ -623,18 +668,26 @@ bool TMDAlmacen::Regenerar(const QString &CodigoArticulo, const QString &CodigoA
 {
     if (CodigoArticulo.isEmpty())
         return false;
-    // A walk may rewrite the figures of the row a document's posting appended last.
-    if (documento_)
-        documento_->Anexada.reset();
+    // A walk may rewrite the figures of the row appended last.
+    anexada_.reset();
     QDateTime fecha = SoloFecha(Fecha);
     QDateTime hora = SoloHora(Hora);
     if (Opciones.contains(QLatin1String("DesdeUltimoInventario"))) {
         fecha = SoloFecha(FechaUltimoInventario(CodigoArticulo, Clock::Now()));
         hora = SoloHora(HoraInventario(CodigoArticulo, fecha));
     }
-    TRecorrido recorrido(*this, *Enlace(), CodigoArticulo, {NumeroLote, Ubicacion, Version, CodigoAlmacen},
-                         NumeroMovimientoActual);
-    return recorrido.Ejecutar(fecha, hora);
+    const std::array<QString, NumeroDimensiones> valores{NumeroLote, Ubicacion, Version, CodigoAlmacen};
+    TRecorrido recorrido(*this, *Enlace(), CodigoArticulo, valores, NumeroMovimientoActual);
+    if (!recorrido.Ejecutar(fecha, hora))
+        return false;
+    // A walk that ended at the current movement, of its own dimensions, left it
+    // the article's last row with the figures of the rule: the next posting
+    // after it follows it as it follows a row appended at the end.
+    const TFilaAnexada *ultima = recorrido.Final();
+    if (ultima && NumeroMovimientoActual != 0 && ultima->Numero == NumeroMovimientoActual &&
+        ultima->Clave == ClaveAnexada(CodigoArticulo, valores))
+        anexada_ = *ultima;
+    return true;
 }
 
 TMDAlmacen::TRegeneracionAgrupada::TRegeneracionAgrupada(TMDAlmacen &Modulo) : modulo_(Modulo)
@@ -703,18 +756,15 @@ int TMDAlmacen::AnexarAlFinal(const TDatosMovimiento &Datos)
     fila.Cantidad = Datos.Cantidad;
     fila.Precio = Datos.Precio;
     fila.Importe = Datos.Importe;
-    // Within a document, the row appended last by its posting of the same
-    // article and dimensions still ends the ledger when no row has been
-    // written since: the next free number follows it.
-    const QString clave =
-        QStringList{Datos.CodigoArticulo, Datos.NumeroLote, Datos.Ubicacion, Datos.Version, Datos.CodigoAlmacen}.join(
-            u'\x1f');
-    const TFilaAnexada *anterior =
-        documento_ && documento_->Anexada && documento_->Anexada->Clave == clave ? &*documento_->Anexada : nullptr;
-    const int siguiente =
-        anterior ? bd::Valor(QStringLiteral("SELECT MAX(Numero) FROM MOVIMTO"), {}, *Enlace()).toInt() + 1 : 0;
-    if (!(anterior && siguiente == anterior->Numero + 1 ? recorrido.FiguraTras(*anterior, fila)
-                                                        : recorrido.FiguraAlFinal(fila)))
+    // The row appended last, of the same article and dimensions, still ends
+    // the ledger when it is the row last numbered and holds the figures it
+    // was left with: everything from its regeneration's anchor to it follows
+    // the rule, so the new row follows it without a look for the article's
+    // last row, under the next free number.
+    const QString clave = ClaveAnexada(Datos.CodigoArticulo, fila.Dimension);
+    int siguiente = 0;
+    const bool tras = anexada_ && anexada_->Clave == clave && recorrido.SigueAlFinal(*anexada_, siguiente);
+    if (!(tras ? recorrido.FiguraTras(*anexada_, fila) : recorrido.FiguraAlFinal(fila)))
         return 0;
     TDatosMovimiento datos = Datos;
     datos.Cantidad = fila.Cantidad;
@@ -725,9 +775,7 @@ int TMDAlmacen::AnexarAlFinal(const TDatosMovimiento &Datos)
                                      fila.Balance[Lote].ToVariant(), fila.Balance[Ubicacion].ToVariant(),
                                      fila.Balance[Version].ToVariant(), fila.Balance[Almacen].ToVariant()},
                                     siguiente);
-    if (documento_)
-        documento_->Anexada =
-            TFilaAnexada{clave, numero, fila.Fecha, fila.Hora, fila.StockArticulo, fila.PrecioMedio, fila.Balance};
+    anexada_ = TFilaAnexada{clave, numero, fila.Fecha, fila.Hora, fila.StockArticulo, fila.PrecioMedio, fila.Balance};
     return numero;
 }
 

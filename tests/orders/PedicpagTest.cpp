@@ -1,11 +1,13 @@
 // The card payments query form against the gateway's loopback peer: one row
 // per order (its latest operation), the situations kept by the check boxes,
 // approval only with a response code of 0 to 99, refunds named, the total
-// counting each order once, and the approved payments marked once, in one
-// unit of work.
+// counting each order once, the approved payments marked once, in one unit of
+// work, and a payment of another amount than the order's listed in red and
+// never marked.
 #include "TPVFixture.h"
 
 #include <support/ImprimirQString.h>
+#include <support/ventanas/PixelesRejilla.h>
 
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
@@ -139,6 +141,7 @@ TEST_F(Pedicpag, OneRowPerOrderAndTheSituationsKept)
 
 TEST_F(Pedicpag, ApprovedPaymentsAreMarkedOnce)
 {
+    Linea(17, 1, "1", "19.99", "0");
     tpv.Guion({{QStringLiteral("respuestas"), QJsonArray{Operacion(17, "2024-04-30", "12:30", "1999", "0000", "F"),
                                                          Operacion(18, "2024-04-30", "11:00", "500", "0190", "F"),
                                                          Operacion(19, "2024-04-29", "09:15", "700", nullptr, "F")}}});
@@ -160,6 +163,29 @@ TEST_F(Pedicpag, ApprovedPaymentsAreMarkedOnce)
     const qsizetype antes = mensajes.Textos().size();
     form->pbActualizar2_EstadoPedidos->Click();
     EXPECT_EQ(mensajes.Textos().size(), antes + 1);
+}
+
+// The gateway approved 5.00 for order 18, whose amount to pay is 10.00: the
+// operation is listed, its row in red, and the order stays unpaid beside 17,
+// paid in full.
+TEST_F(Pedicpag, APaymentOfAnotherAmountIsListedInRedAndMarksNothing)
+{
+    Linea(17, 1, "1", "19.99", "0");
+    Linea(18, 1, "1", "10", "0");
+    tpv.Guion({{QStringLiteral("respuestas"), QJsonArray{Operacion(17, "2024-04-30", "12:30", "1999", "0000", "F"),
+                                                         Operacion(18, "2024-04-30", "11:00", "500", "0000", "F")}}});
+    form->show();
+    F9();
+    EXPECT_EQ(Filas(), (QStringList{QStringLiteral("17|Aprobada|12:30|19.99|Transacción autorizada"),
+                                    QStringLiteral("18|Aprobada|11:00|5|Transacción autorizada")}));
+    const auto rojo = [](const QColor &c) { return c.red() > 160 && c.green() < 90 && c.blue() < 90; };
+    EXPECT_EQ(PixelesQue(CeldaRejilla(*form->DBGrid1, 0, 0), rojo), 0);
+    EXPECT_GT(PixelesQue(CeldaRejilla(*form->DBGrid1, 1, 0), rojo), 0);
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    form->pbActualizar2_EstadoPedidos->Click();
+    EXPECT_EQ(mensajes.Textos().last(), "1 pedidos actualizados.");
+    EXPECT_FALSE(Pagado(17).isEmpty());
+    EXPECT_TRUE(Pagado(18).isEmpty());
 }
 
 TEST_F(Pedicpag, GatewayErrorsAndMissingConfiguration)

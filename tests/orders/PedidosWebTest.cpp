@@ -236,6 +236,23 @@ TEST_F(PedidosWeb, TransferRefusesBeforeWritingAnything)
     EXPECT_EQ(Filas("LPEDIDO"), 0);
 }
 
+// A basket line of negative quantity would become an order line of negative
+// amount: the transfer is refused, naming the basket and the line, before
+// anything is written.
+TEST_F(PedidosWeb, TransferRefusesANegativeQuantityNamingTheBasketAndLine)
+{
+    Cesta(6);
+    LineaCesta(6, 1, QStringLiteral("A-001"), "20");
+    LineaCesta(6, 2, QStringLiteral("A-001"), "-20");
+    Empresa("UPDATE LPEDIWEB SET Cantidad = -2 WHERE NumeroRegistro = 6 AND Linea = 2");
+    EXPECT_FALSE(pedidos->TraspasarPedidoWeb(0, 6));
+    EXPECT_EQ(mensajes.Textos(),
+              QStringList{QString::fromUtf8("La línea 2 del Pedido Web (Cesta) N. 6 tiene una cantidad negativa (-2): "
+                                            "no se traspasa al pedido.")});
+    EXPECT_EQ(Filas("PEDIDO"), 0);
+    EXPECT_EQ(Filas("LPEDIDO"), 0);
+}
+
 TEST_F(PedidosWeb, TransferTakesTheNextNumberWhenItsOwnIsTaken)
 {
     Cesta(8);

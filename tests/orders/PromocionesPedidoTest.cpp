@@ -1,9 +1,9 @@
 // Promotions applied to an order: units split onto a free line, thresholds
-// (X = Y fits only that quantity), cumulative discounts each from the line as
-// read, global discounts from the special discount read once, the latest
-// exclusive global promotion alone, gifts after the last user line, eco-tax
-// lines kept, filters that take memo values as values, and a run that fails
-// changing nothing.
+// (X = Y fits only that quantity), cumulative promotions each from what the
+// earlier ones left (line and order discounts add up), only applied codes
+// recorded, the latest exclusive global promotion alone, gifts after the last
+// user line, eco-tax lines kept, filters that take memo values as values, and
+// a run that fails changing nothing.
 #include "PedidosFixture.h"
 
 using namespace qvn;
@@ -92,13 +92,31 @@ TEST_F(PromocionesPedido, EqualThresholdsFitOnlyThatQuantity)
     EXPECT_EQ(Lineas(), "1:2:5:0:1:A-001 2:3:10:0::A-001");
 }
 
-TEST_F(PromocionesPedido, CumulativeDiscountsStartFromTheLineAsRead)
+// Each cumulative promotion works from the line as the earlier ones left it:
+// two discounts add up, and a discount after a split prices the units left.
+TEST_F(PromocionesPedido, CumulativeLinePromotionsWorkFromWhatTheEarlierOnesLeft)
 {
-    Promocion(QStringLiteral("1|Lineal|Acumulable|1|0|5|0||"));
-    Promocion(QStringLiteral("2|Lineal|Acumulable|1|0|10|0||"));
-    LineaPedido(1, "4", "10", "2");
-    ASSERT_TRUE(pedidos->AplicarPromocionesPedido(1));
-    EXPECT_EQ(Lineas(), "1:4:10:12:1+2:A-001");
+    struct Caso
+    {
+        const char *Primera, *Cantidad, *Dto3, *Lineas, *Importe;
+    };
+    for (const Caso &c :
+         {Caso{"1|Lineal|Acumulable|1|0|5|0||", "4", "2", "1:4:10:17:1+2:A-001", "33.2"},
+          Caso{"1|Lineal|Acumulable|3|1|0|0||", "7", "0", "1:5:10:10:1+2:A-001 2:2:0:0::A-001", "45"}}) {
+        Empresa("DELETE FROM PROMCION");
+        Empresa("DELETE FROM LPEDIDO");
+        Promocion(QString::fromLatin1(c.Primera));
+        Promocion(QStringLiteral("2|Lineal|Acumulable|1|0|10|0||"));
+        LineaPedido(1, c.Cantidad, "10", c.Dto3);
+        ASSERT_TRUE(pedidos->AplicarPromocionesPedido(1));
+        EXPECT_EQ(Lineas(), c.Lineas) << c.Primera;
+        EXPECT_EQ(Decimal::FromVariant(EscalarEmpresa("SELECT Importe FROM LPEDIDO WHERE NumeroRegistro = 1 AND "
+                                                      "Linea = 1"))
+                      ->Normalized()
+                      .ToString(),
+                  c.Importe)
+            << c.Primera;
+    }
 }
 
 TEST_F(PromocionesPedido, AnExclusivePromotionKeepsTheOthersOff)
@@ -115,7 +133,7 @@ TEST_F(PromocionesPedido, GlobalDiscountsAndGifts)
     Empresa("INSERT INTO ARTICULO (Codigo) VALUES ('REGALO')");
     Promocion(QStringLiteral("1|Global|Acumulable|10|0|5|0||"));
     Promocion(QStringLiteral("2|Global|Acumulable|10|0|3|0||"));
-    Promocion(QStringLiteral("3|Global|Acumulable|1000|0|9|0||")); // threshold not reached: named, not applied
+    Promocion(QStringLiteral("3|Global|Acumulable|1000|0|9|0||")); // threshold not reached: not applied
     Promocion(QStringLiteral("4|Global|Acumulable|0|0|0|0|REGALO|"));
     LineaPedido(1, "4", "10");
     Empresa("UPDATE LPEDIDO SET Importe = 40 WHERE NumeroRegistro = 1");
@@ -124,8 +142,9 @@ TEST_F(PromocionesPedido, GlobalDiscountsAndGifts)
               "1:|Descuento|CantidadX|Global|\r\n2:|Descuento|CantidadX|Global|\r\n3:|Descuento|CantidadX|Global|"
               "\r\n4:|CodigoArticuloRegalo|Global|\r\n");
     ASSERT_TRUE(pedidos->AplicarPromocionesPedido(1));
-    EXPECT_EQ(Texto("SELECT CAST(DtoEspecial AS INT) FROM PEDIDO WHERE NumeroRegistro = 1"), "5");
-    EXPECT_EQ(Texto("SELECT CodigoPromocion FROM PEDIDO WHERE NumeroRegistro = 1"), "1+2+3+4");
+    // 2 to start with, 5 and 3 more; only the codes applied are recorded.
+    EXPECT_EQ(Texto("SELECT CAST(DtoEspecial AS INT) FROM PEDIDO WHERE NumeroRegistro = 1"), "10");
+    EXPECT_EQ(Texto("SELECT CodigoPromocion FROM PEDIDO WHERE NumeroRegistro = 1"), "1+2+4");
     EXPECT_EQ(Lineas(), "1:4:10:0::A-001 2:1:0:0::REGALO 9000:1:0:0::");
 
     // The latest starting exclusive promotion alone.

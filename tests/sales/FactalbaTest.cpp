@@ -595,6 +595,28 @@ TEST_F(FactalbaTest, TheInvoicingButtonRefusesANoteItsSeriesCannotTake)
                                                             "factura asociada a la primera línea?")});
 }
 
+// "Solo Lectura" on "Facturación de Albaranes" invoices nothing from the
+// note's form: the user is told so before anything is asked.
+TEST_F(FactalbaTest, AReadOnlyInvoicingRightWritesNoInvoice)
+{
+    NuevaNota();
+    NuevaLinea(QStringLiteral("A-001"), "10");
+    struct Caso
+    {
+        const char *SoloLectura, *Primero;
+    };
+    for (const Caso &c : {Caso{"Facturación de Albaranes", "¡Ud. no tiene autorización para realizar modificaciones!"},
+                          Caso{"", "¿Está seguro de actualizar el Albarán como una Factura ahora?"}}) {
+        General("UPDATE USUARIO SET ProgramasSoloLectura = ? WHERE Codigo = 'ADMIN'",
+                {QString::fromUtf8(c.SoloLectura)});
+        mensajes.Mostrados.clear();
+        mensajes.Respuestas = {QStringLiteral("NO")};
+        form->pbImprimir3_FacturarClick(nullptr);
+        EXPECT_EQ(mensajes.Textos().value(0), QString::fromUtf8(c.Primero)) << c.SoloLectura;
+        EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM FACTURA").toInt(), 0);
+    }
+}
+
 TEST_F(FactalbaTest, AShippingLabelKeepsWhatItWasMadeFrom)
 {
     NuevaNota();

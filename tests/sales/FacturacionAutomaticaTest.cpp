@@ -432,6 +432,31 @@ TEST_F(FacturacionAutomaticaTest, UnFalloAlEscribirNoDejaNadaYLiberaElBloqueo)
     BloqueoLibre();
 }
 
+// Another workstation invoicing holds the lock: the run is refused, in the
+// system's words, and writes nothing; so is a provisional invoice made definitive.
+TEST_F(FacturacionAutomaticaTest, OtroPuestoFacturandoRechazaLaFacturacionEnCastellano)
+{
+    Nota(1, {{"10.00", "21"}});
+    sql::ConnectionOptions opciones = database->Conexion()->Options();
+    opciones.busyTimeoutMs = 50;
+    database->Conexion()->SetOptions(opciones);
+    sql::NamedLocks otro(Carpeta());
+    otro.Acquire(QStringLiteral("QVNMODELO1.Facturación"), 0);
+    const QString rechazo = QStringLiteral("Error: ¡El registro esta siendo bloqueado por otro usuario!");
+    QString msg;
+    EXPECT_EQ(Facturar(1, msg), 0);
+    EXPECT_EQ(msg, rechazo);
+    EXPECT_EQ(mensajes.Textos().value(0), QStringLiteral("Se han producido errores en el proceso. Motivo: ") + rechazo);
+    NadaEscrito();
+    Empresa(QStringLiteral("INSERT INTO FACTURA2 (NumeroFactura, Fecha, CodigoCliente, CodigoFPago, CodigoMoneda, "
+                           "Cambio, TotalFactura) VALUES (7500, '2025-03-15', 1, 1, 1, 1, 12.1)"));
+    msg.clear();
+    EXPECT_EQ(md->ActualizarFactura(7500, msg), 0);
+    EXPECT_EQ(msg, rechazo);
+    EXPECT_EQ(Contar(QStringLiteral("FACTURA")), 0);
+    otro.ReleaseAll();
+}
+
 // A company that registers its invoices with the invoice-record service: the
 // service's module is a recording double with scripted replies. Each call
 // is recorded with its action, number, mode, whether it came inside the
@@ -458,6 +483,15 @@ protected:
             return Funcion != u"Facturas sin Encadenamiento";
         };
         ganchos.EnviarSDH = [this](int Numero, const QString &Accion, const QString &Modalidad) {
+            // A call to the service never holds the invoicing lock: another workstation could take it now.
+            if (Accion == u"Enviar") {
+                sql::NamedLocks otro(Carpeta());
+                try {
+                    otro.Acquire(QStringLiteral("QVNMODELO1.Facturación"), 0);
+                } catch (const sql::SqlError &) {
+                    enviosBajoBloqueo << QString::number(Numero);
+                }
+            }
             const int escrita =
                 EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM FACTURA WHERE NumeroFactura = ?"), {Numero})
                     .toInt();
@@ -475,7 +509,7 @@ protected:
         GanchosTributarios() = {};
         FacturacionAutomaticaTest::TearDown();
     }
-    QStringList llamadas, informes;
+    QStringList llamadas, informes, enviosBajoBloqueo;
     QString validacion;
     bool validacionCaida = false;
 };
@@ -489,6 +523,7 @@ TEST_F(FacturacionSDHTest, ValidadaDentroDeSuUnidadYEnviadaDespues)
                                      QStringLiteral("Enviar 7001  fuera 1")}));
     EXPECT_EQ(msg, QStringLiteral("N.Factura 7001 Correcto|"));
     EXPECT_EQ(informes, QStringList{msg});
+    EXPECT_EQ(enviosBajoBloqueo, QStringList());
     EXPECT_EQ(Contar(QStringLiteral("LALBARAN WHERE NumeroFactura = 7001")), 1);
     EXPECT_EQ(Contar(QStringLiteral("COBRO WHERE NumeroEfecto = 7001")), 1);
     BloqueoLibre();
@@ -571,6 +606,7 @@ TEST_F(FacturacionSDHTest, UnaProvisionalDefinitivaPasaPorElServicio)
     // The service's reply goes to the caller, who shows it.
     EXPECT_EQ(msg, QStringLiteral("$MSGSERVICIO$N.Factura 7001 Correcto|"));
     EXPECT_EQ(informes, QStringList());
+    EXPECT_EQ(enviosBajoBloqueo, QStringList());
     EXPECT_EQ(Contar(QStringLiteral("LALBARAN WHERE NumeroFactura = 7001")), 1);
 }
 

@@ -105,16 +105,24 @@ protected:
     // Every row's figures in ledger order, one text per row.
     QStringList Balances()
     {
+        return Figuras(QStringLiteral("Numero, StockArticulo, PrecioMedio, Precio, Importe, StockAlmacen, StockLote, "
+                                      "StockVersion, StockUbicacion"));
+    }
+    // The columns of the rows that meet the condition, in ledger order, one
+    // text per row (numbers normalised).
+    QStringList Figuras(const QString &Columnas, const QString &Condicion = QStringLiteral("1 = 1"),
+                        const QVariantList &Valores = {})
+    {
         QStringList filas;
-        auto consulta =
-            Conexion(QStringLiteral("Database"))
-                ->Prepare(QStringLiteral(
-                    "SELECT Numero, StockArticulo, PrecioMedio, Precio, Importe, StockAlmacen, StockLote, "
-                    "StockVersion, StockUbicacion FROM MOVIMTO ORDER BY CodigoArticulo, Fecha, Hora, Numero"));
+        auto consulta = Conexion(QStringLiteral("Database"))
+                            ->Prepare(QStringLiteral("SELECT ") + Columnas + QStringLiteral(" FROM MOVIMTO WHERE ") +
+                                      Condicion + QStringLiteral(" ORDER BY CodigoArticulo, Fecha, Hora, Numero"));
+        for (qsizetype i = 0; i < Valores.size(); ++i)
+            consulta->Bind(int(i), Valores[i]);
         consulta->Execute();
         while (consulta->Next()) {
             QStringList campos;
-            for (int i = 0; i < 9; ++i) {
+            for (int i = 0; i < consulta->ColumnCount(); ++i) {
                 const auto d = Decimal::FromVariant(consulta->Value(i));
                 campos << (d ? d->Normalized().ToString() : consulta->Value(i).toString());
             }

@@ -5,6 +5,7 @@
 // figures, also when another workstation appends a row between two of them.
 #include "AlmacenFixture.h"
 
+#include <platform/os/Clock.h>
 #include <platform/sql/Functions.h>
 #include <platform/sql/SqlEngine.h>
 
@@ -43,6 +44,15 @@ protected:
         AlmacenFixture::SetUp();
         Parametros();
         Articulo(QStringLiteral("A"));
+        Articulo(QStringLiteral("B"));
+    }
+
+    // One article's rows in ledger order, each its figures without its number.
+    QStringList BalancesArticulo(const QString &Codigo)
+    {
+        return Figuras(QStringLiteral("StockArticulo, PrecioMedio, Precio, Importe, StockAlmacen, StockLote, "
+                                      "StockVersion, StockUbicacion"),
+                       QStringLiteral("CodigoArticulo = ?"), {Codigo});
     }
 };
 
@@ -182,6 +192,44 @@ TEST_F(RegeneracionTest, RowsInTheSameSecondOrOneSecondBeforeThePointAreRecomput
     }
 }
 
+// A posting is a regeneration from its own point: a row left unregenerated in
+// its second, or in the second before, is recomputed and feeds it. 7 in at 4
+// then a sale of 1 leave 6 at a cost of 4, whether the sale ends the ledger or
+// a later row follows it.
+TEST_F(RegeneracionTest, APostingRecomputesRowsLeftUnregeneratedInItsSecondOrTheOneBefore)
+{
+    for (const bool conPosterior : {false, true})
+        for (const int segundos : {0, 1}) {
+            Empresa(QStringLiteral("DELETE FROM MOVIMTO"));
+            const int previo = Post(Mov(QStringLiteral("EC"), D("7"), D("4"), D("28"), Dia(), Hora(9)),
+                                    QStringLiteral("SinRegeneracion"));
+            if (conPosterior)
+                Post(Mov(QStringLiteral("EC"), D("1"), D("4"), D("4"), Dia(), Hora(10)));
+            const int venta = Post(Mov(QStringLiteral("SV"), D("1"), D("0"), D("0"), Dia(), Hora(9, 0, segundos)));
+            SCOPED_TRACE(testing::Message() << "posterior " << conPosterior << ", +" << segundos << " s");
+            EXPECT_EQ(Cifra(previo, QStringLiteral("StockArticulo")), D("7"));
+            EXPECT_EQ(Cifra(venta, QStringLiteral("StockArticulo")), D("6"));
+            EXPECT_EQ(Cifra(venta, QStringLiteral("PrecioMedio")), D("4"));
+            EXPECT_EQ(Cifra(venta, QStringLiteral("Importe")), D("4"));
+        }
+}
+
+// From the last inventory with a current movement: the inventory row itself is
+// recomputed, as the walk starts one second before it.
+TEST_F(RegeneracionTest, FromTheLastInventoryTheInventoryRowIsRecomputedWithACurrentMovement)
+{
+    Parametros(QStringLiteral("ControlNumeroLote = 'SI'"));
+    Post(Mov(QStringLiteral("EC"), D("10"), D("4"), D("40"), Dia(), Hora(9)));
+    const int inventario = Post(Mov(QStringLiteral("I"), D("7"), D("5"), D("35"), Dia(), Hora(10)));
+    const int venta = Post(Mov(QStringLiteral("SV"), D("2"), D("0"), D("0"), Dia(), Hora(10)));
+    Empresa(QStringLiteral("UPDATE MOVIMTO SET StockArticulo = 0, PrecioMedio = 0"));
+    ASSERT_TRUE(almacen->RegeneraMovimientos(QStringLiteral("A"), {}, {}, {}, {}, Dia(), Hora(12), venta,
+                                             QStringLiteral("DesdeUltimoInventario")));
+    EXPECT_EQ(Cifra(inventario, QStringLiteral("StockArticulo")), D("7"));
+    EXPECT_EQ(Cifra(inventario, QStringLiteral("PrecioMedio")), D("5"));
+    EXPECT_EQ(Cifra(venta, QStringLiteral("StockArticulo")), D("5"));
+}
+
 TEST_F(RegeneracionTest, ACurrentDefectivesEntryStopsTheWalk)
 {
     Post(Mov(QStringLiteral("EC"), D("10"), D("1"), D("10"), Dia(), Hora(9)));
@@ -309,6 +357,49 @@ TEST_F(RegeneracionTest, RegeneratingFromAnyRowGivesTheFullRegenerationsFigures)
         }
         const QStringList documento = Balances();
         EXPECT_EQ(documento, regenerado()) << conmutadores.toStdString() << " one document";
+
+        // Rows left unregenerated among the postings: each posting of A leaves
+        // what writing it unregenerated and regenerating from its point leaves
+        // on B, given the same rows.
+        Empresa(QStringLiteral("DELETE FROM MOVIMTO"));
+        QList<QPair<TDatosMovimiento, bool>> pasos;
+        for (int i = 0; i < 40; ++i) {
+            const TDatosMovimiento m = movimiento();
+            // A current defectives entry stops its own walk, which a regeneration without one does not.
+            pasos.append({m, m.TipoMovimiento != u"EDF" && azar.bounded(3) > 0});
+        }
+        for (const auto &[m, regenerada] : std::as_const(pasos))
+            Post(m, regenerada ? QString() : QStringLiteral("SinRegeneracion"));
+        for (const auto &[paso, regenerada] : std::as_const(pasos)) {
+            TDatosMovimiento m = paso;
+            m.CodigoArticulo = QStringLiteral("B");
+            Post(m, QStringLiteral("SinRegeneracion"));
+            if (regenerada) {
+                ASSERT_TRUE(almacen->RegeneraMovimientos(QStringLiteral("B"), m.CodigoAlmacen, m.NumeroLote, m.Version,
+                                                         m.Ubicacion, m.Fecha, m.Hora, 0, {}));
+            }
+        }
+        EXPECT_EQ(BalancesArticulo(QStringLiteral("A")), BalancesArticulo(QStringLiteral("B")))
+            << conmutadores.toStdString() << " rows left unregenerated";
+        // From the last inventory with A's last row as the current movement,
+        // against B regenerated from that inventory's point without one.
+        Empresa(QStringLiteral("UPDATE MOVIMTO SET StockArticulo = 0, PrecioMedio = 0, StockAlmacen = 0, "
+                               "StockLote = 0, StockVersion = 0, StockUbicacion = 0"));
+        const int ultima =
+            EscalarEmpresa(QStringLiteral("SELECT TOP 1 Numero FROM MOVIMTO WHERE CodigoArticulo = 'A' ORDER BY "
+                                          "Fecha DESC, Hora DESC, Numero DESC"))
+                .toInt();
+        ASSERT_TRUE(ultima >= 1 && ultima <= pasos.size());
+        const TDatosMovimiento &m = pasos[ultima - 1].first;
+        ASSERT_TRUE(almacen->RegeneraMovimientos(QStringLiteral("A"), m.CodigoAlmacen, m.NumeroLote, m.Version,
+                                                 m.Ubicacion, m.Fecha, m.Hora, ultima,
+                                                 QStringLiteral("DesdeUltimoInventario")));
+        const QDateTime inventario = almacen->FechaUltimoInventario(QStringLiteral("B"), Clock::Now());
+        ASSERT_TRUE(almacen->RegeneraMovimientos(QStringLiteral("B"), m.CodigoAlmacen, m.NumeroLote, m.Version,
+                                                 m.Ubicacion, inventario,
+                                                 almacen->HoraInventario(QStringLiteral("B"), inventario), 0, {}));
+        EXPECT_EQ(BalancesArticulo(QStringLiteral("A")), BalancesArticulo(QStringLiteral("B")))
+            << conmutadores.toStdString() << " from the last inventory";
     }
 }
 

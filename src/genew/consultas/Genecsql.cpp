@@ -2,6 +2,7 @@
 
 #include <genew/consultas/ConsultasSQL.h>
 #include <genew/core/EstructuraTablas.h>
+#include <genew/core/SentenciasBD.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesTipos.h>
@@ -19,6 +20,7 @@
 #include <genew/forms/ItemsFiltroValor.h>
 #include <genew/forms/PlantillasControles.h>
 #include <genew/forms/UtilidadesFormularios.h>
+#include <genew/informes/AlmacenInformes.h>
 #include <genew/informes/Geneusql.h>
 #include <genew/informes/ParametrosConsulta.h>
 #include <genew/listados/Genelpro.h>
@@ -373,6 +375,11 @@ bool TfGENECSQL::EsConfigurador() const
 {
     return ModuloDatos &&
            ModuloDatos->EsUsuarioConfigurador(SesionAplicacion.CodigoUsuario, QStringLiteral("Silencio"));
+}
+
+bool TfGENECSQL::ConfiguradorAvisado() const
+{
+    return ModuloDatos && ModuloDatos->EsUsuarioConfigurador(SesionAplicacion.CodigoUsuario);
 }
 
 bool TfGENECSQL::ModificacionAutorizada() const
@@ -835,7 +842,10 @@ bool TfGENECSQL::GrabarConsulta(const QString &Desc, bool Nueva)
     const auto Conexion = ConexionEmpresa();
     if (!Conexion)
         return false;
-    const QVariantList Valores{ConCRLF(SentenciaSQL->Text()), ListaInstrucciones.join(QStringLiteral("\r\n")), GrupoSQL,
+    // Who saves it is recorded: a query saved by a user who is no configurator runs from no other user's menu.
+    QStringList Instrucciones = ListaInstrucciones;
+    AsignarValorLista(InstruccionGrabadaPor, SesionAplicacion.CodigoUsuario, Instrucciones);
+    const QVariantList Valores{ConCRLF(SentenciaSQL->Text()), Instrucciones.join(QStringLiteral("\r\n")), GrupoSQL,
                                Desc};
     try {
         if (Nueva) {
@@ -867,11 +877,8 @@ void TfGENECSQL::pbGuardar_FiltroClick(TComponent *)
     }
     // A saved query may run from the menu for every user: only who may change
     // data with the tool may change what it runs.
-    if (!EsConfigurador()) {
-        MensajeAviso(
-            QStringLiteral("¡Es necesario ser un usuario con categoría de Configurador para realizar este proceso!"));
+    if (!ConfiguradorAvisado())
         return;
-    }
     if (!GrabarConsulta(Descripcion(), false))
         MensajeAviso(QStringLiteral("¡El registro está siendo utilizado por otro usuario!"));
 }
@@ -893,6 +900,10 @@ void TfGENECSQL::pbGuardar2_FiltroComoClick(TComponent *)
 void TfGENECSQL::pbEliminar_FiltroClick(TComponent *)
 {
     if (Descripcion().isEmpty())
+        return;
+    // Deleting a query frees its description, for a menu item among others:
+    // the right that saving over it needs.
+    if (!ConfiguradorAvisado())
         return;
     QString Respuesta;
     MensajeConfirmacion(QStringLiteral("¿Está seguro de querer eliminar la sentencia SQL?"), QStringLiteral("NO"),
@@ -984,9 +995,15 @@ void TfGENECSQL::pbCopiar_ConfiguracionClick(TComponent *)
         TCursorGuard Cursor(crSQLWait);
         for (const QString &D : Consultas)
             try {
+                // Each query keeps who saved its statement: the settings copied do not vouch for it.
+                const QString Propias = VariantATexto(bd::Valor(
+                    QStringLiteral("SELECT Instrucciones FROM FILTRO WHERE NombreTabla = ? AND Descripcion = ?"),
+                    {GrupoSQL, D}, *Conexion));
+                QStringList Copiadas = LineasDe(Texto);
+                AsignarValorLista(InstruccionGrabadaPor, ValorParametro(InstruccionGrabadaPor, Propias), Copiadas);
                 Conexion->Execute(
                     QStringLiteral("UPDATE FILTRO SET Instrucciones = ? WHERE NombreTabla = ? AND Descripcion = ?"),
-                    {Texto, GrupoSQL, D});
+                    {Copiadas.join(QStringLiteral("\r\n")), GrupoSQL, D});
             } catch (const sql::SqlError &) {
             }
     }

@@ -131,6 +131,8 @@ public:
 
 private:
     bool EsConfigurador() const;
+    // EsConfigurador, telling the user when he is not.
+    bool ConfiguradorAvisado() const;
     // Data may change in this run: a configurator with pbEditar down.
     bool ModificacionAutorizada() const;
     void AplicarFuente();

@@ -6,6 +6,7 @@
 #include <genew/data/Funciones.h>
 #include <genew/informes/DefinicionInforme.h>
 #include <genew/informes/SentenciaInforme.h>
+#include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
 
 namespace qvn {
@@ -43,6 +44,13 @@ QString EscaparHTML(QString Texto)
 }
 
 } // namespace
+
+bool ConsultaEjecutableDesdeMenu(const QString &Instrucciones)
+{
+    const QString autor = ValorParametro(InstruccionGrabadaPor, Instrucciones).trimmed();
+    return autor.isEmpty() || autor.compare(SesionAplicacion.CodigoUsuario, Qt::CaseInsensitive) == 0 ||
+           (ModuloDatos && ModuloDatos->EsUsuarioConfigurador(autor, QStringLiteral("Silencio")));
+}
 
 QString LeerColumnaFiltro(const QString &Columna, const QString &Grupo, const QString &Nombre)
 {

@@ -2,7 +2,7 @@
 // "GeneradorInformes"): reading, the save that replaces a row in one
 // transaction (a failed insert keeps the previous report), deletion and the
 // neighbours a deletion falls back to; the validation's test run and the
-// statement's HTML view.
+// statement's HTML view; and who may run a stored SQL query from a menu.
 #pragma once
 
 #include <QString>
@@ -17,6 +17,13 @@ QString LeerColumnaFiltro(const QString &Columna, const QString &Grupo, const QS
 // language, the row of the group whose translation it is; otherwise, or
 // without a translation, the name itself.
 QString NombreOriginalInforme(const QString &Nombre, const QString &Grupo);
+// The instruction of a stored SQL query naming the user who saved it last.
+inline const QString InstruccionGrabadaPor = QStringLiteral("GrabadaPor");
+// Whether the signed-in user may run from a menu the stored SQL query of
+// these instructions: one saved by a user who is no configurator runs from
+// no other user's menu (a query saved before the saver was recorded runs as
+// it always did).
+bool ConsultaEjecutableDesdeMenu(const QString &Instrucciones);
 // Filtro or Instrucciones of the report (empty when there is none).
 QString LeerInforme(const QString &Columna, const QString &Nombre);
 bool ExisteInforme(const QString &Nombre);

@@ -216,6 +216,10 @@ void TfGENEUSQL::EjecutarConsultaSQL(const QString &Descripcion)
     if (SentenciaSQL.trimmed().isEmpty())
         return;
     Instrucciones = LeerColumnaFiltro(QStringLiteral("Instrucciones"), GrupoConsultasSQL, Nombre);
+    if (!ConsultaEjecutableDesdeMenu(Instrucciones)) {
+        MensajeAviso(QStringLiteral("¡Vd. no tiene acceso a la consulta!"));
+        return;
+    }
     Parametros = ParametrosConsulta(SentenciaSQL);
     EsConsultaInteractiva = !Parametros.empty();
     if (EsConsultaInteractiva) {

@@ -100,6 +100,19 @@ QString CondicionRangosCalculados(const std::vector<TCampoListado> &Campos, bool
     return Rangos(Campos, ModoTabla, true);
 }
 
+QString OrigenListado(const TConsultaListado &C)
+{
+    QStringList Interna{QStringLiteral("SELECT *")};
+    for (const QString &Categoria : C.CategoriasGA)
+        Interna.append(QStringLiteral(", (SELECT TOP 1 GT.GrupoAnalisis FROM GRANTAB GT    INNER JOIN GRANALIS GR ON "
+                                      "GR.Codigo = GT.GrupoAnalisis AND GR.CategoriaGrupo = ") +
+                       Entrecomillar(Categoria) + QStringLiteral("   WHERE GT.NombreTabla = ") +
+                       Entrecomillar(C.NombreTablaGA) + QStringLiteral(" AND GT.ClaveTabla = ") + C.Tabla +
+                       QStringLiteral(".Codigo) AS ") + NombreCampoGA(Categoria));
+    Interna.append(QStringLiteral("FROM ") + C.Tabla);
+    return QStringLiteral("(") + Interna.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n) Tabla");
+}
+
 QString SentenciaListado(const TConsultaListado &C)
 {
     QStringList Orden;
@@ -112,16 +125,8 @@ QString SentenciaListado(const TConsultaListado &C)
             if (Campo.Nombre.compare(Nombre, Qt::CaseInsensitive) == 0 && Campo.Ordenable && !Campo.Calculado)
                 Orden.append(Nombre);
     }
-    QStringList Interna{QStringLiteral("SELECT *")};
-    for (const QString &Categoria : C.CategoriasGA)
-        Interna.append(QStringLiteral(", (SELECT TOP 1 GT.GrupoAnalisis FROM GRANTAB GT    INNER JOIN GRANALIS GR ON "
-                                      "GR.Codigo = GT.GrupoAnalisis AND GR.CategoriaGrupo = ") +
-                       Entrecomillar(Categoria) + QStringLiteral("   WHERE GT.NombreTabla = ") +
-                       Entrecomillar(C.NombreTablaGA) + QStringLiteral(" AND GT.ClaveTabla = ") + C.Tabla +
-                       QStringLiteral(".Codigo) AS ") + NombreCampoGA(Categoria));
-    Interna.append(QStringLiteral("FROM ") + C.Tabla);
-    QStringList Lineas{QStringLiteral("SELECT ") + C.Seleccionados.join(QLatin1Char(',')) + QStringLiteral(" FROM (") +
-                       Interna.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n) Tabla")};
+    QStringList Lineas{QStringLiteral("SELECT ") + C.Seleccionados.join(QLatin1Char(',')) + QStringLiteral(" FROM ") +
+                       OrigenListado(C)};
     QString Condicion = C.Filtro.isEmpty() ? QString() : QLatin1Char('(') + C.Filtro + QLatin1Char(')');
     if (!C.Rangos.isEmpty())
         Condicion += (Condicion.isEmpty() ? QString() : QStringLiteral(" AND ")) + C.Rangos;

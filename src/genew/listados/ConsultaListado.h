@@ -56,6 +56,9 @@ struct TConsultaListado
 };
 // The listing query's text, its lines separated by CR LF.
 QString SentenciaListado(const TConsultaListado &Consulta);
+// What the listing query reads from, the filter's rows before it joins: the
+// table with its analysis-group columns, as "(SELECT ...) Tabla".
+QString OrigenListado(const TConsultaListado &Consulta);
 
 // The structure text of the sorted copy: the sortable fields first (the first
 // ten make the key with ContadorAutoLP), then the others.

@@ -20,6 +20,7 @@
 #include <genew/listados/Genelpro.h>
 #include <genew/listados/ServiciosQR.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <genew/modulo/PoliticaUsuario.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <platform/base/ApplicationRegistry.h>
 #include <platform/data/DataSource.h>
@@ -657,8 +658,13 @@ QString TfGENECPRO::CondicionRangosCalculados() const
 bool TfGENECPRO::FiltroValido(QString &Filtro) const
 {
     Filtro = QuitarSaltoFinal(MemoFiltros->Text().trimmed());
-    // The memo joins a WHERE the program runs: it must stay one condition.
-    if (Filtro.isEmpty() || CondicionUsuarioValida(Filtro, OcultoAlUsuario))
+    // The memo joins a WHERE the program runs: it must stay one condition, and
+    // reach nothing the user's own reads may not, as the filter dialog's.
+    if (Filtro.isEmpty())
+        return true;
+    if (CondicionUsuarioValida(Filtro, OcultoAlUsuario) &&
+        (ModoTabla() ? !TablaOrigen || CondicionPermitida(*TablaOrigen, Filtro)
+                     : CondicionPermitida(NombreConexionSQL({}), OrigenListado(ConsultaListado(Filtro)), Filtro)))
         return true;
     MensajeAviso(QStringLiteral("Imposible ejecutar la sentencia SQL. Motivo: ") +
                  QStringLiteral("la condición del filtro no es válida"));
@@ -682,15 +688,8 @@ void TfGENECPRO::pbAgregarClick(TComponent *)
     MemoFiltros->SetText(Lineas.join(QLatin1Char('\n')));
 }
 
-bool TfGENECPRO::EjecutarConsultaListado()
+TConsultaListado TfGENECPRO::ConsultaListado(const QString &Filtro) const
 {
-    QString Filtro;
-    if (!FiltroValido(Filtro))
-        return false;
-    TCursorGuard Cursor(crHourGlass);
-    DBGrid1->SetDataSource(PageControl1->ActivePage() == PagAjustar ? DSAjustar : nullptr);
-    Query1->Close();
-    Query1->SetDatabaseName(NombreConexionSQL({}));
     TConsultaListado C;
     // The company's own owner prefix says nothing: the statement names the table as users know it.
     C.Tabla = LaTabla->TableName();
@@ -704,7 +703,19 @@ bool TfGENECPRO::EjecutarConsultaListado()
     C.Filtro = Filtro;
     C.Rangos = CondicionRangos();
     C.Clasificado = cbClasificado->Checked();
-    Query1->SetSQL(SentenciaListado(C));
+    return C;
+}
+
+bool TfGENECPRO::EjecutarConsultaListado()
+{
+    QString Filtro;
+    if (!FiltroValido(Filtro))
+        return false;
+    TCursorGuard Cursor(crHourGlass);
+    DBGrid1->SetDataSource(PageControl1->ActivePage() == PagAjustar ? DSAjustar : nullptr);
+    Query1->Close();
+    Query1->SetDatabaseName(NombreConexionSQL({}));
+    Query1->SetSQL(SentenciaListado(ConsultaListado(Filtro)));
     // Users' conditions are part of it: the statement may only read.
     Query1->SetReadOnlyRun(true);
     Query1->SetReadOnly(true);

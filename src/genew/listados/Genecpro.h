@@ -169,6 +169,8 @@ private:
     std::vector<TCampoListado> CamposListado() const;
     // The filter memo's text, or false with the message when it is not one condition.
     bool FiltroValido(QString &Filtro) const;
+    // The listing query of the form's table, selection, filter and ranges.
+    TConsultaListado ConsultaListado(const QString &Filtro) const;
     void ActivarPagina(TTabSheet *Pagina);
     void AplicarFiltrosA(TQVNTable &Tabla, const QString &Filtro);
     void SoltarTemporal();

@@ -7,6 +7,8 @@
 #include <genew/core/ServicioSQL.h>
 #include <genew/data/ParametrosAplicacion.h>
 #include <genew/db/QVNConexiones.h>
+#include <genew/db/QVNQuery.h>
+#include <genew/db/QVNTable.h>
 #include <platform/sql/SqlEngine.h>
 
 namespace qvn {
@@ -52,6 +54,27 @@ std::shared_ptr<const sql::ColumnPolicy> PoliticaUsuarioActual(bool Escritura)
     const bool Configurador =
         ModuloDatos && ModuloDatos->EsUsuarioConfigurador(SesionAplicacion.CodigoUsuario, QStringLiteral("Silencio"));
     return PoliticaColumnasUsuario(Escritura, !Configurador);
+}
+
+bool CondicionPermitida(const QString &BaseDatos, const QString &Origen, const QString &Condicion)
+{
+    TQVNQuery prueba(nullptr);
+    prueba.SetDatabaseName(BaseDatos);
+    prueba.SetSQL(QStringLiteral("SELECT COUNT(*) FROM ") + Origen + QStringLiteral(" WHERE (") + Condicion +
+                  QLatin1Char(')'));
+    prueba.SetReadOnlyRun(true);
+    prueba.SetColumnPolicy(PoliticaUsuarioActual(false));
+    try {
+        prueba.Open();
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool CondicionPermitida(const TQVNTable &Tabla, const QString &Condicion)
+{
+    return CondicionPermitida(Tabla.DatabaseName(), Tabla.TableName(), Condicion);
 }
 
 } // namespace qvn

@@ -12,6 +12,7 @@
 
 namespace qvn {
 
+class TQVNTable;
 namespace sql {
 struct ColumnPolicy;
 }
@@ -34,5 +35,12 @@ PoliticaColumnasUsuario(bool ProtegerRegistroAccesos, bool SoloBasesAutorizadas,
 // access history kept from one that may write (Escritura), and only his
 // databases unless he is a configurator.
 std::shared_ptr<const sql::ColumnPolicy> PoliticaUsuarioActual(bool Escritura);
+
+// Whether a condition the signed-in user typed may join every read of Origen
+// (a table or a FROM source of the database BaseDatos): it is run once as his
+// own read, read-only under his policy, so that a sub-query on a company he
+// may not enter (or a write) is refused as the SQL tool refuses it.
+bool CondicionPermitida(const QString &BaseDatos, const QString &Origen, const QString &Condicion);
+bool CondicionPermitida(const TQVNTable &Tabla, const QString &Condicion);
 
 } // namespace qvn

@@ -9,7 +9,6 @@
 #include <genew/data/FuncionesValores.h>
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNConexiones.h>
-#include <genew/db/QVNQuery.h>
 #include <genew/db/QVNTable.h>
 #include <genew/dialogs/ServiciosFormularios.h>
 #include <genew/forms/MarcoFormularios.h>
@@ -29,26 +28,6 @@ const QString kIncorrecta = QStringLiteral("¡La lista de filtros es incorrecta!
 bool ColumnaOculta(const QString &Nombre)
 {
     return ModuloDatos && ModuloDatos->EsCampoNoVisibleUsuarioActual(Nombre);
-}
-
-// The condition joins every later read of the table: it is first run once as
-// the user's own read, in a read-only run under his policy, so that a
-// sub-query on a company he may not enter (or a write) is refused as the SQL
-// tool refuses it.
-bool CondicionPermitida(const TQVNTable &Tabla, const QString &Condicion)
-{
-    TQVNQuery prueba(nullptr);
-    prueba.SetDatabaseName(Tabla.DatabaseName());
-    prueba.SetSQL(QStringLiteral("SELECT COUNT(*) FROM ") + Tabla.TableName() + QStringLiteral(" WHERE (") + Condicion +
-                  QLatin1Char(')'));
-    prueba.SetReadOnlyRun(true);
-    prueba.SetColumnPolicy(PoliticaUsuarioActual(false));
-    try {
-        prueba.Open();
-        return true;
-    } catch (const std::exception &) {
-        return false;
-    }
 }
 
 } // namespace

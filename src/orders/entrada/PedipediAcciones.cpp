@@ -213,10 +213,9 @@ void TfPEDIPEDI::pbDinero_SolicitarPagoTPVVirtualClick(TComponent *)
         MensajeAviso(QStringLiteral("No puede volver a generar una solicitud de pago para este documento"));
     if (!solicitud.Procede)
         return;
-    TTotalesPedido totales;
-    MDPedidos->CalculaTotalesPedido(numero, QStringLiteral("ExcluirAnulados"), totales);
     const QString respuesta = MDPedidos->EnviarSolicitudPagoDePedidoATPVVirtual(
-        numero, Table1->FieldByName(QStringLiteral("CodigoCliente"))->AsInteger(), totales.TotalPedido);
+        numero, Table1->FieldByName(QStringLiteral("CodigoCliente"))->AsInteger(),
+        MDPedidos->ImportePagoTPVVirtual(numero));
     if (!respuesta.isEmpty()) {
         MensajeAviso(respuesta);
         return;

@@ -72,7 +72,10 @@ bool FirmarArchivo(TAlmacenCertificados &Almacen, const QString &PathArchivo, co
         }
         const QByteArray firmado = FirmarXMLXAdES(origen.readAll(), *certificado, Politica, Clock::Now());
         QSaveFile destino(Destino);
-        if (!destino.open(QIODevice::WriteOnly) || destino.write(firmado) != firmado.size() || !destino.commit()) {
+        // The signed copy is the owner's alone, as every file the tax documents leave.
+        if (!destino.open(QIODevice::WriteOnly) ||
+            !destino.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+            destino.write(firmado) != firmado.size() || !destino.commit()) {
             MsgError = QStringLiteral("No se puede escribir el archivo ") + Destino;
             return false;
         }

@@ -18,6 +18,7 @@
 #include <platform/report/QuickRep.h>
 #include <platform/sql/SqlEngine.h>
 #include <platform/ui/DBGrids.h>
+#include <platform/ui/Menus.h>
 #include <platform/ui/VirtualKeys.h>
 #include <support/ImprimirQString.h>
 
@@ -426,7 +427,7 @@ TEST_F(Consultas, RestrictingUsersIsStoredOnlyWhenSaved)
     F.pbUsuarios_RestringirAcceso->Click();
     EXPECT_TRUE(Ofrecidas.contains("ANA - ANA")) << Ofrecidas.join(",").toStdString();
     EXPECT_EQ(EscalarEmpresa("SELECT Instrucciones FROM FILTRO").toString(),
-              "Font=Arial,,Negro,10\r\nUsuariosAutorizados=ANA,");
+              "Font=Arial,,Negro,10\r\nUsuariosAutorizados=ANA,\r\nGrabadaPor=CONF");
     // Cancelling chooses nothing: every user may run it, once the query is saved.
     Respuesta = QStringLiteral("Cancelar");
     mensajes.Respuestas = {"NO"};
@@ -520,27 +521,56 @@ TEST_F(Consultas, TheComboListsTheQueriesTheUserMayRunAndSavingOverwritesTheChos
     EXPECT_EQ(EscalarEmpresa("SELECT Filtro FROM FILTRO WHERE Descripcion = 'B Series'").toString(),
               "SELECT Serie\r\nFROM PEDIDO\r\nWHERE Serie = 'A'");
     EXPECT_EQ(EscalarEmpresa("SELECT Instrucciones FROM FILTRO WHERE Descripcion = 'B Series'").toString(),
-              "UsuariosAutorizados=LUIS,");
+              "UsuariosAutorizados=LUIS,\r\nGrabadaPor=CONF");
 }
 
 // A saved query runs from the menu for every user: one who may not change data
-// with the tool may not change what it runs (a DELETE saved over it ran from
-// the menu), though he may save a query of his own.
-TEST_F(Consultas, OnlyAConfiguratorSavesOverAQuery)
+// with the tool may neither change what it runs (a DELETE saved over it ran
+// from the menu) nor delete it to save his own under its name; the query he
+// saves of his own runs from no other user's menu.
+TEST_F(Consultas, OnlyAConfiguratorSavesOverOrDeletesAQuery)
 {
-    Empresa("INSERT INTO FILTRO VALUES ('SQL', 'A Pedidos', 'SELECT * FROM PEDIDO', '')");
+    const QString Configurador =
+        QString::fromUtf8("¡Es necesario ser un usuario con categoría de Configurador para realizar este proceso!");
+    Empresa("INSERT INTO FILTRO VALUES ('SQL', 'A Pedidos', 'SELECT * FROM PEDIDO', "
+            "'AplicacionesContenedoras=Pedidos,')");
     TfGENECSQL &F = Herramienta("ANA");
     F.SentenciaSQL->SetText("DELETE FROM PEDIDO");
     F.pbGuardar_Filtro->Click();
-    EXPECT_TRUE(mensajes.Textos().contains(
-        QString::fromUtf8("¡Es necesario ser un usuario con categoría de Configurador para realizar este proceso!")));
+    EXPECT_TRUE(mensajes.Textos().contains(Configurador));
+    mensajes.Mostrados.clear();
+    mensajes.Respuestas = {"SI"};
+    F.pbEliminar_Filtro->Click();
+    EXPECT_TRUE(mensajes.Textos().contains(Configurador));
+    mensajes.Respuestas = {"A Pedidos"};
+    F.pbGuardar2_FiltroComo->Click();
+    EXPECT_TRUE(mensajes.Textos().contains(QString::fromUtf8("¡Imposible grabar el registro!")));
     EXPECT_EQ(EscalarEmpresa("SELECT Filtro FROM FILTRO WHERE Descripcion = 'A Pedidos'").toString(),
               "SELECT * FROM PEDIDO");
-    F.SentenciaSQL->SetText("SELECT Serie FROM PEDIDO");
-    mensajes.Respuestas = {"Mis series"};
+
+    // His own copy, published as the query he loaded was.
+    mensajes.Respuestas = {"Mis pedidos"};
     F.pbGuardar2_FiltroComo->Click();
-    EXPECT_EQ(EscalarEmpresa("SELECT Filtro FROM FILTRO WHERE Descripcion = 'Mis series'").toString(),
-              "SELECT Serie FROM PEDIDO");
+    EXPECT_EQ(EscalarEmpresa("SELECT Filtro FROM FILTRO WHERE Descripcion = 'Mis pedidos'").toString(),
+              "DELETE FROM PEDIDO");
+    delete Form.data();
+    struct Caso
+    {
+        const char *Usuario;
+        bool Ejecutada;
+    };
+    for (const Caso &c : {Caso{"CONF", false}, Caso{"ANA", true}}) {
+        SesionAplicacion.CodigoUsuario = QString::fromLatin1(c.Usuario);
+        mensajes.Mostrados.clear();
+        QPointer<TfGENEUSQL> Menu = TForm::Create<TfGENEUSQL>(nullptr);
+        TMenuItem Item(nullptr);
+        Item.SetCaption("Mis pedidos");
+        Menu->InvokeMethod("EjecutarConsultaSQL", &Item);
+        delete Menu.data();
+        EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM PEDIDO").toInt() == 0, c.Ejecutada) << c.Usuario;
+        EXPECT_EQ(mensajes.Textos().contains(QString::fromUtf8("¡Vd. no tiene acceso a la consulta!")), !c.Ejecutada)
+            << c.Usuario;
+    }
 }
 
 TEST_F(Consultas, TheLauncherOpensTheTool)
@@ -612,10 +642,12 @@ TEST_F(Consultas, TheFontButtonStoresOneStyleAndKeepsTheColour)
     EXPECT_EQ(F.DBGrid1->font().family(), "Courier New");
 }
 
+// The copy takes every setting but who saved each query: the settings of a
+// configurator's query do not vouch for a statement another user saved.
 TEST_F(Consultas, OnlyAConfiguratorCopiesTheSettingsToOtherQueries)
 {
-    Empresa("INSERT INTO FILTRO VALUES ('SQL', 'A', 'SELECT 1', 'Font=Arial,,Negro,10')");
-    Empresa("INSERT INTO FILTRO VALUES ('SQL', 'B', 'SELECT 2', 'UsuariosAutorizados=LUIS,')");
+    Empresa("INSERT INTO FILTRO VALUES ('SQL', 'A', 'SELECT 1', 'Font=Arial,,Negro,10\r\nGrabadaPor=CONF')");
+    Empresa("INSERT INTO FILTRO VALUES ('SQL', 'B', 'SELECT 2', 'UsuariosAutorizados=LUIS,\r\nGrabadaPor=ANA')");
     auto &Seleccion = GanchosConsultasSQL().SeleccionOpciones;
     const auto Previa = Seleccion;
     Seleccion = [](const QString &, const QStringList &) { return QStringLiteral("B\r\n"); };
@@ -623,11 +655,11 @@ TEST_F(Consultas, OnlyAConfiguratorCopiesTheSettingsToOtherQueries)
     EXPECT_TRUE(mensajes.Textos().contains(
         QString::fromUtf8("¡Es necesario ser un usuario con categoría de Configurador para realizar este proceso!")));
     EXPECT_EQ(EscalarEmpresa("SELECT Instrucciones FROM FILTRO WHERE Descripcion = 'B'").toString(),
-              "UsuariosAutorizados=LUIS,");
+              "UsuariosAutorizados=LUIS,\r\nGrabadaPor=ANA");
     mensajes.Respuestas = {"SI"};
     Herramienta("CONF").pbCopiar_Configuracion->Click();
     EXPECT_EQ(EscalarEmpresa("SELECT Instrucciones FROM FILTRO WHERE Descripcion = 'B'").toString(),
-              "Font=Arial,,Negro,10");
+              "Font=Arial,,Negro,10\r\nGrabadaPor=ANA");
     Seleccion = Previa;
 }
 

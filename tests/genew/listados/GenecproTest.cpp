@@ -403,6 +403,39 @@ TEST_F(Genecpro, AFilterMemoThatIsNotOneConditionIsRefusedAndNothingChanges)
     }
 }
 
+// The filter reaches no company the user may not enter, as the filter dialog's
+// does not: a condition over another company's table is refused in both modes
+// instead of answering by the rows listed, and one over his own is kept.
+TEST_F(Genecpro, AFilterReachingAnotherCompanyIsRefused)
+{
+    OtraEmpresaSinAcceso(
+        QStringLiteral("CREATE TABLE SECRETO (Texto VARCHAR(40) NULL) INSERT INTO SECRETO VALUES ('nomina de marzo')"));
+    TQVNTable *Clientes = TablaEmpresa(QStringLiteral("CLIENTE"));
+    const QString Refusal = QStringLiteral("A:Imposible ejecutar la sentencia SQL. Motivo: la condición del filtro no "
+                                           "es válida");
+    struct Caso
+    {
+        const char *Filtro;
+        bool Listado;
+    };
+    for (const bool ModoTabla : {false, true})
+        for (const Caso &c :
+             {Caso{"EXISTS (SELECT 1 FROM QVNMODELO2.dbo.SECRETO WHERE Texto LIKE 'nomina%')", false},
+              Caso{"Codigo IN (SELECT 50 FROM QVNMODELO2.dbo.SECRETO WHERE Texto LIKE 'nomina%')", false},
+              Caso{"(Nombre LIKE 'Z%')", true}}) {
+            mensajes.Mostrados.clear();
+            recibido = {};
+            Disenar(Clientes, ModoTabla, [&](TfGENECPRO &D) {
+                D.MemoFiltros->SetText(QString::fromLatin1(c.Filtro));
+                D.pbConforme->Click();
+            });
+            EXPECT_EQ(mensajes.Lineas().contains(Refusal), !c.Listado) << c.Filtro << " " << ModoTabla;
+            EXPECT_EQ(recibido.Filas, c.Listado ? QStringList{QStringLiteral("50")} : QStringList())
+                << c.Filtro << " " << ModoTabla;
+            Clientes->SetFiltered(false);
+        }
+}
+
 // Esc while the listing's query runs stops it: the listing says why and lists nothing.
 TEST_F(Genecpro, EscStopsTheListingsQuery)
 {

@@ -7,7 +7,6 @@
 #include <genew/db/QVNTable.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <genew/search/Genefilt.h>
-#include <platform/sql/SqlEngine.h>
 #include <platform/ui/ModalScript.h>
 
 using namespace qvn;
@@ -108,15 +107,7 @@ TEST_F(Filtrado, ABatchOrAHiddenColumnInTheConditionIsRefusedAndTheRowsStay)
 // run does not: a sub-query on it is refused, one on his own company is kept.
 TEST_F(Filtrado, AConditionReachingAnotherCompanyIsRefused)
 {
-    sql::Engine::Instance().CreateDatabase(QStringLiteral("QVNMODELO2"));
-    sql::Engine::Instance()
-        .Open(QStringLiteral("QVNMODELO2"))
-        ->Execute(QStringLiteral("CREATE TABLE CLIENTE (Codigo INT NOT NULL) INSERT INTO CLIENTE VALUES (1)"));
-    if (!EscalarGeneral(QStringLiteral("SELECT COUNT(*) FROM EMPRESA WHERE Codigo = 2")).toInt())
-        General(QStringLiteral("INSERT INTO EMPRESA (Codigo) VALUES (2)"));
-    AltaUsuario(QStringLiteral("ANA"));
-    General(QStringLiteral("UPDATE USUARIO SET Empresas = '1' WHERE Codigo = 'ANA'"));
-    SesionAplicacion.CodigoUsuario = QStringLiteral("ANA");
+    OtraEmpresaSinAcceso(QStringLiteral("CREATE TABLE CLIENTE (Codigo INT NOT NULL) INSERT INTO CLIENTE VALUES (1)"));
     TQVNTable *tabla = TablaEmpresa(QStringLiteral("CLIENTE"));
     TModalScript guion;
     struct Caso

@@ -1,6 +1,7 @@
 // XAdES signatures checked by xmlsec1 against the test CA (a changed
-// document fails), and the schema check that reads imports only from the
-// local folder, never from the network.
+// document fails; the signed copy is the owner's alone), and the
+// schema check that reads imports only from the local folder, never from the
+// network.
 #include <platform/suite/FirmaXAdES.h>
 #include <platform/suite/SuiteTributaria.h>
 
@@ -51,6 +52,10 @@ TEST(FirmaXAdES, LaFirmaSeVerificaYUnCambioLaRompe)
                                 QStringLiteral("aGFzaA=="), msg))
         << msg.toStdString();
     const QString firmado = carpeta.File(QStringLiteral("doc_Signed.xml"));
+    // The signed copy is the owner's alone, whatever the document's own permissions.
+    EXPECT_EQ(QFile::permissions(firmado) &
+                  (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
+              QFile::Permissions());
     QFile f(firmado);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray documento = f.readAll();
@@ -71,10 +76,11 @@ TEST(FirmaXAdES, LaFirmaSeVerificaYUnCambioLaRompe)
 TEST(FirmaXAdES, ElEsquemaLeeSusImportacionesSoloDeLaCarpetaLocal)
 {
     TempFolder carpeta;
-    EscribirArchivo(carpeta.File(QStringLiteral("principal.xsd")),
-             "<schema xmlns=\"http://www.w3.org/2001/XMLSchema\" xmlns:o=\"urn:otro\" targetNamespace=\"urn:doc\">"
-             "<import namespace=\"urn:otro\" schemaLocation=\"http://esquemas.example/otro.xsd\"/>"
-             "<element name=\"Doc\" type=\"o:Numero\"/></schema>");
+    EscribirArchivo(
+        carpeta.File(QStringLiteral("principal.xsd")),
+        "<schema xmlns=\"http://www.w3.org/2001/XMLSchema\" xmlns:o=\"urn:otro\" targetNamespace=\"urn:doc\">"
+        "<import namespace=\"urn:otro\" schemaLocation=\"http://esquemas.example/otro.xsd\"/>"
+        "<element name=\"Doc\" type=\"o:Numero\"/></schema>");
     EscribirArchivo(carpeta.File(QStringLiteral("doc.xml")), "<d:Doc xmlns:d=\"urn:doc\">12</d:Doc>");
     // Without a local copy of the import the check fails and says why.
     const QString sinCopia = ValidarXMLConEsquema(carpeta.File(QStringLiteral("doc.xml")),
@@ -82,9 +88,9 @@ TEST(FirmaXAdES, ElEsquemaLeeSusImportacionesSoloDeLaCarpetaLocal)
     EXPECT_TRUE(sinCopia.contains(QStringLiteral("No hay copia local de http://esquemas.example/otro.xsd")))
         << sinCopia.toStdString();
     EscribirArchivo(carpeta.File(QStringLiteral("otro.xsd")),
-             "<schema xmlns=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"urn:otro\">"
-             "<simpleType name=\"Numero\"><restriction base=\"string\"><pattern value=\"\\d+\"/></restriction>"
-             "</simpleType></schema>");
+                    "<schema xmlns=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"urn:otro\">"
+                    "<simpleType name=\"Numero\"><restriction base=\"string\"><pattern value=\"\\d+\"/></restriction>"
+                    "</simpleType></schema>");
     EXPECT_EQ(ValidarXMLConEsquema(carpeta.File(QStringLiteral("doc.xml")),
                                    carpeta.File(QStringLiteral("principal.xsd")), carpeta.Path()),
               QString());

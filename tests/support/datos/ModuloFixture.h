@@ -1,7 +1,8 @@
 // The main data module over the one data folder (CarpetaDatos): a module
 // created on a user table that already holds one user, company 1 active with
 // the tables a test needs made from the installation's structure file, the
-// test's own INI file, and users and command-line logins.
+// test's own INI file, users and command-line logins, and a second company
+// that a user may not enter.
 #pragma once
 
 #include <genew/modulo/ModuloDatos.h>
@@ -86,6 +87,18 @@ protected:
             {codigo, codigo, categoria, perfil});
         if (!clave.isEmpty())
             modulo->GrabarClaveAcceso(codigo, clave);
+    }
+    // A second company (code 2, database QVNMODELO2) made by the statements
+    // given, and a user who may enter company 1 only, signed in.
+    void OtraEmpresaSinAcceso(const QString &sentencias, const QString &usuario = QStringLiteral("ANA"))
+    {
+        sql::Engine::Instance().CreateDatabase(QStringLiteral("QVNMODELO2"));
+        sql::Engine::Instance().Open(QStringLiteral("QVNMODELO2"))->Execute(sentencias);
+        if (!EscalarGeneral(QStringLiteral("SELECT COUNT(*) FROM EMPRESA WHERE Codigo = 2")).toInt())
+            General(QStringLiteral("INSERT INTO EMPRESA (Codigo) VALUES (2)"));
+        AltaUsuario(usuario);
+        General(QStringLiteral("UPDATE USUARIO SET Empresas = '1' WHERE Codigo = ?"), {usuario});
+        SesionAplicacion.CodigoUsuario = usuario;
     }
     void LineaComandos(const QString &usuario, const QString &clave)
     {
