@@ -1,6 +1,7 @@
 #include "ConsultasIA.h"
 
 #include <genew/core/ServicioSQL.h>
+#include <genew/informes/Geneusql.h>
 #include <platform/rtl/Textos.h>
 
 #include <QRegularExpression>
@@ -79,9 +80,7 @@ QString DataSetsForReferences(const QString &Texto, const QList<TStoredDataSet> 
 
 QString EjecutarConsultaIA(const QString &Sql)
 {
-    static const QRegularExpression lectura(QStringLiteral("^\\s*(SELECT|WITH)\\b"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    if (!lectura.match(Sql).hasMatch())
+    if (!EsSentenciaConsulta(Sql))
         return QStringLiteral("Error: solo se ejecutan consultas de lectura (SELECT).");
     return EjecutarSentenciaSQL(Sql, QString(), QStringLiteral("Query,FieldNamesON,SoloLectura,Silenciosa"));
 }
