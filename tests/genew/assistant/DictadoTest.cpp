@@ -91,11 +91,12 @@ protected:
                 {QStringLiteral("ChatGPTAPIKey=") + Clave + CRLF + QStringLiteral("LangModel=gpt-prueba")});
         Modulo().AbrirEIniciarTablaOK(Modulo().ParamGenerales);
         SesionAplicacion.CodigoUsuario = QStringLiteral("7");
+        microfono = FabricaEntradaDictado();
         FabricaEntradaDictado() = [this] { return std::make_unique<EntradaFalsa>(guion); };
     }
     void TearDown() override
     {
-        FabricaEntradaDictado() = {};
+        FabricaEntradaDictado() = microfono;
         EntornoIA<ModuloFixture>::TearDown();
     }
     void Transcripcion(int Estado, const QJsonValue &Cuerpo) const
@@ -105,6 +106,7 @@ protected:
     static QJsonObject Texto(const QString &Texto) { return {{QStringLiteral("text"), Texto}}; }
     GuionEntrada guion;
     TComponent formulario;
+    std::function<std::unique_ptr<TEntradaDictado>()> microfono; // the program's own input
 };
 
 TEST_F(Dictado, TheTextIsAddedAsANewLineOfTheControlWithoutOneFinalPoint)
@@ -263,6 +265,23 @@ TEST_F(Dictado, F7OnAControlThatTakesNoTextDoesNothing)
     EjecutarGancho(QStringLiteral("ActivarDesactivarDictado"), nullptr, &boton);
     EXPECT_EQ(edit.Text(), QStringLiteral("hola"));
     EXPECT_TRUE(mensajes.Mostrados.isEmpty());
+}
+
+TEST_F(Dictado, WithoutAMicrophoneTheStartSaysWhyAndLeavesTheControlAsItWas)
+{
+    FabricaEntradaDictado() = microfono;
+    TEdit edit(&formulario, nullptr);
+    const QColor color = edit.Color();
+    ActivarDesactivarDictado(&edit);
+    if (GrabandoDictado()) {
+        ActivarDesactivarDictado(&edit);
+        GTEST_SKIP() << "this machine has a microphone";
+    }
+    EXPECT_EQ(mensajes.Lineas(), QStringList{"A:" + Aviso +
+                                             "No se pudo iniciar el microfono: No hay ningún dispositivo de entrada "
+                                             "de audio."});
+    EXPECT_EQ(edit.Color(), color);
+    EXPECT_FALSE(MarcaDictado().DictadoControlObjetivo);
 }
 
 // The start-up registration reaches this library from the tools below it.
