@@ -21,6 +21,8 @@
 #include <platform/os/Clock.h>
 #include <platform/rtl/Textos.h>
 #include <platform/ui/DBCtrls.h>
+#include <platform/ui/TForm.h>
+#include <platform/ui/VirtualKeys.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -253,17 +255,28 @@ TEST_F(Dictado, EveryFailureIsOneWarningWithNoRecordingOpenAndNoControlHighlight
 TEST_F(Dictado, F7OnAControlThatTakesNoTextDoesNothing)
 {
     RegistrarAsistente();
-    TButton boton(&formulario, nullptr);
-    EjecutarGancho(QStringLiteral("ActivarDesactivarDictado"), nullptr, &boton);
+    TForm form(nullptr);
+    auto *boton = new TButton(&form, &form);
+    auto *edit = new TEdit(&form, &form);
+    // F7 reaches dictation through the forms' standard keys, on the form's active control.
+    const auto f7 = [&form](TControl *Activo, TShiftState Shift = {}) {
+        form.SetActiveControl(Activo);
+        Word tecla = vk::VK_F7;
+        FormKeyDownStandard(&form, tecla, Shift);
+    };
+    f7(boton);
     EXPECT_FALSE(GrabandoDictado());
     EXPECT_TRUE(guion.Pasos.isEmpty());
-    EXPECT_NE(boton.Color(), ColorMarcaDictado);
+    EXPECT_NE(boton->Color(), ColorMarcaDictado);
+    f7(edit, TShiftState(ssCtrl));
+    EXPECT_FALSE(GrabandoDictado());
     // F7 on an edit starts, and a second F7 anywhere stops and writes into that edit.
-    TEdit edit(&formulario, nullptr);
-    EjecutarGancho(QStringLiteral("ActivarDesactivarDictado"), nullptr, &edit);
+    f7(edit);
     EXPECT_TRUE(GrabandoDictado());
-    EjecutarGancho(QStringLiteral("ActivarDesactivarDictado"), nullptr, &boton);
-    EXPECT_EQ(edit.Text(), QStringLiteral("hola"));
+    EXPECT_EQ(edit->Color(), ColorMarcaDictado);
+    f7(boton);
+    EXPECT_FALSE(GrabandoDictado());
+    EXPECT_EQ(edit->Text(), QStringLiteral("hola"));
     EXPECT_TRUE(mensajes.Mostrados.isEmpty());
 }
 
