@@ -1,6 +1,7 @@
 #include "Arranque.h"
 
 #include <edi/MDOdette.h>
+#include <genew/assistant/RegistroAsistente.h>
 #include <genew/configuracion/ConfiguracionPersonal.h>
 #include <genew/configuracion/RegistroConfiguracion.h>
 #include <genew/consultas/RegistroConsultas.h>
@@ -293,6 +294,7 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
     CrearFormulariosBusqueda();
     RegistrarCopiaRegistros();
     RegistrarDashboard();
+    RegistrarAsistente();
     servicio->Servicios().SetNivelCapturaIncidencias(P.NivelCapturaIncidencias);
     for (const QString &aviso : inicio.Avisos)
         servicio->ShowMessage(aviso);

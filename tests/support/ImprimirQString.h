@@ -8,3 +8,9 @@ inline void PrintTo(const QString &Texto, std::ostream *Salida)
 {
     *Salida << '"' << Texto.toStdString() << '"';
 }
+
+// And stream them into a failure's message (EXPECT_...() << texto).
+inline std::ostream &operator<<(std::ostream &Salida, const QString &Texto)
+{
+    return Salida << Texto.toStdString();
+}

@@ -15,6 +15,7 @@
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <platform/data/DataSource.h>
+#include <platform/rtl/ScopeGuard.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/Menus.h>
@@ -24,6 +25,8 @@
 #include <QFontDialog>
 
 namespace qvn {
+
+std::function<void()> LimpiarContextoIA;
 
 namespace {
 
@@ -587,7 +590,19 @@ void TfGENEPARA::EditTipoLetraListadosDblClick(TComponent *)
 
 void TfGENEPARA::pbLimpiar_ContextoClick(TComponent *)
 {
-    MensajeInformacion(QStringLiteral("El asistente de IA no está disponible en esta instalación."));
+    if (!LimpiarContextoIA) {
+        MensajeInformacion(QStringLiteral("El asistente de IA no está disponible en esta instalación."));
+        return;
+    }
+    QString respuesta = QStringLiteral("NO");
+    MensajeConfirmacion(
+        QStringLiteral("Esta acción limpiará todo el contexto de conversaciones de la IA. ¿Desea continuar?"),
+        QStringLiteral("NO"), respuesta);
+    if (respuesta == u"NO")
+        return;
+    SetCursor(Qt::WaitCursor);
+    const auto restaurar = OnScopeExit([this] { SetCursor(Qt::ArrowCursor); });
+    LimpiarContextoIA();
 }
 
 void TfGENEPARA::ConfigurarPlantilla(int NumeroPlantilla)

@@ -7,7 +7,14 @@
 
 #include <platform/ui/TForm.h>
 
+#include <functional>
+
 namespace qvn {
+
+// Deletes what this installation left on the assistant's service and empties
+// its local caches; the assistant sets it at start-up. Unset, the assistant is
+// not available.
+extern std::function<void()> LimpiarContextoIA;
 
 class TDataSource;
 class TDBComboBox;

@@ -762,7 +762,9 @@ void TfGENECSQL::pbIAGClick(TComponent *)
     SentenciaSQL->SetText(Respuesta);
     pbEditar->SetDown(false);
     ActivarModificacionDatos();
-    if (!Respuesta.trimmed().isEmpty())
+    // The model's words decide what the statement does: one that reads runs at
+    // once, one that would change data waits in the editor for the user's own "Ejecutar".
+    if (EsSentenciaConsulta(Respuesta))
         pbEjecutarClick(this);
 }
 

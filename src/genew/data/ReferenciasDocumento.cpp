@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 const QLatin1StringView Prefijos[] = {"OF:"_L1, "II:"_L1, "OT:"_L1, "UC:"_L1, "UE:"_L1, "UI:"_L1,
                                       "PP:"_L1, "RE:"_L1, "PC:"_L1, "AL:"_L1, "OE:"_L1, "RU:"_L1};
 
-bool Contiene(const QString &Texto, QLatin1StringView Prefijo)
+bool ContieneReferencia(const QString &Texto, QLatin1StringView Prefijo)
 {
     return Texto.contains(Prefijo, Qt::CaseSensitive);
 }
@@ -41,37 +41,37 @@ QString NumeroTrasPrefijo(const QString &Texto, std::initializer_list<QLatin1Str
 
 bool EsReferenciaOF(const QString &Texto)
 {
-    return Contiene(Texto, "OF:"_L1);
+    return ContieneReferencia(Texto, "OF:"_L1);
 }
 
 bool EsReferenciaPP(const QString &Texto)
 {
-    return Contiene(Texto, "PP:"_L1);
+    return ContieneReferencia(Texto, "PP:"_L1);
 }
 
 bool EsReferenciaII(const QString &Texto)
 {
-    return Contiene(Texto, "II:"_L1);
+    return ContieneReferencia(Texto, "II:"_L1);
 }
 
 bool EsReferenciaOT(const QString &Texto)
 {
-    return Contiene(Texto, "OT:"_L1);
+    return ContieneReferencia(Texto, "OT:"_L1);
 }
 
 bool EsReferenciaUC(const QString &Texto)
 {
-    return Contiene(Texto, "UC:"_L1);
+    return ContieneReferencia(Texto, "UC:"_L1);
 }
 
 bool EsReferenciaUE(const QString &Texto)
 {
-    return Contiene(Texto, "UE:"_L1);
+    return ContieneReferencia(Texto, "UE:"_L1);
 }
 
 bool EsReferenciaRU(const QString &Texto)
 {
-    return Contiene(Texto, "RU:"_L1);
+    return ContieneReferencia(Texto, "RU:"_L1);
 }
 
 bool EsCodigoSinPrefijo(const QString &Texto)
@@ -79,7 +79,7 @@ bool EsCodigoSinPrefijo(const QString &Texto)
     if (Texto.isEmpty())
         return false;
     for (QLatin1StringView prefijo : Prefijos)
-        if (Contiene(Texto, prefijo))
+        if (ContieneReferencia(Texto, prefijo))
             return false;
     return true;
 }

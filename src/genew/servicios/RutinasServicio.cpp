@@ -284,7 +284,7 @@ QString ConsultarIA(const QString &ArchivoAdjunto, const QString &Opciones)
         return {};
     }
     const QString origen = OrigenConsultaIA(Opciones);
-    const bool modal = origen == u"Origen:General";
+    const bool modal = origen != u"Origen:General";
     const QString respuesta = AbrirAsistenteIA(ArchivoAdjunto, origen, modal);
     return modal ? respuesta : QString();
 }

@@ -58,9 +58,10 @@ bool PedirFecha(const QString &Titulo, TDateTime &Fecha);
 bool AccesoIAPermitido(const QString &NivelAccesoIA, const QString &Opciones);
 // The origin text the assistant receives ("Origen:General" unless the options name another).
 QString OrigenConsultaIA(const QString &Opciones);
-// Opens the assistant: modal for the general origin (its answer is the
-// result), an MDI child otherwise (empty result). Refused with a message
-// below the access level.
+// Opens the assistant: the general question as a window of its own (empty
+// result at once); the grid, the report preview and the SQL tool wait for it
+// modally (its answer is the result), since they delete what they exported
+// for it when it returns. Refused with a message below the access level.
 QString ConsultarIA(const QString &ArchivoAdjunto, const QString &Opciones);
 // The assistant form itself (its subsystem is not built yet): the default
 // says that the assistant is not available and answers nothing.

@@ -94,12 +94,23 @@ TMediaPlayer::TMediaPlayer(TComponent *AOwner, QWidget *AParent)
         d_->buttons[i] = b;
     }
     row->addStretch();
-    QObject::connect(Button(btPlay), &QToolButton::clicked, this, [this] { Play(); });
-    QObject::connect(Button(btPause), &QToolButton::clicked, this, [this] { Pause(); });
-    QObject::connect(Button(btStop), &QToolButton::clicked, this, [this] { Stop(); });
-    QObject::connect(Button(btRecord), &QToolButton::clicked, this, [this] { StartRecording(); });
-    QObject::connect(Button(btEject), &QToolButton::clicked, this, [this] { Close(); });
+    Click(btPlay, &TMediaPlayer::Play);
+    Click(btPause, &TMediaPlayer::Pause);
+    Click(btStop, &TMediaPlayer::Stop);
+    Click(btRecord, &TMediaPlayer::StartRecording);
+    Click(btEject, &TMediaPlayer::Close);
     ShowButtons();
+}
+
+void TMediaPlayer::Click(TMPBtnType Kind, void (TMediaPlayer::*Action)())
+{
+    QObject::connect(Button(Kind), &QToolButton::clicked, this, [this, Kind, Action] {
+        bool hacer = true;
+        if (OnClick_)
+            OnClick_(this, Kind, hacer);
+        if (hacer)
+            (this->*Action)();
+    });
 }
 
 TMediaPlayer::~TMediaPlayer()

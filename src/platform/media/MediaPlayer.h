@@ -11,6 +11,7 @@
 
 #include <QFlags>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QToolButton;
@@ -48,6 +49,9 @@ enum class TMPModes
     mpOpen
 };
 
+// A button pressed: the form's handler runs first and may keep the player's own action from running.
+using TMPEvent = std::function<void(TComponent *Sender, TMPBtnType Button, bool &DoDefault)>;
+
 class TMediaPlayer : public TWidgetControl<QWidget>
 {
     QVN_PUBLISHED
@@ -81,12 +85,14 @@ public:
     void StartRecording();
     // Finishes a recording and copies the file under NombreArchivo.
     void Save(const QString &NombreArchivo);
+    QVN_EVENT(TMPEvent, OnClick)
 
 private:
     struct Private;
     void AutoEnableFor(TMPModes Mode);
     void ShowButtons();
     void FinishRecording();
+    void Click(TMPBtnType Kind, void (TMediaPlayer::*Action)());
 
     std::unique_ptr<Private> d_;
     bool autoEnable_ = true;

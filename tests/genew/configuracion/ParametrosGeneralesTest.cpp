@@ -189,6 +189,28 @@ TEST_F(Parametros, PlantillaConfiguradaSinBlancos)
         QStringLiteral("#,##0.0000 Precio,Tarifa,Coste"));
 }
 
+TEST_F(Parametros, LimpiarContextoPreguntaYSoloConSiBorra)
+{
+    Abrir();
+    const QString aviso = QStringLiteral("I:El asistente de IA no está disponible en esta instalación.");
+    form->pbLimpiar_ContextoClick(nullptr);
+    EXPECT_EQ(mensajes.Lineas(), QStringList{aviso});
+    int limpiezas = 0;
+    LimpiarContextoIA = [&limpiezas] { ++limpiezas; };
+    const auto restaurar = OnScopeExit([] { LimpiarContextoIA = nullptr; });
+    for (const QString &respuesta : {QStringLiteral("NO"), QStringLiteral("SI")}) {
+        mensajes.Mostrados.clear();
+        mensajes.Respuestas = {respuesta};
+        form->pbLimpiar_ContextoClick(nullptr);
+        ASSERT_EQ(mensajes.Mostrados.size(), 1);
+        EXPECT_EQ(
+            mensajes.Mostrados[0].Texto,
+            QStringLiteral("Esta acción limpiará todo el contexto de conversaciones de la IA. ¿Desea continuar?"));
+        EXPECT_EQ(mensajes.Mostrados[0].Defecto, QStringLiteral("NO"));
+    }
+    EXPECT_EQ(limpiezas, 1);
+}
+
 TEST_F(Parametros, SecretosCifradosEnmascaradosYLeidosEnClaro)
 {
     const QString smtp = QStringLiteral("s3creta-SMTP-7781");

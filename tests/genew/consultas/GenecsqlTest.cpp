@@ -712,6 +712,12 @@ TEST_F(Consultas, TheAssistantsStatementReplacesTheEditorAndRunsWithoutChanges)
     EXPECT_FALSE(F.pbEditar->Down());
     EXPECT_EQ(Rejilla(), "3");
     EXPECT_TRUE(F.DBGrid1->ReadOnly());
+    // A statement that would change data waits in the editor for the user's own "Ejecutar".
+    IA = [](const QString &) { return QStringLiteral("UPDATE PEDIDO SET Importe = 0"); };
+    F.pbIAG->Click();
+    EXPECT_EQ(F.SentenciaSQL->Text(), "UPDATE PEDIDO SET Importe = 0");
+    EXPECT_EQ(Rejilla(), "3");
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM PEDIDO WHERE Importe = 0").toInt(), 0);
     IA = Previa; // no assistant: an empty answer empties the editor and runs nothing
     F.pbIAG->Click();
     EXPECT_TRUE(F.SentenciaSQL->Text().isEmpty());

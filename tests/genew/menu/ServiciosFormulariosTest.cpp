@@ -133,12 +133,11 @@ TEST_F(ServiciosDeFormularios, ConsultarIAForEachLevelAndOrigin)
     };
     for (const Caso &c :
          {Caso{"Ninguno", "", nullptr, ""}, Caso{"Ninguno", "Origen:TQVNDBGrid", nullptr, ""},
-          Caso{"Consultas", "", nullptr, ""}, Caso{"Consultas", "Origen:TQVNDBGrid", "Origen:TQVNDBGrid", ""},
-          Caso{"Consultas", "Origen:TfGENEPREV", "Origen:TfGENEPREV", ""},
-          Caso{"Consultas", "Origen:GetTransactSQL(FullAccess)", nullptr, ""},
-          Caso{"Total", "", "Origen:General", "respuesta"},
-          Caso{"Total", "Origen:GetTransactSQL(FullAccess)", "Origen:GetTransactSQL(FullAccess)", ""},
-          Caso{"Total", "Origen:GetTransactSQL", "Origen:GetTransactSQL", ""}}) {
+          Caso{"Consultas", "", nullptr, ""}, Caso{"Consultas", "Origen:TQVNDBGrid", "Origen:TQVNDBGrid", "respuesta"},
+          Caso{"Consultas", "Origen:TfGENEPREV", "Origen:TfGENEPREV", "respuesta"},
+          Caso{"Consultas", "Origen:GetTransactSQL(FullAccess)", nullptr, ""}, Caso{"Total", "", "Origen:General", ""},
+          Caso{"Total", "Origen:GetTransactSQL(FullAccess)", "Origen:GetTransactSQL(FullAccess)", "respuesta"},
+          Caso{"Total", "Origen:GetTransactSQL", "Origen:GetTransactSQL", "respuesta"}}) {
         SCOPED_TRACE(std::string(c.nivel) + " " + c.opciones);
         abiertos.clear();
         mensajes.Mostrados.clear();
@@ -151,7 +150,8 @@ TEST_F(ServiciosDeFormularios, ConsultarIAForEachLevelAndOrigin)
         }
         ASSERT_EQ(abiertos.size(), 1u);
         EXPECT_EQ(abiertos[0].origen, QLatin1String(c.origen));
-        EXPECT_EQ(abiertos[0].modal, abiertos[0].origen == u"Origen:General");
+        // The callers that delete their exported file on return wait for the assistant.
+        EXPECT_EQ(abiertos[0].modal, abiertos[0].origen != u"Origen:General");
     }
     // The grid's question goes through the same rule.
     InstalarServiciosFormularios();
@@ -159,7 +159,7 @@ TEST_F(ServiciosDeFormularios, ConsultarIAForEachLevelAndOrigin)
     abiertos.clear();
     QString respuesta = QStringLiteral("x");
     OnPreguntarIA(QStringLiteral("rejilla.xlsx"), QStringLiteral("Origen:TQVNDBGrid"), respuesta);
-    EXPECT_EQ(respuesta, QString());
+    EXPECT_EQ(respuesta, QStringLiteral("respuesta"));
     EXPECT_EQ(abiertos.size(), 1u);
 }
 
