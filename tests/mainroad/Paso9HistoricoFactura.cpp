@@ -113,7 +113,7 @@ PASO_CAMINO(9, HistoricoFactura)
           QStringLiteral("21%"), QStringLiteral("18,90"), QStringLiteral("108,90"), QStringLiteral("DUPLICADO")})
         EXPECT_TRUE(texto.contains(esperado)) << esperado.toStdString() << " in:\n" << texto.toStdString();
     QString idTicketBAI, qrTicketBAI;
-    MDTicketBAI->SetTicketBAIValues(1001, idTicketBAI, qrTicketBAI);
+    MDTicketBAI->SetTicketBAIValues(1, idTicketBAI, qrTicketBAI);
     ASSERT_EQ(idTicketBAI.size(), 39);
     EXPECT_TRUE(texto.contains(idTicketBAI)) << idTicketBAI.toStdString() << " in:\n" << texto.toStdString();
     EXPECT_EQ(CodigosPaginaPDF(pdf, 1, Camino.Carpeta()), QStringList{QStringLiteral("QR-Code:") + qrTicketBAI});

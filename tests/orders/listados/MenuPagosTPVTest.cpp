@@ -86,7 +86,7 @@ TEST_F(MenuPagosTPV, FromItsMenuItemWithTheStandardKeys)
     form->Finalizado->SetChecked(true);
 
     tpv.Guion({{QStringLiteral("respuestas"),
-                QJsonArray{Respuesta(17, "12:30", "9990", "0000"), Respuesta(18, "11:00", "500", "0190")}}});
+                QJsonArray{Respuesta(17, "12:30", "10890", "0000"), Respuesta(18, "11:00", "500", "0190")}}});
     QTest::keyClick(form, Qt::Key_F9);
     EXPECT_EQ(tpv.Peticiones(), 1);
     EXPECT_EQ(Filas(*form), (QStringList{"17|Aprobada", "18|Finalizado"}))
