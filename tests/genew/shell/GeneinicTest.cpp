@@ -12,6 +12,7 @@
 
 #include <platform/base/Exception.h>
 #include <platform/sql/SqlEngine.h>
+#include <support/SegundoPuesto.h>
 #include <support/TempFolder.h>
 
 #include <QMdiArea>
@@ -335,13 +336,21 @@ TEST_F(Servicio, ExceptionInAClickHandlerIsShownAsItsTranslatedWarning)
     form->Free();
 }
 
+// An error message ends the engine for the rest of its process: the case runs
+// in a process of its own, this program started again as a second workstation.
 TEST_F(Servicio, ErrorMessageRollsBackOpenTransactionsAndRefusesLaterWrites)
 {
-    sql::Engine &engine = sql::Engine::Instance();
-    if (engine.Terminated())
-        GTEST_SKIP() << "an earlier error message of this process ended the engine; CTest runs each test alone";
     test::TempFolder folder;
-    engine.SetDataFolder(folder.Path());
+    test::SegundoPuesto puesto(QStringLiteral("Servicio.ErrorMessageEndsTheEngineOfItsProcess"), folder.Path());
+    EXPECT_EQ(puesto.Esperar(), 0);
+}
+
+TEST_F(Servicio, ErrorMessageEndsTheEngineOfItsProcess)
+{
+    SOLO_SEGUNDO_PUESTO();
+    sql::Engine &engine = sql::Engine::Instance();
+    ASSERT_FALSE(engine.Terminated());
+    engine.SetDataFolder(test::SegundoPuesto::Carpeta());
     engine.CreateDatabase("Empresa");
     auto connection = engine.Open("Empresa");
     connection->Execute("CREATE TABLE PEDIDO (NumeroPedido INT NOT NULL PRIMARY KEY)");
