@@ -20,7 +20,9 @@
 #include <sales/MDFacturacion.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QTest>
 #include <map>
 #include <sqlite3.h>
@@ -185,7 +187,17 @@ void TCamino::Escribir(QWidget *Control, const QString &Texto)
     QTest::keyClick(Control, Qt::Key_End);
     QTest::keyClick(Control, Qt::Key_Home, Qt::ShiftModifier);
     QTest::keyClick(Control, Qt::Key_Delete);
-    QTest::keyClicks(Control, Texto);
+    // QTest types ASCII only; any other character comes as the keyboard sends it, a key event with its text.
+    for (const QChar c : Texto) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(Control, char(c.unicode()));
+            continue;
+        }
+        QKeyEvent pulsar(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QKeyEvent soltar(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(Control, &pulsar);
+        QApplication::sendEvent(Control, &soltar);
+    }
 }
 
 void TCamino::EscribirCelda(QAbstractItemView *Vista, const QString &Texto)

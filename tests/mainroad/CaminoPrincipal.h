@@ -66,7 +66,7 @@ public:
 
     // A key through the form's key handler, as the keyboard delivers it.
     static void Tecla(TForm *Form, Word Tecla, TShiftState Shift = {});
-    // Focuses an edit and types into it in place of what it held (QTest types ASCII only).
+    // Focuses an edit and types into it in place of what it held.
     static void Escribir(QWidget *Control, const QString &Texto);
     // Types into the grid's current cell and leaves it with Tab.
     static void EscribirCelda(QAbstractItemView *Vista, const QString &Texto);

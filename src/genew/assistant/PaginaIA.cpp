@@ -161,7 +161,11 @@ QString MarcasPreguntaATexto(const QString &Markdown)
     static const QRegularExpression marca(
         QStringLiteral("^### <div class=\"ai-question\" data-question-id=\"(question-\\d+)\">(.*)</div>[ \\t\\r]*$"),
         QRegularExpression::MultilineOption);
+    // The dataset marker the program writes before a query's toggle is bold text of its own.
+    static const QRegularExpression conjunto(QStringLiteral("^<b>(Id dataset: @\\d+)</b>"),
+                                             QRegularExpression::MultilineOption);
     QString texto = Markdown;
+    texto.replace(conjunto, QStringLiteral("**\\1**"));
     return texto.replace(marca, QStringLiteral("### ") + InicioPregunta + QStringLiteral("\\1]]\\2") + FinPregunta);
 }
 

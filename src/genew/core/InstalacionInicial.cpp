@@ -43,11 +43,14 @@ QStringList CopiarArchivosLaterales(const QString &CarpetaEstructuras, const QSt
     QStringList Copiados;
     if (CarpetaEstructuras.isEmpty())
         return Copiados;
-    for (const QString &Nombre : {QStringLiteral("FORGKEYS.TXT"), QStringLiteral("QVNWIN.MAP")}) {
+    for (const QString &Nombre :
+         {QStringLiteral("FORGKEYS.TXT"), QStringLiteral("QVNWIN.MAP"), QStringLiteral("IA/AskAIPrompt.md"),
+          QStringLiteral("IA/IAHTMLTemplate.html"), QStringLiteral("IA/Database.txt"),
+          QStringLiteral("IA/Forgkeys.txt"), QStringLiteral("IA/DBFuncs.txt")}) {
         const QString Origen = QDir(CarpetaEstructuras).filePath(Nombre);
-        const QString Destino = QDir(DirectorioTrabajo).filePath(Nombre);
+        const QString Destino = QDir(DirectorioTrabajo).filePath(QFileInfo(Nombre).fileName());
         if (QFileInfo::exists(Origen) && !QFileInfo::exists(Destino) && QFile::copy(Origen, Destino))
-            Copiados << Nombre;
+            Copiados << QFileInfo(Nombre).fileName();
     }
     return Copiados;
 }

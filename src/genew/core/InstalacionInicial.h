@@ -53,8 +53,9 @@ QList<ValorINI> ValoresInstalacionInicial(const QString &ArchivoINI, const QStri
 // empty in the user's and the general section.
 QList<ValorINI> ValoresInterfazPrimeraEjecucion();
 
-// Copies the installation's side maps into the working folder where they are
-// missing; returns the names copied.
+// Copies the installation's side maps and the assistant's files into the
+// working folder where they are missing (a user's own copy stays); returns
+// the names copied.
 QStringList CopiarArchivosLaterales(const QString &CarpetaEstructuras, const QString &DirectorioTrabajo);
 
 // Writes each value whose key reads empty; returns how many were written.

@@ -1,5 +1,7 @@
 #include "Application.h"
 
+#include <unistd.h>
+
 #include <platform/base/Exception.h>
 
 #include <QKeyEvent>
@@ -269,7 +271,22 @@ void TScreen::SetCursor(int Value)
     }
 }
 
-TGuardedApplication::TGuardedApplication(int &argc, char **argv) : QApplication(argc, argv)
+namespace {
+
+// Chromium, which shows the assistant's pages, needs contexts shared before
+// the application exists; run as root (containers, CI) it starts only
+// without its own sandbox.
+int &PrepararNavegadorWeb(int &argc)
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    return argc;
+}
+
+} // namespace
+
+TGuardedApplication::TGuardedApplication(int &argc, char **argv) : QApplication(PrepararNavegadorWeb(argc), argv)
 {}
 
 bool TGuardedApplication::notify(QObject *receiver, QEvent *event)

@@ -64,7 +64,8 @@ TEST(ConsultasIA, OnlyOneReadingStatementRunsAndNothingTheModelWritesChangesData
           QStringLiteral("WITH M AS (SELECT 1 AS A) DELETE FROM MONEDA"), QStringLiteral("DROP TABLE MONEDA"),
           QStringLiteral("  insert into MONEDA (Codigo) values (3)")}) {
         EXPECT_TRUE(EjecutarConsultaIA(escritura).startsWith(QLatin1String("Error"))) << escritura;
-        EXPECT_EQ(datos.EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM MONEDA WHERE Descripcion <> 'x'")).toInt(), 2)
+        EXPECT_EQ(datos.EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM MONEDA WHERE Descripcion <> 'x'")).toInt(),
+                  2)
             << escritura;
     }
     EXPECT_TRUE(datos.mensajes.Mostrados.isEmpty());

@@ -10,6 +10,7 @@
 #include <genew/assistant/Dictado.h>
 #include <genew/assistant/RegistroAsistente.h>
 #include <genew/configuracion/Genepara.h>
+#include <genew/consultas/Genecsql.h>
 #include <genew/data/ParametrosAplicacion.h>
 #include <genew/db/QVNTable.h>
 #include <genew/documentacion/Genedoce.h>
@@ -301,13 +302,13 @@ TEST_F(Dictado, WithoutAMicrophoneTheStartSaysWhyAndLeavesTheControlAsItWas)
 TEST_F(Dictado, TheStartUpFillsTheHooksOfTheToolsBelow)
 {
     RegistrarAsistente();
-    // The warm-up names the context files installed beside the program.
+    // The warm-up names the context files installed in the working folder.
     TempFolder programa;
     programa.Write(QStringLiteral("Database.txt"), "PEDIDO/C/1/NumeroPedido");
-    const QString directorio = ParametrosAplicacion.DirectorioAplicacion;
-    ParametrosAplicacion.DirectorioAplicacion = programa.Path() + u'/';
+    const QString directorio = ParametrosAplicacion.DirectorioTrabajo;
+    ParametrosAplicacion.DirectorioTrabajo = programa.Path() + u'/';
     GanchosArranque().WarmUpCoreVectorStore(Clave, QStringLiteral("gpt-prueba"), {QStringLiteral("Database.txt")});
-    ParametrosAplicacion.DirectorioAplicacion = directorio;
+    ParametrosAplicacion.DirectorioTrabajo = directorio;
     const QList<QJsonObject> subidas = servidor.PeticionesA(QStringLiteral("POST /v1/files"));
     ASSERT_EQ(subidas.size(), 1);
     EXPECT_EQ(subidas[0].value("partes").toArray()[1].toObject().value("archivo").toString(), "Database.txt");
@@ -322,6 +323,7 @@ TEST_F(Dictado, TheStartUpFillsTheHooksOfTheToolsBelow)
               (QStringList{"DELETE /v1/files/file-1", "DELETE /v1/vector_stores/vs_1"}));
     EXPECT_FALSE(QFile::exists(TOpenAIClient::StoreCacheFileName()));
     EXPECT_TRUE(GanchosDocumentacion().AbrirGrabadoraAudio);
+    EXPECT_TRUE(GanchosConsultasSQL().ConsultarIA);
     LimpiarContextoIA = nullptr;
     GanchosArranque().WarmUpCoreVectorStore = nullptr;
     GanchosDocumentacion().AbrirGrabadoraAudio = nullptr;

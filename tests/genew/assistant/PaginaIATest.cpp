@@ -76,7 +76,11 @@ TEST(PaginaIA, AQueryToggleHoldsTheFormattedQueryEscaped)
             QStringLiteral(">SELECT &#39;&lt;b&gt;&#39; AS X FROM PEDIDO WHERE A = &quot;1&quot;</pre></div>")))
             << html;
         EXPECT_TRUE(html.contains(QStringLiteral("Mostrar SQL")));
+        // The program's own dataset marker is bold, not text.
+        EXPECT_TRUE(html.contains(QStringLiteral("<strong>Id dataset: @1</strong>"))) << html;
     }
+    // In the model's words the same tags stay text.
+    EXPECT_TRUE(Html(QStringLiteral("Mira <b>Id dataset: @1</b>")).contains("&lt;b&gt;Id dataset: @1&lt;/b&gt;"));
 }
 
 class GeocodificadorIA : public EntornoIA<>

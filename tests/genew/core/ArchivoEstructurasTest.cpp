@@ -5,8 +5,8 @@
 #include <genew/core/MapasServicio.h>
 #include <genew/core/ScriptTabla.h>
 
-#include <support/ImprimirQString.h>
 #include "ParametrosPrueba.h"
+#include <support/ImprimirQString.h>
 #include <support/TempFolder.h>
 
 #include <QDir>
@@ -129,6 +129,10 @@ TEST(ArchivoEstructuras, InstalledSideMapsLoadAndCopyIntoTheWorkingFolder)
 
     qvn::test::TempFolder trabajo;
     trabajo.Write("QVNWIN.MAP", "#define propio 1");
-    EXPECT_EQ(CopiarArchivosLaterales(CarpetaInstalacion(), trabajo.Path()), QStringList{"FORGKEYS.TXT"});
+    trabajo.Write("AskAIPrompt.md", "propias");
+    EXPECT_EQ(CopiarArchivosLaterales(CarpetaInstalacion(), trabajo.Path()),
+              (QStringList{"FORGKEYS.TXT", "IAHTMLTemplate.html", "Database.txt", "Forgkeys.txt", "DBFuncs.txt"}));
     EXPECT_EQ(trabajo.Read("QVNWIN.MAP"), "#define propio 1");
+    EXPECT_EQ(trabajo.Read("AskAIPrompt.md"), "propias");
+    EXPECT_TRUE(trabajo.Read("IAHTMLTemplate.html").contains("{{BODY_HTML}}"));
 }
