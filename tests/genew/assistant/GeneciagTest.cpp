@@ -8,7 +8,9 @@
 #include <support/datos/ModuloFixture.h>
 
 #include <genew/assistant/Geneciag.h>
+#include <genew/assistant/NavegadorIA.h>
 #include <genew/data/ParametrosAplicacion.h>
+#include <genew/modulo/ModuloDatos.h>
 #include <platform/rtl/Textos.h>
 #include <platform/ui/VirtualKeys.h>
 
@@ -97,6 +99,19 @@ TEST_F(Geneciag, ADatabaseQuestionIsAnsweredInTheWindowAndClosingWaitsForIt)
     const QJsonObject pregunta = Cuerpo(servidor.PeticionesA(QStringLiteral("POST /v1/responses")).value(0));
     EXPECT_EQ(pregunta.value("instructions").toString(), "Responde en español.");
     EXPECT_EQ(servidor.PeticionesA(QStringLiteral("POST /v1/files")).size(), 3);
+    // The information page counts the question's two calls.
+    EXPECT_TRUE(form->EdgeBrowserInformacion->Html().contains("Coste de las preguntas de la sesión actual"));
+    EXPECT_TRUE(form->EdgeBrowserInformacion->Html().contains("<td>¿Cuántas monedas hay?</td>"));
+
+    // The page saved as PDF where the dialog says.
+    const QString pdf = trabajo.File(QStringLiteral("conversacion.pdf"));
+    TModuloDatos::DialogosArchivo().Guardar = [&pdf](const QString &, const QString &, const QString &) { return pdf; };
+    form->pbPDFClick(form->pbPDF);
+    ASSERT_TRUE(Esperar([&] { return form->StatusBar1->SimpleText() != "Generando el archivo PDF..."; }));
+    TModuloDatos::DialogosArchivo() = {};
+    EXPECT_EQ(form->StatusBar1->SimpleText(), "El archivo PDF se ha generado correctamente.");
+    EXPECT_TRUE(trabajo.Read(QStringLiteral("conversacion.pdf")).startsWith("%PDF"));
+
     form->Close();
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->Answer, QString());
