@@ -72,6 +72,11 @@ TMDOdette::TMDOdette(TComponent *AOwner) : TDataModule(AOwner)
         TField *clave = DataSet->FindField(QStringLiteral("ClaveAccesoGAIANET"));
         if (clave && !clave->AsString().isEmpty() && !EsSecretoCifrado(clave->AsString()))
             clave->SetAsString(CifrarSecretoInstalacion(clave->AsString()));
+        if (TField *cfg = DataSet->FindField(QStringLiteral("CfgEDI"))) {
+            QString texto = cfg->AsString();
+            if (CifrarClavesCfgEDI(texto))
+                cfg->SetAsString(texto);
+        }
     });
     FirmadorFacturae = [](const QString &Archivo, const QString &Huella, QString &Msg) {
         const TPoliticaFirma publicada = TbcFacturaE::PoliticaFacturae();

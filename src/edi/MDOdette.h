@@ -1,5 +1,8 @@
 // The EDI data module (global instance MDOdette): the EDI parameters
-// (PARAODET) and the Facturae writer, which turns one issued invoice into a
+// (PARAODET), the translator configurations (CFGEDI) and the customers' EDI
+// settings (CLIENTE.CadenaConexionEDI) with their lookups, the inbound
+// message store (DELINS, LDELINS) and its readers, the customer orders made
+// from stored messages, and the Facturae writer, which turns one issued invoice into a
 // Facturae 3.2, 3.2.1 or 3.2.2 document, checks 3.2.1 and 3.2.2 documents
 // against the published schema of the "XSD" folder before they are signed,
 // saves it where the user chooses and has it signed beside it (the name up
@@ -9,6 +12,7 @@
 #pragma once
 
 #include <platform/base/TDataModule.h>
+#include <platform/rtl/DateTime.h>
 #include <platform/rtl/Decimal.h>
 
 #include <functional>
@@ -16,6 +20,19 @@
 namespace qvn {
 
 class TQVNTable;
+class TLecturaMensajesEDI;
+
+// One requested delivery as a reader hands it to the message store.
+struct TLineaMensajeEDI
+{
+    QString NombreFicheroMensaje, NumeroMensaje, CodigoCliente, FormatoMensaje, PuntoDescarga, SuPedido,
+        CodigoAlternativo, CodigoEAN;
+    QString TipoEntrega, SituacionPrograma; // the message's one-digit codes
+    QString CantidadTotalSuministrada;
+    TDateTime FechaMensaje, FechaEntrega, FechaUltimoAlbaran;
+    int UltimoAlbaran = 0;
+    Decimal Cantidad, CantidadUltimoAlbaran, Precio;
+};
 
 class TMDOdette : public TDataModule
 {
@@ -26,9 +43,74 @@ public:
 
     // PARAODET: ContadorEtiquetas, DireccionProveedor. The platform's access
     // key is stored encrypted: a post encrypts one typed or left in the clear.
+    // PARAODET.CfgEDI: the sections of the mailbox providers, whose
+    // ClaveAcceso a post encrypts in each section.
     TQVNTable *Parametros = nullptr;
     bool MetodoExtImplementado(const QString &NombreMetodo) const;
 
+    // Configuration lookups. None reports: a missing customer, key,
+    // configuration or section gives "". Values from files are bound.
+    // The CFGEDI.Codigo serving a customer (code, else tax identifier, else
+    // the identifier in the file name's third "_" part) for TipoMensaje
+    // "Pedidos", "RespuestaPedidos", "Expediciones" or "Facturas"; NexMart
+    // files take the company's [NEXMART] section.
+    QString GetCodigoConfiguracionEDI(const QString &FullPathFicheroMensaje, const QString &TipoMensaje,
+                                      const QString &NormaMensaje, const QString &CodigoCliente,
+                                      const QString &CIFCliente);
+    // The message type of the first UNH segment ("ORDERS"); "" without one.
+    static QString GetFormatoMensajePedidosEDIFACT(const QString &FullPathFicheroMensaje);
+    // The transaction set of the first ST segment ("850"); "" without one.
+    static QString GetFormatoMensajePedidosX12(const QString &FullPathFicheroMensaje);
+    QString GetNormaEDIConfigClienteExpediciones(int CodigoCliente);
+    QString GetNormaEDIConfigClienteFacturas(int CodigoCliente);
+    QString GetNormaEDIConfigClienteRespuestaPedidos(int CodigoCliente);
+    // The sender of a message from the supplier code it gives the company and
+    // its unloading point; a mailbox number matches a whole settings line.
+    QString GetCodigoClienteEDI(const QString &SuProveedor, const QString &PuntoDescarga);
+    bool TieneConexionEDICOM();
+    bool TieneConexionEDIVERSA();
+    bool TieneConexionNEXMART();
+    // A provider's section of PARAODET.CfgEDI ("EDICOM", "EDIVERSA",
+    // "NEXMART", matched in capitals) with its ClaveAcceso in the clear.
+    QString SeccionCfgEDI(const QString &Seccion);
+
+    // The message store. The syntax of a file: "EDIFACT", "VDA", "XML",
+    // "NexMart", "X12" or "DESCONOCIDO".
+    static QString GetNormaEDIConfigClientePedidos(const QString &NombreFicheroMensaje);
+    // Imports one file with one translator configuration for one customer:
+    // the numbers stored, CR LF separated; "" when nothing was stored. Each
+    // message is stored whole or not at all.
+    QString ImportarMensaje(const QString &CodigoConfiguracionEDI, const QString &NombreFicheroMensaje,
+                            const QString &CodigoCliente);
+    // The number to store a message under: asks when it is stored already
+    // ("SI": number/01, /02, ...; otherwise the stored one is deleted).
+    QString ComprobarNumeroMensajeOcupado(const QString &NumeroMensaje);
+    void GrabarCabeceraDELINS(const QString &NumeroMensaje, const QString &CodigoCliente, TDateTime FechaMensaje,
+                              const QString &TipoMensaje);
+    void GrabarLineaDELINS(const TLineaMensajeEDI &Linea);
+    void AgregaOtrosDatosDELINS(const QString &NumeroMensaje, const QString &NombreCampo, const QString &Valor);
+    // Moves a processed file from the received folder to the processed one.
+    void AsignarEstadoMensajeDELINSDELFOR(const QString &NombreFicheroTexto);
+
+    // The readers, each for one syntax (ImportarMensaje chooses).
+    QString ImportarMensajeEDIFACT(const QString &CodigoConfiguracionEDI, const QString &NombreFicheroMensaje,
+                                   const QString &CodigoCliente);
+    // The fixed header summary of an ODETTE DELINS or EDIFACT DELFOR file.
+    void DatosCabeceraDELINSDELFOR(const QString &NombreFicheroTexto, QString &NumerosMensaje, QString &FechasMensaje,
+                                   QString &FormatoMensaje, QString &SuProveedorMensaje, QString &CodigoCliente,
+                                   QString &NombreCliente, QString &ClienteMensaje, QString &NumeroBuzonOrigen);
+
+private:
+    // The mapping of a configuration (CFGEDI.Instrucciones).
+    static QString InstruccionesCFGEDI(const QString &CodigoConfiguracionEDI);
+    // Each section's ClaveAcceso left in the clear encrypted in place; true
+    // when the text changed.
+    static bool CifrarClavesCfgEDI(QString &CfgEDI);
+    // The readings behind the readers, within their message transactions.
+    void LeerEDIFACT(TLecturaMensajesEDI &Lectura, const QString &CodigoConfiguracionEDI,
+                     const QString &NombreFicheroMensaje, const QString &CodigoCliente);
+
+public:
     // The path of the save dialog once it closes (the proposed one when
     // cancelled); empty when the generation stopped before it.
     QString GenerarFacturae(int NumeroFactura, const QString &OficinaContable, const QString &OrganoGestor,

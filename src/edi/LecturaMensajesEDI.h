@@ -1,0 +1,67 @@
+// What every message reader shares while it reads one file: the messages it
+// stores, each begun by its number (with the duplicate question and the
+// deletion the answer asks for) and committed whole when the next message
+// begins or the file ends; an error in between undoes the message in course.
+#pragma once
+
+#include "MDOdette.h"
+
+#include <genew/core/Transacciones.h>
+
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <optional>
+#include <span>
+
+namespace qvn {
+
+class TLecturaMensajesEDI
+{
+public:
+    // Opens the progress window with Titulo.
+    TLecturaMensajesEDI(TMDOdette &Modulo, const QString &Titulo);
+    // Undoes the message in course unless Terminar ran; closes the window.
+    ~TLecturaMensajesEDI();
+    TLecturaMensajesEDI(const TLecturaMensajesEDI &) = delete;
+    TLecturaMensajesEDI &operator=(const TLecturaMensajesEDI &) = delete;
+
+    // Commits the message in course and begins the one read: the number to
+    // store it under (ComprobarNumeroMensajeOcupado).
+    QString Empezar(const QString &NumeroLeido);
+    // Stores one line of the message in course.
+    void Grabar(const TLineaMensajeEDI &Linea);
+    // Stores a figure in the header of the message in course.
+    void OtrosDatos(const QString &NumeroMensaje, const QString &Nombre, const QString &Valor);
+    // Runs the reading, then commits the last message: the numbers stored,
+    // CR LF separated; with none, AvisoSinLineas is shown and "" comes back.
+    // An error that stops the reading is shown and undoes the message in
+    // course; the messages committed before it stay.
+    QString Leer(const std::function<void()> &Lectura, const QString &AvisoSinLineas);
+
+private:
+    void Confirmar();
+
+    TMDOdette &modulo_;
+    std::optional<TTransaccion> transaccion_;
+    QString numero_;
+    bool conLineas_ = false;
+    QStringList almacenados_;
+};
+
+// A footer's last delivery (note, date, quantity) on the lines of the
+// message in course with the article's customer code and an older note; a
+// failure leaves them as they were.
+void ActualizarUltimoAlbaranEDI(const TLineaMensajeEDI &Linea);
+
+// Inserts a line of LDELINS numbered after the message's highest, with the
+// values that are valid (the others keep the columns' defaults); a number
+// another workstation took is taken again a few times; a refused insert is
+// told ("Error grabando la linea ...") and the reading goes on.
+void InsertarLineaDELINS(const QString &NumeroMensaje, std::span<const std::pair<const char *, QVariant>> Valores);
+
+// The message's delivery type and schedule status from their one-digit codes.
+QString TipoEntregaEDI(const QString &Codigo);
+QString SituacionProgramaEDI(const QString &Codigo);
+
+} // namespace qvn

@@ -1,0 +1,97 @@
+// A company that receives EDI messages: customer 1 (supplier code "PROV1",
+// delivery point "P1", operational point "OP1") buys article A under its code
+// "C-A"; customer 2 has settings without a closed-order configuration; the
+// EDI and warehouse modules on the company connection; message files are
+// written to the test's folder.
+#pragma once
+
+#include <support/ImprimirQString.h>
+#include <support/datos/ModuloFixture.h>
+
+#include <edi/MDOdette.h>
+#include <warehouse/MDAlmacen.h>
+#include <warehouse/RegistroAlmacen.h>
+
+#include <QFile>
+
+namespace qvn::test {
+
+class EDIFixture : public ModuloFixture
+{
+protected:
+    void SetUp() override
+    {
+        ModuloFixture::SetUp();
+        ASSERT_TRUE(
+            EmpresaConTablas({QStringLiteral("PARAODET"), QStringLiteral("CFGEDI"), QStringLiteral("CLIENTE"),
+                              QStringLiteral("DIRCCION"), QStringLiteral("ARTICULO"), QStringLiteral("CLIEARTI"),
+                              QStringLiteral("DELINS"), QStringLiteral("LDELINS")}));
+        Empresa("INSERT INTO CLIENTE (Codigo, Nombre, CIF, CodigoProveedor, CadenaConexionEDI) VALUES "
+                "(1, 'Cliente Uno', 'B11111111', 'PROV1', ?), (2, 'Cliente Dos', 'B00000000', 'PROV2', ?)",
+                {QStringLiteral("CodigoConfigEDIPedidosAbiertos=ABI\r\nCodigoConfigEDIPedidosCerrados=CER\r\n"
+                                "NumeroBuzonPVA=8400001"),
+                 QStringLiteral("CodigoConfigEDIPedidosAbiertos=ABI2")});
+        Empresa("INSERT INTO DIRCCION (CodigoCliente, Tipo, CodigoDireccion, Nombre, PuntoOperacional) VALUES "
+                "(1, 'Envio', 'P1', 'Planta Uno', 'OP1')");
+        Empresa("INSERT INTO ARTICULO (Codigo, Descripcion) VALUES ('A', 'Articulo A'), ('B', 'Articulo B')");
+        Empresa("INSERT INTO CLIEARTI (CodigoCliente, CodigoArticulo, CodigoAlternativo) VALUES (1, 'A', 'C-A'), "
+                "(1, 'B', 'C-B')");
+        Modulo();
+        RegistrarModulosAlmacen();
+        almacen = std::make_unique<TMDAlmacen>();
+        odette = std::make_unique<TMDOdette>();
+        mensajes.Mostrados.clear();
+    }
+    void TearDown() override
+    {
+        odette.reset();
+        almacen.reset();
+        ModuloFixture::TearDown();
+    }
+
+    // A message file of the test's folder with this text (Windows-1252 when Latin1).
+    QString Archivo(const QString &Nombre, const QByteArray &Texto)
+    {
+        const QString ruta = Carpeta() + u'/' + Nombre;
+        QFile archivo(ruta);
+        EXPECT_TRUE(archivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        archivo.write(Texto);
+        return ruta;
+    }
+    void Configuracion(const QString &Codigo, const QString &Tipo, const QString &Formato, const QString &Instrucciones)
+    {
+        Empresa("INSERT INTO CFGEDI (Codigo, TipoMensaje, FormatoMensaje, Instrucciones) VALUES (?, ?, ?, ?)",
+                {Codigo, Tipo, Formato, Instrucciones});
+    }
+    // The rows of a statement on the company database, each as its columns
+    // joined by "|" (numbers without trailing zeros, days as yyyy-MM-dd).
+    QStringList Filas(const QString &Sentencia)
+    {
+        QStringList filas;
+        auto consulta = database->Conexion()->Prepare(Sentencia);
+        consulta->Execute();
+        while (consulta->Next()) {
+            QStringList columnas;
+            for (int i = 0; i < consulta->ColumnCount(); ++i) {
+                const QVariant v = consulta->Value(i);
+                if (v.typeId() == QMetaType::QDateTime) {
+                    columnas << v.toDateTime().toString(QStringLiteral("yyyy-MM-dd"));
+                    continue;
+                }
+                if (v.typeId() == QMetaType::QString && v.toString().endsWith(QLatin1String(" 00:00:00.000"))) {
+                    columnas << v.toString().left(10);
+                    continue;
+                }
+                const auto numero = v.typeId() == QMetaType::QString ? std::nullopt : Decimal::FromVariant(v);
+                columnas << (numero ? numero->Normalized().ToString() : v.toString());
+            }
+            filas << columnas.join(u'|');
+        }
+        return filas;
+    }
+
+    std::unique_ptr<TMDAlmacen> almacen;
+    std::unique_ptr<TMDOdette> odette;
+};
+
+} // namespace qvn::test
