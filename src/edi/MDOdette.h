@@ -21,6 +21,15 @@ namespace qvn {
 
 class TQVNTable;
 class TLecturaMensajesEDI;
+struct TClaveMapeo;
+struct TUnidadEDI;
+
+// The header values of a message file as the preview shows them.
+struct TCabeceraMensajeEDI
+{
+    QString NumerosMensaje, FechasMensaje; // CR LF separated, in file order; dates as short dates
+    QString FormatoMensaje, SuProveedorMensaje, CodigoCliente, NombreCliente;
+};
 
 // One requested delivery as a reader hands it to the message store.
 struct TLineaMensajeEDI
@@ -100,12 +109,30 @@ public:
                                    QString &FormatoMensaje, QString &SuProveedorMensaje, QString &CodigoCliente,
                                    QString &NombreCliente, QString &ClienteMensaje, QString &NumeroBuzonOrigen);
 
+    // The header preview of a file, read with the configuration's mapping
+    // by the reader its kind and format choose; nothing is stored. An
+    // unknown pair, an unreadable file or mapping are told and give nothing.
+    TCabeceraMensajeEDI MostrarMensaje(const QString &CodigoConfiguracionEDI, const QString &NombreFicheroMensaje);
+    TCabeceraMensajeEDI MostrarMensajeEDIFACT(const QString &CodigoConfiguracionEDI,
+                                              const QString &NombreFicheroMensaje);
+    TCabeceraMensajeEDI MostrarMensajeX12(const QString &CodigoConfiguracionEDI, const QString &NombreFicheroMensaje);
+    TCabeceraMensajeEDI MostrarMensajeVDA(const QString &CodigoConfiguracionEDI, const QString &NombreFicheroMensaje);
+    TCabeceraMensajeEDI MostrarMensajeXML(const QString &CodigoConfiguracionEDI, const QString &NombreFicheroMensaje);
+    TCabeceraMensajeEDI MostrarMensajeNexMart(const QString &CodigoConfiguracionEDI,
+                                              const QString &NombreFicheroMensaje);
+
 private:
     // The mapping of a configuration (CFGEDI.Instrucciones).
     static QString InstruccionesCFGEDI(const QString &CodigoConfiguracionEDI);
     // Each section's ClaveAcceso left in the clear encrypted in place; true
     // when the text changed.
     static bool CifrarClavesCfgEDI(QString &CfgEDI);
+    // The header keys of a mapping over a file's units, and its customer.
+    TCabeceraMensajeEDI CabeceraPorMapeo(const QList<TUnidadEDI> &Unidades, const QString &CodigoConfiguracionEDI,
+                                         const std::function<QString(const TUnidadEDI &, const TClaveMapeo &)> &Valor,
+                                         bool NexMart);
+    // The customer of a previewed header from a supplier code and unloading point.
+    void ClienteCabeceraEDI(TCabeceraMensajeEDI &Cabecera, const QString &SuProveedor, const QString &PuntoDescarga);
     // The readings behind the readers, within their message transactions.
     void LeerEDIFACT(TLecturaMensajesEDI &Lectura, const QString &CodigoConfiguracionEDI,
                      const QString &NombreFicheroMensaje, const QString &CodigoCliente);

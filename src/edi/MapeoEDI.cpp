@@ -1,10 +1,12 @@
 #include "MapeoEDI.h"
 
+#include <genew/data/ConsultaXML.h>
 #include <genew/data/Funciones.h>
 #include <platform/os/TextEncoding.h>
 #include <platform/rtl/Exceptions.h>
 
 #include <QFile>
+#include <QXmlStreamReader>
 
 namespace qvn {
 
@@ -137,6 +139,17 @@ QString LeerArchivoMensajeEDI(const QString &NombreArchivo)
     return DecodeUtf8OrWindows1252(archivo.readAll());
 }
 
+QString LeerXMLMensajeEDI(const QString &NombreArchivo)
+{
+    const QString texto = LeerArchivoMensajeEDI(NombreArchivo);
+    QXmlStreamReader lector(texto);
+    while (!lector.atEnd() && lector.readNext() != QXmlStreamReader::StartElement)
+        if (lector.tokenType() == QXmlStreamReader::DTD)
+            throw EConvertError(QStringLiteral("¡El mensaje ") + NombreArchivo +
+                                QStringLiteral(" declara un tipo de documento (DTD) y no se lee!"));
+    return texto;
+}
+
 QStringList LineasMensajeEDI(const QString &Texto)
 {
     return LineasDeTexto(Texto);
@@ -246,6 +259,21 @@ void AplicarMapeoEDI(const QList<TUnidadEDI> &Unidades, const QList<TClaveMapeo>
 QString ValorElementoEDI(const TUnidadEDI &Unidad, const TClaveMapeo &Clave)
 {
     return Unidad.Valor(Clave.Posicion(0), Clave.Posicion(1));
+}
+
+QString ValorCaracteresEDI(const TUnidadEDI &Unidad, const TClaveMapeo &Clave)
+{
+    return Unidad.Caracteres(Clave.Posicion(0), Clave.Posicion(1));
+}
+
+QString ValorCampoEDI(const TUnidadEDI &Unidad, const TClaveMapeo &Clave)
+{
+    return Unidad.Valor(Clave.Posicion(0), 1);
+}
+
+QString ValorXMLEDI(const QString &Texto, const QString &Elemento, const QString &Atributo)
+{
+    return GetValorAtributoXML({}, Texto, Elemento, Atributo.isEmpty() ? QStringLiteral("Texto") : Atributo, {}, {}, 0);
 }
 
 } // namespace qvn

@@ -68,6 +68,10 @@ struct TUnidadEDI
 // A message file's text, UTF-8 or else Windows-1252; raises EInOutError when
 // it cannot be read.
 QString LeerArchivoMensajeEDI(const QString &NombreArchivo);
+// An XML message's text. A document with a document type declaration (and
+// so with entities of its own or fetched from outside) is refused with
+// EConvertError: no message needs one.
+QString LeerXMLMensajeEDI(const QString &NombreArchivo);
 // Lines as the readers take them (CR LF or LF).
 QStringList LineasMensajeEDI(const QString &Texto);
 
@@ -91,5 +95,12 @@ void AplicarMapeoEDI(const QList<TUnidadEDI> &Unidades, const QList<TClaveMapeo>
                      const std::function<void(const TUnidadEDI &, const TClaveMapeo &, const QString &)> &Accion);
 // The value of a Tag.Element.Component location (EDIFACT, X12).
 QString ValorElementoEDI(const TUnidadEDI &Unidad, const TClaveMapeo &Clave);
+// The value of a Tag.Start.Length location (VDA).
+QString ValorCaracteresEDI(const TUnidadEDI &Unidad, const TClaveMapeo &Clave);
+// The value of a Tag.Field location (NexMart).
+QString ValorCampoEDI(const TUnidadEDI &Unidad, const TClaveMapeo &Clave);
+// The text of the first element named Elemento of an XML message, or its
+// attribute Atributo when one is named other than "Texto".
+QString ValorXMLEDI(const QString &Texto, const QString &Elemento, const QString &Atributo);
 
 } // namespace qvn

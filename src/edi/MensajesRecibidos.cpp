@@ -124,6 +124,8 @@ QString TLecturaMensajesEDI::Leer(const std::function<void()> &Lectura, const QS
         error = e.Message();
     } catch (const sql::SqlError &e) {
         error = e.text();
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
     }
     if (!error.isEmpty()) {
         transaccion_.reset();

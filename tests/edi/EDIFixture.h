@@ -58,6 +58,19 @@ protected:
         archivo.write(Texto);
         return ruta;
     }
+    // A file of tests/edi/datos/mensajes.
+    static QString Fichero(const QString &Nombre)
+    {
+        return SourceDir() + QStringLiteral("/tests/edi/datos/mensajes/") + Nombre;
+    }
+    // A configuration whose mapping is the file Mapeo of tests/edi/datos/mensajes.
+    void ConfiguracionDeFichero(const QString &Codigo, const QString &Tipo, const QString &Formato,
+                                const QString &Mapeo)
+    {
+        QFile archivo(Fichero(Mapeo));
+        ASSERT_TRUE(archivo.open(QIODevice::ReadOnly)) << Mapeo;
+        Configuracion(Codigo, Tipo, Formato, QString::fromUtf8(archivo.readAll()));
+    }
     void Configuracion(const QString &Codigo, const QString &Tipo, const QString &Formato, const QString &Instrucciones)
     {
         Empresa("INSERT INTO CFGEDI (Codigo, TipoMensaje, FormatoMensaje, Instrucciones) VALUES (?, ?, ?, ?)",
