@@ -54,6 +54,13 @@ private:
 // failure leaves them as they were.
 void ActualizarUltimoAlbaranEDI(const TLineaMensajeEDI &Linea);
 
+// The text of the error that stops Accion; "" when it ran through.
+QString ErrorDeLecturaEDI(const std::function<void()> &Accion);
+
+// An INSERT into Tabla of the columns whose values are valid (the others
+// keep their defaults), every value bound; a failure raises sql::SqlError.
+void InsertarFilaEDI(const QString &Tabla, std::span<const std::pair<const char *, QVariant>> Valores);
+
 // Inserts a line of LDELINS numbered after the message's highest, with the
 // values that are valid (the others keep the columns' defaults); a number
 // another workstation took is taken again a few times; a refused insert is

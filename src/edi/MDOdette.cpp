@@ -4,6 +4,7 @@
 #include <genew/data/ArchivosINI.h>
 #include <genew/data/Encriptacion.h>
 #include <genew/data/Mensajes.h>
+#include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNTable.h>
 #include <genew/forms/RegistroModulos.h>
 #include <genew/modulo/ModuloDatos.h>
@@ -68,6 +69,10 @@ TMDOdette::TMDOdette(TComponent *AOwner) : TDataModule(AOwner)
     Parametros = new TQVNTable(this);
     Parametros->SetName(QStringLiteral("Parametros"));
     Parametros->SetTableName(QStringLiteral("PARAODET"));
+    Pedido = new TQVNTable(this);
+    Pedido->SetName(QStringLiteral("Pedido"));
+    Pedido->SetDatabaseName(AliasDatabase);
+    Pedido->SetTableName(QStringLiteral("PEDIDO"));
     Parametros->SetBeforePost([](TDataSet *DataSet) {
         TField *clave = DataSet->FindField(QStringLiteral("ClaveAccesoGAIANET"));
         if (clave && !clave->AsString().isEmpty() && !EsSecretoCifrado(clave->AsString()))

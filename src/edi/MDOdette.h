@@ -31,6 +31,16 @@ struct TCabeceraMensajeEDI
     QString FormatoMensaje, SuProveedorMensaje, CodigoCliente, NombreCliente;
 };
 
+// One stored message line as the order generation reads it.
+struct TLineaPedidoEDI
+{
+    QString NumeroMensaje, CodigoArticulo, CodigoDireccionEnvio, SuPedido;
+    QString TipoEntrega, SituacionPrograma, Observaciones;
+    int Linea = 0, CodigoCliente = 0, UltimoAlbaran = 0;
+    TDateTime FechaMensaje, FechaEntrega;
+    Decimal Cantidad, Precio, Dto1, Dto2, Dto3;
+};
+
 // One requested delivery as a reader hands it to the message store.
 struct TLineaMensajeEDI
 {
@@ -121,7 +131,44 @@ public:
     TCabeceraMensajeEDI MostrarMensajeNexMart(const QString &CodigoConfiguracionEDI,
                                               const QString &NombreFicheroMensaje);
 
+    // Customer orders from one stored message, in one transaction. An open
+    // order (a schedule) replaces, article by article and delivery point,
+    // what earlier schedules left pending and is reduced by what was shipped
+    // after the note the customer acknowledged; a closed order's lines are
+    // appended to the order of the same customer order number and delivery
+    // point, or to a new one. False, with the orders as they were and the
+    // reason ("Error: ...") shown and given in Error, when a step fails;
+    // false without a word for a kind that is neither.
+    bool GenerarPedidosDeCliente(const QString &NumeroMensaje, QString *Error = nullptr);
+    // The order to extend (the highest of the customer, delivery point and
+    // customer order number holding a line, of the article for an open
+    // order) and the next free line; 0 and 1 when there is none.
+    void BuscarRegistroYLinea(const QString &TipoPedido, const QString &CodigoArticulo, int CodigoCliente,
+                              const QString &SuPedido, const QString &CodigoDireccionEnvio, int &NumeroRegistro,
+                              int &LineaRegistro);
+    // Deletes the pending lines of the article nothing of which was shipped,
+    // closes those partly shipped with the shipped quantity, and deletes an
+    // order left without lines.
+    void EliminaPedidosPendientesAnteriores(const QString &CodigoArticulo, int CodigoCliente,
+                                            const QString &CodigoDireccionEnvio);
+    // Takes what was shipped after the last acknowledged note off the
+    // earliest pending lines of the article.
+    void ReajustaPedido(const QString &CodigoArticulo, int CodigoCliente, const QString &CodigoDireccionEnvio);
+    int GetUltimoAlbaranEnvioAceptado(const QString &CodigoArticulo, int CodigoCliente,
+                                      const QString &CodigoDireccionEnvio);
+    void MarcarUltimoAlbaranEnvioAceptado(const QString &CodigoArticulo, int CodigoCliente,
+                                          const QString &CodigoDireccionEnvio, int NumeroAlbaran);
+    // PEDIDO: the headers the generation appends.
+    TQVNTable *Pedido = nullptr;
+
 private:
+    // One message line into its order; a header that cannot be appended stops the generation.
+    void TratarLineaPedido(const TLineaPedidoEDI &Linea, bool Abierto);
+    int AltaCabeceraRegistro(const TLineaPedidoEDI &Linea);
+    void AltaLineaRegistro(const TLineaPedidoEDI &Linea, int NumeroRegistro, int LineaRegistro);
+    // The state of an order that keeps lines, or its header deleted.
+    void LiquidarPedidoEDI(int NumeroRegistro);
+
     // The mapping of a configuration (CFGEDI.Instrucciones).
     static QString InstruccionesCFGEDI(const QString &CodigoConfiguracionEDI);
     // Each section's ClaveAcceso left in the clear encrypted in place; true

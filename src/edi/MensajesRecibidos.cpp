@@ -114,19 +114,26 @@ void TLecturaMensajesEDI::OtrosDatos(const QString &NumeroMensaje, const QString
     modulo_.AgregaOtrosDatosDELINS(NumeroMensaje, Nombre, Valor);
 }
 
+QString ErrorDeLecturaEDI(const std::function<void()> &Accion)
+{
+    try {
+        Accion();
+    } catch (const Exception &e) {
+        return e.Message();
+    } catch (const sql::SqlError &e) {
+        return e.text();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
 QString TLecturaMensajesEDI::Leer(const std::function<void()> &Lectura, const QString &AvisoSinLineas)
 {
-    QString error;
-    try {
+    const QString error = ErrorDeLecturaEDI([&] {
         Lectura();
         Confirmar();
-    } catch (const Exception &e) {
-        error = e.Message();
-    } catch (const sql::SqlError &e) {
-        error = e.text();
-    } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
-    }
+    });
     if (!error.isEmpty()) {
         transaccion_.reset();
         MensajeAviso(error);
@@ -269,27 +276,33 @@ void TMDOdette::GrabarLineaDELINS(const TLineaMensajeEDI &Linea)
     InsertarLineaDELINS(numero, valores);
 }
 
-void InsertarLineaDELINS(const QString &NumeroMensaje, std::span<const std::pair<const char *, QVariant>> Valores)
+void InsertarFilaEDI(const QString &Tabla, std::span<const std::pair<const char *, QVariant>> Valores)
 {
-    QStringList columnas{QStringLiteral("NumeroMensaje"), QStringLiteral("Linea")};
-    QVariantList datos{NumeroMensaje, 0};
+    QStringList columnas;
+    QVariantList datos;
     for (const auto &[columna, valor] : Valores)
         if (valor.isValid()) {
             columnas << QString::fromLatin1(columna);
             datos << valor;
         }
-    const QString sentencia = QStringLiteral("INSERT INTO LDELINS (") + columnas.join(QStringLiteral(", ")) +
-                              QStringLiteral(") VALUES (") +
-                              QStringList(columnas.size(), QStringLiteral("?")).join(u',') + u')';
+    bd::Ejecutar(QStringLiteral("INSERT INTO ") + Tabla + QStringLiteral(" (") + columnas.join(QStringLiteral(", ")) +
+                     QStringLiteral(") VALUES (") + QStringList(columnas.size(), QStringLiteral("?")).join(u',') + u')',
+                 datos);
+}
+
+void InsertarLineaDELINS(const QString &NumeroMensaje, std::span<const std::pair<const char *, QVariant>> Valores)
+{
+    QList<std::pair<const char *, QVariant>> fila{{"NumeroMensaje", NumeroMensaje}, {"Linea", 0}};
+    fila.append(QList<std::pair<const char *, QVariant>>(Valores.begin(), Valores.end()));
     for (int intento = 1;; ++intento) {
         const int linea =
             bd::Valor(QStringLiteral("SELECT MAX(Linea) FROM LDELINS WITH(NOLOCK) WHERE NumeroMensaje = ?"),
                       {NumeroMensaje})
                 .toInt() +
             1;
-        datos[1] = linea;
+        fila[1].second = linea;
         try {
-            bd::Ejecutar(sentencia, datos);
+            InsertarFilaEDI(QStringLiteral("LDELINS"), fila);
             return;
         } catch (const sql::SqlError &error) {
             if (error.kind() != sql::SqlError::Kind::KeyViolation || intento == IntentosLineaDELINS) {

@@ -2,7 +2,7 @@
 // dates, format, the supplier code the customer gives the company and the
 // customer found from it, read with the configuration's mapping.
 #include "FechasEDI.h"
-#include "MDOdette.h"
+#include "LecturaMensajesEDI.h"
 #include "MapeoEDI.h"
 
 #include <genew/core/SentenciasBD.h>
@@ -19,16 +19,10 @@ namespace {
 // A preview that stops shows why and gives nothing.
 TCabeceraMensajeEDI VistaSegura(const std::function<TCabeceraMensajeEDI()> &Vista)
 {
-    QString error;
-    try {
-        return Vista();
-    } catch (const Exception &e) {
-        error = e.Message();
-    } catch (const sql::SqlError &e) {
-        error = e.text();
-    } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
-    }
+    TCabeceraMensajeEDI cabecera;
+    const QString error = ErrorDeLecturaEDI([&] { cabecera = Vista(); });
+    if (error.isEmpty())
+        return cabecera;
     MensajeAviso(error);
     return {};
 }
