@@ -63,6 +63,14 @@ TDateTime FechaDeTextoEDI(const QString &Texto)
     }
 }
 
+TDateTime FechaMensajeDeTextoEDI(const QString &Texto)
+{
+    const TDateTime fecha = FechaDeTextoEDI(Texto);
+    if (fecha.IsEmpty())
+        throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(Texto));
+    return fecha;
+}
+
 Decimal CantidadDeTextoEDI(const QString &Texto)
 {
     QString texto = Texto;

@@ -18,6 +18,9 @@ namespace qvn {
 // de la fecha ... es incorrecto" and gives 0; digits that are no calendar
 // day give 0 without a word.
 TDateTime FechaDeTextoEDI(const QString &Texto);
+// The date of a message: a text FechaDeTextoEDI cannot read stops the
+// message being read (EConvertError).
+TDateTime FechaMensajeDeTextoEDI(const QString &Texto);
 // The date text without its "-" and "/".
 QString TextoFechaEDI(const QString &Texto);
 // A quantity or amount: blanks dropped, one "." or "," as the decimal

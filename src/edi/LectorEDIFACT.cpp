@@ -24,44 +24,22 @@ struct TEstadoEDIFACT
     bool Completa = false;
 };
 
-// The message date of a FechaMensaje key: a date that cannot be read stops
-// the message.
-TDateTime FechaMensajeEDI(const QString &Valor)
-{
-    const TDateTime fecha = FechaDeTextoEDI(Valor);
-    if (fecha.IsEmpty())
-        throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(Valor));
-    return fecha;
-}
-
 } // namespace
 
 QString TMDOdette::ImportarMensajeEDIFACT(const QString &CodigoConfiguracionEDI, const QString &NombreFicheroMensaje,
                                           const QString &CodigoCliente)
 {
-    TLecturaMensajesEDI lectura(*this, QStringLiteral("Importendo Mensaje EDIFACT"));
-    return lectura.Leer([&] { LeerEDIFACT(lectura, CodigoConfiguracionEDI, NombreFicheroMensaje, CodigoCliente); },
-                        QStringLiteral("¡ No se ha generado ningún mensaje (Cantidades = 0 y Fecha Entrega = 0)!"));
+    return LeerMensajes(QStringLiteral("Importendo Mensaje EDIFACT"), AvisoSinCantidadesNiFechasEDI,
+                        &TMDOdette::LeerEDIFACT, CodigoConfiguracionEDI, NombreFicheroMensaje, CodigoCliente);
 }
 
-void TMDOdette::LeerEDIFACT(TLecturaMensajesEDI &lectura, const QString &CodigoConfiguracionEDI,
-                            const QString &NombreFicheroMensaje, const QString &CodigoCliente)
+void TMDOdette::LeerEDIFACT(TLecturaMensajesEDI &lectura)
 {
-    const QList<TUnidadEDI> segmentos = SegmentosEDIFACT(LeerArchivoMensajeEDI(NombreFicheroMensaje));
-    const QList<TClaveMapeo> mapeo = LeerMapeoEDI(InstruccionesCFGEDI(CodigoConfiguracionEDI));
+    const QList<TUnidadEDI> segmentos = SegmentosEDIFACT(lectura.Texto());
+    const QList<TClaveMapeo> mapeo = lectura.Mapeo();
     TEstadoEDIFACT e;
     TLineaMensajeEDI &l = e.Linea;
-    l.NombreFicheroMensaje = NombreFicheroMensaje;
-    l.CodigoCliente = CodigoCliente;
-    const auto nuevoArticulo = [&] {
-        l.Cantidad = 0;
-        l.FechaEntrega = e.FechaEntregaCabecera;
-        l.SituacionPrograma.clear();
-        l.TipoEntrega.clear();
-        l.UltimoAlbaran = 0;
-        l.CantidadUltimoAlbaran = 0;
-        l.FechaUltimoAlbaran = 0;
-    };
+    l = lectura.LineaInicial();
     AplicarMapeoEDI(
         segmentos, mapeo, &ValorElementoEDI, [&](const TUnidadEDI &, const TClaveMapeo &k, const QString &v) {
             const QString &clave = k.Clave;
@@ -69,31 +47,21 @@ void TMDOdette::LeerEDIFACT(TLecturaMensajesEDI &lectura, const QString &CodigoC
             const bool cabecera = s == TSeccionMapeo::Cabecera;
             const bool lineasCabecera = s == TSeccionMapeo::LineasCabecera;
             const bool pie = s == TSeccionMapeo::LineasPie;
-            if (cabecera && clave == u"NumeroMensaje") {
-                l.NumeroMensaje = lectura.Empezar(v);
-                l.FechaMensaje = 0;
-                e.FechaEntregaCabecera = 0;
-            } else if (cabecera && clave == u"FechaMensaje") {
-                l.FechaMensaje = FechaMensajeEDI(v);
+            if ((cabecera && lectura.ClaveCabecera(l, clave, v)) ||
+                ((lineasCabecera || pie) && TLecturaMensajesEDI::ClaveUltimoEnvio(l, clave, v))) {
+                if (clave == u"NumeroMensaje")
+                    e.FechaEntregaCabecera = 0;
             } else if (cabecera && clave == u"FechaEntrega") {
                 e.FechaEntregaCabecera = FechaDeTextoEDI(v);
-            } else if (cabecera && clave == u"FormatoMensaje") {
-                l.FormatoMensaje = v;
             } else if (cabecera && clave == u"FinLineaArticulo") {
                 e.FinLinea = k.Etiqueta;
             } else if ((cabecera || lineasCabecera) && clave == u"SuPedido") {
                 l.SuPedido = v;
             } else if (lineasCabecera && (clave == u"CodigoAlternativo" || clave == u"CodigoEAN")) {
                 (clave == u"CodigoEAN" ? l.CodigoEAN : l.CodigoAlternativo) = v;
-                nuevoArticulo();
+                EmpezarArticuloEDI(l, e.FechaEntregaCabecera);
             } else if (lineasCabecera && clave == u"PuntoDescarga") {
                 l.PuntoDescarga = v;
-            } else if ((lineasCabecera || pie) && clave == u"UltimoAlbaran") {
-                l.UltimoAlbaran = v.trimmed().toInt();
-            } else if ((lineasCabecera || pie) && clave == u"CantidadUltimoAlbaran") {
-                l.CantidadUltimoAlbaran = CantidadDeTextoEDI(v);
-            } else if ((lineasCabecera || pie) && clave == u"FechaUltimoAlbaran") {
-                l.FechaUltimoAlbaran = FechaDeTextoEDI(v);
             } else if ((lineasCabecera || pie) && clave == u"CantidadTotalSuministrada") {
                 l.CantidadTotalSuministrada = CantidadDeTextoEDI(v).Normalized().ToString();
                 lectura.OtrosDatos(l.NumeroMensaje, QStringLiteral("CantidadTotalSuministrada ") + l.CodigoAlternativo,

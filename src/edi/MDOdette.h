@@ -48,9 +48,11 @@ struct TLineaMensajeEDI
         CodigoAlternativo, CodigoEAN;
     QString TipoEntrega, SituacionPrograma; // the message's one-digit codes
     QString CantidadTotalSuministrada;
+    QString CodigoArticulo, DescripcionAmpliada; // NexMart: the company's code and the position's text
     TDateTime FechaMensaje, FechaEntrega, FechaUltimoAlbaran;
     int UltimoAlbaran = 0;
     Decimal Cantidad, CantidadUltimoAlbaran, Precio;
+    Decimal Dto1, Dto2, Dto3; // NexMart
 };
 
 class TMDOdette : public TDataModule
@@ -107,12 +109,24 @@ public:
     void GrabarCabeceraDELINS(const QString &NumeroMensaje, const QString &CodigoCliente, TDateTime FechaMensaje,
                               const QString &TipoMensaje);
     void GrabarLineaDELINS(const TLineaMensajeEDI &Linea);
+    // A NexMart position: always a closed order, with price, discounts and
+    // the first 40 characters of its text as the remark; the article by EAN,
+    // customer code or the company's code, the customer's code from its terms.
+    void GrabarLineaDELINSNexMart(const TLineaMensajeEDI &Linea);
     void AgregaOtrosDatosDELINS(const QString &NumeroMensaje, const QString &NombreCampo, const QString &Valor);
     // Moves a processed file from the received folder to the processed one.
     void AsignarEstadoMensajeDELINSDELFOR(const QString &NombreFicheroTexto);
 
     // The readers, each for one syntax (ImportarMensaje chooses).
     QString ImportarMensajeEDIFACT(const QString &CodigoConfiguracionEDI, const QString &NombreFicheroMensaje,
+                                   const QString &CodigoCliente);
+    QString ImportarMensajeVDA(const QString &CodigoConfiguracionEDI, const QString &NombreFicheroMensaje,
+                               const QString &CodigoCliente);
+    QString ImportarMensajeX12(const QString &CodigoConfiguracionEDI, const QString &NombreFicheroMensaje,
+                               const QString &CodigoCliente);
+    QString ImportarMensajeXML(const QString &CodigoConfiguracionEDI, const QString &NombreFicheroMensaje,
+                               const QString &CodigoCliente);
+    QString ImportarMensajeNexMart(const QString &CodigoConfiguracionEDI, const QString &NombreFicheroMensaje,
                                    const QString &CodigoCliente);
     // The fixed header summary of an ODETTE DELINS or EDIFACT DELFOR file.
     void DatosCabeceraDELINSDELFOR(const QString &NombreFicheroTexto, QString &NumerosMensaje, QString &FechasMensaje,
@@ -161,6 +175,9 @@ public:
     // PEDIDO: the headers the generation appends.
     TQVNTable *Pedido = nullptr;
 
+    // The mapping of a configuration (CFGEDI.Instrucciones).
+    static QString InstruccionesCFGEDI(const QString &CodigoConfiguracionEDI);
+
 private:
     // One message line into its order; a header that cannot be appended stops the generation.
     void TratarLineaPedido(const TLineaPedidoEDI &Linea, bool Abierto);
@@ -169,8 +186,6 @@ private:
     // The state of an order that keeps lines, or its header deleted.
     void LiquidarPedidoEDI(int NumeroRegistro);
 
-    // The mapping of a configuration (CFGEDI.Instrucciones).
-    static QString InstruccionesCFGEDI(const QString &CodigoConfiguracionEDI);
     // Each section's ClaveAcceso left in the clear encrypted in place; true
     // when the text changed.
     static bool CifrarClavesCfgEDI(QString &CfgEDI);
@@ -180,9 +195,17 @@ private:
                                          bool NexMart);
     // The customer of a previewed header from a supplier code and unloading point.
     void ClienteCabeceraEDI(TCabeceraMensajeEDI &Cabecera, const QString &SuProveedor, const QString &PuntoDescarga);
+    // A reader's reading of one file within its message transactions: the
+    // numbers stored, or AvisoSinLineas shown and "".
+    QString LeerMensajes(const QString &Titulo, const QString &AvisoSinLineas,
+                         void (TMDOdette::*Leer)(TLecturaMensajesEDI &), const QString &CodigoConfiguracionEDI,
+                         const QString &NombreFicheroMensaje, const QString &CodigoCliente);
     // The readings behind the readers, within their message transactions.
-    void LeerEDIFACT(TLecturaMensajesEDI &Lectura, const QString &CodigoConfiguracionEDI,
-                     const QString &NombreFicheroMensaje, const QString &CodigoCliente);
+    void LeerEDIFACT(TLecturaMensajesEDI &Lectura);
+    void LeerVDA(TLecturaMensajesEDI &Lectura);
+    void LeerX12(TLecturaMensajesEDI &Lectura);
+    void LeerXML(TLecturaMensajesEDI &Lectura);
+    void LeerNexMart(TLecturaMensajesEDI &Lectura);
 
 public:
     // The path of the save dialog once it closes (the proposed one when

@@ -263,7 +263,7 @@ QString ValorElementoEDI(const TUnidadEDI &Unidad, const TClaveMapeo &Clave)
 
 QString ValorCaracteresEDI(const TUnidadEDI &Unidad, const TClaveMapeo &Clave)
 {
-    return Unidad.Caracteres(Clave.Posicion(0), Clave.Posicion(1));
+    return Unidad.Caracteres(Clave.Posicion(0), Clave.Posicion(1)).trimmed();
 }
 
 QString ValorCampoEDI(const TUnidadEDI &Unidad, const TClaveMapeo &Clave)

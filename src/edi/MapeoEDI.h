@@ -95,7 +95,8 @@ void AplicarMapeoEDI(const QList<TUnidadEDI> &Unidades, const QList<TClaveMapeo>
                      const std::function<void(const TUnidadEDI &, const TClaveMapeo &, const QString &)> &Accion);
 // The value of a Tag.Element.Component location (EDIFACT, X12).
 QString ValorElementoEDI(const TUnidadEDI &Unidad, const TClaveMapeo &Clave);
-// The value of a Tag.Start.Length location (VDA).
+// The value of a Tag.Start.Length location (VDA), without the blanks that
+// pad the record's fields.
 QString ValorCaracteresEDI(const TUnidadEDI &Unidad, const TClaveMapeo &Clave);
 // The value of a Tag.Field location (NexMart).
 QString ValorCampoEDI(const TUnidadEDI &Unidad, const TClaveMapeo &Clave);

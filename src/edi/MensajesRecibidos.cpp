@@ -24,6 +24,19 @@ namespace {
 // storing the same message at the same time.
 constexpr int IntentosLineaDELINS = 5;
 
+} // namespace
+
+void EmpezarArticuloEDI(TLineaMensajeEDI &Linea, TDateTime FechaEntregaCabecera)
+{
+    Linea.Cantidad = 0;
+    Linea.FechaEntrega = FechaEntregaCabecera;
+    Linea.SituacionPrograma.clear();
+    Linea.TipoEntrega.clear();
+    Linea.UltimoAlbaran = 0;
+    Linea.CantidadUltimoAlbaran = 0;
+    Linea.FechaUltimoAlbaran = 0;
+}
+
 QVariant TextoOVacio(const QString &Texto)
 {
     return Texto.isEmpty() ? QVariant() : QVariant(Texto);
@@ -43,7 +56,22 @@ int ClienteMensajeEDI(const QString &CodigoCliente)
     return codigo;
 }
 
-} // namespace
+bool CabeceraDELINSSiFalta(TMDOdette &Modulo, const TLineaMensajeEDI &Linea, const QString &Tipo)
+{
+    if (bd::Valor(QStringLiteral("SELECT COUNT(*) FROM DELINS WHERE NumeroMensaje = ?"), {Linea.NumeroMensaje}).toInt())
+        return false;
+    Modulo.GrabarCabeceraDELINS(Linea.NumeroMensaje, Linea.CodigoCliente, Linea.FechaMensaje, Tipo);
+    return true;
+}
+
+QString DireccionEnvioDELINS(const QString &CodigoCliente, const QString &PuntoDescarga)
+{
+    return bd::Valor(QStringLiteral("SELECT TOP 1 CodigoDireccion FROM DIRCCION WHERE (CodigoCliente = ?) AND (Tipo = "
+                                    "'Envio') AND ((CodigoDireccion = ?) OR (PuntoOperacional = ?)) "
+                                    "ORDER BY CodigoDireccion"),
+                     {ClienteMensajeEDI(CodigoCliente), PuntoDescarga, PuntoDescarga}, bd::SiHayTabla())
+        .toString();
+}
 
 QString TipoEntregaEDI(const QString &Codigo)
 {
@@ -69,7 +97,10 @@ QString SituacionProgramaEDI(const QString &Codigo)
     return {};
 }
 
-TLecturaMensajesEDI::TLecturaMensajesEDI(TMDOdette &Modulo, const QString &Titulo) : modulo_(Modulo)
+TLecturaMensajesEDI::TLecturaMensajesEDI(TMDOdette &Modulo, const QString &Titulo,
+                                         const QString &CodigoConfiguracionEDI, const QString &NombreFicheroMensaje,
+                                         const QString &CodigoCliente)
+    : modulo_(Modulo), configuracion_(CodigoConfiguracionEDI), archivo_(NombreFicheroMensaje), cliente_(CodigoCliente)
 {
     if (ModuloDatos)
         ModuloDatos->MensajeProgreso(QStringLiteral("ON"), Titulo, QStringLiteral("Generando..."));
@@ -81,6 +112,24 @@ TLecturaMensajesEDI::~TLecturaMensajesEDI()
     transaccion_.reset();
     if (ModuloDatos)
         ModuloDatos->MensajeProgreso(QStringLiteral("OFF"), {}, {});
+}
+
+QString TLecturaMensajesEDI::Texto() const
+{
+    return LeerArchivoMensajeEDI(archivo_);
+}
+
+QList<TClaveMapeo> TLecturaMensajesEDI::Mapeo() const
+{
+    return LeerMapeoEDI(TMDOdette::InstruccionesCFGEDI(configuracion_));
+}
+
+TLineaMensajeEDI TLecturaMensajesEDI::LineaInicial() const
+{
+    TLineaMensajeEDI linea;
+    linea.NombreFicheroMensaje = archivo_;
+    linea.CodigoCliente = cliente_;
+    return linea;
 }
 
 void TLecturaMensajesEDI::Confirmar()
@@ -102,11 +151,42 @@ QString TLecturaMensajesEDI::Empezar(const QString &NumeroLeido)
     return numero_;
 }
 
-void TLecturaMensajesEDI::Grabar(const TLineaMensajeEDI &Linea)
+void TLecturaMensajesEDI::Grabar(const TLineaMensajeEDI &Linea, bool NexMart)
 {
-    modulo_.GrabarLineaDELINS(Linea);
+    if (NexMart)
+        modulo_.GrabarLineaDELINSNexMart(Linea);
+    else
+        modulo_.GrabarLineaDELINS(Linea);
     numero_ = Linea.NumeroMensaje;
     conLineas_ = true;
+}
+
+bool TLecturaMensajesEDI::ClaveCabecera(TLineaMensajeEDI &Linea, const QString &Clave, const QString &Valor)
+{
+    if (Clave == u"NumeroMensaje") {
+        Linea.NumeroMensaje = Empezar(Valor);
+        Linea.FechaMensaje = 0;
+    } else if (Clave == u"FechaMensaje") {
+        Linea.FechaMensaje = FechaMensajeDeTextoEDI(Valor);
+    } else if (Clave == u"FormatoMensaje") {
+        Linea.FormatoMensaje = Valor;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool TLecturaMensajesEDI::ClaveUltimoEnvio(TLineaMensajeEDI &Linea, const QString &Clave, const QString &Valor)
+{
+    if (Clave == u"UltimoAlbaran")
+        Linea.UltimoAlbaran = Valor.trimmed().toInt();
+    else if (Clave == u"CantidadUltimoAlbaran")
+        Linea.CantidadUltimoAlbaran = CantidadDeTextoEDI(Valor);
+    else if (Clave == u"FechaUltimoAlbaran")
+        Linea.FechaUltimoAlbaran = FechaDeTextoEDI(Valor);
+    else
+        return false;
+    return true;
 }
 
 void TLecturaMensajesEDI::OtrosDatos(const QString &NumeroMensaje, const QString &Nombre, const QString &Valor)
@@ -141,6 +221,14 @@ QString TLecturaMensajesEDI::Leer(const std::function<void()> &Lectura, const QS
         MensajeAviso(AvisoSinLineas);
     }
     return almacenados_.join(QStringLiteral("\r\n"));
+}
+
+QString TMDOdette::LeerMensajes(const QString &Titulo, const QString &AvisoSinLineas,
+                                void (TMDOdette::*Leer)(TLecturaMensajesEDI &), const QString &CodigoConfiguracionEDI,
+                                const QString &NombreFicheroMensaje, const QString &CodigoCliente)
+{
+    TLecturaMensajesEDI lectura(*this, Titulo, CodigoConfiguracionEDI, NombreFicheroMensaje, CodigoCliente);
+    return lectura.Leer([&] { (this->*Leer)(lectura); }, AvisoSinLineas);
 }
 
 QString TMDOdette::GetNormaEDIConfigClientePedidos(const QString &NombreFicheroMensaje)
@@ -178,6 +266,14 @@ QString TMDOdette::ImportarMensaje(const QString &CodigoConfiguracionEDI, const 
     TLector lector = nullptr;
     if (formato == u"EDIFACT" && (tipo == u"DELINS" || tipo == u"DELFOR" || tipo == u"ORDERS" || tipo == u"DELJIT"))
         lector = &TMDOdette::ImportarMensajeEDIFACT;
+    else if (formato == u"XML" && tipo == u"DELFOR")
+        lector = &TMDOdette::ImportarMensajeXML;
+    else if (formato == u"VDA" && tipo == u"VDA 4905")
+        lector = &TMDOdette::ImportarMensajeVDA;
+    else if (formato == u"NexMart" && tipo == u"ORDERS")
+        lector = &TMDOdette::ImportarMensajeNexMart;
+    else if (formato == u"X12" && tipo == u"X12 850 PEDIDOS")
+        lector = &TMDOdette::ImportarMensajeX12;
     if (!lector) {
         MensajeAviso(QStringLiteral("Configuración de mensaje con formato desconocido"));
         return {};
@@ -229,13 +325,11 @@ void TMDOdette::GrabarCabeceraDELINS(const QString &NumeroMensaje, const QString
 void TMDOdette::GrabarLineaDELINS(const TLineaMensajeEDI &Linea)
 {
     const QString &numero = Linea.NumeroMensaje;
-    if (!bd::Valor(QStringLiteral("SELECT COUNT(*) FROM DELINS WHERE NumeroMensaje = ?"), {numero}).toInt()) {
-        const QString &formato = Linea.FormatoMensaje;
-        const bool cerrado = formato == u"ORDERS" || formato == u"DELJIT" || formato == u"X12 850 PEDIDOS";
-        GrabarCabeceraDELINS(numero, Linea.CodigoCliente, Linea.FechaMensaje,
-                             cerrado ? QStringLiteral("Pedido Cerrado") : QStringLiteral("Pedido Abierto"));
+    const QString &formato = Linea.FormatoMensaje;
+    const bool cerrado = formato == u"ORDERS" || formato == u"DELJIT" || formato == u"X12 850 PEDIDOS";
+    if (CabeceraDELINSSiFalta(*this, Linea,
+                              cerrado ? QStringLiteral("Pedido Cerrado") : QStringLiteral("Pedido Abierto")))
         AgregaOtrosDatosDELINS(numero, QStringLiteral("CantidadTotalSuministrada"), Linea.CantidadTotalSuministrada);
-    }
     QString articulo;
     bool encontrado = false;
     for (const QString *codigo : {&Linea.CodigoEAN, &Linea.CodigoAlternativo})
@@ -248,12 +342,7 @@ void TMDOdette::GrabarLineaDELINS(const TLineaMensajeEDI &Linea)
                      QStringLiteral(" ó el código alternativo ") + Linea.CodigoAlternativo +
                      QStringLiteral(" en el cliente ") + Linea.CodigoCliente);
     }
-    const QString direccion =
-        bd::Valor(QStringLiteral("SELECT TOP 1 CodigoDireccion FROM DIRCCION WHERE (CodigoCliente = ?) AND (Tipo = "
-                                 "'Envio') AND ((CodigoDireccion = ?) OR (PuntoOperacional = ?)) "
-                                 "ORDER BY CodigoDireccion"),
-                  {ClienteMensajeEDI(Linea.CodigoCliente), Linea.PuntoDescarga, Linea.PuntoDescarga}, bd::SiHayTabla())
-            .toString();
+    const QString direccion = DireccionEnvioDELINS(Linea.CodigoCliente, Linea.PuntoDescarga);
     // The column is 40 wide: a longer file name is cut rather than losing the line.
     QString archivo = Linea.NombreFicheroMensaje;
     archivo = archivo.mid(qMax(archivo.lastIndexOf(u'\\'), archivo.lastIndexOf(u'/')) + 1).left(40);

@@ -35,11 +35,6 @@ TDateTime FechaEDI(const QVariant &Valor)
     return Valor.isNull() ? TDateTime() : TDateTime::FromQDateTime(Valor.toDateTime());
 }
 
-QVariant FechaPedidoEDI(TDateTime Fecha)
-{
-    return Fecha.IsEmpty() ? QVariant() : QVariant(Fecha.ToQDateTime());
-}
-
 QString ModalidadIVAPedidoEDI(int NumeroRegistro)
 {
     return MDFacturacion ? MDFacturacion->CalculaModalidadIVASerie(NumeroRegistro) : QString();
@@ -203,7 +198,7 @@ int TMDOdette::AltaCabeceraRegistro(const TLineaPedidoEDI &Linea)
     asignar("CodigoCliente", Linea.CodigoCliente);
     asignar("PorcentajeIVAPortes", MDAlmacen->PorcentajeIVAPortes(Linea.CodigoCliente, modalidad).ToVariant());
     asignar("PorcentajeRgoPortes", MDAlmacen->PorcentajeRgoPortes(Linea.CodigoCliente, modalidad).ToVariant());
-    asignar("Fecha", FechaPedidoEDI(Linea.FechaMensaje));
+    asignar("Fecha", FechaOVacia(Linea.FechaMensaje));
     asignar("SuPedido", Linea.SuPedido);
     asignar("CodigoDireccionEnvio", Linea.CodigoDireccionEnvio);
     asignar("Estado", PendienteEDI);
@@ -264,19 +259,18 @@ void TMDOdette::AltaLineaRegistro(const TLineaPedidoEDI &Linea, int NumeroRegist
     TDateTime entrega = Linea.FechaEntrega;
     if (!entrega.IsEmpty())
         entrega -= MDPedidos->CalculaDiasTransito(cliente, Linea.CodigoDireccionEnvio);
-    const auto textoOVacio = [](const QString &Texto) { return Texto.isEmpty() ? QVariant() : QVariant(Texto); };
     const std::pair<const char *, QVariant> valores[] = {
         {"NumeroRegistro", NumeroRegistro},
         {"Linea", LineaRegistro},
         {"CodigoCliente", cliente},
-        {"CodigoArticulo", textoOVacio(articulo)},
-        {"Descripcion", textoOVacio(descripcion.left(40))},
-        {"DescripcionAmpliada", textoOVacio(descripcionAmpliada)},
-        {"Version", textoOVacio(version)},
+        {"CodigoArticulo", TextoOVacio(articulo)},
+        {"Descripcion", TextoOVacio(descripcion.left(40))},
+        {"DescripcionAmpliada", TextoOVacio(descripcionAmpliada)},
+        {"Version", TextoOVacio(version)},
         {"Cantidad", Linea.Cantidad.ToVariant()},
-        {"Fecha", FechaPedidoEDI(Linea.FechaMensaje)},
-        {"FechaEntregaJIT", FechaPedidoEDI(Linea.FechaEntrega)},
-        {"FechaEntrega", FechaPedidoEDI(entrega)},
+        {"Fecha", FechaOVacia(Linea.FechaMensaje)},
+        {"FechaEntregaJIT", FechaOVacia(Linea.FechaEntrega)},
+        {"FechaEntrega", FechaOVacia(entrega)},
         {"Estado", PendienteEDI},
         {"PorcentajeIVA", MDAlmacen->PorcentajeIVAVenta(cliente, articulo, modalidad).ToVariant()},
         {"PorcentajeRgo", MDAlmacen->PorcentajeRgoVenta(cliente, articulo, modalidad).ToVariant()},
@@ -286,7 +280,7 @@ void TMDOdette::AltaLineaRegistro(const TLineaPedidoEDI &Linea, int NumeroRegist
         {"Dto3", dto3.ToVariant()},
         {"Importe", MDAlmacen->CalculaImporteLinea(Linea.Cantidad, precio, dto1, dto2, dto3, moneda).ToVariant()},
         {"SuLineaPedido", QString::number(Linea.Linea)},
-        {"Observaciones", textoOVacio(observaciones)},
+        {"Observaciones", TextoOVacio(observaciones)},
     };
     InsertarFilaEDI(QStringLiteral("LPEDIDO"), valores);
     MDPedidos->AsignaEstadoPedido(NumeroRegistro);
