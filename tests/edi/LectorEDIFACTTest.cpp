@@ -119,8 +119,8 @@ TEST_F(LectorEDIFACT, AnOrderLineIsStoredAtItsEndOfLineSegment)
     EXPECT_EQ(Filas(QStringLiteral("SELECT Tipo FROM DELINS")), QStringList{QStringLiteral("Pedido Abierto")});
 }
 
-// The release character keeps a separator in a value, and a UNA segment
-// changes the separators; the footer's update touches only the message read.
+// The release character keeps a separator in a value, a UNA segment
+// changes the separators, an 8-bit file reads as Windows-1252; the footer's update touches only the message read.
 TEST_F(LectorEDIFACT, ServiceCharactersAndTheFooterStayWithinTheirMessage)
 {
     Configuracion(QStringLiteral("ABI"), QStringLiteral("DELFOR"), QStringLiteral("EDIFACT"),
@@ -137,10 +137,15 @@ TEST_F(LectorEDIFACT, ServiceCharactersAndTheFooterStayWithinTheirMessage)
                                 "UNA;*.# !\nUNB*UNOA;3*S*R!UNH*1*DELFOR;D;96A;UN!BGM*241*M2*9!DTM*137;20250305;102!"
                                 "FTX*AAI***X#!Y!LIN****C-A;IN!QTY*1;6!DTM*2;20250311;102!UNZ*1*1!");
     EXPECT_EQ(Importar(una), QStringLiteral("M2"));
+    // An 8-bit file is read as Windows-1252.
+    const QString windows = Archivo(QStringLiteral("windows.edi"),
+                                    "UNB+UNOA:3+S+R'UNH+1+DELFOR:D:96A:UN'BGM+241+M3+9'DTM+137:20250305:102'"
+                                    "FTX+AAI+++M\xfcller \x80'LIN+++C-A:IN'QTY+1:2'DTM+2:20250312:102'UNZ+1+1'");
+    EXPECT_EQ(Importar(windows), QStringLiteral("M3"));
     EXPECT_EQ(Filas(QStringLiteral("SELECT NumeroMensaje, SuPedido, Cantidad, FechaEntrega, UltimoAlbaran FROM "
                                    "LDELINS ORDER BY NumeroMensaje")),
               (QStringList{QStringLiteral("M1|A'B+C|4|2025-03-10|900"), QStringLiteral("M2|X!Y|6|2025-03-11|0"),
-                           QStringLiteral("OTRO||0|1899-12-30|5")}));
+                           QStringLiteral("M3|Müller €|2|2025-03-12|0"), QStringLiteral("OTRO||0|1899-12-30|5")}));
 }
 
 // A message whose reading stops (a message date that is no date) keeps
@@ -161,6 +166,39 @@ TEST_F(LectorEDIFACT, AMessageIsStoredWholeOrNotAtAll)
     EXPECT_EQ(Filas(QStringLiteral("SELECT NumeroMensaje, COUNT(*) FROM LDELINS GROUP BY NumeroMensaje")),
               QStringList{QStringLiteral("B1|1")});
     EXPECT_EQ(Filas(QStringLiteral("SELECT NumeroMensaje FROM DELINS")), QStringList{QStringLiteral("B1")});
+}
+
+} // namespace
+
+namespace {
+
+// The fixed header summary: a DELFOR whose RFF+ADE supplier code names one
+// customer ignores the parties after it and takes the consignee from NAD+CN;
+// an ODETTE DELINS gives its MID numbers and dates and the SDT supplier.
+TEST_F(LectorEDIFACT, TheHeaderSummaryReadsDelforAndOdetteDelins)
+{
+    Empresa(
+        "INSERT INTO CLIENTE (Codigo, Nombre, CodigoProveedor) VALUES (3, 'Tres', 'PROV3'), (4, 'Cuatro', 'PROV3')");
+    const struct
+    {
+        const char *texto, *esperado, *aviso;
+    } casos[] = {
+        {"UNB+UNOA:3+8400001:14+R:14+250305:1200+1'UNH+1+DELFOR:D:96A:UN'BGM+241+M9+9'DTM+137:20250305:102'"
+         "RFF+ADE:PROV1'NAD+SU+PROV2::92'NAD+BY+X::92'NAD+CN+157++Planta'UNT+7+1'UNZ+1+1'",
+         "M9|05/03/2025|DELFOR|PROV1|1|Cliente Uno|Planta|8400001:14", nullptr},
+        {"UNB+UNOA:3+S:14+R:14+250305:1200+1'UNH+1+DELINS:3+OD'MID+D77+250306'SDT+X::::::PROV3'BDT+CLI9'"
+         "MID+D78+250307'UNT+5+1'UNZ+1+1'",
+         "D77\r\nD78|06/03/2025\r\n07/03/2025|DELINS|PROV3|4|Cuatro|CLI9|S:14", "Existe mas de un Cliente PROV3"},
+    };
+    for (const auto &c : casos) {
+        mensajes.Mostrados.clear();
+        QString numeros, fechas, formato, proveedor, cliente, nombre, clienteMensaje, buzon;
+        odette->DatosCabeceraDELINSDELFOR(Archivo(QStringLiteral("cabecera.edi"), c.texto), numeros, fechas, formato,
+                                          proveedor, cliente, nombre, clienteMensaje, buzon);
+        EXPECT_EQ(QStringList({numeros, fechas, formato, proveedor, cliente, nombre, clienteMensaje, buzon}).join(u'|'),
+                  QString::fromUtf8(c.esperado));
+        EXPECT_EQ(mensajes.Textos(), c.aviso ? QStringList{QString::fromUtf8(c.aviso)} : QStringList());
+    }
 }
 
 } // namespace
