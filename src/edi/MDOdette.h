@@ -1,8 +1,9 @@
 // The EDI data module (global instance MDOdette): the EDI parameters
 // (PARAODET), the translator configurations (CFGEDI) and the customers' EDI
-// settings (CLIENTE.CadenaConexionEDI) with their lookups, the inbound
-// message store (DELINS, LDELINS) and its readers, the customer orders made
-// from stored messages, and the Facturae writer, which turns one issued invoice into a
+// settings (CLIENTE.CadenaConexionEDI) with their lookups; the inbound
+// message store (DELINS, LDELINS), its readers (EDIFACT, VDA 4905, X12 850,
+// XML, NexMart) and header preview, and the customer orders made from stored
+// messages; and the Facturae writer, which turns one issued invoice into a
 // Facturae 3.2, 3.2.1 or 3.2.2 document, checks 3.2.1 and 3.2.2 documents
 // against the published schema of the "XSD" folder before they are signed,
 // saves it where the user chooses and has it signed beside it (the name up
