@@ -6,13 +6,15 @@
 // its lines, the lines read back, the order headers and lines, the message
 // lines linked to them (target at most 3). The engine side also resolves
 // every article, address, price, tax rate and order state as the rules ask;
-// the plain side only moves the rows. One run; QVN_BENCH_ESCALA divides the
+// the plain side only moves the rows. The counter importacion_s is the
+// engine's import alone. One run; QVN_BENCH_ESCALA divides the
 // lines per article.
 #include <bench/support/EntornoPedidos.h>
 #include <bench/support/LadosBench.h>
 #include <edi/MDOdette.h>
 #include <sales/MDFacturacion.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -92,10 +94,14 @@ public:
     }
 
     sqlite3 *Base() const { return pedidos_.Base(); }
-    bool Motor()
+    // The import and the generation; Importacion gets the import's seconds.
+    bool Motor(double &Importacion)
     {
-        return odette_->ImportarMensaje(QStringLiteral("ABI"), archivo_, QStringLiteral("1")) == u"B1" &&
-               odette_->GenerarPedidosDeCliente(QStringLiteral("B1"));
+        QElapsedTimer reloj;
+        reloj.start();
+        const bool importado = odette_->ImportarMensaje(QStringLiteral("ABI"), archivo_, QStringLiteral("1")) == u"B1";
+        Importacion = reloj.nsecsElapsed() / 1e9;
+        return importado && odette_->GenerarPedidosDeCliente(QStringLiteral("B1"));
     }
     // The same rows through plain statements in one transaction.
     void Directo()
@@ -173,10 +179,11 @@ void BM_DelforAPedidos(benchmark::State &state)
     QTemporaryDir carpeta;
     Entorno entorno(carpeta.path());
     QString motor, directo;
+    double importacion = 0;
     bench::CompararLados(
         state, "motor/directo", 1, [&] { entorno.Vaciar(); },
         [&] {
-            const bool hecho = entorno.Motor();
+            const bool hecho = entorno.Motor(importacion);
             motor = entorno.Cifras();
             return hecho;
         },
@@ -185,6 +192,7 @@ void BM_DelforAPedidos(benchmark::State &state)
             directo = entorno.Cifras();
         },
         [&] { return motor.isEmpty() || directo.isEmpty() || motor == directo; });
+    state.counters["importacion_s"] = importacion;
     state.SetLabel((QStringLiteral("lineas|cantidad|pedidos ") + motor).toStdString());
 }
 BENCHMARK(BM_DelforAPedidos)->Unit(benchmark::kSecond)->Iterations(1);
