@@ -94,8 +94,11 @@ bool TMDOdette::GenerarPedidosDeCliente(const QString &NumeroMensaje, QString *E
                             linea.CodigoDireccionEnvio != anterior->CodigoDireccionEnvio)) {
                 if (anterior && !anterior->CodigoArticulo.isEmpty())
                     ReajustaPedido(anterior->CodigoArticulo, anterior->CodigoCliente, anterior->CodigoDireccionEnvio);
-                EliminaPedidosPendientesAnteriores(linea.CodigoArticulo, linea.CodigoCliente,
-                                                   linea.CodigoDireccionEnvio);
+                // A line the article of which is not known replaces nothing: the
+                // pending lines without article are the customer's texts.
+                if (!linea.CodigoArticulo.isEmpty())
+                    EliminaPedidosPendientesAnteriores(linea.CodigoArticulo, linea.CodigoCliente,
+                                                       linea.CodigoDireccionEnvio);
             }
             TratarLineaPedido(linea, abierto);
             anterior = &linea;

@@ -152,6 +152,15 @@ TEST_F(PedidosDeMensajes, ANewScheduleReplacesWhatEarlierOnesLeftPending)
         EXPECT_EQ(Filas(QStringLiteral("SELECT Linea, NumeroRegistro, LineaRegistro FROM LDELINS ORDER BY 1")),
                   (QStringList{QStringLiteral("1|7|2"), QStringLiteral("2|7|3")}));
     }
+    // A message line whose article is not known leaves the order's lines
+    // without article (its texts) where they are.
+    Empresa("INSERT INTO LPEDIDO (NumeroRegistro, Linea, CodigoArticulo, Cantidad, Estado) VALUES (7, 9, '', 0, "
+            "'Pendiente')");
+    Mensaje(QStringLiteral("S4"), QStringLiteral("Pedido Abierto"),
+            {QStringLiteral("Cantidad = 5, CodigoArticulo = ''")});
+    EXPECT_TRUE(Generar(QStringLiteral("S4")));
+    EXPECT_EQ(Filas(QStringLiteral("SELECT Linea, Cantidad FROM LPEDIDO WHERE NumeroRegistro = 7 AND Linea = 9")),
+              QStringList{QStringLiteral("9|0")});
 }
 
 // A firm order goes after the highest line of the order with the same
