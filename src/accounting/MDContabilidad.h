@@ -1,10 +1,12 @@
 // The accounting data module (global instance MDContabilidad): the
-// accounting parameters (PARACONT) and the register lookups the tax returns
-// read, and the services the sales documents call (fiscal year of a date,
-// Intrastat entries of a document, the posted state of a receivable, the
-// bills parameter on negative receivables). Accounting and bills are not
-// built yet: each of those services is a named hook with the stand-in answer
-// below, which those modules replace when they install theirs.
+// accounting parameters (PARACONT), the account hierarchy, the fiscal
+// calendar and tax periods, and the register lookups the sales documents and
+// the tax returns read. Every statement binds its values; every write of a
+// document joins the caller's transaction (TTransaccion), so a failure leaves
+// nothing half written. A failure is a failure to the caller (false, 0, an
+// empty text or "Error:"), never an error text read as data. The services of
+// the bills module are still named hooks with the stand-in answers below;
+// the accounting ones are installed by RegistrarModulosContabilidad.
 #pragma once
 
 #include <platform/base/TDataModule.h>
@@ -18,6 +20,36 @@ namespace qvn {
 
 class TQVNTable;
 
+// Routines of the unit the accounting operations share.
+// The text as a whole number; 0 when it is not one.
+int TextoAEntero(const QString &Texto);
+// The letters a to z of the text in upper case, in order; every other character dropped.
+QString LetrasDeTexto(const QString &Texto);
+// The same keeping the digits as well.
+QString LetrasYDigitosDeTexto(const QString &Texto);
+// A period "yyyy/mm": four digits, "/", two digits from 00 to 12.
+bool EsTextoPeriodoValido(const QString &Texto);
+// Only letters a to z (either case); with a Nombre, a refusal is warned.
+bool EsTextoSoloLetras(const QString &Texto, const QString &Nombre = {});
+// Only letters a to z and digits; with a Nombre, a refusal is warned.
+bool EsTextoAlfanumerico(const QString &Texto, const QString &Nombre = {});
+// Every trailing zero of the number turned into a nine: 500000 gives 599999.
+qint64 CerosFinalesANueves(qint64 Numero);
+// The quarter (1 to 4) of the date's month.
+int TrimestreDeFecha(const QDate &Fecha);
+// The working calendar (CALLABOR, read through vwZembro_CalendarioLaboral)
+// of a year without any day yet gets every day of it: Monday to Friday
+// working ("SI"), the others not ("NO"); the company then marks its holidays.
+void CompletarCalendarioLaboral(int Anio);
+
+// The fiscal calendar of a start month (1 to 12; any other value counts as
+// 1): the year a date belongs to, named by the calendar year it begins in,
+// and its first and last day. The database function fnZembro_GetEjercicio
+// answers with the same routine.
+int EjercicioDeFecha(const QDate &Fecha, int MesInicio);
+QDate InicioEjercicio(int Ejercicio, int MesInicio);
+QDate FinEjercicio(int Ejercicio, int MesInicio);
+
 class TMDContabilidad : public TDataModule
 {
     QVN_PUBLISHED
@@ -25,13 +57,45 @@ public:
     explicit TMDContabilidad(TComponent *AOwner = nullptr);
     ~TMDContabilidad() override;
 
-    // The accounting parameters, opened on first use (created empty when the
-    // company has none); a company without them reads every value as empty.
+    // The accounting parameters (PARACONT, created empty when the company has
+    // none); a company without them reads every value as empty.
     TQVNTable *Parametros = nullptr;
+    QVariant ParametroValor(const QString &Campo);
+    QString Parametro(const QString &Campo);
+    int ParametroEntero(const QString &Campo);
     QString ParametrosRegimenIva();
     QString ParametrosCodigoCuentaHPAcreedIRPF();
     QString ParametrosCodigoCuentaHPDeudorIRPF();
     QString ParametrosGrupoPrestacionServicios();
+
+    // Read once at creation: parameter changes count from the next company activation.
+    // The first month of the fiscal year (an unreadable or 0 parameter reads as 1).
+    int MesInicioEjercicio = 1;
+    // Field types of the codes of the two destination tables ("ftString" unless the structure file says).
+    QString TipoCampoDestino;
+    QString TipoCampoDestino2;
+
+    // Account hierarchy: a code shorter than DigitosCuentas is a group.
+    bool EsGrupo(const QString &CodigoCuenta);
+    // Creates, asking their titles, the missing groups of one, two and three
+    // characters of an existing account.
+    void AltaGruposPorDefecto(const QString &CodigoCuenta);
+
+    // Fiscal years and periods.
+    int GetMesReal(int MesRelativo) const;
+    int GetMesRelativo(int MesReal) const;
+    void GetDesdeHastaFechaReal(int Ejercicio, int DesdeMesRelativo, int HastaMesRelativo, QDate &DesdeFecha,
+                                QDate &HastaFecha) const;
+    // First day ("Desde") or last day (any other Condicion) of a relative month.
+    QDate GetFechaReal(int Ejercicio, int MesRelativo, const QString &Condicion) const;
+    // The fiscal year of a date, as the company database's function answers it; 0 when it cannot.
+    static int GetEjercicio(const QDate &Fecha);
+    QDate GetFechaInicioEjercicio(int Ejercicio) const;
+    QDate GetFechaInicioEjercicio(const QDate &Fecha) const;
+    QDate GetFechaFinEjercicio(int Ejercicio) const;
+    QDate GetFechaFinEjercicio(const QDate &Fecha) const;
+    // Whether documents may still be assigned to the tax period "yyyy/mm" today.
+    bool EsPeriodoImpositivoValido(const QString &Periodo);
 
     // One part of a rectified-invoice reference "year/number" as a whole
     // number text (0 for what is no number); empty for an empty reference.
@@ -46,7 +110,7 @@ public:
     Decimal CalculaTotalFacturaEmitida(const QString &Ejercicio, const QString &NumeroDocumento);
 
 private:
-    QString parametro(const QString &Campo);
+    void LeerParametrosCreacion();
 };
 
 extern TMDContabilidad *MDContabilidad;

@@ -6,7 +6,7 @@
 #include "MDTicketBAI.h"
 #include "Tbaisrve.h"
 
-#include <accounting/MDContabilidad.h>
+#include <accounting/RegistroContabilidad.h>
 #include <genew/forms/Lanzador.h>
 #include <genew/forms/RegistroModulos.h>
 #include <sales/GanchosTributarios.h>
@@ -16,8 +16,7 @@ namespace qvn {
 void RegistrarModulosTributarios()
 {
     RegistrarClaseForm(QStringLiteral("fTBAISRVE"), ClaseForm<TfTBAISRVE>());
-    RegistrarModuloDatos(QStringLiteral("TMDContabilidad"),
-                         [](TComponent *AOwner) -> TComponent * { return new TMDContabilidad(AOwner); });
+    RegistrarModulosContabilidad();
     RegistrarModuloDatos(QStringLiteral("TMDEnvioBatuz"),
                          [](TComponent *AOwner) -> TComponent * { return new TMDEnvioBatuz(AOwner); });
     RegistrarModuloDatos(QStringLiteral("TMDCFactura"),
