@@ -217,27 +217,6 @@ QString TMDContabilidad::ParametrosGrupoPrestacionServicios()
     return Parametro(QStringLiteral("GrupoPrestacionServicios"));
 }
 
-QString TMDContabilidad::GetValorCampoFraRectificada(const QString &NombreCampo,
-                                                     const QString &NumeroFacturaRectificada, const QString &Ejercicio)
-{
-    if (NumeroFacturaRectificada.isEmpty())
-        return {};
-    const auto entero = [](const QString &Texto) {
-        bool ok = false;
-        const qlonglong n = Texto.trimmed().toLongLong(&ok);
-        return QString::number(ok ? n : 0);
-    };
-    const bool conEjercicio = NumeroFacturaRectificada.contains(u'/');
-    const QString ejercicio = entero(conEjercicio ? NumeroFacturaRectificada.section(u'/', 0, 0) : Ejercicio);
-    const QString numero =
-        entero(conEjercicio ? NumeroFacturaRectificada.section(u'/', 1, 1) : NumeroFacturaRectificada);
-    if (NombreCampo == u"Ejercicio")
-        return ejercicio;
-    if (NombreCampo == u"NumeroFacturaRectificada")
-        return numero;
-    return ejercicio + u'/' + numero;
-}
-
 QString TMDContabilidad::GetDescripcionOperacion(const QString &Ejercicio, const QString &NumeroAsiento,
                                                  const QString &Tipo, int Caracteres)
 {
@@ -265,34 +244,6 @@ QString TMDContabilidad::GetDescripcionOperacion(const QString &Ejercicio, const
     std::sort(titulos.begin(), titulos.end(),
               [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     return titulos.join(QStringLiteral(", ")).left(Caracteres);
-}
-
-Decimal TMDContabilidad::CalculaTotalFacturaEmitida(const QString &Ejercicio, const QString &NumeroDocumento)
-{
-    TQVNQuery consulta;
-    consulta.SetDatabaseName(AliasDatabase);
-    consulta.SetSQL(QStringLiteral("SELECT * FROM EMITIDA   WHERE Ejercicio = :Ejercicio    AND NumeroDocumento = "
-                                   ":NumeroDocumento"));
-    consulta.Parameters().ParamByName(QStringLiteral("Ejercicio"))->SetValue(Ejercicio.toLongLong());
-    consulta.Parameters().ParamByName(QStringLiteral("NumeroDocumento"))->SetValue(NumeroDocumento.toLongLong());
-    if (!EjecutarQuery(consulta, QStringLiteral("Open")) || consulta.IsEmpty())
-        return {};
-    const auto importe = [&](const QString &Campo) {
-        const TField *campo = consulta.FindField(Campo);
-        return campo ? campo->AsBCD() : Decimal();
-    };
-    Decimal total;
-    for (const QChar n : {u'1', u'2', u'3'})
-        total += importe(QStringLiteral("BaseImponible") + n);
-    static const QStringList soloBases{QStringLiteral("Intracomunitario"), QStringLiteral("Inversion SP"),
-                                       QStringLiteral("Autofactura"), QStringLiteral("Plaza-Exenta"),
-                                       QStringLiteral("Intracomunitario SP")};
-    const TField *origen = consulta.FindField(QStringLiteral("Origen"));
-    if (origen && soloBases.contains(origen->AsString()))
-        return total;
-    for (const QChar n : {u'1', u'2', u'3'})
-        total += importe(QStringLiteral("ImporteIVA") + n) + importe(QStringLiteral("ImporteRgo") + n);
-    return total;
 }
 
 TGanchosContabilidad &GanchosContabilidad()

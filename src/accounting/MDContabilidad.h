@@ -13,8 +13,11 @@
 #include <platform/rtl/Decimal.h>
 
 #include <QDate>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace qvn {
 
@@ -97,20 +100,95 @@ public:
     // Whether documents may still be assigned to the tax period "yyyy/mm" today.
     bool EsPeriodoImpositivoValido(const QString &Periodo);
 
-    // One part of a rectified-invoice reference "year/number" as a whole
-    // number text (0 for what is no number); empty for an empty reference.
-    static QString GetValorCampoFraRectificada(const QString &NombreCampo, const QString &NumeroFacturaRectificada,
-                                               const QString &Ejercicio);
     // The titles of the accounts of the entry's lines whose concept has the
     // function Tipo, sorted without repeats, joined by ", " and cut to
     // Caracteres; empty in a company without the accounting tables.
     QString GetDescripcionOperacion(const QString &Ejercicio, const QString &NumeroAsiento, const QString &Tipo,
                                     int Caracteres);
-    // The total of an issued-invoice register row; 0 when there is none.
+
+    // Invoice totals, origins, titles and exchange rates. A register row's
+    // total by its origin; 0 when there is none.
     Decimal CalculaTotalFacturaEmitida(const QString &Ejercicio, const QString &NumeroDocumento);
+    Decimal CalculaTotalFacturaRecibida(const QString &Ejercicio, const QString &NumeroDocumento);
+    // For a self-invoice row of the register Tipo ("EMITIDA" or "RECIBIDA"),
+    // the origin of the received invoice booked on its journal line.
+    QString GetOrigenAutofactura(int Ejercicio, int NumeroDocumento, const QString &Tipo);
+    static QString GetTituloCuenta(const QString &CodigoCuenta);
+    // With "Funcion=" + a concept function: the lowest account of the entry's lines of that function.
+    static QString GetCuentaEnAsiento(int Ejercicio, int NumeroAsiento, const QString &Indicio);
+    QString GetTituloCampoDestino(const QString &TipoDestino);
+    // One part of a rectified-invoice reference "year/number" as a whole
+    // number text (0 for what is no number); empty for an empty reference.
+    static QString GetValorCampoFraRectificada(const QString &NombreCampo, const QString &NumeroFacturaRectificada,
+                                               const QString &Ejercicio);
+    // The latest opening entry's date on or before Fecha; else the first entry's; else the year's first day.
+    QDate GetFechaUltimaApertura(int Ejercicio, const QDate &Fecha);
+    bool HayRegistroImporteOrigen(int CodigoMoneda, const Decimal &Cambio);
+    // The latest rate of a document "year/number" of a register on an
+    // account; its own rate when no exchange line says; 1 when none is known.
+    Decimal GetUltimoCambio(const QString &NombreTabla, const QString &NumeroDocumento, const QString &CodigoCuenta);
+    // The tax agency's requests: accepted, nothing to export.
+    void ExportarRequerimientoFacturasEmitidas(int Ejercicio);
+    void ExportarRequerimientoFacturasRecibidas(int Ejercicio);
+
+    // Posting masks, account kinds, entry types and checks. A mask's
+    // accounts and concepts by the position of their function; false (with
+    // its warnings) when an account is missing or a required one is not there.
+    bool TestMascaraVentasOK(int NumeroMascara, QStringList &CuentasMascara, QList<int> &ConceptosMascara);
+    bool TestMascaraComprasOK(int NumeroMascara, QStringList &CuentasMascara, QList<int> &ConceptosMascara);
+    bool TestMascaraInventarioOK(int NumeroMascara, QStringList &CuentasMascara, QList<int> &ConceptosMascara);
+    // Options: "Silenciosa", "NoCheckFechaCierre", "EsFactura", "Texto:" + a text up to ",".
+    bool TestFechaContableOk(int ElEjercicio, const QDate &Fecha, const QString &Opciones);
+    bool TestDesdeHastaMesOk(int DesdeMes, int HastaMes);
+    static bool ValidarNumeroDUA(const QString &Numero);
+    // Items separated by ",": a range "from-to" or a code prefix; codes compare character by character.
+    static bool EsCuentaTipo(const QString &CodigoCuenta, const QString &AgrupacionesCuentasTipo);
+    bool EsCuentaDeBalance(const QString &CodigoCuenta);
+    // Whether the year has an entry of one of the types separated by ";"; false (warned) when it cannot be read.
+    bool HayTipoAsiento(const QString &TipoAsiento, int Ejercicio);
+    // "Contraasiento", or the entry's type with ",Compras" or ",Ventas" by the function of its first line.
+    QString GetTipoAsiento(int Ejercicio, int NumeroAsiento);
+    static QString RazonSocialCuenta(const QString &CodigoCuenta);
+
+    // Account balances. Adds a line's amounts to the month and the year of
+    // the account and of every group of it that exists, in one transaction
+    // that joins the caller's; false when it failed (nothing then changed).
+    bool ActualizaSaldoCuenta(const QString &CodigoCuenta, const QDate &Fecha, const Decimal &ImporteDebe,
+                              const Decimal &ImporteHaber);
+    // Debit and credit of a code over relative months of a year ("DesdeHastaMesReal": calendar months); a
+    // balance-sheet account read from the first month carries the years before its last opening.
+    void CalculaSaldosCuenta(const QString &CodigoCuenta, int Ejercicio, int DesdeMes, int HastaMes, bool CalcularDebe,
+                             bool CalcularHaber, Decimal &SaldoD, Decimal &SaldoH, const QString &Opciones = {});
+    void CalculaSaldosCuenta(const QString &CodigoCuenta, int Ejercicio, int DesdeMes, int HastaMes, Decimal &SaldoD,
+                             Decimal &SaldoH, const QString &Opciones = {});
+    // Debit and credit of the lines of a code and the codes that begin with it between two dates.
+    void CalculaSaldosCuenta(const QString &CodigoCuenta, const QDate &DesdeFecha, const QDate &HastaFecha,
+                             Decimal &SaldoD, Decimal &SaldoH);
+    // The same within destination bounds ("first,second"; empty and 20 "z"
+    // for every value) and line types (Varios "A;B" leaves those types out,
+    // "[A;B]" counts only them); a balance-sheet account read from the first
+    // day of its year counts from its last opening.
+    void CalculaSaldosCuentaSinVariosPorDia(const QString &CodigoCuenta, const QString &DesdeDestino,
+                                            const QString &HastaDestino, QDate DesdeFecha, const QDate &HastaFecha,
+                                            Decimal &SaldoD, Decimal &SaldoH, QString Varios, bool AbrirBalance = true);
+    void CalculaSaldosCuentaSinVarios(const QString &CodigoCuenta, int Ejercicio, int DesdeMesRelativo,
+                                      int HastaMesRelativo, Decimal &SaldoD, Decimal &SaldoH, const QString &Varios);
+
+    // Entry and document numbering: the stored maximum plus one within the
+    // configured ranges; 0 when the number would fall inside another range.
+    // Journal 0, or one that is neither the analytic nor the receipts journal, numbers ordinary entries.
+    int SiguienteAsientoDisponible(int Ejercicio, int NumeroDiario);
+    int SiguienteAsientoDisponible(int Ejercicio);
+    int SiguienteAsientoDisponibleAnalitica(int Ejercicio);
+    // Opciones "Autofactura", "DUA" or anything else (an ordinary document).
+    int SiguienteDocumentoCompras(int Ejercicio, int EmpresaContable, const QString &Opciones);
+    // Opciones "Autofactura", "Abono", "Serie:" + a series code, or anything else.
+    int SiguienteDocumentoVentas(int Ejercicio, int EmpresaContable, const QString &Opciones);
 
 private:
     void LeerParametrosCreacion();
+    // HayTipoAsiento with its failure told apart.
+    std::optional<bool> TipoAsientoPresente(const QString &TipoAsiento, int Ejercicio);
 };
 
 extern TMDContabilidad *MDContabilidad;

@@ -3,8 +3,6 @@
 // day of the settable clock.
 #include "ContabilidadFixture.h"
 
-#include <genew/core/SentenciasBD.h>
-
 using namespace qvn;
 using namespace qvn::test;
 

@@ -7,6 +7,7 @@
 #include <support/datos/ModuloFixture.h>
 
 #include <accounting/MDContabilidad.h>
+#include <genew/core/SentenciasBD.h>
 #include <platform/os/Clock.h>
 
 namespace qvn::test {

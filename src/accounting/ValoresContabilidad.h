@@ -1,0 +1,57 @@
+// What the accounting operations share when they read and write the
+// database: an amount of a row, the registers a caller may name, and the one
+// transaction every write of the ledger runs in.
+#pragma once
+
+#include <genew/core/Transacciones.h>
+#include <genew/data/Mensajes.h>
+#include <genew/data/ReintentoBloqueo.h>
+#include <platform/rtl/Decimal.h>
+#include <platform/sql/SqlEngine.h>
+
+#include <QString>
+#include <QVariant>
+
+namespace qvn {
+
+// The exact amount of a column (0 for NULL).
+inline Decimal ImporteDe(const QVariant &Valor)
+{
+    return Decimal::FromVariant(Valor).value_or(Decimal());
+}
+
+// A register's table as a caller names it: "EMITIDA" or "RECIBIDA", and nothing else.
+inline QString TablaRegistro(const QString &Nombre)
+{
+    const QString tabla = Nombre.trimmed().toUpper();
+    return tabla == u"EMITIDA" || tabla == u"RECIBIDA" ? tabla : QString();
+}
+
+// Runs Trabajo in a transaction that joins the caller's: a statement that
+// fails (raised), or a Trabajo that answers false, undoes the whole unit of
+// work and answers false. A transaction that cannot begin (another
+// workstation holds the file) asks whether to try again, at most 100 times.
+template <typename F> bool EnTransaccionContable(F &&Trabajo)
+{
+    for (int intento = 1;; ++intento) {
+        TTransaccion transaccion;
+        if (!transaccion.Iniciada()) {
+            if (intento >= 100 || !PreguntarReintentoBloqueo())
+                return false;
+            continue;
+        }
+        try {
+            if (!Trabajo()) {
+                transaccion.Deshacer();
+                return false;
+            }
+        } catch (const sql::SqlError &Error) {
+            MensajeAviso(Error.text());
+            transaccion.Deshacer();
+            return false;
+        }
+        return transaccion.Finalizar();
+    }
+}
+
+} // namespace qvn
