@@ -4,13 +4,9 @@
 
 #include <genew/core/EstructuraTablas.h>
 #include <genew/core/SentenciasBD.h>
-#include <genew/core/ServicioSQL.h>
 #include <genew/data/Mensajes.h>
-#include <genew/db/QVNConexiones.h>
-#include <genew/db/QVNQuery.h>
 #include <genew/db/QVNTable.h>
 #include <genew/modulo/ModuloDatos.h>
-#include <platform/data/Field.h>
 #include <platform/rtl/Conversions.h>
 #include <platform/sql/SqlEngine.h>
 
@@ -215,35 +211,6 @@ QString TMDContabilidad::ParametrosCodigoCuentaHPDeudorIRPF()
 QString TMDContabilidad::ParametrosGrupoPrestacionServicios()
 {
     return Parametro(QStringLiteral("GrupoPrestacionServicios"));
-}
-
-QString TMDContabilidad::GetDescripcionOperacion(const QString &Ejercicio, const QString &NumeroAsiento,
-                                                 const QString &Tipo, int Caracteres)
-{
-    // A company without accounting has none of its tables: no operation to describe.
-    for (const char *tabla : {"APUNTE", "CONCEPTO", "CUENTA"})
-        if (!ExisteTabla(QString::fromLatin1(tabla)))
-            return {};
-    TQVNQuery consulta;
-    consulta.SetDatabaseName(AliasDatabase);
-    consulta.SetSQL(QStringLiteral("SELECT APUNTE.*, CUENTA.Titulo AS TituloCuenta   FROM APUNTE   INNER JOIN CONCEPTO "
-                                   "ON APUNTE.CodigoConcepto = CONCEPTO.Codigo   INNER JOIN CUENTA ON "
-                                   "APUNTE.CodigoCuenta = CUENTA.Codigo   WHERE APUNTE.Ejercicio = :Ejercicio    AND "
-                                   "NumeroAsiento = :NumeroAsiento    AND CONCEPTO.Funcion = :Tipo"));
-    consulta.Parameters().ParamByName(QStringLiteral("Ejercicio"))->SetValue(Ejercicio.toLongLong());
-    consulta.Parameters().ParamByName(QStringLiteral("NumeroAsiento"))->SetValue(NumeroAsiento.toLongLong());
-    consulta.Parameters().ParamByName(QStringLiteral("Tipo"))->SetValue(Tipo);
-    if (!EjecutarQuery(consulta, QStringLiteral("Open")))
-        return {};
-    QStringList titulos;
-    for (consulta.First(); !consulta.Eof(); consulta.Next()) {
-        const QString titulo = consulta.FieldByName(QStringLiteral("TituloCuenta"))->AsString();
-        if (!titulo.isEmpty() && !titulos.contains(titulo, Qt::CaseInsensitive))
-            titulos << titulo;
-    }
-    std::sort(titulos.begin(), titulos.end(),
-              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    return titulos.join(QStringLiteral(", ")).left(Caracteres);
 }
 
 TGanchosContabilidad &GanchosContabilidad()

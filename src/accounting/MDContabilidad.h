@@ -100,12 +100,6 @@ public:
     // Whether documents may still be assigned to the tax period "yyyy/mm" today.
     bool EsPeriodoImpositivoValido(const QString &Periodo);
 
-    // The titles of the accounts of the entry's lines whose concept has the
-    // function Tipo, sorted without repeats, joined by ", " and cut to
-    // Caracteres; empty in a company without the accounting tables.
-    QString GetDescripcionOperacion(const QString &Ejercicio, const QString &NumeroAsiento, const QString &Tipo,
-                                    int Caracteres);
-
     // Invoice totals, origins, titles and exchange rates. A register row's
     // total by its origin; 0 when there is none.
     Decimal CalculaTotalFacturaEmitida(const QString &Ejercicio, const QString &NumeroDocumento);
@@ -185,8 +179,76 @@ public:
     // Opciones "Autofactura", "Abono", "Serie:" + a series code, or anything else.
     int SiguienteDocumentoVentas(int Ejercicio, int EmpresaContable, const QString &Opciones);
 
+    // Journal entries. Each write joins the caller's transaction and a
+    // failure undoes the caller's whole unit of work. The header of an entry:
+    // the number stored (the one asked, or the next free one when it is
+    // taken); 0 when nothing was stored.
+    int AgregarAsiento(int Ejercicio, int NumeroAsiento, const QDate &FechaAsiento, int NumeroDiario,
+                       const QString &Tipo);
+    // One line, its amounts rounded to the base currency's decimals, posted to
+    // the balances; NumeroApunte 0 takes the next line number; Destino is
+    // "first" or "first,second". The line number; 0 when nothing was stored.
+    int AgregarApunte(int Ejercicio, int NumeroAsiento, int NumeroApunte, const QDate &Fecha, int NumeroDiario,
+                      const QString &Tipo, const QString &CodigoCuenta, int CodigoConcepto, const QString &Descripcion,
+                      const QString &NumeroDocumento, const QString &CodigoContrapartida, const Decimal &ImporteDebe,
+                      const Decimal &ImporteHaber, const QString &Destino, const QString &Observaciones,
+                      const Decimal &ImporteOrigen);
+    // Deletes the lines and the header, each line taken out of the balances; false when any of it failed.
+    bool EliminarAsiento(int Ejercicio, int NumeroAsiento);
+    // Deletes the analytic entry a line points to ("Asiento:" + number in its Destino).
+    bool EliminarAsientoAnaliticaAsociado(int Ejercicio, int NumeroAsiento, int NumeroApunte);
+    // Whether debits and credits agree within 0.005; otherwise DescuadreDebe is debits minus credits.
+    bool CuadreAsientoOK(int Ejercicio, int NumeroAsiento, Decimal &DescuadreDebe);
+    bool CuadreAsientoOK(int Ejercicio, int NumeroAsiento);
+    static bool EsCeroContable(const Decimal &Valor);
+    // The titles of the accounts of the entry's lines whose concept has the
+    // function Tipo, sorted without repeats, joined by ", " and cut to
+    // Caracteres; empty in a company without the accounting tables.
+    QString GetDescripcionOperacion(const QString &Ejercicio, const QString &NumeroAsiento, const QString &Tipo,
+                                    int Caracteres);
+
+    // Balance regeneration and counter-entries. Rebuilds the balances of a
+    // year from its lines: Cuentas "Todo", one code or codes separated by ","
+    // (the detail accounts listed and the groups above them).
+    bool RegenerarSaldosCuentas(int Ejercicio, const QString &Cuentas);
+    // A balance and a budget row of the year for every account that has none.
+    bool CrearSaldosInexistentes(int Ejercicio);
+    // Cancels an entry with its lines negated on the next free number of
+    // Fecha's year (its lines keep their numbers) and removes the analytic
+    // entries that hung on it: "year/number", or "Error: No ha sido posible
+    // grabar el asiento. Mensaje: " and the reason, nothing written.
+    QString ContabilizarContraasiento(int Ejercicio, int NumeroAsiento, const QDate &Fecha);
+
+    // Invoice source, non-computable invoices and account codes.
+    // "Facturación" when the invoicing module has an invoice dated in the range (dates as typed), else "Contabilidad".
+    QString GetProcedenciaFactura(const QString &DesdeFecha, const QString &HastaFecha);
+    // The non-computable invoices dated in the range, each value quoted and
+    // joined by "," for a NOT IN clause; "''" when there is none.
+    QString GetClausulaINFacturasNoComputables(const QDate &DesdeFecha, const QDate &HastaFecha);
+    QString GetClausulaINEmitidasNoComputables(const QDate &DesdeFecha, const QDate &HastaFecha);
+    QString GetClausulaINRecibidasNoComputables(const QDate &DesdeFecha, const QDate &HastaFecha);
+    // The code completed with zeros to DigitosCuentas characters, at its first "*" when it has one.
+    QString NormalizarCuentaContable(const QString &CodigoCuenta);
+    static bool EsDocumentoAuxCobroPago(const QString &NumeroDocumento);
+
+    // Tax periods, fixed assets and Intrastat items. The period "yyyy/mm" a
+    // document of that reference date goes to today ("FuncionSerie=Facturas
+    // Clave R.Especial 15" among the Name=Value Opciones: its own month).
+    QString CalcularPeriodoImpositivo(const QDate &FechaReferencia, const QString &Opciones);
+    // The registers' invoices without a period take the month of their journal line; false with MsgError "Error: ...".
+    bool AsignarPeriodoImpositivo(QString &MsgError);
+    Decimal ValorAdquisicionBien(const QString &CodigoBien, const QDate &Fecha);
+    Decimal AmortizacionAcumuladaBien(const QString &CodigoBien, const QDate &Fecha);
+    // The longest group asset whose code begins the asset's code; empty when none.
+    static QString GetCodigoBienGrupo(const QString &CodigoBien);
+    // Deletes a document's Intrastat items (in the register of the accounting company given, 0 the active one).
+    static bool EliminarPartidasIntrastat(const QString &TipoTransaccion, const QString &DocumentoOrigen,
+                                          int EmpresaContable);
+
 private:
     void LeerParametrosCreacion();
+    // Deletes an entry's lines with their balances and its header (Analitica names an analytic one in the warnings).
+    bool BorrarAsiento(int Ejercicio, int NumeroAsiento, const QString &Analitica);
     // HayTipoAsiento with its failure told apart.
     std::optional<bool> TipoAsientoPresente(const QString &TipoAsiento, int Ejercicio);
 };

@@ -50,6 +50,14 @@ void RegistrarObjetosBDContabilidad()
             });
         sql::Registry::RegisterView(QStringLiteral("vwZembro_CalendarioLaboral"),
                                     QStringLiteral("SELECT Fecha FROM CALLABOR WHERE Laborable = 'SI'"));
+        // The invoices the company marks as not computed in its returns.
+        for (const char *registro : {"Emitidas", "Recibidas"}) {
+            const QString tabla = QString::fromLatin1(registro).toUpper().chopped(1);
+            sql::Registry::RegisterView(QStringLiteral("vwZembro_") + QString::fromLatin1(registro) +
+                                            QStringLiteral("NoComputables"),
+                                        QStringLiteral("SELECT Ejercicio, NumeroDocumento, Fecha FROM ") + tabla +
+                                            QStringLiteral(" WHERE NoComputable = 'SI'"));
+        }
         return true;
     }();
     Q_UNUSED(registrados);

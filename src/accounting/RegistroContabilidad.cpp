@@ -14,6 +14,12 @@ void RegistrarModulosContabilidad()
                          [](TComponent *AOwner) -> TComponent * { return new TMDContabilidad(AOwner); });
     TGanchosContabilidad &ganchos = GanchosContabilidad();
     ganchos.GetEjercicio = [](const QDate &Fecha) { return TMDContabilidad::GetEjercicio(Fecha); };
+    ganchos.EliminarPartidasIntrastat = &TMDContabilidad::EliminarPartidasIntrastat;
+    ganchos.ContabilizarContraasiento = [](int Ejercicio, int NumeroAsiento, const QDate &Fecha) {
+        return MDContabilidad ? MDContabilidad->ContabilizarContraasiento(Ejercicio, NumeroAsiento, Fecha)
+                              : QStringLiteral("Error: No ha sido posible grabar el asiento. Mensaje: la "
+                                               "contabilidad de la empresa no está activa.");
+    };
 }
 
 } // namespace qvn

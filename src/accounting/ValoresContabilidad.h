@@ -29,9 +29,11 @@ inline QString TablaRegistro(const QString &Nombre)
 
 // Runs Trabajo in a transaction that joins the caller's: a statement that
 // fails (raised), or a Trabajo that answers false, undoes the whole unit of
-// work and answers false. A transaction that cannot begin (another
-// workstation holds the file) asks whether to try again, at most 100 times.
-template <typename F> bool EnTransaccionContable(F &&Trabajo)
+// work and answers false. The failed statement's text is warned, or handed
+// to Motivo when the caller reports it. A transaction that cannot begin
+// (another workstation holds the file) asks whether to try again, at most
+// 100 times.
+template <typename F> bool EnTransaccionContable(F &&Trabajo, QString *Motivo = nullptr)
 {
     for (int intento = 1;; ++intento) {
         TTransaccion transaccion;
@@ -46,7 +48,10 @@ template <typename F> bool EnTransaccionContable(F &&Trabajo)
                 return false;
             }
         } catch (const sql::SqlError &Error) {
-            MensajeAviso(Error.text());
+            if (Motivo)
+                *Motivo = Error.text();
+            else
+                MensajeAviso(Error.text());
             transaccion.Deshacer();
             return false;
         }

@@ -7,8 +7,13 @@
 #include <support/datos/ModuloFixture.h>
 
 #include <accounting/MDContabilidad.h>
+#include <accounting/ValoresContabilidad.h>
 #include <genew/core/SentenciasBD.h>
+#include <genew/modulo/SesionAplicacion.h>
 #include <platform/os/Clock.h>
+#include <platform/sql/SqlEngine.h>
+
+#include <sqlite3.h>
 
 namespace qvn::test {
 
@@ -38,6 +43,7 @@ protected:
     {
         contabilidad.reset();
         contabilidad = std::make_unique<TMDContabilidad>();
+        SesionAplicacion.DecimalesMonedaBase = 2; // a base currency of cents
         return *contabilidad;
     }
     // One parameter set, the module created anew.
@@ -51,6 +57,16 @@ protected:
         for (const QString &codigo : Codigos)
             Empresa(QStringLiteral("INSERT INTO CUENTA (Codigo, Titulo) VALUES (?, ?)"),
                     {codigo, QStringLiteral("Cuenta ") + codigo});
+    }
+    // A trigger the engine cannot tell from a real failure.
+    void Fallo(const char *Disparador)
+    {
+        sqlite3 *archivo = nullptr;
+        ASSERT_EQ(
+            sqlite3_open(sql::Engine::Instance().PathOf(QStringLiteral("QVNMODELO1")).toUtf8().constData(), &archivo),
+            SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(archivo, Disparador, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(archivo);
+        sqlite3_close(archivo);
     }
     std::unique_ptr<TMDContabilidad> contabilidad;
 };

@@ -133,26 +133,25 @@ TEST_F(ComisionesTest, LaMascaraDeComisiones)
 {
     std::array<QString, 2> cuentas{QStringLiteral("x"), QStringLiteral("y")};
     std::array<int, 2> conceptos{9, 9};
-    // Without the accounting tables the mask is not checked.
-    EXPECT_TRUE(md->TestMascaraComisionesOK(1, cuentas, conceptos));
-    EXPECT_EQ(cuentas[0], u"x");
-    Empresa(QStringLiteral("CREATE TABLE LMASCARA (NumeroMascara SMALLINT, CodigoConcepto SMALLINT, CodigoCuenta "
-                           "VARCHAR(10))"));
-    Empresa(QStringLiteral("CREATE TABLE CUENTA (Codigo VARCHAR(10))"));
-    Empresa(QStringLiteral("CREATE TABLE CONCEPTO (Codigo SMALLINT, Funcion VARCHAR(40))"));
-    Empresa(QStringLiteral("INSERT INTO CUENTA VALUES ('62300000'), ('41000000')"));
-    Empresa(
-        QStringLiteral("INSERT INTO CONCEPTO VALUES (1, 'COMISIONES'), (2, 'Comisionistas Varios'), (3, 'Ventas')"));
-    Empresa(QStringLiteral("INSERT INTO LMASCARA VALUES (1, 1, '62300000'), (1, 3, '41000000')"));
+    // The accounting tables are made on first use: a mask without lines is refused.
+    EXPECT_FALSE(md->TestMascaraComisionesOK(1, cuentas, conceptos));
+    mensajes.Mostrados.clear();
+    Empresa(QStringLiteral("INSERT INTO CUENTA (Codigo) VALUES ('62300000'), ('41000000')"));
+    Empresa(QStringLiteral("INSERT INTO CONCEPTO (Codigo, Funcion) VALUES (1, 'COMISIONES'), (2, 'Comisionistas "
+                           "Varios'), (3, 'Ventas')"));
+    Empresa(QStringLiteral("INSERT INTO LMASCARA (NumeroMascara, Linea, CodigoConcepto, CodigoCuenta) VALUES (1, 1, 1, "
+                           "'62300000'), (1, 2, 3, '41000000')"));
     EXPECT_FALSE(md->TestMascaraComisionesOK(1, cuentas, conceptos));
     EXPECT_EQ(cuentas, (std::array<QString, 2>{QString(), QStringLiteral("62300000")}));
     EXPECT_EQ(conceptos, (std::array<int, 2>{0, 1}));
     EXPECT_EQ(mensajes.Textos(),
               QStringList{QStringLiteral("¡La máscara no tiene definida una cuenta de comisionistas varios!")});
-    Empresa(QStringLiteral("INSERT INTO LMASCARA VALUES (1, 2, '41000000')"));
+    Empresa(QStringLiteral("INSERT INTO LMASCARA (NumeroMascara, Linea, CodigoConcepto, CodigoCuenta) VALUES (1, 3, 2, "
+                           "'41000000')"));
     EXPECT_TRUE(md->TestMascaraComisionesOK(1, cuentas, conceptos));
     EXPECT_EQ(cuentas[0], u"41000000");
-    Empresa(QStringLiteral("INSERT INTO LMASCARA VALUES (1, 2, '99999999')"));
+    Empresa(QStringLiteral("INSERT INTO LMASCARA (NumeroMascara, Linea, CodigoConcepto, CodigoCuenta) VALUES (1, 4, 2, "
+                           "'99999999')"));
     EXPECT_FALSE(md->TestMascaraComisionesOK(1, cuentas, conceptos));
     EXPECT_TRUE(mensajes.Textos().contains(QStringLiteral("¡ No existe la Cuenta 99999999 definida en la máscara !")));
 }
