@@ -1,6 +1,8 @@
 // Fiscal years and tax periods of TMDContabilidad.
 #include <accounting/MDContabilidad.h>
 
+#include "ObjetosBDContabilidad.h"
+
 #include <genew/core/SentenciasBD.h>
 #include <platform/os/Clock.h>
 #include <platform/sql/SqlEngine.h>
@@ -26,6 +28,7 @@ int MesAbsoluto(int Anio, int Mes)
 
 void CompletarCalendarioLaboral(int Anio)
 {
+    RegistrarObjetosBDContabilidad();
     if (bd::Valor(QStringLiteral("SELECT TOP 1 Fecha FROM CALLABOR WHERE Fecha >= ? AND Fecha <= ?"),
                   {QDate(Anio, 1, 1), QDate(Anio, 12, 31)})
             .isValid())

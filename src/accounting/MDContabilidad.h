@@ -167,6 +167,21 @@ public:
                                             Decimal &SaldoD, Decimal &SaldoH, QString Varios, bool AbrirBalance = true);
     void CalculaSaldosCuentaSinVarios(const QString &CodigoCuenta, int Ejercicio, int DesdeMesRelativo,
                                       int HastaMesRelativo, Decimal &SaldoD, Decimal &SaldoH, const QString &Varios);
+    // The same summed over the companies chosen for consolidation (the
+    // active one when none is); a company whose database is not there adds
+    // nothing. Parameters and opening dates are the active company's.
+    void ConsolidaSaldosCuentaSinVariosPorDia(const QString &CodigoCuenta, const QString &DesdeDestino,
+                                              const QString &HastaDestino, const QDate &DesdeFecha,
+                                              const QDate &HastaFecha, Decimal &SaldoD, Decimal &SaldoH,
+                                              const QString &Varios);
+    void ConsolidaSaldosCuentaSinVariosPorDia(const QString &CodigoCuenta, const QDate &DesdeFecha,
+                                              const QDate &HastaFecha, Decimal &SaldoD, Decimal &SaldoH,
+                                              const QString &Varios);
+    // The accounts of a code range over the companies to consolidate, one per
+    // line ("SoloGrupos", "SoloGruposNivelDesde", "SinTitulo": code alone),
+    // each code once with the first company's title, sorted, CR LF after each.
+    QString CreaListaCuentasConsolidada(const QString &DesdeCuenta, const QString &HastaCuenta,
+                                        const QString &Opciones);
 
     // Entry and document numbering: the stored maximum plus one within the
     // configured ranges; 0 when the number would fall inside another range.
@@ -245,8 +260,25 @@ public:
     static bool EliminarPartidasIntrastat(const QString &TipoTransaccion, const QString &DocumentoOrigen,
                                           int EmpresaContable);
 
+    // Account budgets. The budget of a code over relative months; with a
+    // cost-centre range (other than empty to 20 "z"), of the code and the
+    // codes that begin with it over those centres.
+    Decimal PresupuestoCuenta(const QString &CodigoCuenta, const QString &DesdeDestino, const QString &HastaDestino,
+                              int Ejercicio, int DesdeMesRelativo, int HastaMesRelativo);
+    Decimal PresupuestoCuenta(const QString &CodigoCuenta, int Ejercicio, int DesdeMesRelativo, int HastaMesRelativo);
+    Decimal ConsolidaPresupuestoCuenta(const QString &CodigoCuenta, const QString &DesdeDestino,
+                                       const QString &HastaDestino, int Ejercicio, int DesdeMesRelativo,
+                                       int HastaMesRelativo);
+    Decimal ConsolidaPresupuestoCuenta(const QString &CodigoCuenta, int Ejercicio, int DesdeMesRelativo,
+                                       int HastaMesRelativo);
+    // A group's budget row made the sum of its detail accounts' budgets (Modo "CCoste": over every cost centre).
+    bool RegenerarPresupuestosGrupo(const QString &CodigoGrupo, int Ejercicio, const QString &Modo);
+
 private:
     void LeerParametrosCreacion();
+    // Runs Calcular once per company to consolidate, its tables read from that company's database.
+    void ParaCadaEmpresaConsolidada(const std::function<void()> &Calcular);
+    QString prefijoConsolidacion_;
     // Deletes an entry's lines with their balances and its header (Analitica names an analytic one in the warnings).
     bool BorrarAsiento(int Ejercicio, int NumeroAsiento, const QString &Analitica);
     // HayTipoAsiento with its failure told apart.

@@ -4,16 +4,18 @@
 
 #include "ValoresContabilidad.h"
 
+#include <genew/core/ConexionesEmpresa.h>
 #include <genew/core/SentenciasBD.h>
 #include <genew/data/FuncionesValores.h>
+#include <genew/modulo/EmpresasConsolidadas.h>
 
+#include <QScopeGuard>
 #include <QStringList>
+#include <algorithm>
 
 namespace qvn {
 
 namespace {
-
-const QString SinLimiteDestino = QString(20, u'z');
 
 // The sum of the balance columns of relative months Desde to Hasta ("0" for none).
 QString ColumnasMeses(const char *Prefijo, int Desde, int Hasta)
@@ -166,12 +168,12 @@ void TMDContabilidad::CalculaSaldosCuentaSinVariosPorDia(const QString &CodigoCu
             DesdeFecha == GetFechaInicioEjercicio(EjercicioDeFecha(DesdeFecha, MesInicioEjercicio)))
             DesdeFecha = GetFechaUltimaApertura(EjercicioDeFecha(DesdeFecha, MesInicioEjercicio), DesdeFecha);
         valores << CodigoCuenta << CodigoCuenta + QStringLiteral("zzzzzzzzzz") << DesdeFecha << HastaFecha;
-        const QVariantMap fila = bd::Fila(
-            QStringLiteral("SELECT SUM(AP.ImporteDebe) AS D, SUM(AP.ImporteHaber) AS H FROM APUNTE AP WHERE 1 = 1") +
-                condicion +
-                QStringLiteral(
-                    " AND AP.CodigoCuenta >= ? AND AP.CodigoCuenta <= ? AND AP.Fecha >= ? AND AP.Fecha <= ?"),
-            valores);
+        const QVariantMap fila =
+            bd::Fila(QStringLiteral("SELECT SUM(AP.ImporteDebe) AS D, SUM(AP.ImporteHaber) AS H FROM ") +
+                         prefijoConsolidacion_ + QStringLiteral("APUNTE AP WHERE 1 = 1") + condicion +
+                         QStringLiteral(
+                             " AND AP.CodigoCuenta >= ? AND AP.CodigoCuenta <= ? AND AP.Fecha >= ? AND AP.Fecha <= ?"),
+                     valores);
         SaldoD = ImporteDe(fila.value(QStringLiteral("D")));
         SaldoH = ImporteDe(fila.value(QStringLiteral("H")));
     } catch (const sql::SqlError &Error) {
@@ -187,6 +189,86 @@ void TMDContabilidad::CalculaSaldosCuentaSinVarios(const QString &CodigoCuenta, 
     QDate desde, hasta;
     GetDesdeHastaFechaReal(Ejercicio, DesdeMesRelativo, HastaMesRelativo, desde, hasta);
     CalculaSaldosCuentaSinVariosPorDia(CodigoCuenta, {}, {}, desde, hasta, SaldoD, SaldoH, Varios);
+}
+
+void TMDContabilidad::ParaCadaEmpresaConsolidada(const std::function<void()> &Calcular)
+{
+    for (const QString &codigo : ListaEmpresasAConsolidar) {
+        // A company whose database is not there adds nothing.
+        const QString base = DatabaseNameEmpresa(TextoAEntero(codigo));
+        if (!sql::Engine::Instance().DatabaseExists(base))
+            continue;
+        prefijoConsolidacion_ = base + QStringLiteral(".dbo.");
+        const auto restaurar = qScopeGuard([this] { prefijoConsolidacion_.clear(); });
+        Calcular();
+    }
+}
+
+void TMDContabilidad::ConsolidaSaldosCuentaSinVariosPorDia(const QString &CodigoCuenta, const QString &DesdeDestino,
+                                                           const QString &HastaDestino, const QDate &DesdeFecha,
+                                                           const QDate &HastaFecha, Decimal &SaldoD, Decimal &SaldoH,
+                                                           const QString &Varios)
+{
+    if (ListaEmpresasAConsolidar.isEmpty())
+        return CalculaSaldosCuentaSinVariosPorDia(CodigoCuenta, DesdeDestino, HastaDestino, DesdeFecha, HastaFecha,
+                                                  SaldoD, SaldoH, Varios);
+    SaldoD = SaldoH = Decimal();
+    if (CodigoCuenta.isEmpty())
+        return;
+    ParaCadaEmpresaConsolidada([&] {
+        Decimal d, h;
+        CalculaSaldosCuentaSinVariosPorDia(CodigoCuenta, DesdeDestino, HastaDestino, DesdeFecha, HastaFecha, d, h,
+                                           Varios);
+        SaldoD += d;
+        SaldoH += h;
+    });
+}
+
+void TMDContabilidad::ConsolidaSaldosCuentaSinVariosPorDia(const QString &CodigoCuenta, const QDate &DesdeFecha,
+                                                           const QDate &HastaFecha, Decimal &SaldoD, Decimal &SaldoH,
+                                                           const QString &Varios)
+{
+    ConsolidaSaldosCuentaSinVariosPorDia(CodigoCuenta, {}, SinLimiteDestino, DesdeFecha, HastaFecha, SaldoD, SaldoH,
+                                         Varios);
+}
+
+QString TMDContabilidad::CreaListaCuentasConsolidada(const QString &DesdeCuenta, const QString &HastaCuenta,
+                                                     const QString &Opciones)
+{
+    QStringList lineas, vistos;
+    const auto leer = [&] {
+        try {
+            for (const QVariantMap &fila :
+                 bd::Filas(QStringLiteral("SELECT Codigo, Titulo FROM ") + prefijoConsolidacion_ +
+                               QStringLiteral("CUENTA WHERE Codigo >= ? AND Codigo <= ? ORDER BY Codigo"),
+                           {DesdeCuenta, HastaCuenta})) {
+                const QString codigo = fila.value(QStringLiteral("Codigo")).toString();
+                if (Opciones.contains(QStringLiteral("SoloGrupos")) && !EsGrupo(codigo))
+                    continue;
+                if (Opciones.contains(QStringLiteral("SoloGruposNivelDesde")) && codigo.size() != DesdeCuenta.size())
+                    continue;
+                if (vistos.contains(codigo, Qt::CaseInsensitive))
+                    continue; // the first company's title stays
+                vistos << codigo;
+                lineas << (Opciones.contains(QStringLiteral("SinTitulo"))
+                               ? codigo
+                               : codigo.leftJustified(10, u' ') + u';' +
+                                     fila.value(QStringLiteral("Titulo")).toString());
+            }
+        } catch (const sql::SqlError &Error) {
+            MensajeAviso(Error.text());
+        }
+    };
+    if (ListaEmpresasAConsolidar.isEmpty())
+        leer();
+    else
+        ParaCadaEmpresaConsolidada(leer);
+    std::sort(lineas.begin(), lineas.end(),
+              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    QString texto;
+    for (const QString &linea : lineas)
+        texto += linea + QStringLiteral("\r\n");
+    return texto;
 }
 
 } // namespace qvn

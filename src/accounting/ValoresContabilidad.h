@@ -20,6 +20,9 @@ inline Decimal ImporteDe(const QVariant &Valor)
     return Decimal::FromVariant(Valor).value_or(Decimal());
 }
 
+// The upper bound of a destination or cost-centre range that bounds nothing.
+inline const QString SinLimiteDestino = QString(20, u'z');
+
 // A register's table as a caller names it: "EMITIDA" or "RECIBIDA", and nothing else.
 inline QString TablaRegistro(const QString &Nombre)
 {

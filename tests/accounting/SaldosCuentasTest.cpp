@@ -2,6 +2,10 @@
 // months (with the balance carried from earlier years) and by dates.
 #include "ContabilidadFixture.h"
 
+#include <genew/modulo/EmpresasConsolidadas.h>
+
+#include <QScopeGuard>
+
 using namespace qvn;
 using namespace qvn::test;
 
@@ -112,6 +116,39 @@ TEST_F(SaldosCuentas, PorDiasConTiposYDestinos)
     EXPECT_EQ(d, D("290"));
     EXPECT_EQ(h, D("1"));
     EXPECT_TRUE(mensajes.Mostrados.isEmpty()) << mensajes.Lineas().join(u'|').toStdString();
+}
+
+TEST_F(SaldosCuentas, ConsolidadoSobreLasEmpresasElegidas)
+{
+    ASSERT_TRUE(EmpresaConTablas({QStringLiteral("PRESPUES")}));
+    Cuentas({QStringLiteral("4"), QStringLiteral("43000001"), QStringLiteral("5")});
+    Apunte(1, QDate(2025, 2, 3), "43000001", "100", "0");
+    Empresa(
+        QStringLiteral("INSERT INTO PRESPUES (CodigoCuenta, Ejercicio, Presupuesto2) VALUES ('43000001', 2025, 7)"));
+    OtraEmpresaSinAcceso(QStringLiteral(
+        "CREATE TABLE CUENTA (Codigo VARCHAR(10) PRIMARY KEY, Titulo VARCHAR(100)); INSERT INTO CUENTA VALUES ('4', "
+        "'Otro titulo'), ('6', 'Compras'); CREATE TABLE APUNTE (Ejercicio SMALLINT, NumeroAsiento INT, NumeroApunte "
+        "INT, Fecha DATETIME, CodigoCuenta VARCHAR(10), ImporteDebe DECIMAL(28,8), ImporteHaber DECIMAL(28,8), Tipo "
+        "VARCHAR(20), Destino VARCHAR(50), Destino2 VARCHAR(50)); INSERT INTO APUNTE VALUES (2025, 1, 1, '2025-02-10', "
+        "'43000001', 50, 0, 'Normal', '', ''); CREATE TABLE PRESPUES (CodigoCuenta VARCHAR(10), Ejercicio INT, "
+        "Presupuesto2 DECIMAL(28,8)); INSERT INTO PRESPUES VALUES ('43000001', 2025, 3)"));
+    ListaEmpresasAConsolidar = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
+    const auto restaurar = qScopeGuard([] { ListaEmpresasAConsolidar.clear(); });
+    Decimal d, h;
+    contabilidad->ConsolidaSaldosCuentaSinVariosPorDia(QStringLiteral("43"), QDate(2025, 2, 1), QDate(2025, 2, 28), d,
+                                                       h, {});
+    EXPECT_EQ(d, D("150"));
+    EXPECT_EQ(contabilidad->ConsolidaPresupuestoCuenta(QStringLiteral("43000001"), 2025, 2, 2), D("10"));
+    EXPECT_EQ(contabilidad->CreaListaCuentasConsolidada(QStringLiteral("4"), QStringLiteral("6zzzzzzzzz"),
+                                                        QStringLiteral("SoloGruposNivelDesde")),
+              u"4         ;Cuenta 4\r\n5         ;Cuenta 5\r\n6         ;Compras\r\n");
+    EXPECT_EQ(contabilidad->CreaListaCuentasConsolidada(QStringLiteral("4"), QStringLiteral("5zzzzzzzzz"),
+                                                        QStringLiteral("SoloGruposNivelDesde,SinTitulo")),
+              u"4\r\n5\r\n");
+    ListaEmpresasAConsolidar.clear();
+    contabilidad->ConsolidaSaldosCuentaSinVariosPorDia(QStringLiteral("43"), QDate(2025, 2, 1), QDate(2025, 2, 28), d,
+                                                       h, {});
+    EXPECT_EQ(d, D("100"));
 }
 
 } // namespace
