@@ -1,5 +1,10 @@
 #include "EnvioFacturasTBAI.h"
 
+#include <accounting/MDContabilidad.h>
+#include <genew/core/SentenciasBD.h>
+#include <genew/data/Mensajes.h>
+#include <platform/sql/SqlEngine.h>
+
 namespace qvn {
 
 QString CondicionFacturasTBAI(const QString &Condicion, const QString &Situaciones)
@@ -53,13 +58,22 @@ QString AccionEnvioTBAI(const QString &Situacion, const QString &SituacionTBAI)
 
 QDate FechaLimiteTBAI(const QDate &Hoy, int Plazo)
 {
-    QDate fecha = Hoy;
-    for (int laborables = 0; laborables < Plazo;) {
-        fecha = fecha.addDays(-1);
-        if (fecha.dayOfWeek() <= 5)
-            ++laborables;
+    // The company's working calendar, filled for the year before as well, which Plazo may reach into.
+    try {
+        CompletarCalendarioLaboral(Hoy.year() - 1);
+        CompletarCalendarioLaboral(Hoy.year());
+        return bd::Valor(QStringLiteral("SELECT MIN(Fecha) FROM vwZembro_CalendarioLaboral WHERE Fecha IN (SELECT "
+                                        "TOP ") +
+                             QString::number(Plazo) +
+                             QStringLiteral(" Fecha FROM vwZembro_CalendarioLaboral WHERE Fecha < ? ORDER BY Fecha "
+                                            "DESC)"),
+                         {Hoy})
+            .toDateTime()
+            .date();
+    } catch (const sql::SqlError &Error) {
+        MensajeAviso(Error.text());
+        return {};
     }
-    return fecha;
 }
 
 } // namespace qvn

@@ -25,7 +25,8 @@ QString SentenciaFacturasTBAI(const QString &Condicion, const QString &Orden);
 QString ClaveFacturaTBAI(const QString &NumeroFactura, const QString &Situacion, const QString &SituacionTBAI);
 // The action of EnviarTicketBAI for an invoice's situations; empty: not sent.
 QString AccionEnvioTBAI(const QString &Situacion, const QString &SituacionTBAI);
-// The earliest of the Plazo working days (Monday to Friday) before Hoy.
+// The earliest of the Plazo working days before Hoy in the company's working calendar
+// (vwZembro_CalendarioLaboral: Monday to Friday but its holidays); invalid when it cannot be read.
 QDate FechaLimiteTBAI(const QDate &Hoy, int Plazo);
 
 } // namespace qvn

@@ -43,8 +43,6 @@ TEST(EnvioFacturasTBAI, LaAccionSigueALasSituaciones)
     };
     for (const auto &[situacion, tbai, accion] : casos)
         EXPECT_EQ(AccionEnvioTBAI(situacion, tbai), accion) << situacion.toStdString() << '/' << tbai.toStdString();
-    // Four working days before Monday 10 March 2025 begin on Tuesday 4 March.
-    EXPECT_EQ(FechaLimiteTBAI(QDate(2025, 3, 10), 4), QDate(2025, 3, 4));
     EXPECT_EQ(CondicionFacturasTBAI(QString(), QStringLiteral("Pendiente,Anulada-Pendiente")),
               QStringLiteral(" WHERE Origen <> 'Autofactura' AND (D.SituacionTBAI IN ('Pendiente')  OR "
                              "(D.SituacionTBAI LIKE '%Enviado-%' AND D.Situacion = 'Anulada')  OR D.SituacionTBAI IS "
@@ -97,6 +95,16 @@ protected:
     std::unique_ptr<TfTBAISRVE> form;
     QStringList informes;
 };
+
+TEST_F(EnvioFacturasTBAITest, ElPlazoCuentaLosDiasLaborablesDeLaEmpresa)
+{
+    // Four working days before Monday 10 March 2025 begin on Tuesday 4 March.
+    EXPECT_EQ(FechaLimiteTBAI(QDate(2025, 3, 10), 4), QDate(2025, 3, 4));
+    // A holiday the company marks is not one of them; the year before counts as well.
+    Empresa(QStringLiteral("UPDATE CALLABOR SET Laborable = 'NO' WHERE Fecha = ?"), {QDate(2025, 3, 5)});
+    EXPECT_EQ(FechaLimiteTBAI(QDate(2025, 3, 10), 4), QDate(2025, 3, 3));
+    EXPECT_EQ(FechaLimiteTBAI(QDate(2025, 1, 2), 2), QDate(2024, 12, 31));
+}
 
 TEST_F(EnvioFacturasTBAITest, ElInformeDeRespuestas)
 {
