@@ -21,11 +21,9 @@ protected:
     void SetUp() override
     {
         FixtureMaestros::SetUp();
-        ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("AGENTE"), QStringLiteral("COMISION")}));
-        Empresa(QStringLiteral("CREATE TABLE CUENTA (Codigo VARCHAR(10) NOT NULL PRIMARY KEY, Titulo VARCHAR(40) NULL, "
-                               "Tipo VARCHAR(10) NULL, Direccion VARCHAR(100) NULL, CodigoPostal VARCHAR(20) NULL, "
-                               "Poblacion VARCHAR(40) NULL, Provincia VARCHAR(40) NULL, Pais VARCHAR(40) NULL, "
-                               "Telefono VARCHAR(40) NULL, CIF VARCHAR(30) NULL)"));
+        // The ledger accounts are the accounting's table, as the structure file makes it.
+        ASSERT_TRUE(
+            ExistenciaTablasOK({QStringLiteral("AGENTE"), QStringLiteral("COMISION"), QStringLiteral("CUENTA")}));
         form = AbrirMenu<TFormMaestro>("Agentes1", "fFACTAGEN");
         mensajes.Mostrados.clear();
     }
