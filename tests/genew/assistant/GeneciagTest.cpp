@@ -106,8 +106,11 @@ TEST_F(Geneciag, ADatabaseQuestionIsAnsweredInTheWindowAndClosingWaitsForIt)
     // The page saved as PDF where the dialog says.
     const QString pdf = trabajo.File(QStringLiteral("conversacion.pdf"));
     TModuloDatos::DialogosArchivo().Guardar = [&pdf](const QString &, const QString &, const QString &) { return pdf; };
+    // Once both pages have loaded (a finished load clears the status bar).
+    ASSERT_TRUE(Esperar([&] { return form->EdgeBrowser->Cargada() && form->EdgeBrowserInformacion->Cargada(); }));
     form->pbPDFClick(form->pbPDF);
-    ASSERT_TRUE(Esperar([&] { return form->StatusBar1->SimpleText() != "Generando el archivo PDF..."; }));
+    ASSERT_TRUE(Esperar([&] { return form->StatusBar1->SimpleText() != "Generando el archivo PDF..."; }))
+        << form->StatusBar1->SimpleText();
     TModuloDatos::DialogosArchivo() = {};
     EXPECT_EQ(form->StatusBar1->SimpleText(), "El archivo PDF se ha generado correctamente.");
     EXPECT_TRUE(trabajo.Read(QStringLiteral("conversacion.pdf")).startsWith("%PDF"));
