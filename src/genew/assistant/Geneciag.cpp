@@ -173,9 +173,6 @@ TfGENECIAG::TfGENECIAG(TComponent *AOwner)
                              &TfGENECIAG::pbEnviar2_EMailClick);
 
     EdgeBrowser->OnMensaje = [this](const QString &Tipo, const QString &, const QString &QuestionId) {
-        if (Tipo.startsWith(QLatin1String("print-")) &&
-            (EdgeBrowser->ExportandoPDF() || EdgeBrowserInformacion->ExportandoPDF()))
-            return;
         if (Tipo == u"print-start") {
             FPrintInProgress = true;
             Estado(QStringLiteral("Imprimiendo..."));

@@ -60,8 +60,13 @@ QString TNavegadorIA::PageScript()
   function post(message) {
     if (window.qvnPuente) window.qvnPuente.Mensaje(JSON.stringify(message));
   }
-  window.addEventListener('beforeprint', function () { post({type: 'print-start'}); });
-  window.addEventListener('afterprint', function () { post({type: 'print-end'}); });
+  // Only the print the page itself asked for is reported: writing the page as PDF prints it too.
+  var printing = false;
+  window.addEventListener('beforeprint', function () { if (printing) post({type: 'print-start'}); });
+  window.addEventListener('afterprint', function () {
+    if (printing) post({type: 'print-end'});
+    printing = false;
+  });
   function topOf(el) { return el.getBoundingClientRect().top + window.scrollY; }
   function toggle(btn, shown, hidden, withPanel) {
     var target = document.getElementById(btn.getAttribute('data-target'));
@@ -73,7 +78,7 @@ QString TNavegadorIA::PageScript()
     btn.textContent = show ? shown : hidden;
   }
   window.ZembroERPGeneciagScripts = {
-    print: function () { window.print(); },
+    print: function () { printing = true; window.print(); },
     navigateToQuestion: function (nav) {
       var qs = Array.prototype.slice.call(document.querySelectorAll('.ai-question'));
       if (!qs.length) return;

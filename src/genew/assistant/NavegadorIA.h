@@ -43,8 +43,6 @@ public:
     void EjecutarScript(const QString &Llamada);
     // Prints the page to a PDF file; Terminado gets the success flag.
     bool ExportarPDF(const QString &Archivo, std::function<void(bool)> Terminado);
-    // Writing a PDF prints the page too: its print messages are not the user's printing.
-    bool ExportandoPDF() const { return static_cast<bool>(pdfTerminado_); }
     QString Html() const { return html_; }
     bool Cargada() const { return cargada_; }
 

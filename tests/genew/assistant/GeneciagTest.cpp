@@ -113,7 +113,7 @@ TEST_F(Geneciag, ADatabaseQuestionIsAnsweredInTheWindowAndClosingWaitsForIt)
         << form->StatusBar1->SimpleText();
     TModuloDatos::DialogosArchivo() = {};
     EXPECT_EQ(form->StatusBar1->SimpleText(), "El archivo PDF se ha generado correctamente.");
-    EXPECT_TRUE(trabajo.Read(QStringLiteral("conversacion.pdf")).startsWith("%PDF"));
+    EXPECT_TRUE(Esperar([&] { return trabajo.Read(QStringLiteral("conversacion.pdf")).startsWith("%PDF"); }));
 
     form->Close();
     EXPECT_FALSE(form->isVisible());
