@@ -47,6 +47,7 @@
 #include <sales/IrregularidadesComercial.h>
 #include <sales/RegistroVentas.h>
 #include <shipping/RegistroEnvios.h>
+#include <supplierquotes/RegistroOfProveedor.h>
 #include <tax/RegistroTributario.h>
 #include <warehouse/MDAlmacen.h>
 #include <warehouse/RegistroAlmacen.h>
@@ -265,6 +266,7 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
     RegistrarFormsPedidos();
     RegistrarFormsListadosPedidos();
     RegistrarModulosOfertas();
+    RegistrarModulosOfProveedor();
     RegistrarModulosAlmacen();
     RegistrarFormsAlmacen();
     // The commercial corrections regenerate the articles they touched through the warehouse module.

@@ -76,9 +76,9 @@ bool EnviarCorreoDocumento(const TEnvioDocumento &Envio, const QString &Adjuntos
     const QString datos =
         QStringList{
             QStringLiteral("Modo=") + (Envio.Masivo ? QStringLiteral("Masivo") : QStringLiteral("Normal")),
-            QStringLiteral("Destinatario=Cliente"),
+            QStringLiteral("Destinatario=") + Envio.Destinatario,
             QStringLiteral("CodigoDestinatario=") + QString::number(Envio.CodigoCliente),
-            QStringLiteral("Documento=") + Envio.TipoDocumento,
+            QStringLiteral("Documento=") + (Envio.Documento.isEmpty() ? Envio.TipoDocumento : Envio.Documento),
             QStringLiteral("TipoDocumento=") + Envio.TipoDocumento,
             QStringLiteral("NumeroDocumento=") + QString::number(Envio.NumeroDocumento),
             QStringLiteral("ArchivoTemporal=") + Adjuntos,

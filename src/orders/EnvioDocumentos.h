@@ -1,9 +1,10 @@
-// A sales document mailed as a PDF: its listing program, opened minimised,
-// writes it into a private temporary file, the mail service sends that file
-// to the document's customer, and the file goes away whatever the outcome.
-// The order and the delivery note are mailed so; the invoice uses the two
-// halves, since it may be signed, kept or sent another way in between; the
-// web basket's reply attaches the order written by the same first steps.
+// A business document mailed as a PDF: its listing program, opened
+// minimised, writes it into a private temporary file, the mail service sends
+// that file to the document's customer (or supplier), and the file goes away
+// whatever the outcome. The order, the delivery note and the supplier offer
+// and request are mailed so; the invoice uses the two halves, since it may be
+// signed, kept or sent another way in between; the web basket's reply
+// attaches the order written by the same first steps.
 #pragma once
 
 #include <QString>
@@ -32,7 +33,9 @@ struct TEnvioDocumento
     QString TituloProgreso; // the progress window's title
     QString TipoDocumento;  // "Pedido", "Albaran", "Factura"
     int NumeroDocumento = 0;
-    int CodigoCliente = 0;
+    int CodigoCliente = 0; // the recipient's code, a supplier's for "Proveedor"
+    QString Destinatario = QStringLiteral("Cliente");
+    QString Documento = {}; // the mail formats' document word, when it is not TipoDocumento
     QString FechaDocumento;
     bool Masivo = false;
     TSalidaListado Salida;

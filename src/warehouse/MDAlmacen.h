@@ -787,9 +787,9 @@ public:
     bool PedidosEnUnidadAlternativa(const QString &CodigoArticulo);
 
     // Quotations and supplier offers (MDAlmacenOfertas.cpp): quantities
-    // ordered against a line, still pending (0 once "Aceptada", "Terminada"
-    // for suppliers), and their amount in the company's or the document's
-    // currency.
+    // ordered against a line, still pending (0 once "Aceptada"; for
+    // suppliers only an "Ofertada" line has any), and their amount in the
+    // company's or the document's currency.
     Decimal CantidadAceptadaOferta(int NumeroOferta, int Linea);
     Decimal CantidadPteAceptarOferta(int NumeroOferta, int Linea);
     Decimal ImporteAceptadoOferta(int NumeroOferta, int Linea);

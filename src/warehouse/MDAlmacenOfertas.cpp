@@ -16,16 +16,20 @@ namespace qvn {
 
 namespace {
 
-// Where each kind of offer lives and what ends its acceptance.
+// Where each kind of offer lives and which line states still wait for
+// orders: a customer quotation line until it is "Aceptada", a supplier offer
+// line only while it is "Ofertada" (an accepted or refused one has nothing
+// pending, whatever was ordered).
 struct TOfertas
 {
-    QString Lineas, Cabecera, Pedidos, Aceptada;
+    QString Lineas, Cabecera, Pedidos;
+    bool (*Pendiente)(const QString &Estado);
 };
 
 const TOfertas OfertaCliente{QStringLiteral("LOFERTA"), QStringLiteral("OFERTA"), QStringLiteral("LPEDIDO"),
-                             QStringLiteral("Aceptada")};
+                             [](const QString &Estado) { return Estado != u"Aceptada"; }};
 const TOfertas OfertaProveedor{QStringLiteral("LOFERTAP"), QStringLiteral("OFERTAP"), QStringLiteral("LPEDIDOC"),
-                               QStringLiteral("Terminada")};
+                               [](const QString &Estado) { return Estado == u"Ofertada"; }};
 
 } // namespace
 
@@ -70,7 +74,7 @@ Decimal TMDAlmacen::PendienteAceptar(bool Proveedor, int NumeroOferta, int Linea
         const QVariantMap fila = bd::Fila(QStringLiteral("SELECT Estado, Cantidad FROM ") + T.Lineas +
                                               QStringLiteral(" WHERE NumeroOferta = ? AND Linea = ?"),
                                           {NumeroOferta, Linea}, bd::SiHayTabla());
-        if (fila.isEmpty() || fila.value(QStringLiteral("Estado")).toString().trimmed() == T.Aceptada)
+        if (fila.isEmpty() || !T.Pendiente(fila.value(QStringLiteral("Estado")).toString().trimmed()))
             return {};
         const Decimal resto =
             Cifra(fila.value(QStringLiteral("Cantidad"))) -

@@ -12,19 +12,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QWidget>
-#include <sqlite3.h>
 
 namespace qvn::test {
-
-// A statement straight on company 1's file, past the SQL layer (triggers that inject failures).
-inline void ArchivoEmpresa(const QString &Sentencia)
-{
-    sqlite3 *archivo = nullptr;
-    ASSERT_EQ(sqlite3_open(sql::Engine::Instance().PathOf(QStringLiteral("QVNMODELO1")).toUtf8().constData(), &archivo),
-              SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(archivo, Sentencia.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(archivo);
-}
 
 // The window as a person sees it, into the folder QVN_CAPTURAS names (nothing without it).
 inline void Captura(QWidget *Ventana, const char *Nombre)

@@ -335,9 +335,14 @@ TEST_F(OfertasTest, SupplierOffersAndCurrencies)
                            "DECIMAL(18,6), Precio DECIMAL(18,6), Dto1 DECIMAL(9,2), Dto2 DECIMAL(9,2), Dto3 "
                            "DECIMAL(9,2), NumeroSolicitud INTEGER, LineaSolicitud INTEGER)"));
     Empresa(QStringLiteral("INSERT INTO OFERTAP VALUES (5, 2, 1)"));
-    Empresa(QStringLiteral("INSERT INTO LOFERTAP VALUES (5, 1, 'Pendiente', 12, 3, 0, 0, 0, 8, 2), "
-                           "(6, 1, 'Pendiente', 3, 1, 0, 0, 0, 8, 2)"));
+    Empresa(QStringLiteral("INSERT INTO LOFERTAP VALUES (5, 1, 'Ofertada', 12, 3, 0, 0, 0, 8, 2), "
+                           "(6, 1, 'Ofertada', 3, 1, 0, 0, 0, 8, 2)"));
     EXPECT_EQ(T(almacen->CantidadPteAceptarOfertaProveedor(5, 1)), QStringLiteral("12"));
+    // Accepted or refused, a supplier line has nothing pending.
+    for (const char *Estado : {"Aceptada", "Denegada"}) {
+        Empresa(QStringLiteral("UPDATE LOFERTAP SET Estado = ? WHERE NumeroOferta = 5"), {QString::fromLatin1(Estado)});
+        EXPECT_TRUE(almacen->CantidadPteAceptarOfertaProveedor(5, 1).IsZero()) << Estado;
+    }
     EXPECT_EQ(T(almacen->CantidadOfertadaSolicitud(8, 2)), QStringLiteral("15"));
     EXPECT_TRUE(almacen->TieneRedondeo(2));
     EXPECT_TRUE(almacen->TieneRedondeo(99));
