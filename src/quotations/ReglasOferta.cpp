@@ -112,21 +112,9 @@ int TReglasOferta::Cliente() const
 
 bool TReglasOferta::NumeroDeSerie(const QString &Codigo, int &Numero)
 {
-    bool Entero = false;
-    const int Serie = Codigo.trimmed().toInt(&Entero);
-    const QVariantMap Fila =
-        Entero ? bd::Fila(QStringLiteral("SELECT Codigo, FormaPago, ModalidadIVA FROM SERIE WHERE Codigo = ?"), {Serie})
-               : QVariantMap();
-    Numero = Fila.isEmpty() || !MDOfertas ? -1 : MDOfertas->NuevoNumeroOferta(Serie);
-    if (Numero == -1) {
-        // A series that exists but gives no number has used its last one.
-        MensajeAviso(Fila.isEmpty() ? QStringLiteral("¡ No existe la Serie !")
-                                    : QStringLiteral("¡La serie ha agotado su numeración!"));
-        return false;
-    }
-    FormaPagoSerie = Fila.value(QStringLiteral("FormaPago")).toInt();
-    ModalidadIVASerie = Fila.value(QStringLiteral("ModalidadIVA")).toString().trimmed();
-    return true;
+    return NumeroSerieDocumento(
+        Codigo, [](int Serie) { return MDOfertas ? MDOfertas->NuevoNumeroOferta(Serie) : -1; }, Numero, FormaPagoSerie,
+        ModalidadIVASerie);
 }
 
 bool TReglasOferta::ValidacionCabecera(bool AntesDeGrabar)

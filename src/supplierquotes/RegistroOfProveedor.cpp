@@ -1,7 +1,9 @@
 #include "RegistroOfProveedor.h"
 
 #include "MDOfProveedor.h"
+#include "Oproofer.h"
 
+#include <genew/forms/Lanzador.h>
 #include <genew/forms/RegistroModulos.h>
 
 namespace qvn {
@@ -10,6 +12,8 @@ void RegistrarModulosOfProveedor()
 {
     RegistrarModuloDatos(QStringLiteral("TMDOfProveedor"),
                          [](TComponent *AOwner) { return new TMDOfProveedor(AOwner); });
+    RegistrarMaestro<TfOPROOFER>(DeclaracionOfertasProveedor);
+    RegistrarClaseForm(QStringLiteral("TfOPROOFER"), ClaseFormRegistrada(QStringLiteral("fOPROOFER")));
 }
 
 } // namespace qvn

@@ -1,5 +1,5 @@
 // Supplier quotations register their data module, created at each company
-// activation.
+// activation, and their forms by name.
 #pragma once
 
 namespace qvn {

@@ -45,8 +45,8 @@ protected:
     void Oferta(int Numero, const QString &Asignaciones = {})
     {
         Empresa("INSERT INTO OFERTAP (NumeroOferta, Fecha, CodigoProveedor, Nombre, CodigoMoneda, Cambio, "
-                "EstadoGlobal, TipoPortes) VALUES (?, '2026-12-01', 1, 'Hierros del Norte', 1, 1, 'Ofertada', '')",
-                {Numero});
+                "EstadoGlobal, TipoPortes) VALUES (?, ?, 1, 'Hierros del Norte', 1, 1, 'Ofertada', '')",
+                {Numero, QDateTime(QDate(2026, 12, 1), QTime(0, 0))});
         if (!Asignaciones.isEmpty())
             Empresa(QStringLiteral("UPDATE OFERTAP SET ") + Asignaciones + QStringLiteral(" WHERE NumeroOferta = ?"),
                     {Numero});

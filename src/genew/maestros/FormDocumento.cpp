@@ -215,9 +215,9 @@ TDBEdit *TFormDocumento::EditCabecera(const char *Campo, const char *Titulo, int
                         });
 }
 
-void TFormDocumento::EditCliente(int x, int y)
+void TFormDocumento::EditCliente(int x, int y, const char *Campo, const char *Titulo, int AnchoEtiqueta)
 {
-    EditCodigoCliente = EditCabecera("CodigoCliente", "Cliente", x, y, 54, 70);
+    EditCodigoCliente = EditCabecera(Campo, Titulo, x, y, AnchoEtiqueta, 70);
     EditCodigoCliente->SetOnExit([this](TComponent *Sender) { EditCodigoClienteExit(Sender); });
 }
 

@@ -154,9 +154,11 @@ protected:
     virtual void AvisoEliminacionLinea(const QString &Motivo);
     // A header field's label and edit at (x, y) of the header panel.
     TDBEdit *EditCabecera(const char *Campo, const char *Titulo, int x, int y, int AnchoEtiqueta, int Ancho);
-    // The customer's edit at (x, y) of the header (EditCodigoCliente), which
+    // The edit of the document's customer (or of Campo, its supplier) at
+    // (x, y) of the header (EditCodigoCliente), which
     // brings the customer's defaults when left.
-    void EditCliente(int x, int y);
+    void EditCliente(int x, int y, const char *Campo = "CodigoCliente", const char *Titulo = "Cliente",
+                     int AnchoEtiqueta = 54);
     // The header's rows of the customer's name and address as every document
     // lays them out, the address's label and edit as wide as given.
     void EditsNombreDireccion(int AnchoEtiquetaDireccion = 68, int AnchoDireccion = 252);

@@ -1,5 +1,6 @@
 #include "ReglasDocumento.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNTable.h>
 #include <platform/data/Field.h>
@@ -18,6 +19,26 @@ bool TReglasDocumento::NumeroDeSerie(const QString &, int &)
 {
     MensajeAviso(QStringLiteral("¡ No existe la Serie !"));
     return false;
+}
+
+bool TReglasDocumento::NumeroSerieDocumento(const QString &Codigo, const std::function<int(int Serie)> &Nuevo,
+                                            int &Numero, int &FormaPago, QString &ModalidadIVA)
+{
+    bool entero = false;
+    const int serie = Codigo.trimmed().toInt(&entero);
+    const QVariantMap fila =
+        entero ? bd::Fila(QStringLiteral("SELECT Codigo, FormaPago, ModalidadIVA FROM SERIE WHERE Codigo = ?"), {serie})
+               : QVariantMap();
+    Numero = fila.isEmpty() || !Nuevo ? -1 : Nuevo(serie);
+    if (Numero == -1) {
+        // A series that exists but gives no number has used its last one.
+        MensajeAviso(fila.isEmpty() ? QStringLiteral("¡ No existe la Serie !")
+                                    : QStringLiteral("¡La serie ha agotado su numeración!"));
+        return false;
+    }
+    FormaPago = fila.value(QStringLiteral("FormaPago")).toInt();
+    ModalidadIVA = fila.value(QStringLiteral("ModalidadIVA")).toString().trimmed();
+    return true;
 }
 
 bool TReglasDocumento::DefectosCliente(int, bool)

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,12 @@ public:
     virtual bool ValidacionLinea(const QString &CampoSeleccionado);
 
 protected:
+    // The number a typed series code gives through Nuevo (the document's
+    // numbering within a series), the series' payment method and VAT
+    // modality kept; false with "¡ No existe la Serie !", or "¡La serie ha
+    // agotado su numeración!" for a series that has used its last number.
+    static bool NumeroSerieDocumento(const QString &Codigo, const std::function<int(int Serie)> &Nuevo, int &Numero,
+                                     int &FormaPago, QString &ModalidadIVA);
     // The header's and the line's field of that name, found by the name's text once and kept while its table
     // holds it at the same place under that name.
     TField *C(const char *Nombre) const;

@@ -182,21 +182,9 @@ void TReglasPedido::RegrabacionLineas(bool Inicio)
 
 bool TReglasPedido::NumeroDeSerie(const QString &Codigo, int &Numero)
 {
-    bool entero = false;
-    const int serie = Codigo.trimmed().toInt(&entero);
-    const QVariantMap fila =
-        entero ? bd::Fila(QStringLiteral("SELECT Codigo, FormaPago, ModalidadIVA FROM SERIE WHERE Codigo = ?"), {serie})
-               : QVariantMap();
-    Numero = fila.isEmpty() || !MDPedidos ? -1 : MDPedidos->NuevoNumeroRegistro(serie);
-    if (Numero == -1) {
-        // A series that exists but gives no number has used its last one.
-        MensajeAviso(fila.isEmpty() ? QStringLiteral("¡ No existe la Serie !")
-                                    : QStringLiteral("¡La serie ha agotado su numeración!"));
-        return false;
-    }
-    FormaPagoSerie = Valor(fila, "FormaPago").toInt();
-    ModalidadIVASerie = Valor(fila, "ModalidadIVA").toString().trimmed();
-    return true;
+    return NumeroSerieDocumento(
+        Codigo, [](int Serie) { return MDPedidos ? MDPedidos->NuevoNumeroRegistro(Serie) : -1; }, Numero,
+        FormaPagoSerie, ModalidadIVASerie);
 }
 
 bool TReglasPedido::DefectosCliente(int CodigoCliente, bool Silencioso)

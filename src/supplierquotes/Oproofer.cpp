@@ -1,0 +1,393 @@
+#include "Oproofer.h"
+
+#include <genew/core/SentenciasBD.h>
+#include <genew/core/Transacciones.h>
+#include <genew/data/Mensajes.h>
+#include <genew/db/QVNDataSource.h>
+#include <genew/db/QVNTable.h>
+#include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/forms/DibujoEstandar.h>
+#include <genew/forms/MarcoFormularios.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <platform/base/Exception.h>
+#include <platform/data/Field.h>
+#include <platform/os/Clock.h>
+#include <platform/ui/Canvas.h>
+#include <platform/ui/DBCtrls.h>
+#include <platform/ui/DBGrids.h>
+#include <platform/ui/StdCtrls.h>
+#include <platform/ui/VirtualKeys.h>
+#include <warehouse/MDAlmacen.h>
+
+namespace qvn {
+
+namespace {
+
+const QString NOfertaProveedor = QStringLiteral("Nº Oferta");
+
+} // namespace
+
+TDeclaracionMaestro DeclaracionOfertasProveedor()
+{
+    const char *cifra = FormatoCifra;
+    return TMaestro("fOPROOFER", "OFERTAP", "Introducción de Ofertas de Proveedor")
+        .Tamano(960, 693)
+        .BarraAcciones("PanelAcciones")
+        .Clave("NumeroOferta")
+        .RangoClave(1, 999999999)
+        .Columna("NumeroOferta", "Nº Oferta")
+        .Pagina("PagDescuentos", "Descuentos")
+        .Columna("DtoComercial", "Dto.Comercial", {.Formato = cifra})
+        .Columna("DtoEspecial", "Dto.Especial", {.Formato = cifra})
+        .Columna("DtoPPago", "Dto.Pr.Pago", {.Formato = cifra})
+        .Columna("RgoFinanciacion", "Rgo.Financiación", {.Formato = cifra})
+        .Pagina("PagFormaPago", "Forma Pago")
+        .Columna("CodigoFPago", "F.Pago")
+        .Pagina("PagMoneda", "Moneda")
+        .Columna("CodigoMoneda", "Moneda")
+        .Columna("Cambio", "Cambio", {.Formato = cifra})
+        .Pagina("PagTransporte", "Transporte")
+        .Columna("TipoPortes", "Tipo Portes",
+                 {.Valores = {QStringLiteral("Debidos"), QStringLiteral("Pagados"), QStringLiteral("En Factura")}})
+        .Columna("CodigoTransporte", "Transportista")
+        .Pagina("PagDireccionRecepcion", "Dirección Recepción")
+        .Columna("CodigoDireccionRecepcion", "Dirección")
+        .Pagina("PagObservaciones", "Observaciones")
+        .Columna("Observaciones", "Observaciones", {.Alto = 60});
+}
+
+const TMetaClass &TfOPROOFER::StaticMetaClass()
+{
+    static const TMetaClass meta =
+        TMetaClass(QStringLiteral("TfOPROOFER"), &TFormDocumento::StaticMetaClass())
+            .Method(QStringLiteral("Eliminar1Click"), &TfOPROOFER::EliminarDocumentoClick)
+            .Method(QStringLiteral("EditCodigoProveedorExit"), &TFormDocumento::EditCodigoClienteExit)
+            .Method(QStringLiteral("pbMailing_EnviarEMailClick"), &TfOPROOFER::pbMailing_EnviarEMailClick);
+    return meta;
+}
+
+namespace {
+
+TDeclaracionLineas DeclaracionLineasOfertaProveedor()
+{
+    return {QStringLiteral("LOFERTAP"),
+            QStringLiteral("NumeroOferta"),
+            {
+                {"CodigoArticulo", "Artículo", 110, {}},
+                {"Version", "Versión", 0, {}},
+                {"Descripcion", "Descripción", 220, {}},
+                {"DescripcionAmpliada", "...", 16, {}},
+                {"Cantidad", "Cantidad", 0, {}},
+                {"Cantidad2", "Cantidad (2)", 0, {}},
+                {"FechaEntrega", "F. Entrega", 70, {}},
+                {"Precio", "Precio", 84, {}},
+                {"Dto1", "%Dto1", 0, {}},
+                {"Dto2", "%Dto2", 0, {}},
+                {"Dto3", "%Dto3", 0, {}},
+                {"Importe", "Importe", 88, {}},
+                {"Estado",
+                 "Estado",
+                 72,
+                 {EstadoOfProveedor::Ofertada, EstadoOfProveedor::Aceptada, EstadoOfProveedor::Denegada}},
+                {"PorcentajeIVA", "%IVA", 32, {}},
+                {"PorcentajeRgo", "%Rgo", 0, {}},
+                {"NumeroSolicitud", "Nº Solicitud", 0, {}},
+                {"LineaSolicitud", "L.Solic.", 0, {}},
+                {"Destino", "Destino", 0, {}},
+            },
+            {}};
+}
+
+} // namespace
+
+TfOPROOFER::TfOPROOFER(TComponent *AOwner, TDeclaracionMaestro Declaracion)
+    : TFormDocumento(AOwner, std::move(Declaracion), DeclaracionLineasOfertaProveedor())
+{
+    CrearCabecera();
+    CrearTotales();
+    BotonCorreo(&TfOPROOFER::pbMailing_EnviarEMailClick);
+    reglas_ = CrearReglas<TReglasOfertaProveedor>();
+    reglas_->ColumnaActual = [this] { return CampoSeleccionado(); };
+
+    Table1->SetBeforeEdit([this](TDataSet *) {
+        if (ModuloDatos)
+            reglas_->DatosAnteriores = ModuloDatos->GuardaValoresAnterioresRegistro(Table1);
+    });
+    Table1->SetAfterPost([this](TDataSet *DataSet) { Table1AfterPostOferta(DataSet); });
+    Table1->SetOnNewRecord([this](TDataSet *DataSet) {
+        Table1NewRecord(DataSet);
+        Table1->FieldByName(QStringLiteral("Fecha"))->SetAsDateTime(QDateTime(Clock::Today(), QTime(0, 0)));
+        Table1->FieldByName(QStringLiteral("EstadoGlobal"))->SetAsString(EstadoOfProveedor::Ofertada);
+        TField *numero = Table1->FieldByName(QStringLiteral("NumeroOferta"));
+        if (Series())
+            numero->Clear();
+        else if (MDOfProveedor)
+            numero->SetAsInteger(MDOfProveedor->NuevoNumeroOferta(-1));
+    });
+    DBGridLineas->SetOnKeyDown(
+        [this](TComponent *Sender, Word &Key, TShiftState Shift) { DBGrid1KeyDownOferta(Sender, Key, Shift); });
+    DataSource1->SetOnDataChange([this](TDataSource *, TField *Field) {
+        if (Table1->Active() && !Field)
+            TitulosMoneda(Table1->FieldByName(QStringLiteral("CodigoMoneda"))->AsInteger());
+    });
+    SetOnCreate([this](TComponent *Sender) { FormCreateOferta(Sender); });
+}
+
+TfOPROOFER::~TfOPROOFER()
+{
+    DataSource1->SetOnDataChange(nullptr);
+}
+
+void TfOPROOFER::CrearCabecera()
+{
+    PanelCabecera->SetHeight(126);
+    LabelClave = dynamic_cast<TLabel *>(FindComponent(QStringLiteral("LabelNumeroOferta")));
+    LabelClave->SetBounds(10, 9, 80, 17);
+    TituloClave = TituloClaveNuevo = NOfertaProveedor;
+    EditCodigo->SetBounds(92, 6, 90, 23);
+    EditCabecera("Fecha", "Fecha", 196, 6, 44, 90);
+    EditCliente(340, 6, "CodigoProveedor", "Proveedor", 66);
+    EditCodigoProveedor = EditCodigoCliente;
+    EditCabecera("FechaValidez", "Validez", 486, 6, 52, 90);
+    EditSuPedido = EditCabecera("SuOferta", "Su Oferta", 10, 36, 80, 120);
+    EditCabecera("NuestraReferencia", "N/Referencia", 220, 36, 84, 180);
+    EditCabecera("Revision", "Revisión", 494, 36, 60, 80);
+    Etiqueta(PanelCabecera, QStringLiteral("EstadoGlobal"), TBounds{712, 39, 50, 17}, QStringLiteral("Estado"));
+    EditEstadoGlobal =
+        Add<TLabel>(PanelCabecera, QStringLiteral("EditEstadoGlobal"), TBounds{764, 36, 110, 23}, [](TLabel &l) {
+            l.setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            l.setMinimumSize(110, 23);
+        });
+    EditsNombreDireccion(66, 256);
+    EditCabecera("Pais", "País", 648, 96, 34, 130);
+}
+
+void TfOPROOFER::CrearTotales()
+{
+    EditSubtotal = Total("Subtotal", "Subtotal", 176);
+    EditBaseImponible = Total("BaseImponible", "B.Imponible ", 376);
+    EditImpuestos = Total("Impuestos", "Impuestos", 576);
+    EditTotalRegistro = Total("TotalRegistro", "Total Registro", 766);
+}
+
+bool TfOPROOFER::Series() const
+{
+    if (!MDOfProveedor)
+        return false;
+    TModuloDatos::RefrescarTabla(MDOfProveedor->Parametros);
+    return MDOfProveedor->Parametro(QStringLiteral("Series")) == u"SI";
+}
+
+void TfOPROOFER::FormCreateOferta(TComponent *Sender)
+{
+    if (MDAlmacen)
+        TModuloDatos::RefrescarTabla(MDAlmacen->Parametros);
+    FormCreate(Sender);
+    if (!Table1->Active())
+        return;
+    const bool unidadAlternativa =
+        ModuloDatos && ModuloDatos->CampoParamGenerales(QStringLiteral("CantidadUdAltCompra")).trimmed() == u"SI";
+    PrepararDocumento([unidadAlternativa](const QString &Campo) {
+        return (Campo == u"Version" && (!MDAlmacen || !MDAlmacen->ControlVersion())) ||
+               (Campo == u"Cantidad2" && !unidadAlternativa);
+    });
+    for (const char *campo : {"Destino", "Cantidad2"})
+        Table2->FieldByName(QString::fromLatin1(campo))->SetOnChange([this](TField *F) {
+            if (!reglas_->CamposModificados.contains(F->FieldName()))
+                reglas_->CamposModificados << F->FieldName();
+        });
+}
+
+// ---- the header ----
+
+void TfOPROOFER::ComprobarRegistro()
+{
+    TFormDocumento::ComprobarRegistro();
+    if (!reglas_->CambioPreciaLineas())
+        return;
+    QString respuesta;
+    MensajeConfirmacion(QStringLiteral("¡El cambio qua ha realizado regrabará las líneas del registro!. ¿Está seguro "
+                                       "de querer continuar?."),
+                        QStringLiteral("NO"), respuesta);
+    if (respuesta != u"SI") {
+        reglas_->ForzadoRecalculoLineas = false;
+        Abort();
+    }
+    precioLineas_ = true;
+}
+
+void TfOPROOFER::Table1AfterPostOferta(TDataSet *DataSet)
+{
+    const bool precio = std::exchange(precioLineas_, false);
+    Table1AfterPost(DataSet);
+    if (precio)
+        reglas_->RegrabarLineas();
+    else
+        reglas_->CopiarCabeceraALineas();
+    Table2->Refresh();
+    TModuloDatos::RefrescarTabla(Table1);
+    MostrarTotales();
+}
+
+void TfOPROOFER::EliminarDocumentoClick(TComponent *)
+{
+    if (Editando(Table1) || Editando(Table2) || Table1->IsEmpty() || !EliminacionConfirmada())
+        return;
+    const QString numero = CampoClave()->AsString();
+    if (TransaccionConError) {
+        MensajeAviso(QStringLiteral("¡ La transacción no ha sido completada ! Inténtelo de nuevo."));
+        return;
+    }
+    // The requests its lines answered go back to pending with them.
+    const QList<QVariantMap> solicitudes =
+        bd::Filas(QStringLiteral("SELECT DISTINCT NumeroSolicitud, LineaSolicitud FROM LOFERTAP WHERE NumeroOferta = ? "
+                                 "AND NumeroSolicitud <> 0"),
+                  {numero.toInt()});
+    const bool eliminado = EliminarDocumentoYLineas(
+        QStringLiteral("¡Se ha producido un error eliminando la oferta Nº: ") + numero + u'!', [&solicitudes] {
+            for (const QVariantMap &s : solicitudes) {
+                const int solicitud = s.value(QStringLiteral("NumeroSolicitud")).toInt();
+                if (!MDOfProveedor ||
+                    !MDOfProveedor->AsignaEstadoPendienteLSolicitud(
+                        solicitud, s.value(QStringLiteral("LineaSolicitud")).toInt()) ||
+                    !MDOfProveedor->AsignaEstadoSolicitud(solicitud))
+                    throw Exception(QStringLiteral("¡El estado de la solicitud Nº ") + QString::number(solicitud) +
+                                    QStringLiteral(" no ha sido asignado!"));
+            }
+        });
+    if (!eliminado) {
+        TModuloDatos::RefrescarTabla(Table1);
+        Table1->FindKey({numero});
+        Table2->Refresh();
+    }
+    MostrarTotales();
+}
+
+void TfOPROOFER::pbMailing_EnviarEMailClick(TComponent *)
+{
+    if (Editando(Table1) || Editando(Table2) || Table1->IsEmpty() || !MDOfProveedor)
+        return;
+    MDOfProveedor->EnviarOfertaPorEMail(CampoClave()->AsInteger());
+}
+
+void TfOPROOFER::MostrarTotales()
+{
+    if (!MDOfProveedor || !Table1->Active() || Table1->IsEmpty() || Table1->State() == TDataSetState::dsInsert) {
+        for (TLabel *l : {EditEstadoGlobal, EditSubtotal, EditBaseImponible, EditImpuestos, EditTotalRegistro})
+            l->SetCaption(QString());
+        return;
+    }
+    if (reglas_->EsImportacionSolicitudes)
+        return;
+    EditEstadoGlobal->SetCaption(Table1->FieldByName(QStringLiteral("EstadoGlobal"))->AsString());
+    TotalesOferta = {};
+    MDOfProveedor->CalculaTotalesOferta(CampoClave()->AsInteger(), TotalesOferta);
+    EditSubtotal->SetCaption(TextoImporte(TotalesOferta.Subtotal));
+    EditBaseImponible->SetCaption(TextoImporte(TotalesOferta.BaseImponible));
+    EditImpuestos->SetCaption(TextoImporte(TotalesOferta.Impuestos));
+    EditTotalRegistro->SetCaption(TextoImporte(TotalesOferta.TotalOferta));
+}
+
+// ---- the lines ----
+
+void TfOPROOFER::DBGrid1KeyDownOferta(TComponent *Sender, Word &Key, TShiftState Shift)
+{
+    if (Key != vk::VK_INSERT || Shift != TShiftState()) {
+        DBGrid1KeyDownLinea(Sender, Key, Shift);
+        return;
+    }
+    Key = 0;
+    if (reglas_->InsertarLinea()) {
+        Table2->Refresh();
+        Table2->Insert();
+    }
+}
+
+void TfOPROOFER::Table2BeforeInsert(TDataSet *)
+{
+    PosicionRegistroDuplicacion = ModuloDatos ? ModuloDatos->PosicionActual(Table2) : QString();
+}
+
+void TfOPROOFER::Table2NewRecord(TDataSet *)
+{
+    if (Item(QStringLiteral("Agregar"))->Caption() == u"&Agregar con Duplicación" &&
+        ServiciosMaestro().AgregarConDuplicacion)
+        ServiciosMaestro().AgregarConDuplicacion(Table2, PosicionRegistroDuplicacion);
+    reglas_->NuevaLinea();
+    reglas_->CamposModificados.clear();
+}
+
+void TfOPROOFER::Table2BeforeEdit(TDataSet *)
+{
+    reglas_->CamposModificados.clear();
+    claveAnterior2_ = {Table2->FieldByName(QStringLiteral("NumeroOferta"))->Value(),
+                       Table2->FieldByName(QStringLiteral("Linea"))->Value()};
+}
+
+void TfOPROOFER::Table2AfterCancel(TDataSet *)
+{
+    reglas_->CamposModificados.clear();
+    reglas_->EsInsercionLinea = false;
+}
+
+void TfOPROOFER::Table2BeforePost(TDataSet *DataSet)
+{
+    // The re-pricing after a header change checks each line itself.
+    if (!reglas_->ForzadoRecalculoLineas && !ValidacionLineaOK(true))
+        Abort();
+    if (Table2->State() == TDataSetState::dsInsert)
+        Table2->FieldByName(QStringLiteral("Linea"))->SetAsInteger(reglas_->ContadorLineas);
+    DataSetBeforePostStandard(DataSet);
+}
+
+void TfOPROOFER::Table2AfterPost(TDataSet *DataSet)
+{
+    reglas_->CamposModificados.clear();
+    reglas_->EsInsercionLinea = false;
+    if (reglas_->ForzadoRecalculoLineas)
+        return;
+    if (MDOfProveedor && !MDOfProveedor->AsignaEstadoOferta(CampoClave()->AsInteger()))
+        MensajeAviso(QStringLiteral("¡El estado global de la oferta Nº ") + CampoClave()->AsString() +
+                     QStringLiteral(" no ha sido asignado!"));
+    DataSetAfterPostStandard(DataSet);
+    TModuloDatos::RefrescarTabla(Table1);
+    MostrarTotales();
+}
+
+void TfOPROOFER::Table2BeforeDelete(TDataSet *DataSet)
+{
+    claveAnterior2_ = {Table2->FieldByName(QStringLiteral("NumeroOferta"))->Value(),
+                       Table2->FieldByName(QStringLiteral("Linea"))->Value()};
+    solicitudEliminada_ = Table2->FieldByName(QStringLiteral("NumeroSolicitud"))->AsInteger();
+    lineaSolicitudEliminada_ = Table2->FieldByName(QStringLiteral("LineaSolicitud"))->AsInteger();
+    DataSetBeforeDeleteStandard(DataSet);
+}
+
+void TfOPROOFER::Table2AfterDelete(TDataSet *)
+{
+    if (MDOfProveedor && solicitudEliminada_ != 0 &&
+        (!MDOfProveedor->AsignaEstadoPendienteLSolicitud(solicitudEliminada_, lineaSolicitudEliminada_) ||
+         !MDOfProveedor->AsignaEstadoSolicitud(solicitudEliminada_)))
+        MensajeAviso(QStringLiteral("¡El estado de la solicitud Nº ") + QString::number(solicitudEliminada_) +
+                     QStringLiteral(" no ha sido asignado!"));
+    solicitudEliminada_ = lineaSolicitudEliminada_ = 0;
+    if (MDOfProveedor && !MDOfProveedor->AsignaEstadoOferta(CampoClave()->AsInteger()))
+        MensajeAviso(QStringLiteral("¡El estado global de la oferta Nº ") + CampoClave()->AsString() +
+                     QStringLiteral(" no ha sido asignado!"));
+    TModuloDatos::RefrescarTabla(Table1);
+    Table2->Refresh();
+    if (claveAnterior2_.size() == 2)
+        Table2->FindNearest(claveAnterior2_);
+    MostrarTotales();
+}
+
+void TfOPROOFER::DBGrid1DrawColumnCell(TComponent *Sender, const QRect &Rect, int DataCol, TColumn *Column,
+                                       unsigned State)
+{
+    if (Table2->FieldByName(QStringLiteral("Estado"))->AsString().trimmed() != EstadoOfProveedor::Ofertada)
+        DBGridLineas->Canvas().Font().SetColor(ColorMejorado(QColor(0xFF, 0x00, 0x00)));
+    DBGridLineas->DefaultDrawColumnCell(Rect, DataCol, Column, State);
+    DBGridDrawColumnCellStandard(Sender, Rect, DataCol, Column, State);
+}
+
+} // namespace qvn

@@ -1,0 +1,82 @@
+// "Introducción de Ofertas de Proveedor" (fOPROOFER): one supplier offer of
+// OFERTAP above its lines of LOFERTAP in a grid, the header's pages and the
+// totals. The header is a master record (numbering, navigator, "&Ficha" menu
+// and standard keys of the document window); leaving the supplier brings its
+// defaults; a changed date, supplier or rate prices every line again once
+// the user agrees. The lines are checked and completed by the offer rules
+// (ReglasOfertaProveedor.h) as each column is left and before each post.
+// After a line is saved or deleted the offer's state follows its lines; a
+// deleted line that came from a request puts the request line back to
+// pending. The offer is deleted with its lines as one unit and mailed as a
+// PDF to its supplier.
+#pragma once
+
+#include "MDOfProveedor.h"
+#include "ReglasOfertaProveedor.h"
+
+#include <genew/maestros/FormDocumento.h>
+
+namespace qvn {
+
+class TDBEdit;
+class TLabel;
+
+// The declaration of the offer header, registered by name.
+TDeclaracionMaestro DeclaracionOfertasProveedor();
+
+class TfOPROOFER : public TFormDocumento
+{
+public:
+    static const TMetaClass &StaticMetaClass();
+    const TMetaClass &MetaClass() const override { return StaticMetaClass(); }
+
+    TfOPROOFER(TComponent *AOwner, TDeclaracionMaestro Declaracion);
+    ~TfOPROOFER() override;
+
+    TDBEdit *EditCodigoProveedor = nullptr;
+    TLabel *EditEstadoGlobal = nullptr;
+    TLabel *EditSubtotal = nullptr, *EditBaseImponible = nullptr, *EditImpuestos = nullptr,
+           *EditTotalRegistro = nullptr;
+    TMDOfProveedor::TTotalesOferta TotalesOferta;
+
+    TReglasOfertaProveedor &Reglas() { return *reglas_; }
+
+    // Handlers, by their published names.
+    void FormCreateOferta(TComponent *Sender);
+    void Table1BeforePostOferta(TDataSet *DataSet);
+    void Table1AfterPostOferta(TDataSet *DataSet);
+    // The offer with its lines in one unit of work; each line's request line back to pending.
+    void EliminarDocumentoClick(TComponent *Sender) override;
+    void pbMailing_EnviarEMailClick(TComponent *Sender);
+    void MostrarTotales() override;
+    // Insert frees the current line's number for a new line; the other keys as every document's.
+    void DBGrid1KeyDownOferta(TComponent *Sender, Word &Key, TShiftState Shift);
+    void Table2BeforeInsert(TDataSet *DataSet) override;
+    void Table2NewRecord(TDataSet *DataSet) override;
+    void Table2BeforeEdit(TDataSet *DataSet) override;
+    void Table2AfterCancel(TDataSet *DataSet) override;
+    void Table2BeforePost(TDataSet *DataSet) override;
+    void Table2AfterPost(TDataSet *DataSet) override;
+    void Table2BeforeDelete(TDataSet *DataSet) override;
+    void Table2AfterDelete(TDataSet *DataSet) override;
+    // Lines no longer offered ("Aceptada", "Denegada") in red.
+    void DBGrid1DrawColumnCell(TComponent *Sender, const QRect &Rect, int DataCol, TColumn *Column,
+                               unsigned State) override;
+
+protected:
+    bool Series() const override;
+    // A change of date, supplier or rate is confirmed before the header is saved.
+    void ComprobarRegistro() override;
+
+private:
+    void CrearCabecera();
+    void CrearTotales();
+    // The request line the deleted line came from.
+    int solicitudEliminada_ = 0, lineaSolicitudEliminada_ = 0;
+    QVariantList claveAnterior2_;
+    // The saved header's lines are priced again (the change confirmed).
+    bool precioLineas_ = false;
+    TReglasOfertaProveedor *reglas_ = nullptr;
+};
+
+} // namespace qvn

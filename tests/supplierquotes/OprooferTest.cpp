@@ -1,0 +1,193 @@
+// The supplier offer form on the program's main window, opened by its name:
+// a new offer proposes the highest number + 1 and refuses 0, the supplier
+// brings its defaults, a line is priced and the totals and state show; a
+// changed header date re-prices the lines only once agreed; a deleted line
+// puts its request line back to pending; an offer goes with its lines or not
+// at all.
+#include <support/ImprimirQString.h>
+#include <support/ventanas/NegocioFixture.h>
+
+#include <genew/core/ConexionInicial.h>
+#include <genew/core/Transacciones.h>
+#include <genew/db/QVNTable.h>
+#include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/forms/Lanzador.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <platform/base/Exception.h>
+#include <platform/data/Field.h>
+#include <platform/os/Clock.h>
+#include <platform/ui/DBCtrls.h>
+#include <platform/ui/DBGrids.h>
+#include <platform/ui/StdCtrls.h>
+#include <supplierquotes/MDOfProveedor.h>
+#include <supplierquotes/Oproofer.h>
+#include <supplierquotes/RegistroOfProveedor.h>
+#include <warehouse/RegistroAlmacen.h>
+
+using namespace qvn;
+using namespace qvn::test;
+
+namespace {
+
+class OprooferTest : public NegocioFixture
+{
+protected:
+    void AntesDeArrancar() override
+    {
+        RegistrarModulosAlmacen();
+        RegistrarModulosOfProveedor();
+    }
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(NegocioFixture::SetUp());
+        ASSERT_TRUE(
+            ExistenciaTablasOK({QStringLiteral("OFERTAP"), QStringLiteral("LOFERTAP"), QStringLiteral("PARAOPRO"),
+                                QStringLiteral("SOLICTD"), QStringLiteral("LSOLICTD"), QStringLiteral("PROVEEDR"),
+                                QStringLiteral("ARTICULO"), QStringLiteral("MONEDA"), QStringLiteral("SERIE"),
+                                QStringLiteral("LPEDIDOC")}));
+        Empresa("INSERT INTO PROVEEDR (Codigo, Nombre, CodigoMoneda) VALUES (1, 'Hierros del Norte', 1)");
+        Empresa("INSERT INTO MONEDA (Codigo, Descripcion, Abreviatura, Cambio, Decimales) VALUES (1, 'EURO', 'EUR', 1, "
+                "2)");
+        Empresa("INSERT INTO ARTICULO (Codigo, Descripcion, UnidadMedida) VALUES ('A-001', 'Tubo', 'M')");
+        Empresa("INSERT INTO SOLICTD (NumeroSolicitud, CodigoProveedor, EstadoGlobal) VALUES (7, 1, 'Terminada')");
+        Empresa("INSERT INTO LSOLICTD (NumeroSolicitud, Linea, CodigoArticulo, Cantidad, Estado) VALUES (7, 2, "
+                "'A-001', 20, 'Terminada')");
+        Empresa("INSERT INTO OFERTAP (NumeroOferta, Fecha, CodigoProveedor, CodigoMoneda, Cambio, EstadoGlobal) "
+                "VALUES (4, ?, 1, 1, 1, 'Ofertada')",
+                {QDateTime(QDate(2026, 12, 1), QTime(0, 0))});
+        for (int linea : {1, 2, 3})
+            Empresa("INSERT INTO LOFERTAP (NumeroOferta, Linea, CodigoArticulo, Cantidad, Precio, Importe, Estado, "
+                    "NumeroSolicitud, LineaSolicitud) VALUES (4, ?, 'A-001', 20, 4.8, 96, 'Ofertada', ?, ?)",
+                    {linea, linea == 2 ? 7 : 0, linea == 2 ? 2 : 0});
+        TForm *abierto = nullptr;
+        LlamarPrograma(ClaseFormRegistrada(QStringLiteral("fOPROOFER")), abierto, QStringLiteral("fOPROOFER"),
+                       QStringLiteral("Create"));
+        form = dynamic_cast<TfOPROOFER *>(abierto);
+        ASSERT_NE(form, nullptr);
+        ASSERT_NE(MDOfProveedor, nullptr);
+        mensajes.Mostrados.clear();
+    }
+    TField *Linea(const char *Campo) { return form->Table2->FieldByName(QString::fromLatin1(Campo)); }
+    QString Filas()
+    {
+        return EscalarEmpresa("SELECT CAST(COUNT(*) AS VARCHAR(9)) FROM OFERTAP").toString() + u'/' +
+               EscalarEmpresa("SELECT CAST(COUNT(*) AS VARCHAR(9)) FROM LOFERTAP").toString();
+    }
+
+    // Typed into the column of Campo, which is then left as the grid leaves it.
+    void Teclear(const char *Campo, const QString &Texto)
+    {
+        TQVNDBGrid *rejilla = form->DBGridLineas;
+        for (int i = 0; i < rejilla->Columns().Count(); ++i)
+            if (rejilla->Columns().Items(i)->FieldName() == QString::fromLatin1(Campo))
+                rejilla->SetSelectedIndex(i);
+        ASSERT_EQ(rejilla->SelectedField()->FieldName(), QString::fromLatin1(Campo));
+        Linea(Campo)->SetAsString(Texto);
+        ASSERT_TRUE(form->ValidacionLineaOK(false)) << mensajes.Textos().join(u'|').toStdString();
+    }
+
+    TfOPROOFER *form = nullptr;
+};
+
+TEST_F(OprooferTest, ANewOfferWithALine)
+{
+    EXPECT_EQ(form->Caption(), QStringLiteral("Introducción de Ofertas de Proveedor"));
+    EXPECT_EQ(form->CampoClave()->AsInteger(), 4);
+    form->AgregarDocumentoClick(nullptr);
+    ASSERT_EQ(form->Table1->State(), TDataSetState::dsInsert);
+    EXPECT_EQ(form->EditCodigo->text(), QStringLiteral("5"));
+    form->EditCodigo->setText(QStringLiteral("0"));
+    EXPECT_THROW(form->CampoClaveDocumentoExit(nullptr), EAbort);
+    EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("¡ El valor debe estar entre 1 y 999999999 !")});
+    form->EditCodigo->setText(QStringLiteral("5"));
+    form->CampoClaveDocumentoExit(nullptr);
+    form->EditCodigoProveedor->setText(QStringLiteral("1"));
+    form->Table1->FieldByName(QStringLiteral("CodigoProveedor"))->SetAsInteger(1);
+    form->EditCodigoClienteExit(nullptr);
+    EXPECT_EQ(form->Table1->FieldByName(QStringLiteral("Nombre"))->AsString(), QStringLiteral("Hierros del Norte"));
+
+    form->DBGrid1Enter(nullptr);
+    ASSERT_EQ(form->Table1->State(), TDataSetState::dsBrowse) << mensajes.Textos().join(u'|').toStdString();
+    ASSERT_EQ(form->Table2->State(), TDataSetState::dsInsert);
+    EXPECT_EQ(Linea("Linea")->AsInteger(), 1);
+    EXPECT_EQ(Linea("Estado")->AsString(), QStringLiteral("Ofertada"));
+    Teclear("CodigoArticulo", QStringLiteral("A-001"));
+    EXPECT_EQ(Linea("Descripcion")->AsString(), QStringLiteral("Tubo"));
+    Teclear("Cantidad", QStringLiteral("20"));
+    Teclear("Precio", QStringLiteral("4,80"));
+    Teclear("PorcentajeIVA", QStringLiteral("21"));
+    form->Table2->Post();
+    EXPECT_EQ(Decimal::FromVariant(EscalarEmpresa("SELECT Importe FROM LOFERTAP WHERE NumeroOferta = 5"))
+                  ->Rescaled(2)
+                  .ToString(),
+              QStringLiteral("96.00"));
+    EXPECT_EQ(EscalarEmpresa("SELECT CodigoProveedor FROM LOFERTAP WHERE NumeroOferta = 5").toInt(), 1);
+    EXPECT_EQ(form->EditBaseImponible->Caption(), QStringLiteral("96,00"));
+    EXPECT_EQ(form->EditImpuestos->Caption(), QStringLiteral("20,16"));
+    EXPECT_EQ(form->EditTotalRegistro->Caption(), QStringLiteral("116,16"));
+    EXPECT_EQ(form->EditEstadoGlobal->Caption(), QStringLiteral("Ofertada"));
+
+    // The last offered line accepted resolves the offer.
+    form->Table2->Cancel();
+    form->Table2->Edit();
+    Linea("Estado")->SetAsString(QStringLiteral("Aceptada"));
+    form->Table2->Post();
+    EXPECT_EQ(EscalarEmpresa("SELECT EstadoGlobal FROM OFERTAP WHERE NumeroOferta = 5").toString(),
+              QStringLiteral("Resuelta"));
+    EXPECT_EQ(form->EditEstadoGlobal->Caption(), QStringLiteral("Resuelta"));
+}
+
+TEST_F(OprooferTest, AHeaderChangeRepricesOnlyOnceAgreed)
+{
+    ASSERT_TRUE(form->Table1->FindKey({4}));
+    form->Table1->Edit();
+    form->Table1->FieldByName(QStringLiteral("Fecha"))->SetAsDateTime(QDateTime(QDate(2026, 12, 5), QTime(0, 0)));
+    mensajes.Respuestas = {QStringLiteral("NO")};
+    EXPECT_THROW(form->Table1->Post(), EAbort);
+    EXPECT_EQ(form->Table1->State(), TDataSetState::dsEdit);
+    EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("¡El cambio qua ha realizado regrabará las líneas del "
+                                                            "registro!. ¿Está seguro de querer continuar?.")});
+    // Agreed, every line takes the supplier's price again.
+    Empresa("CREATE TABLE PROVARTI (CodigoProveedor INTEGER, CodigoArticulo VARCHAR(30), PrecioCompra FLOAT, "
+            "DtoLinea1 FLOAT, DtoLinea2 FLOAT, DtoLinea3 FLOAT, CodigoAlternativo VARCHAR(30))");
+    Empresa("INSERT INTO PROVARTI VALUES (1, 'A-001', 5, 0, 0, 0, '')");
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    form->Table1->Post();
+    EXPECT_EQ(EscalarEmpresa("SELECT CAST(SUM(Importe) AS VARCHAR(20)) FROM LOFERTAP WHERE NumeroOferta = 4")
+                  .toString()
+                  .left(3),
+              QStringLiteral("300"));
+}
+
+TEST_F(OprooferTest, ADeletedLineReopensItsRequestLine)
+{
+    ASSERT_TRUE(form->Table1->FindKey({4}));
+    ASSERT_TRUE(form->Table2->FindKey({4, 2}));
+    form->Table2->Delete();
+    EXPECT_EQ(EscalarEmpresa("SELECT Estado FROM LSOLICTD WHERE NumeroSolicitud = 7").toString(),
+              QStringLiteral("Pendiente"));
+    EXPECT_EQ(EscalarEmpresa("SELECT EstadoGlobal FROM SOLICTD WHERE NumeroSolicitud = 7").toString(),
+              QStringLiteral("Pendiente"));
+}
+
+TEST_F(OprooferTest, AnOfferGoesWithItsLinesOrNotAtAll)
+{
+    ASSERT_TRUE(form->Table1->FindKey({4}));
+    ArchivoEmpresa(QStringLiteral("CREATE TRIGGER falla BEFORE DELETE ON LOFERTAP WHEN OLD.Linea = 3 BEGIN SELECT "
+                                  "RAISE(ABORT, 'bloqueada'); END"));
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    form->EliminarDocumentoClick(nullptr);
+    EXPECT_EQ(Filas(), QStringLiteral("1/3"));
+    EXPECT_EQ(EscalarEmpresa("SELECT Estado FROM LSOLICTD WHERE NumeroSolicitud = 7").toString(),
+              QStringLiteral("Terminada"));
+    ArchivoEmpresa(QStringLiteral("DROP TRIGGER falla"));
+    form->Table1->Refresh();
+    ASSERT_TRUE(form->Table1->FindKey({4}));
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    form->EliminarDocumentoClick(nullptr);
+    EXPECT_EQ(Filas(), QStringLiteral("0/0"));
+    EXPECT_EQ(EscalarEmpresa("SELECT Estado FROM LSOLICTD WHERE NumeroSolicitud = 7").toString(),
+              QStringLiteral("Pendiente"));
+}
+
+} // namespace
