@@ -355,7 +355,8 @@ QString Traducir(const QString &Texto, qint64 CodigoCliente)
 
 using namespace documento;
 
-QString DescripcionCompuesta(const QString &Composicion, const QString &Descripcion, const QString &Ampliada)
+QString DescripcionCompuesta(const QString &Composicion, const QString &Descripcion, const QString &Ampliada,
+                             const QString &GamaControl)
 {
     const QStringList elementos = Composicion.split(QLatin1Char('+'));
     const QString ampliado =
@@ -366,6 +367,8 @@ QString DescripcionCompuesta(const QString &Composicion, const QString &Descripc
             compuesta += Descripcion + CRLF;
         else if (elemento == u"DescripcionAmpliada")
             compuesta += ampliado + CRLF;
+        else if (elemento == u"GamaControl" && !GamaControl.trimmed().isEmpty())
+            compuesta += QStringLiteral("Documentación Aplicable: ") + GamaControl + CRLF;
     }
     return QuitarSaltoFinal(compuesta);
 }

@@ -24,8 +24,11 @@ class TQVNTable;
 
 // The printed description of a line: the items of the composition list
 // ("Descripcion+DescripcionAmpliada") in order, one a line, the extended text
-// falling back on the description when the list leaves the description out.
-QString DescripcionCompuesta(const QString &Composicion, const QString &Descripcion, const QString &Ampliada);
+// falling back on the description when the list leaves the description out;
+// "GamaControl" prints "Documentación Aplicable: " and the control range
+// when there is one.
+QString DescripcionCompuesta(const QString &Composicion, const QString &Descripcion, const QString &Ampliada,
+                             const QString &GamaControl = {});
 // The letterhead of a document row (Nombre, RazonSocial, Direccion,
 // CodigoPostal Poblacion, Provincia Pais, a line each): the company's
 // CaracterSeparadorCRLF becomes a line break, and each pair of breaks one.

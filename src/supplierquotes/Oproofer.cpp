@@ -2,12 +2,14 @@
 
 #include <genew/core/SentenciasBD.h>
 #include <genew/core/Transacciones.h>
+#include <genew/data/Funciones.h>
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNDataSource.h>
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/DibujoEstandar.h>
 #include <genew/forms/MarcoFormularios.h>
+#include <genew/listados/ParametrosListado.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/base/Exception.h>
 #include <platform/data/Field.h>
@@ -62,7 +64,8 @@ const TMetaClass &TfOPROOFER::StaticMetaClass()
         TMetaClass(QStringLiteral("TfOPROOFER"), &TFormDocumento::StaticMetaClass())
             .Method(QStringLiteral("Eliminar1Click"), &TfOPROOFER::EliminarDocumentoClick)
             .Method(QStringLiteral("EditCodigoProveedorExit"), &TFormDocumento::EditCodigoClienteExit)
-            .Method(QStringLiteral("pbMailing_EnviarEMailClick"), &TfOPROOFER::pbMailing_EnviarEMailClick);
+            .Method(QStringLiteral("pbMailing_EnviarEMailClick"), &TfOPROOFER::pbMailing_EnviarEMailClick)
+            .Method(QStringLiteral("pbFiltrar_NuestraReferenciaClick"), &TfOPROOFER::pbFiltrar_NuestraReferenciaClick);
     return meta;
 }
 
@@ -106,6 +109,12 @@ TfOPROOFER::TfOPROOFER(TComponent *AOwner, TDeclaracionMaestro Declaracion)
     CrearCabecera();
     CrearTotales();
     BotonCorreo(&TfOPROOFER::pbMailing_EnviarEMailClick);
+    BotonAccion("pbImprimir2", "Imprimir", "Imprimir el registro actual directamente", 64,
+                &TfOPROOFER::pbImprimir2Click);
+    BotonAccion("pbImprimir_ConDialogo", "Listado", "Imprimir el registro actual", 64,
+                &TfOPROOFER::pbImprimir_ConDialogoClick);
+    BotonAccion("pbFiltrar_NuestraReferencia", "Referencia", "Filtrar Ofertas de una Referencia", 72,
+                &TfOPROOFER::pbFiltrar_NuestraReferenciaClick);
     reglas_ = CrearReglas<TReglasOfertaProveedor>();
     reglas_->ColumnaActual = [this] { return CampoSeleccionado(); };
 
@@ -238,27 +247,56 @@ void TfOPROOFER::EliminarDocumentoClick(TComponent *)
         MensajeAviso(QStringLiteral("¡ La transacción no ha sido completada ! Inténtelo de nuevo."));
         return;
     }
-    // The requests its lines answered go back to pending with them.
-    const QList<QVariantMap> solicitudes =
-        bd::Filas(QStringLiteral("SELECT DISTINCT NumeroSolicitud, LineaSolicitud FROM LOFERTAP WHERE NumeroOferta = ? "
-                                 "AND NumeroSolicitud <> 0"),
-                  {numero.toInt()});
+    // Each line's deletion puts its request line back; the offer's state is of no use meanwhile.
+    eliminandoOferta_ = true;
     const bool eliminado = EliminarDocumentoYLineas(
-        QStringLiteral("¡Se ha producido un error eliminando la oferta Nº: ") + numero + u'!', [&solicitudes] {
-            for (const QVariantMap &s : solicitudes) {
-                const int solicitud = s.value(QStringLiteral("NumeroSolicitud")).toInt();
-                if (!MDOfProveedor ||
-                    !MDOfProveedor->AsignaEstadoPendienteLSolicitud(
-                        solicitud, s.value(QStringLiteral("LineaSolicitud")).toInt()) ||
-                    !MDOfProveedor->AsignaEstadoSolicitud(solicitud))
-                    throw Exception(QStringLiteral("¡El estado de la solicitud Nº ") + QString::number(solicitud) +
-                                    QStringLiteral(" no ha sido asignado!"));
-            }
-        });
+        QStringLiteral("¡Se ha producido un error eliminando el registro: ") + numero + u'!', [] {});
+    eliminandoOferta_ = false;
     if (!eliminado) {
         TModuloDatos::RefrescarTabla(Table1);
         Table1->FindKey({numero});
         Table2->Refresh();
+    }
+    MostrarTotales();
+}
+
+void TfOPROOFER::ListarOferta(bool Directa)
+{
+    if (Editando(Table1) || Editando(Table2) || Table1->IsEmpty())
+        return;
+    TParametrosListadoOfProveedor &P = ParametrosListadoOfProveedor;
+    P.NumeroOfertaDesde = P.NumeroOfertaHasta = CampoClave()->AsInteger();
+    P.ProveedorOfertaDesde = P.ProveedorOfertaHasta =
+        Table1->FieldByName(QStringLiteral("CodigoProveedor"))->AsInteger();
+    P.FechaOfertaDesde = P.FechaOfertaHasta =
+        TDateTime::FromQDateTime(Table1->FieldByName(QStringLiteral("Fecha"))->AsDateTime());
+    ImpresionDirectaListado = Directa;
+    AbrirProgramaAutorizado(QStringLiteral("Listado de Documento de Oferta"), QStringLiteral("fOPROLDOF"),
+                            QStringLiteral("Create"));
+}
+
+void TfOPROOFER::pbImprimir2Click(TComponent *)
+{
+    ListarOferta(true);
+}
+
+void TfOPROOFER::pbImprimir_ConDialogoClick(TComponent *)
+{
+    ListarOferta(false);
+}
+
+void TfOPROOFER::pbFiltrar_NuestraReferenciaClick(TComponent *)
+{
+    QString referencia;
+    MensajePedirTexto(QStringLiteral("Introduzca el valor de Nuestra Referencia:"), referencia);
+    if (referencia.isEmpty())
+        return;
+    try {
+        Table1->SetFiltroUsuario(QStringLiteral("(NuestraReferencia = ") + Entrecomillar(referencia) + u')');
+        Table1->SetFiltered(true);
+        Table1->First();
+    } catch (const std::exception &) {
+        MensajeAviso(QStringLiteral("¡No ha sido posible filtrar registros!"));
     }
     MostrarTotales();
 }
@@ -343,34 +381,49 @@ void TfOPROOFER::Table2BeforePost(TDataSet *DataSet)
 void TfOPROOFER::Table2AfterPost(TDataSet *DataSet)
 {
     reglas_->CamposModificados.clear();
-    reglas_->EsInsercionLinea = false;
+    const bool insercion = std::exchange(reglas_->EsInsercionLinea, false);
     if (reglas_->ForzadoRecalculoLineas)
         return;
+    const QVariantList clave = {Table2->FieldByName(QStringLiteral("NumeroOferta"))->Value(),
+                                Table2->FieldByName(QStringLiteral("Linea"))->Value()};
     if (MDOfProveedor && !MDOfProveedor->AsignaEstadoOferta(CampoClave()->AsInteger()))
         MensajeAviso(QStringLiteral("¡El estado global de la oferta Nº ") + CampoClave()->AsString() +
                      QStringLiteral(" no ha sido asignado!"));
     DataSetAfterPostStandard(DataSet);
+    if (insercion) {
+        Table2->Refresh();
+        Table2->FindNearest(clave);
+    }
+    if (MDAlmacen && MDAlmacen->Parametro(QStringLiteral("RecalculoTarifaAuto")) == u"SI")
+        MDAlmacen->RecalculaTarifaAuto(Table2->FieldByName(QStringLiteral("CodigoArticulo"))->AsString());
     TModuloDatos::RefrescarTabla(Table1);
     MostrarTotales();
 }
 
 void TfOPROOFER::Table2BeforeDelete(TDataSet *DataSet)
 {
+    const QString oferta = Table2->FieldByName(QStringLiteral("NumeroOferta"))->AsString();
     claveAnterior2_ = {Table2->FieldByName(QStringLiteral("NumeroOferta"))->Value(),
                        Table2->FieldByName(QStringLiteral("Linea"))->Value()};
-    solicitudEliminada_ = Table2->FieldByName(QStringLiteral("NumeroSolicitud"))->AsInteger();
-    lineaSolicitudEliminada_ = Table2->FieldByName(QStringLiteral("LineaSolicitud"))->AsInteger();
+    // The request line it answered waits for offers again; neither warning stops the deletion.
+    const int solicitud = Table2->FieldByName(QStringLiteral("NumeroSolicitud"))->AsInteger();
+    const int linea = Table2->FieldByName(QStringLiteral("LineaSolicitud"))->AsInteger();
+    if (MDOfProveedor && solicitud != 0 && linea != 0) {
+        if (!MDOfProveedor->AsignaEstadoPendienteLSolicitud(solicitud, linea))
+            MensajeAviso(QStringLiteral("¡El estado de la linea de la solicitud asociada a la oferta: ") + oferta +
+                         u'/' + Table2->FieldByName(QStringLiteral("Linea"))->AsString() +
+                         QStringLiteral(" no ha sido actualizado a pendiente!"));
+        if (!MDOfProveedor->AsignaEstadoSolicitud(solicitud))
+            MensajeAviso(QStringLiteral("¡El estado global de la solicitud asociada a la oferta: ") + oferta +
+                         QStringLiteral(" no ha sido asignado!"));
+    }
     DataSetBeforeDeleteStandard(DataSet);
 }
 
 void TfOPROOFER::Table2AfterDelete(TDataSet *)
 {
-    if (MDOfProveedor && solicitudEliminada_ != 0 &&
-        (!MDOfProveedor->AsignaEstadoPendienteLSolicitud(solicitudEliminada_, lineaSolicitudEliminada_) ||
-         !MDOfProveedor->AsignaEstadoSolicitud(solicitudEliminada_)))
-        MensajeAviso(QStringLiteral("¡El estado de la solicitud Nº ") + QString::number(solicitudEliminada_) +
-                     QStringLiteral(" no ha sido asignado!"));
-    solicitudEliminada_ = lineaSolicitudEliminada_ = 0;
+    if (eliminandoOferta_ || (ModuloDatos && ModuloDatos->EsEliminacionMultiple))
+        return;
     if (MDOfProveedor && !MDOfProveedor->AsignaEstadoOferta(CampoClave()->AsInteger()))
         MensajeAviso(QStringLiteral("¡El estado global de la oferta Nº ") + CampoClave()->AsString() +
                      QStringLiteral(" no ha sido asignado!"));

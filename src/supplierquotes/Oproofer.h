@@ -48,6 +48,11 @@ public:
     // The offer with its lines in one unit of work; each line's request line back to pending.
     void EliminarDocumentoClick(TComponent *Sender) override;
     void pbMailing_EnviarEMailClick(TComponent *Sender);
+    // The current offer's document listing, printed at once or opened on it.
+    void pbImprimir2Click(TComponent *Sender);
+    void pbImprimir_ConDialogoClick(TComponent *Sender);
+    // Only the offers of one reference of ours, asked for.
+    void pbFiltrar_NuestraReferenciaClick(TComponent *Sender);
     void MostrarTotales() override;
     // Insert frees the current line's number for a new line; the other keys as every document's.
     void DBGrid1KeyDownOferta(TComponent *Sender, Word &Key, TShiftState Shift);
@@ -71,8 +76,8 @@ protected:
 private:
     void CrearCabecera();
     void CrearTotales();
-    // The request line the deleted line came from.
-    int solicitudEliminada_ = 0, lineaSolicitudEliminada_ = 0;
+    void ListarOferta(bool Directa);
+    bool eliminandoOferta_ = false;
     QVariantList claveAnterior2_;
     // The saved header's lines are priced again (the change confirmed).
     bool precioLineas_ = false;

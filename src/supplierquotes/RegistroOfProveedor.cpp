@@ -1,6 +1,7 @@
 #include "RegistroOfProveedor.h"
 
 #include "MDOfProveedor.h"
+#include "Oproldof.h"
 #include "Oproofer.h"
 
 #include <genew/forms/Lanzador.h>
@@ -14,6 +15,7 @@ void RegistrarModulosOfProveedor()
                          [](TComponent *AOwner) { return new TMDOfProveedor(AOwner); });
     RegistrarMaestro<TfOPROOFER>(DeclaracionOfertasProveedor);
     RegistrarClaseForm(QStringLiteral("TfOPROOFER"), ClaseFormRegistrada(QStringLiteral("fOPROOFER")));
+    RegistrarClaseForm(QStringLiteral("fOPROLDOF"), ClaseForm<TfOPROLDOF>());
 }
 
 } // namespace qvn

@@ -190,4 +190,25 @@ TEST_F(OprooferTest, AnOfferGoesWithItsLinesOrNotAtAll)
               QStringLiteral("Pendiente"));
 }
 
+TEST_F(OprooferTest, OffersOfOneReferenceOfOurs)
+{
+    Empresa("INSERT INTO OFERTAP (NumeroOferta, CodigoProveedor, NuestraReferencia) VALUES (8, 1, 'Obra d''Alba'), "
+            "(9, 1, 'Obra 7')");
+    form->Table1->Refresh();
+    mensajes.Respuestas = {QStringLiteral("Obra d'Alba")};
+    form->pbFiltrar_NuestraReferenciaClick(nullptr);
+    EXPECT_EQ(form->CampoClave()->AsInteger(), 8);
+    form->pbSiguienteClick(nullptr);
+    EXPECT_EQ(form->CampoClave()->AsInteger(), 8);
+}
+
+TEST_F(OprooferTest, PrintedAtOnceThroughItsDocumentListing)
+{
+    ASSERT_TRUE(form->Table1->FindKey({4}));
+    form->pbImprimir2Click(nullptr);
+    // The listing opened on this offer and listed at once, which wants a print format of offers.
+    EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("¡Debe definir el Formato del Impreso")});
+    EXPECT_EQ(ParametrosListadoOfProveedor.NumeroOfertaDesde, 0);
+}
+
 } // namespace

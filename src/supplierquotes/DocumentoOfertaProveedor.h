@@ -1,0 +1,62 @@
+// The data a supplier offer document prints, written into the print
+// engine's two tables: one header row per selected offer (its supplier's
+// data and the print format the supplier's instructions choose, the names
+// behind its codes, its totals and document responsibility) and its printed
+// lines (the description composed by PARAOPRO.CfgDescripcionOferta, with
+// the control range when asked, and the supplier's code of the article). No
+// widgets: the offer listing form hands it its ranges and tables; tests
+// drive it alone.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+
+namespace qvn {
+
+class TQVNTable;
+
+// The structure texts of the header table ("Tabla Temporal") and of the
+// lines table ("Tabla Temporal 1").
+const QString &EstructuraCabeceraOfertaProveedor();
+const QString &EstructuraLineasOfertaProveedor();
+
+// The ranges of a run, already checked as integers and dates by the form.
+struct TSeleccionOfertasProveedor
+{
+    QString DesdeOferta = QStringLiteral("0"), HastaOferta = QStringLiteral("999999999");
+    QString DesdeProveedor = QStringLiteral("0"), HastaProveedor = QStringLiteral("999999999");
+    QString DesdeFecha, HastaFecha;
+};
+
+class TDocumentoOfertaProveedor
+{
+public:
+    // Temporal and LTemporal are open on their structure texts. ParaCorreo:
+    // the document goes to a PDF to be mailed (the supplier's mail format).
+    TDocumentoOfertaProveedor(TQVNTable &Temporal, TQVNTable &LTemporal, bool ParaCorreo);
+
+    // Polled before each offer; true stops the fill (the user's cancel).
+    std::function<bool()> Cancelado;
+
+    // The offers the ranges name, by number.
+    QList<QVariantMap> SeleccionarOfertas(const TSeleccionOfertasProveedor &Seleccion) const;
+    // Writes each offer's header row, then its lines. The offers written.
+    int RellenarOfertas(const QList<QVariantMap> &Ofertas);
+
+    // The print format the supplier's instructions give: the offer's,
+    // replaced by the resolution's, then (for mail) by the mail's and the
+    // mail resolution's, each even when empty.
+    static QString CodigoImpresoProveedor(const QString &Instrucciones, const QString &Resolucion, bool ParaCorreo);
+
+private:
+    void RellenarCabecera(const QVariantMap &Oferta);
+    void RellenarLineas(int NumeroOferta, int CodigoProveedor);
+
+    TQVNTable &Temporal;
+    TQVNTable &LTemporal;
+    bool paraCorreo_;
+};
+
+} // namespace qvn
