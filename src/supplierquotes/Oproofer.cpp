@@ -1,8 +1,12 @@
 #include "Oproofer.h"
 
+#include "ImportacionSolicitudes.h"
+#include "Oproisol.h"
+
 #include <genew/core/SentenciasBD.h>
 #include <genew/core/Transacciones.h>
 #include <genew/data/Funciones.h>
+#include <genew/data/FuncionesValores.h>
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNDataSource.h>
 #include <genew/db/QVNTable.h>
@@ -14,6 +18,7 @@
 #include <platform/base/Exception.h>
 #include <platform/data/Field.h>
 #include <platform/os/Clock.h>
+#include <platform/rtl/Formatting.h>
 #include <platform/ui/Canvas.h>
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/DBGrids.h>
@@ -113,6 +118,8 @@ TfOPROOFER::TfOPROOFER(TComponent *AOwner, TDeclaracionMaestro Declaracion)
                 &TfOPROOFER::pbImprimir2Click);
     BotonAccion("pbImprimir_ConDialogo", "Listado", "Imprimir el registro actual", 64,
                 &TfOPROOFER::pbImprimir_ConDialogoClick);
+    BotonAccion("pbImportar_Solicitud", "Solicitudes", "Importar Solicitud de Oferta", 80,
+                &TfOPROOFER::pbImportar_SolicitudClick);
     BotonAccion("pbFiltrar_NuestraReferencia", "Referencia", "Filtrar Ofertas de una Referencia", 72,
                 &TfOPROOFER::pbFiltrar_NuestraReferenciaClick);
     reglas_ = CrearReglas<TReglasOfertaProveedor>();
@@ -283,6 +290,70 @@ void TfOPROOFER::pbImprimir2Click(TComponent *)
 void TfOPROOFER::pbImprimir_ConDialogoClick(TComponent *)
 {
     ListarOferta(false);
+}
+
+void TfOPROOFER::pbImportar_SolicitudClick(TComponent *)
+{
+    if (Editando(Table1) || Editando(Table2) || !MDOfProveedor)
+        return;
+    if (!Table1->FiltroUsuario().isEmpty() || Table1->Filtered()) {
+        MensajeAviso(QStringLiteral("¡Debe eliminar los filtros antes de realizar este proceso!"));
+        return;
+    }
+    reglas_->SinSerie();
+    QString respuesta;
+    MensajeConfirmacion(QStringLiteral("¿Desea crear una nueva Oferta?"), QStringLiteral("NO"), respuesta);
+    TImportacionSolicitudes importacion;
+    importacion.NuevaOferta = respuesta == u"SI";
+    importacion.NumeroOferta = CampoClave()->AsInteger();
+    if (importacion.NuevaOferta) {
+        if (Series()) {
+            QString serie = bd::Valor(QStringLiteral("SELECT TOP 1 Codigo FROM SERIE")).toString();
+            MensajePedirTexto(QStringLiteral("Introduzca la Serie por Defecto:"), serie);
+            if (!reglas_->NumeroDeSerie(serie, importacion.NumeroOferta))
+                return;
+        } else {
+            importacion.NumeroOferta = MDOfProveedor->NuevoNumeroOferta(0);
+        }
+        importacion.FormaPagoSerie = reglas_->FormaPagoSerie;
+        importacion.ModalidadIVASerie = reglas_->ModalidadIVASerie;
+    }
+    QList<TLineaSolicitudElegible> elegidas;
+    {
+        TfOPROISOL dialogo(this);
+        dialogo.ProveedorPropuesto =
+            Table1->IsEmpty() ? 0 : Table1->FieldByName(QStringLiteral("CodigoProveedor"))->AsInteger();
+        elegidas = dialogo.ImportacionSolicitudes();
+    }
+    if (elegidas.isEmpty())
+        return;
+    QString recepcion = DateToStr(TDateTime::FromQDate(Clock::Today()));
+    MensajePedirTexto(QStringLiteral("Introduzca la Fecha de Recepción:"), recepcion);
+    if (!EsFechaValida(recepcion, QStringLiteral("Fecha de Recepción")))
+        return;
+    QString validez;
+    MensajePedirTexto(QStringLiteral("Introduzca la Fecha de Validez:"), validez);
+    if (validez.trimmed().isEmpty() || !EsFechaValida(validez, QStringLiteral("Fecha de Validez")))
+        return;
+    importacion.FechaRecepcion = TextoAFechaHora(recepcion);
+    importacion.FechaValidez = TextoAFechaHora(validez);
+    if (RecibidaFueraDePlazo(elegidas, importacion.FechaRecepcion)) {
+        MensajeAviso(QStringLiteral("¡Oferta recibida fuera de plazo!"));
+        QString cancelar;
+        MensajeConfirmacion(QStringLiteral("¿Desea cancelar su grabación?"), QStringLiteral("NO"), cancelar);
+        if (cancelar == u"SI")
+            return;
+    }
+    reglas_->EsImportacionSolicitudes = true;
+    ModuloDatos->MensajeProgreso(QStringLiteral("ON"), QStringLiteral("Importación de Solicitudes de Oferta"),
+                                 QStringLiteral("Importando..."));
+    ImportarSolicitudes(importacion, elegidas);
+    ModuloDatos->MensajeProgreso(QStringLiteral("OFF"), {}, {});
+    reglas_->EsImportacionSolicitudes = false;
+    TModuloDatos::RefrescarTabla(Table1);
+    Table1->FindKey({importacion.NumeroOferta});
+    Table2->Refresh();
+    MostrarTotales();
 }
 
 void TfOPROOFER::pbFiltrar_NuestraReferenciaClick(TComponent *)

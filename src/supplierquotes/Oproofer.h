@@ -51,6 +51,8 @@ public:
     // The current offer's document listing, printed at once or opened on it.
     void pbImprimir2Click(TComponent *Sender);
     void pbImprimir_ConDialogoClick(TComponent *Sender);
+    // Picked request lines into this offer or a new one ("Importar Solicitud de Oferta").
+    void pbImportar_SolicitudClick(TComponent *Sender);
     // Only the offers of one reference of ours, asked for.
     void pbFiltrar_NuestraReferenciaClick(TComponent *Sender);
     void MostrarTotales() override;

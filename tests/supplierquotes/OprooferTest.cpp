@@ -18,8 +18,11 @@
 #include <platform/os/Clock.h>
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/DBGrids.h>
+#include <platform/ui/Grids.h>
+#include <platform/ui/ModalScript.h>
 #include <platform/ui/StdCtrls.h>
 #include <supplierquotes/MDOfProveedor.h>
+#include <supplierquotes/Oproisol.h>
 #include <supplierquotes/Oproofer.h>
 #include <supplierquotes/RegistroOfProveedor.h>
 #include <warehouse/RegistroAlmacen.h>
@@ -209,6 +212,36 @@ TEST_F(OprooferTest, PrintedAtOnceThroughItsDocumentListing)
     // The listing opened on this offer and listed at once, which wants a print format of offers.
     EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("¡Debe definir el Formato del Impreso")});
     EXPECT_EQ(ParametrosListadoOfProveedor.NumeroOfertaDesde, 0);
+}
+
+// The picker marks request 9's line; the reception date is past its limit
+// and the user keeps it; the line arrives in offer 4 with request 9 ended.
+TEST_F(OprooferTest, ARequestPickedIntoTheCurrentOffer)
+{
+    Empresa("INSERT INTO SOLICTD (NumeroSolicitud, CodigoProveedor, EstadoGlobal, FechaLimite) VALUES (9, 1, "
+            "'Pendiente', ?)",
+            {QDateTime(QDate(2026, 11, 1), QTime(0, 0))});
+    Empresa("INSERT INTO LSOLICTD (NumeroSolicitud, Linea, CodigoArticulo, Descripcion, Cantidad, Estado) VALUES (9, "
+            "1, 'A-001', 'Tubo', 20, 'Pendiente')");
+    ASSERT_TRUE(form->Table1->FindKey({4}));
+    TModalScript guion;
+    guion.Answer([](TForm &Dialogo) {
+        auto &d = dynamic_cast<TfOPROISOL &>(Dialogo);
+        EXPECT_EQ(d.EditCodigoProveedor->Text(), QStringLiteral("1"));
+        d.CargarSolicitudes();
+        ASSERT_TRUE(d.DBGrid1->SelectCell(1, 1));
+        d.DBGrid1DblClick(nullptr);
+        EXPECT_EQ(d.DBGrid2->Cells(4, 1), QStringLiteral("Terminada"));
+        d.pbConformeClick(nullptr);
+    });
+    mensajes.Respuestas = {QStringLiteral("NO"), QStringLiteral("02/12/2026"), QStringLiteral("31/12/2026"),
+                           QStringLiteral("NO")};
+    form->pbImportar_SolicitudClick(nullptr);
+    EXPECT_TRUE(mensajes.Textos().contains(QStringLiteral("¡Oferta recibida fuera de plazo!")));
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM LOFERTAP WHERE NumeroOferta = 4 AND NumeroSolicitud = 9").toInt(),
+              1);
+    EXPECT_EQ(EscalarEmpresa("SELECT EstadoGlobal FROM SOLICTD WHERE NumeroSolicitud = 9").toString(),
+              QStringLiteral("Terminada"));
 }
 
 } // namespace
