@@ -69,9 +69,11 @@ void TFormConsultaVentas::CrearConsulta(const TDescripcionConsulta &D, const QSt
     SetClientSize(780, 540);
     const QByteArray fecha = QByteArray("Desde Fecha ") + D.Fecha;
     const QByteArray numero = QByteArray("Desde Nº ") + D.Numero;
+    const QByteArray tercero = QByteArray("Desde ") + D.Tercero;
+    const QByteArray porTercero = QByteArray("Por") + D.Tercero;
     std::vector<TRangoForm> rangos = {
         {D.NombreFecha, fecha.constData(), &EditDesdeFecha, &EditHastaFecha, 10, "01/01/1990", "31/12/9940", 80},
-        {"Cliente", "Desde Cliente", &EditDesdeCliente, &EditHastaCliente, 9, "0", "999999999", 80},
+        {D.Tercero, tercero.constData(), &EditDesdeCliente, &EditHastaCliente, 9, "0", "999999999", 80},
     };
     if (D.NombreNumero)
         rangos.push_back(
@@ -99,7 +101,7 @@ void TFormConsultaVentas::CrearConsulta(const TDescripcionConsulta &D, const QSt
         auto *r = Add<TRadioButton>(PanelRango, QString::fromLatin1(o.Nombre), TBounds{380, y, 160, 19},
                                     [&](TRadioButton &b) {
                                         b.SetCaption(QString::fromUtf8(o.Titulo));
-                                        b.SetChecked(qstrcmp(o.Nombre, "PorCliente") == 0);
+                                        b.SetChecked(porTercero == o.Nombre);
                                         b.SetOnClick([this](TComponent *S) { OrdenacionClick(S); });
                                     });
         opciones_.emplace_back(QString::fromLatin1(o.Nombre), r);
@@ -475,7 +477,8 @@ void TFormConsultaVentas::BuscarDatosDBEdit(TComponent *Sender)
 {
     QVariantList valores;
     if (auto *edit = dynamic_cast<TEdit *>(Sender);
-        edit && BuscarDatoFiltrado(QStringLiteral("CLIENTE"), 0, {}, valores) && !valores.isEmpty())
+        edit && BuscarDatoFiltrado(QString::fromLatin1(descripcion_.TablaTercero), 0, {}, valores) &&
+        !valores.isEmpty())
         edit->SetText(valores.first().toString());
 }
 

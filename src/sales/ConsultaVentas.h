@@ -85,6 +85,10 @@ struct TDescripcionConsulta
     const char *NombreFecha = "Fecha";                       // the date boxes' name (EditDesdeFecha)
     const char *TituloSituaciones = "Situación";
     const char *PerfilGrupos = "Cliente"; // the analysis groups' profile
+    // Whose range stands second (EditDesdeCliente holds it, named "EditDesde" + Tercero), its table for
+    // the search and the order option checked at first ("Por" + Tercero).
+    const char *Tercero = "Cliente";
+    const char *TablaTercero = "CLIENTE";
 };
 
 class TFormConsultaVentas : public TForm

@@ -1,6 +1,7 @@
 #include "RegistroOfProveedor.h"
 
 #include "MDOfProveedor.h"
+#include "Oprodofe.h"
 #include "Oproldof.h"
 #include "Oproofer.h"
 
@@ -16,6 +17,7 @@ void RegistrarModulosOfProveedor()
     RegistrarMaestro<TfOPROOFER>(DeclaracionOfertasProveedor);
     RegistrarClaseForm(QStringLiteral("TfOPROOFER"), ClaseFormRegistrada(QStringLiteral("fOPROOFER")));
     RegistrarClaseForm(QStringLiteral("fOPROLDOF"), ClaseForm<TfOPROLDOF>());
+    RegistrarClaseForm(QStringLiteral("fOPRODOFE"), ClaseForm<TfOPRODOFE>());
 }
 
 } // namespace qvn
