@@ -156,7 +156,7 @@ TfOPROOFER::~TfOPROOFER()
 
 void TfOPROOFER::CrearCabecera()
 {
-    PanelCabecera->SetHeight(126);
+    PanelCabecera->SetHeight(156);
     LabelClave = dynamic_cast<TLabel *>(FindComponent(QStringLiteral("LabelNumeroOferta")));
     LabelClave->SetBounds(10, 9, 80, 17);
     TituloClave = TituloClaveNuevo = NOfertaProveedor;
@@ -174,6 +174,11 @@ void TfOPROOFER::CrearCabecera()
             l.setFrameStyle(QFrame::Panel | QFrame::Sunken);
             l.setMinimumSize(110, 23);
         });
+    Etiqueta(PanelCabecera, QStringLiteral("DescripcionReferencia"), TBounds{10, 129, 80, 17},
+             QStringLiteral("Referencia"));
+    EditDescripcionReferencia =
+        Add<TLabel>(PanelCabecera, QStringLiteral("EditDescripcionReferencia"), TBounds{92, 126, 300, 23},
+                    [](TLabel &l) { l.setFrameStyle(QFrame::Panel | QFrame::Sunken); });
     EditsNombreDireccion(66, 256);
     EditCabecera("Pais", "País", 648, 96, 34, 130);
 }
@@ -382,7 +387,8 @@ void TfOPROOFER::pbMailing_EnviarEMailClick(TComponent *)
 void TfOPROOFER::MostrarTotales()
 {
     if (!MDOfProveedor || !Table1->Active() || Table1->IsEmpty() || Table1->State() == TDataSetState::dsInsert) {
-        for (TLabel *l : {EditEstadoGlobal, EditSubtotal, EditBaseImponible, EditImpuestos, EditTotalRegistro})
+        for (TLabel *l : {EditEstadoGlobal, EditSubtotal, EditBaseImponible, EditImpuestos, EditTotalRegistro,
+                          EditDescripcionReferencia})
             l->SetCaption(QString());
         return;
     }
@@ -395,6 +401,13 @@ void TfOPROOFER::MostrarTotales()
     EditBaseImponible->SetCaption(TextoImporte(TotalesOferta.BaseImponible));
     EditImpuestos->SetCaption(TextoImporte(TotalesOferta.Impuestos));
     EditTotalRegistro->SetCaption(TextoImporte(TotalesOferta.TotalOferta));
+    // The request the offer's first request line came from describes the reference.
+    EditDescripcionReferencia->SetCaption(
+        bd::Valor(QStringLiteral("SELECT S.DescripcionReferencia FROM SOLICTD S WHERE S.NumeroSolicitud = (SELECT "
+                                 "TOP 1 L.NumeroSolicitud FROM LOFERTAP L WHERE L.NumeroOferta = ? AND "
+                                 "L.NumeroSolicitud <> 0 ORDER BY L.Linea)"),
+                  {CampoClave()->AsInteger()})
+            .toString());
 }
 
 // ---- the lines ----

@@ -34,7 +34,7 @@ public:
     ~TfOPROOFER() override;
 
     TDBEdit *EditCodigoProveedor = nullptr;
-    TLabel *EditEstadoGlobal = nullptr;
+    TLabel *EditEstadoGlobal = nullptr, *EditDescripcionReferencia = nullptr;
     TLabel *EditSubtotal = nullptr, *EditBaseImponible = nullptr, *EditImpuestos = nullptr,
            *EditTotalRegistro = nullptr;
     TMDOfProveedor::TTotalesOferta TotalesOferta;

@@ -164,7 +164,10 @@ TEST_F(OprooferTest, AHeaderChangeRepricesOnlyOnceAgreed)
 
 TEST_F(OprooferTest, ADeletedLineReopensItsRequestLine)
 {
+    Empresa("UPDATE SOLICTD SET DescripcionReferencia = 'Nave nueva'");
     ASSERT_TRUE(form->Table1->FindKey({4}));
+    form->MostrarTotales();
+    EXPECT_EQ(form->EditDescripcionReferencia->Caption(), QStringLiteral("Nave nueva"));
     ASSERT_TRUE(form->Table2->FindKey({4, 2}));
     form->Table2->Delete();
     EXPECT_EQ(EscalarEmpresa("SELECT Estado FROM LSOLICTD WHERE NumeroSolicitud = 7").toString(),
