@@ -1,11 +1,12 @@
-// The data a supplier offer document prints, written into the print
-// engine's two tables: one header row per selected offer (its supplier's
-// data and the print format the supplier's instructions choose, the names
-// behind its codes, its totals and document responsibility) and its printed
-// lines (the description composed by PARAOPRO.CfgDescripcionOferta, with
-// the control range when asked, and the supplier's code of the article). No
-// widgets: the offer listing form hands it its ranges and tables; tests
-// drive it alone.
+// The data a supplier offer or request document prints, written into the
+// print engine's two tables: one header row per selected document (its
+// supplier's data and the print format the supplier's instructions choose,
+// the names behind its codes, an offer's totals, the document
+// responsibility) and its printed lines (the description composed by
+// PARAOPRO.CfgDescripcionOferta or CfgDescripcionSolicitud, with the
+// control range when asked, and the supplier's code of the article). No
+// widgets: the listing forms hand it their ranges and tables; tests drive
+// it alone.
 #pragma once
 
 #include <QList>
@@ -21,6 +22,8 @@ class TQVNTable;
 // lines table ("Tabla Temporal 1").
 const QString &EstructuraCabeceraOfertaProveedor();
 const QString &EstructuraLineasOfertaProveedor();
+const QString &EstructuraCabeceraSolicitudProveedor();
+const QString &EstructuraLineasSolicitudProveedor();
 
 // The ranges of a run, already checked as integers and dates by the form.
 struct TSeleccionOfertasProveedor
@@ -35,7 +38,8 @@ class TDocumentoOfertaProveedor
 public:
     // Temporal and LTemporal are open on their structure texts. ParaCorreo:
     // the document goes to a PDF to be mailed (the supplier's mail format).
-    TDocumentoOfertaProveedor(TQVNTable &Temporal, TQVNTable &LTemporal, bool ParaCorreo);
+    // Solicitud: requests for quotation instead of offers.
+    TDocumentoOfertaProveedor(TQVNTable &Temporal, TQVNTable &LTemporal, bool ParaCorreo, bool Solicitud = false);
 
     // Polled before each offer; true stops the fill (the user's cancel).
     std::function<bool()> Cancelado;
@@ -45,10 +49,12 @@ public:
     // Writes each offer's header row, then its lines. The offers written.
     int RellenarOfertas(const QList<QVariantMap> &Ofertas);
 
-    // The print format the supplier's instructions give: the offer's,
-    // replaced by the resolution's, then (for mail) by the mail's and the
-    // mail resolution's, each even when empty.
-    static QString CodigoImpresoProveedor(const QString &Instrucciones, const QString &Resolucion, bool ParaCorreo);
+    // The print format the supplier's instructions give under Clave
+    // ("ImpresoOfertaProveedor", "ImpresoSolicitudProveedor"): the
+    // document's, replaced by the resolution's, then (for mail) by the mail's
+    // and the mail resolution's, each even when empty.
+    static QString CodigoImpresoProveedor(const QString &Instrucciones, const QString &Clave, const QString &Resolucion,
+                                          bool ParaCorreo);
 
 private:
     void RellenarCabecera(const QVariantMap &Oferta);
@@ -57,6 +63,9 @@ private:
     TQVNTable &Temporal;
     TQVNTable &LTemporal;
     bool paraCorreo_;
+    bool solicitud_;
+    // The document's table and key, and the lines' table.
+    QString cabecera_, clave_, lineas_;
 };
 
 } // namespace qvn

@@ -23,21 +23,31 @@ const TMetaClass &TfOPROLDOF::StaticMetaClass()
     return meta;
 }
 
-TfOPROLDOF::TfOPROLDOF(TComponent *AOwner) : TFormListadoDocumento(AOwner, QStringLiteral("fOPROLDOF"))
+const TMetaClass &TfOPROLDSO::StaticMetaClass()
 {
-    SetCaption(QStringLiteral("Listado de Documento de Oferta"));
+    static const TMetaClass meta = TMetaClass(QStringLiteral("TfOPROLDSO"), &TfOPROLDOF::StaticMetaClass());
+    return meta;
+}
+
+TfOPROLDOF::TfOPROLDOF(TComponent *AOwner, bool Solicitud)
+    : TFormListadoDocumento(AOwner, Solicitud ? QStringLiteral("fOPROLDSO") : QStringLiteral("fOPROLDOF")),
+      solicitud_(Solicitud)
+{
+    SetCaption(Solicitud ? QStringLiteral("Listado de Documento de Solicitud")
+                         : QStringLiteral("Listado de Documento de Oferta"));
     SetClientSize(470, 260);
     pbListar = CrearPanelControl(QStringLiteral("pbListar"), QStringLiteral("&Listar"), 290,
                                  [this](TComponent *Sender) { pbListarClick(Sender); });
     pbListar->SetHint(QStringLiteral("Listar por impresora o visualizar en pantalla"));
     pbSalir->SetHint(QStringLiteral("Salir sin listar"));
     auto *panel = Add<TPanel>(this, QStringLiteral("PanelParametros"), TAlign::alClient);
-    const int y = CrearRangos(panel, 300,
-                              {
-                                  {"Oferta", "Oferta", &DesdeOferta, &HastaOferta, 9},
-                                  {"Proveedor", "Proveedor", &DesdeProveedor, &HastaProveedor, 9},
-                                  {"Fecha", "Fecha", &DesdeFecha, &HastaFecha, 10},
-                              });
+    const int y = CrearRangos(
+        panel, 300,
+        {
+            {Solicitud ? "Solicitud" : "Oferta", Solicitud ? "Solicitud" : "Oferta", &DesdeOferta, &HastaOferta, 9},
+            {"Proveedor", "Proveedor", &DesdeProveedor, &HastaProveedor, 9},
+            {Solicitud ? "FechaSolicitud" : "Fecha", "Fecha", &DesdeFecha, &HastaFecha, 10},
+        });
     for (auto [edit, texto] : {std::pair{DesdeOferta, "0"},
                                {HastaOferta, "999999999"},
                                {DesdeProveedor, "0"},
@@ -54,11 +64,16 @@ TfOPROLDOF::TfOPROLDOF(TComponent *AOwner) : TFormListadoDocumento(AOwner, QStri
 void TfOPROLDOF::FormCreate(TComponent *)
 {
     ServiciosFormularios().ConfigurarForm(*this, {});
-    CargarFormatos(QStringLiteral("Oferta Proveedor"), {}, {});
+    CargarFormatos(solicitud_ ? QStringLiteral("Solicitud Oferta") : QStringLiteral("Oferta Proveedor"), {}, {});
     TParametrosListadoOfProveedor &P = ParametrosListadoOfProveedor;
-    if (PonerRangos(P.NumeroOfertaDesde, P.NumeroOfertaHasta, P.ProveedorOfertaDesde, P.ProveedorOfertaHasta,
-                    P.FechaOfertaDesde.ToQDate(), P.FechaOfertaHasta.ToQDate()))
+    if (solicitud_) {
+        if (PonerRangos(P.NumeroSolicitudDesde, P.NumeroSolicitudHasta, P.ProveedorSolicitudDesde,
+                        P.ProveedorSolicitudHasta, P.FechaSolicitudDesde.ToQDate(), P.FechaSolicitudHasta.ToQDate()))
+            P.NumeroSolicitudDesde = P.NumeroSolicitudHasta = 0;
+    } else if (PonerRangos(P.NumeroOfertaDesde, P.NumeroOfertaHasta, P.ProveedorOfertaDesde, P.ProveedorOfertaHasta,
+                           P.FechaOfertaDesde.ToQDate(), P.FechaOfertaHasta.ToQDate())) {
         P.NumeroOfertaDesde = P.NumeroOfertaHasta = 0;
+    }
     if (ImpresionDirectaListado) {
         VisualizacionPrevia->SetChecked(false);
         pbListarClick(this);
@@ -73,14 +88,16 @@ bool TfOPROLDOF::RangoCorrecto()
         MensajeAviso(QStringLiteral("¡Debe definir el Formato del Impreso"));
         correcto = false;
     }
-    for (const auto &[edit, titulo] : {std::pair{DesdeOferta, "Desde Oferta"},
-                                       {HastaOferta, "Hasta Oferta"},
-                                       {DesdeProveedor, "Desde Proveedor"},
-                                       {HastaProveedor, "Hasta Proveedor"}})
-        if (!EsEnteroValido(edit->Text(), QString::fromUtf8(titulo)))
+    const QString documento = solicitud_ ? QStringLiteral(" Solicitud") : QStringLiteral(" Oferta");
+    const QString fecha = solicitud_ ? QStringLiteral(" Fecha Solicitud") : QStringLiteral(" Fecha");
+    for (const auto &[edit, titulo] : {std::pair{DesdeOferta, QStringLiteral("Desde") + documento},
+                                       {HastaOferta, QStringLiteral("Hasta") + documento},
+                                       {DesdeProveedor, QStringLiteral("Desde Proveedor")},
+                                       {HastaProveedor, QStringLiteral("Hasta Proveedor")}})
+        if (!EsEnteroValido(edit->Text(), titulo))
             return false;
-    return EsFechaValida(DesdeFecha->Text(), QStringLiteral("Desde Fecha")) &&
-           EsFechaValida(HastaFecha->Text(), QStringLiteral("Hasta Fecha")) && correcto;
+    return EsFechaValida(DesdeFecha->Text(), QStringLiteral("Desde") + fecha) &&
+           EsFechaValida(HastaFecha->Text(), QStringLiteral("Hasta") + fecha) && correcto;
 }
 
 TSeleccionOfertasProveedor TfOPROLDOF::Seleccion() const
@@ -104,12 +121,14 @@ void TfOPROLDOF::pbListarClick(TComponent *)
     qvn::FormatoImpreso = FormatoElegido();
     ImpresionDirectaImpreso = ImpresionDirectaListado;
     const std::unique_ptr<TfGENELIMP> motor =
-        MotorImpresion(EstructuraCabeceraOfertaProveedor(), EstructuraLineasOfertaProveedor(),
-                       QStringLiteral("NumeroOferta"), FImpresoraIncondicional);
+        solicitud_ ? MotorImpresion(EstructuraCabeceraSolicitudProveedor(), EstructuraLineasSolicitudProveedor(),
+                                    QStringLiteral("NumeroSolicitud"), FImpresoraIncondicional)
+                   : MotorImpresion(EstructuraCabeceraOfertaProveedor(), EstructuraLineasOfertaProveedor(),
+                                    QStringLiteral("NumeroOferta"), FImpresoraIncondicional);
     if (!motor)
         return;
-    TDocumentoOfertaProveedor documento(*motor->Temporal, *motor->LTemporal,
-                                        FImpresoraIncondicional.startsWith(u"PDF"));
+    TDocumentoOfertaProveedor documento(*motor->Temporal, *motor->LTemporal, FImpresoraIncondicional.startsWith(u"PDF"),
+                                        solicitud_);
     documento.Cancelado = [] { return ListadoCancelado; };
     Imprimir(*motor, [&] { documento.RellenarOfertas(documento.SeleccionarOfertas(Seleccion())); });
 }

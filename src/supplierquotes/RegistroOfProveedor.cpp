@@ -17,6 +17,7 @@ void RegistrarModulosOfProveedor()
     RegistrarMaestro<TfOPROOFER>(DeclaracionOfertasProveedor);
     RegistrarClaseForm(QStringLiteral("TfOPROOFER"), ClaseFormRegistrada(QStringLiteral("fOPROOFER")));
     RegistrarClaseForm(QStringLiteral("fOPROLDOF"), ClaseForm<TfOPROLDOF>());
+    RegistrarClaseForm(QStringLiteral("fOPROLDSO"), ClaseForm<TfOPROLDSO>());
     RegistrarClaseForm(QStringLiteral("fOPRODOFE"), ClaseForm<TfOPRODOFE>());
 }
 

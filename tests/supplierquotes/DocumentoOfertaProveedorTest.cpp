@@ -97,8 +97,9 @@ TEST_F(DocumentoOfertaProveedorTest, TheSuppliersFormatByResolutionAndMail)
                  {"Aceptada", true, "OEA"},
                  {"Denegada", false, ""}};
     for (const Caso &C : Casos)
-        EXPECT_EQ(TDocumentoOfertaProveedor::CodigoImpresoProveedor(instrucciones, QString::fromLatin1(C.Resolucion),
-                                                                    C.Correo),
+        EXPECT_EQ(TDocumentoOfertaProveedor::CodigoImpresoProveedor(instrucciones,
+                                                                    QStringLiteral("ImpresoOfertaProveedor"),
+                                                                    QString::fromLatin1(C.Resolucion), C.Correo),
                   QString::fromLatin1(C.Formato))
             << C.Resolucion << C.Correo;
 }
@@ -169,6 +170,34 @@ TEST_F(EnvioOfertaProveedor, TheOfferGoesToItsSupplierAsThePdfOfItsDocument)
     for (const char *esperado : {"120001", "Hierros del Norte", "116,16", "Tubo"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
     EXPECT_EQ(ParametrosListadoOfProveedor.NumeroOfertaDesde, 0);
+}
+
+TEST_F(EnvioOfertaProveedor, TheRequestGoesToItsSupplierAsThePdfOfItsDocument)
+{
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("SOLICTD"), QStringLiteral("LSOLICTD")}));
+    Empresa("INSERT INTO SOLICTD (NumeroSolicitud, Fecha, CodigoProveedor, Nombre, PlazoEntrega, EstadoGlobal) "
+            "VALUES (31, '2026-12-01', 1, 'Hierros del Norte', '15 días', 'Pendiente')");
+    Empresa("INSERT INTO LSOLICTD (NumeroSolicitud, Linea, CodigoArticulo, Descripcion, Cantidad, Estado) VALUES "
+            "(31, 1, 'A-001', 'Tubo', 20, 'Pendiente')");
+    Empresa("INSERT INTO IMPRESO (Codigo, Descripcion, TipoDocumento, Modo, Formato, Instrucciones) VALUES ('SP', "
+            "'Solicitud', 'Solicitud Oferta', 'Grafico', 'A4', ?)",
+            {QStringLiteral("[CABECERA]\r\nCamp=10;10;0;NumeroSolicitud\r\nCamp=10;20;0;PlazoEntrega\r\n[LINEAS]\r\n"
+                            "Camp=10;40;0;Descripcion")});
+    Empresa("INSERT INTO EMAILFMT (Codigo, Idioma, TipoDocumento, Modo, Formato, PrefijoDocumento, Asunto, Cuerpo) "
+            "VALUES ('S1', 'ES', 'Solicitud Oferta', 'Normal', 'Texto', '', 'Solicitud $NumeroDocumento$', '')");
+    ASSERT_TRUE(ProgramaInstalado(QStringLiteral("/usr/bin/pdftotext")));
+    peer = std::make_unique<ServidorSMTPPrueba>();
+    ASSERT_TRUE(peer->Iniciar({}, registro.Path()));
+    CorreoPorSMTP(peer->Puerto());
+    EXPECT_TRUE(MDOfProveedor->EnviarSolicitudPorEMail(31));
+    EXPECT_EQ(mensajes.Textos(), QStringList());
+    ASSERT_EQ(peer->Mensajes(), 1);
+    EXPECT_EQ(peer->Leido(1)[QStringLiteral("subject")].toString(), QStringLiteral("Solicitud 31"));
+    QString nombre;
+    const QString texto = TextoAdjunto(*peer, 1, registro, nombre);
+    EXPECT_EQ(nombre, QStringLiteral("Solicitud_Oferta_31.pdf"));
+    for (const char *esperado : {"31", "15 días", "Tubo"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
 }
 
 TEST_F(EnvioOfertaProveedor, ARefusedSendIsNotSent)
