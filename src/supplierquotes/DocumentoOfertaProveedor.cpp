@@ -285,15 +285,8 @@ void TDocumentoOfertaProveedor::RellenarCabecera(const QVariantMap &Documento)
         if (MDOfProveedor) {
             TMDOfProveedor::TTotalesOferta t;
             MDOfProveedor->CalculaTotalesOferta(numero, t);
-            for (const auto &[columna, total] : {std::pair{"ImporteDtoComercial", &t.ImporteDtoComercial},
-                                                 {"ImporteDtoEspecial", &t.ImporteDtoEspecial},
-                                                 {"ImporteDtoPPago", &t.ImporteDtoPPago},
-                                                 {"ImporteRgoFinanciacion", &t.ImporteRgoFinanciacion},
-                                                 {"Subtotal", &t.Subtotal},
-                                                 {"BaseImponible", &t.BaseImponible},
-                                                 {"Impuestos", &t.Impuestos},
-                                                 {"TotalOferta", &t.TotalOferta}})
-                PonerImporte(Temporal, QLatin1String(columna), *total);
+            for (const auto &[columna, campo] : CamposTotalesOferta)
+                PonerImporte(Temporal, QLatin1String(columna), t.*campo);
         }
     }
     PonerResponsabilidad(Temporal, cabecera_, QString::number(numero));

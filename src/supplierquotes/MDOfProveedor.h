@@ -12,6 +12,8 @@
 #include <platform/rtl/Decimal.h>
 
 #include <QString>
+#include <array>
+#include <utility>
 
 namespace qvn {
 
@@ -123,6 +125,18 @@ private:
 };
 
 extern TMDOfProveedor *MDOfProveedor;
+
+// The eight figures of an offer by their names, in their order.
+inline constexpr std::array<std::pair<const char *, Decimal TMDOfProveedor::TTotalesOferta::*>, 8> CamposTotalesOferta{{
+    {"ImporteDtoComercial", &TMDOfProveedor::TTotalesOferta::ImporteDtoComercial},
+    {"ImporteDtoEspecial", &TMDOfProveedor::TTotalesOferta::ImporteDtoEspecial},
+    {"ImporteDtoPPago", &TMDOfProveedor::TTotalesOferta::ImporteDtoPPago},
+    {"ImporteRgoFinanciacion", &TMDOfProveedor::TTotalesOferta::ImporteRgoFinanciacion},
+    {"Subtotal", &TMDOfProveedor::TTotalesOferta::Subtotal},
+    {"BaseImponible", &TMDOfProveedor::TTotalesOferta::BaseImponible},
+    {"Impuestos", &TMDOfProveedor::TTotalesOferta::Impuestos},
+    {"TotalOferta", &TMDOfProveedor::TTotalesOferta::TotalOferta},
+}};
 
 // The offer's figures as the totals function answers them ("." decimals):
 // read by name, regardless of case; a missing one gives 0.

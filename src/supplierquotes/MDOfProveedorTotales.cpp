@@ -51,16 +51,17 @@ QString TextoTotalesOfertaProveedor(sql::Connection &Conexion, int NumeroOferta)
         Conexion);
     const TFigurasTotales F =
         FigurasTotalesDocumento(D, CalcularBasesImponibles(D.Documento, D.Parametros), false, ValorAlCambio);
+    const TMDOfProveedor::TTotalesOferta T{F.ImporteDtoComercial,
+                                           F.ImporteDtoEspecial,
+                                           F.ImporteDtoPPago,
+                                           F.ImporteRgoFinanciacion,
+                                           F.Subtotal,
+                                           F.BaseImponible,
+                                           F.Impuestos,
+                                           F.Total};
     QString Texto;
-    for (const auto &[Nombre, Valor] : {std::pair{"ImporteDtoComercial", &F.ImporteDtoComercial},
-                                        {"ImporteDtoEspecial", &F.ImporteDtoEspecial},
-                                        {"ImporteDtoPPago", &F.ImporteDtoPPago},
-                                        {"ImporteRgoFinanciacion", &F.ImporteRgoFinanciacion},
-                                        {"Subtotal", &F.Subtotal},
-                                        {"BaseImponible", &F.BaseImponible},
-                                        {"Impuestos", &F.Impuestos},
-                                        {"TotalOferta", &F.Total}})
-        Texto += QString::fromLatin1(Nombre) + QLatin1Char('=') + Valor->ToString() + QStringLiteral("\r\n");
+    for (const auto &[Nombre, Campo] : CamposTotalesOferta)
+        Texto += QString::fromLatin1(Nombre) + QLatin1Char('=') + (T.*Campo).ToString() + QStringLiteral("\r\n");
     return Texto;
 }
 
@@ -83,17 +84,7 @@ TMDOfProveedor::TTotalesOferta LeerTotalesOfertaProveedor(const QString &Texto)
 {
     const QHash<QString, Decimal> Valores = LeerTextoTotales(Texto);
     TMDOfProveedor::TTotalesOferta T;
-    const std::pair<const char *, Decimal TMDOfProveedor::TTotalesOferta::*> Campos[] = {
-        {"ImporteDtoComercial", &TMDOfProveedor::TTotalesOferta::ImporteDtoComercial},
-        {"ImporteDtoEspecial", &TMDOfProveedor::TTotalesOferta::ImporteDtoEspecial},
-        {"ImporteDtoPPago", &TMDOfProveedor::TTotalesOferta::ImporteDtoPPago},
-        {"ImporteRgoFinanciacion", &TMDOfProveedor::TTotalesOferta::ImporteRgoFinanciacion},
-        {"Subtotal", &TMDOfProveedor::TTotalesOferta::Subtotal},
-        {"BaseImponible", &TMDOfProveedor::TTotalesOferta::BaseImponible},
-        {"Impuestos", &TMDOfProveedor::TTotalesOferta::Impuestos},
-        {"TotalOferta", &TMDOfProveedor::TTotalesOferta::TotalOferta},
-    };
-    for (const auto &[Nombre, Campo] : Campos)
+    for (const auto &[Nombre, Campo] : CamposTotalesOferta)
         T.*Campo = Valores.value(QString::fromLatin1(Nombre).toLower());
     return T;
 }
