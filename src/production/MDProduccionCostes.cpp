@@ -1,0 +1,277 @@
+// Unit costs of an order operation, planned and actual, and the re-pricing
+// of the order's production entries at the actual cost.
+#include "FuncionesProduccion.h"
+#include "MDProduccion.h"
+#include "MDProduccionExt.h"
+
+#include <genew/core/SentenciasBD.h>
+#include <genew/core/ServicioSQL.h>
+#include <genew/core/Transacciones.h>
+#include <genew/db/QVNConexiones.h>
+#include <platform/rtl/DateTime.h>
+#include <platform/sql/SqlEngine.h>
+#include <warehouse/MDAlmacen.h>
+
+namespace qvn {
+
+using namespace produccion;
+
+namespace {
+
+bool TipoDesperdicio(const QVariant &Tipo)
+{
+    return Tipo.toString() == u"Desperdicio";
+}
+
+Decimal PrecioMedioArticulo(const QString &CodigoArticulo)
+{
+    return MDAlmacen ? MDAlmacen->PrecioMedio(CodigoArticulo) : Decimal();
+}
+
+} // namespace
+
+Decimal TMDProduccion::CalculaPrecioCosteUnitarioTeorico(int NumeroOrden, int NumeroSecuencia)
+{
+    TDesgloseCoste desglose;
+    return CalculaPrecioCosteUnitarioDesglosadoTeorico(NumeroOrden, NumeroSecuencia, desglose);
+}
+
+Decimal TMDProduccion::CalculaPrecioCosteUnitarioDesglosadoTeorico(int NumeroOrden, int NumeroSecuencia,
+                                                                   TDesgloseCoste &Desglose)
+{
+    Desglose = {};
+    if (NumeroOrden == 0)
+        return {};
+    if (MetodoExtImplementado(QStringLiteral("CalculaPrecioCosteUnitarioDesglosadoTeorico")))
+        return MDProduccionExt->CalculaPrecioCosteUnitarioDesglosadoTeorico(NumeroOrden, NumeroSecuencia, Desglose);
+    const QVariantMap operacion =
+        bd::Fila(QStringLiteral("SELECT CodigoComponente, NumeroOperacion, Cantidad FROM OORDEN WHERE NumeroOrden = ? "
+                                "AND NumeroSecuencia = ?"),
+                 {NumeroOrden, NumeroSecuencia});
+    if (operacion.isEmpty())
+        return {};
+    const QString componente = operacion.value(QStringLiteral("CodigoComponente")).toString();
+    const Decimal Q = Cifra(operacion.value(QStringLiteral("Cantidad")));
+    const bool desperdicioEnCoste = Parametro(QStringLiteral("IncluirDesperdicioEnCoste")) == u"SI";
+    const QList<QVariantMap> operaciones = bd::Filas(
+        QStringLiteral("SELECT NumeroOperacion, TipoOperacion, UnidadTiempo, TiempoEjecucionPrev, "
+                       "TiempoPreparacionPrev, Tarifa, FactorConversionCompra FROM OORDEN WHERE NumeroOrden = ? AND "
+                       "CodigoComponente = ? AND NumeroOperacion <= ? ORDER BY NumeroOrden, NumeroSecuencia"),
+        {NumeroOrden, componente, operacion.value(QStringLiteral("NumeroOperacion"))});
+    for (const QVariantMap &op : operaciones) {
+        const Decimal tarifa = Cifra(op.value(QStringLiteral("Tarifa")));
+        const Decimal ejecucion = Cifra(op.value(QStringLiteral("TiempoEjecucionPrev")));
+        const Decimal preparacion = Cifra(op.value(QStringLiteral("TiempoPreparacionPrev")));
+        Decimal interno, externo;
+        if (op.value(QStringLiteral("TipoOperacion")).toString() != u"Externa") {
+            if (op.value(QStringLiteral("UnidadTiempo")).toString() != u"P/Hora")
+                interno = tarifa * (ejecucion * Q + preparacion);
+            else if (!ejecucion.IsZero())
+                interno = tarifa * (Cociente(Q, ejecucion) + preparacion);
+        } else {
+            Decimal factor = Cifra(op.value(QStringLiteral("FactorConversionCompra")));
+            if (factor.Sign() <= 0)
+                factor = 1;
+            externo = tarifa * Q * factor;
+        }
+        if (Q.IsZero())
+            continue;
+        Desglose.TrabajosInternos += Cociente(interno, Q);
+        Desglose.TrabajosExternos += Cociente(externo, Q);
+        Decimal materiales;
+        bd::Recorrer(QStringLiteral("SELECT CodigoComponente, Cantidad, Tipo FROM CORDEN WHERE NumeroOrden = ? AND "
+                                    "CodigoArticulo = ? AND NumeroOperacion = ? ORDER BY NumeroOrden, CodigoArticulo, "
+                                    "NumeroSecuencia"),
+                     {NumeroOrden, componente, op.value(QStringLiteral("NumeroOperacion"))},
+                     [&](const sql::Statement &C) {
+                         const Decimal valor = Cifra(C.Value(1)) * PrecioMedioArticulo(C.Value(0).toString());
+                         if (!TipoDesperdicio(C.Value(2)))
+                             materiales += valor;
+                         else if (desperdicioEnCoste)
+                             materiales -= valor;
+                     });
+        Desglose.Materiales += materiales;
+    }
+    return Desglose.Total().Normalized();
+}
+
+Decimal TMDProduccion::CalculaPrecioCosteUnitario(int NumeroOrden, int NumeroSecuencia, const QDateTime &Fecha)
+{
+    TDesgloseCoste desglose;
+    return CalculaPrecioCosteUnitarioDesglosado(NumeroOrden, NumeroSecuencia, desglose, Fecha);
+}
+
+Decimal TMDProduccion::ValorLineaMaterial(const QVariantMap &Linea) const
+{
+    Decimal valor = Cifra(Linea.value(QStringLiteral("ImporteMovimiento")));
+    if (const Decimal propio = Cifra(Linea.value(QStringLiteral("Importe"))); !propio.IsZero())
+        valor = propio;
+    if (PrecioStandard())
+        valor = Cifra(Linea.value(QStringLiteral("Cantidad"))) * Cifra(Linea.value(QStringLiteral("PrecioStandard")));
+    return valor;
+}
+
+Decimal TMDProduccion::CalculaPrecioCosteUnitarioDesglosado(int NumeroOrden, int NumeroSecuencia,
+                                                            TDesgloseCoste &Desglose, const QDateTime &Fecha)
+{
+    Desglose = {};
+    if (NumeroOrden == 0)
+        return {};
+    if (MetodoExtImplementado(QStringLiteral("CalculaPrecioCosteUnitarioDesglosado")))
+        return MDProduccionExt->CalculaPrecioCosteUnitarioDesglosado(NumeroOrden, NumeroSecuencia, Desglose, Fecha);
+    const QVariantMap operacion =
+        bd::Fila(QStringLiteral("SELECT CodigoComponente, NumeroOperacion FROM OORDEN WHERE NumeroOrden = ? AND "
+                                "NumeroSecuencia = ?"),
+                 {NumeroOrden, NumeroSecuencia});
+    const QString componente = operacion.value(QStringLiteral("CodigoComponente")).toString();
+    if (componente.isEmpty())
+        return {};
+    const bool limite = Fecha.isValid() && Fecha.date() > BaseDate();
+    const QString filtroFecha = limite ? QStringLiteral(" AND Fecha <= ?") : QString();
+    const bool desperdicioEnCoste = Parametro(QStringLiteral("IncluirDesperdicioEnCoste")) == u"SI";
+    Decimal totalInterno, totalExterno, totalMateriales, N;
+    const QList<QVariantMap> numeros =
+        bd::Filas(QStringLiteral("SELECT DISTINCT NumeroOperacion FROM OORDEN WHERE NumeroOrden = ? AND "
+                                 "CodigoComponente = ? AND NumeroOperacion <= ? ORDER BY NumeroOperacion"),
+                  {NumeroOrden, componente, operacion.value(QStringLiteral("NumeroOperacion"))});
+    for (const QVariantMap &numero : numeros) {
+        QVariantList valores{NumeroOrden, componente, numero.value(QStringLiteral("NumeroOperacion"))};
+        if (limite)
+            valores << Dia(Fecha);
+        Decimal E, I;
+        N = {};
+        bd::Recorrer(
+            QStringLiteral("SELECT CodigoOperario, Tarifa, TiempoPreparacion, TiempoEjecucion, TiempoOperario, "
+                           "TarifaOperario, Importe, NumeroInformeInspeccion, CantidadTerminada, "
+                           "CantidadDefectuosas, PiezasContables FROM PARTE WHERE NumeroOrden = ? AND "
+                           "CodigoComponente = ? AND NumeroOperacion = ?") +
+                filtroFecha,
+            valores, [&](const sql::Statement &P) {
+                const Decimal importe = Cifra(P.Value(6));
+                const Decimal operario = Cifra(P.Value(4)) * Cifra(P.Value(5));
+                if (P.Value(0).toInt() == 0)
+                    E += importe;
+                else if (P.Value(0).toInt() > 0)
+                    I += (P.Value(7).toInt() == 0 ? Cifra(P.Value(1)) * (Cifra(P.Value(2)) + Cifra(P.Value(3)))
+                                                  : Decimal()) +
+                         operario + importe;
+                if (P.Value(10).toString() == u"SI")
+                    N += Cifra(P.Value(8)) + Cifra(P.Value(9));
+            });
+        Decimal M;
+        const QList<QVariantMap> lineas = bd::Filas(
+            QStringLiteral("SELECT L.Cantidad, L.Importe, M.Importe AS ImporteMovimiento, A.PrecioStandard, (SELECT "
+                           "TOP 1 C.Tipo FROM CORDEN C WHERE C.NumeroOrden = L.NumeroOrden AND C.CodigoArticulo = "
+                           "L.CodigoComponente AND C.CodigoComponente = L.CodigoMaterial) AS Tipo FROM PARTMAT L LEFT "
+                           "JOIN MOVIMTO M ON M.Numero = L.NumeroMovimiento AND L.NumeroMovimiento <> 0 LEFT JOIN "
+                           "ARTICULO A ON A.Codigo = L.CodigoMaterial WHERE L.NumeroOrden = ? AND L.CodigoComponente "
+                           "= ? AND L.NumeroOperacion = ?") +
+                (limite ? QStringLiteral(" AND L.Fecha <= ?") : QString()),
+            valores);
+        for (const QVariantMap &linea : lineas) {
+            const Decimal valor = ValorLineaMaterial(linea);
+            if (!TipoDesperdicio(linea.value(QStringLiteral("Tipo"))))
+                M += valor;
+            else if (desperdicioEnCoste)
+                M -= valor;
+        }
+        if (!N.IsZero()) {
+            Desglose.TrabajosInternos += Cociente(I, N);
+            Desglose.TrabajosExternos += Cociente(E, N);
+            Desglose.Materiales += Cociente(M, N);
+        }
+        totalInterno += I;
+        totalExterno += E;
+        totalMateriales += M;
+    }
+    if (Parametro(QStringLiteral("CalculoCosteUnGlobal")) == u"SI") {
+        const Decimal total = totalInterno + totalExterno + totalMateriales;
+        return (N.IsZero() ? total : Cociente(total, N)).Normalized();
+    }
+    return Desglose.Total().Normalized();
+}
+
+bool TMDProduccion::RecalculaEntradas(int NumeroOrden, const QString &CodigoComponente)
+{
+    if (NumeroOrden == 0)
+        return true;
+    if (MetodoExtImplementado(QStringLiteral("RecalculaEntradas")))
+        return MDProduccionExt->RecalculaEntradas(NumeroOrden, CodigoComponente);
+    if (!MDAlmacen)
+        return false;
+    TTransaccion transaccion(ConexionServicio(ConexionDatabase));
+    if (!transaccion.Iniciada())
+        return false;
+    try {
+        const bool standard = PrecioStandard();
+        const Decimal precioStandard =
+            standard ? Cifra(bd::Valor(QStringLiteral("SELECT PrecioStandard FROM ARTICULO WHERE Codigo = ?"),
+                                       {CodigoComponente}))
+                     : Decimal();
+        const QString comportamiento =
+            bd::Valor(QStringLiteral("SELECT Comportamiento FROM ARTICULO WHERE Codigo = ?"), {CodigoComponente})
+                .toString()
+                .trimmed();
+        const bool regenerar = comportamiento != u"Sin Movimientos" && comportamiento != u"Sin Stock";
+        // Only the entries of the order's operations: a direct cost booked on
+        // line 0, or another order kind's entry of the same number, keeps its amount.
+        const QList<QVariantMap> entradas = bd::Filas(
+            QStringLiteral("SELECT M.Numero, M.Fecha, M.Hora, M.CodigoArticulo, M.CodigoAlmacen, M.NumeroLote, "
+                           "M.Version, M.Ubicacion, M.Cantidad, M.LineaDocumento, M.Precio, M.Importe FROM MOVIMTO M "
+                           "WHERE M.TipoMovimiento IN ('EOF', 'EDF') AND M.NumeroDocumento = ? AND M.CodigoArticulo "
+                           "= ? AND EXISTS (SELECT O.NumeroSecuencia FROM OORDEN O WHERE O.NumeroOrden = "
+                           "M.NumeroDocumento AND O.NumeroSecuencia = M.LineaDocumento) ORDER BY M.Fecha, M.Hora, "
+                           "M.Numero"),
+            {NumeroOrden, CodigoComponente});
+        QHash<int, Decimal> costes;
+        for (const QVariantMap &e : entradas) {
+            const int linea = e.value(QStringLiteral("LineaDocumento")).toInt();
+            if (!standard && !costes.contains(linea))
+                costes.insert(linea, CalculaPrecioCosteUnitario(NumeroOrden, linea));
+            const Decimal precio = standard ? precioStandard : costes.value(linea);
+            const Decimal importe = (Cifra(e.value(QStringLiteral("Cantidad"))) * precio).Normalized();
+            // An entry already at its price has nothing to rewrite, nor its balances.
+            if (Cifra(e.value(QStringLiteral("Precio"))) == precio &&
+                Cifra(e.value(QStringLiteral("Importe"))) == importe)
+                continue;
+            const int numero = e.value(QStringLiteral("Numero")).toInt();
+            bd::Ejecutar(QStringLiteral("UPDATE MOVIMTO SET Precio = ?, Importe = ? WHERE Numero = ?"),
+                         {precio.ToVariant(), importe.ToVariant(), numero});
+            if (regenerar &&
+                !MDAlmacen->RegeneraMovimientos(
+                    e.value(QStringLiteral("CodigoArticulo")).toString(),
+                    e.value(QStringLiteral("CodigoAlmacen")).toString(),
+                    e.value(QStringLiteral("NumeroLote")).toString(), e.value(QStringLiteral("Version")).toString(),
+                    e.value(QStringLiteral("Ubicacion")).toString(), e.value(QStringLiteral("Fecha")).toDateTime(),
+                    e.value(QStringLiteral("Hora")).toDateTime(), numero, {})) {
+                transaccion.Deshacer();
+                return false;
+            }
+        }
+    } catch (const std::exception &) {
+        transaccion.Deshacer();
+        return false;
+    }
+    return transaccion.Finalizar();
+}
+
+bool TMDProduccion::RecalculaEntradasPosteriores(int NumeroOrden, const QDateTime &Fecha, const QDateTime &Hora)
+{
+    QList<QVariantMap> componentes;
+    try {
+        componentes = bd::Filas(
+            QStringLiteral("SELECT DISTINCT CodigoComponente FROM PARTE WHERE NumeroOrden = ? AND "
+                           "(ISNULL(NumeroMovimientoEntrada, 0) <> 0 OR ISNULL(NumeroMovimientoDefect, 0) <> 0) AND "
+                           "(Fecha > ? OR (Fecha = ? AND Hora >= ?))"),
+            {NumeroOrden, Dia(Fecha), Dia(Fecha), HoraDelDia(Hora)});
+    } catch (const std::exception &) {
+        MarcarErrorTransaccion();
+        return false;
+    }
+    for (const QVariantMap &c : componentes)
+        if (!RecalculaEntradas(NumeroOrden, c.value(QStringLiteral("CodigoComponente")).toString()))
+            return false;
+    return true;
+}
+
+} // namespace qvn

@@ -1,0 +1,67 @@
+#include "MDProduccionExt.h"
+
+namespace qvn {
+
+TMDProduccionExt *MDProduccionExt = nullptr;
+
+QString &TMDProduccionExt::MetodosImplementados()
+{
+    static QString lista;
+    return lista;
+}
+
+const TMetaClass &TMDProduccionExt::StaticMetaClass()
+{
+    static const TMetaClass meta = TMetaClass(QStringLiteral("TMDProduccionExt"), &TDataModule::StaticMetaClass());
+    return meta;
+}
+
+TMDProduccionExt::TMDProduccionExt(TComponent *AOwner) : TDataModule(AOwner)
+{
+    SetName(QStringLiteral("MDProduccionExt"));
+    MDProduccionExt = this;
+    ModuloDatosCreate(nullptr);
+}
+
+TMDProduccionExt::~TMDProduccionExt()
+{
+    if (MDProduccionExt == this) {
+        MDProduccionExt = nullptr;
+        MetodosImplementados().clear();
+    }
+}
+
+void TMDProduccionExt::ModuloDatosCreate(TComponent *)
+{}
+
+QVariant TMDProduccionExt::SituacionOperacionVar(int, int, const QString &, const QDateTime &)
+{
+    return {};
+}
+
+Decimal TMDProduccionExt::CalculaPrecioCosteUnitarioDesglosadoTeorico(int, int, TDesgloseCoste &)
+{
+    return {};
+}
+
+Decimal TMDProduccionExt::CalculaPrecioCosteUnitarioDesglosado(int, int, TDesgloseCoste &, const QDateTime &)
+{
+    return {};
+}
+
+bool TMDProduccionExt::RecalculaEntradas(int, const QString &)
+{
+    return true;
+}
+
+bool TMDProduccionExt::ActualizarParte(const TClaveParte &)
+{
+    return false;
+}
+
+bool TMDProduccionExt::DesactualizarParte(const TClaveParte &)
+{
+    return true;
+}
+
+} // namespace qvn
