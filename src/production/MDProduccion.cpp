@@ -36,8 +36,9 @@ TQVNTable *TablaProduccion(TMDProduccion *Modulo, const QString &Nombre, const Q
 // company made by an older version gains them before any statement reads them.
 const QStringList &TablasCompletadas()
 {
-    static const QStringList tablas{QStringLiteral("PROCESO"), QStringLiteral("RUTA"),     QStringLiteral("OPERCION"),
-                                    QStringLiteral("OPERALT"), QStringLiteral("COMPONEN"), QStringLiteral("OPERARIO")};
+    static const QStringList tablas{QStringLiteral("PROCESO"),  QStringLiteral("RUTA"),     QStringLiteral("OPERCION"),
+                                    QStringLiteral("OPERALT"),  QStringLiteral("COMPONEN"), QStringLiteral("OPERARIO"),
+                                    QStringLiteral("CODIGOOP"), QStringLiteral("CALENPRO")};
     return tablas;
 }
 

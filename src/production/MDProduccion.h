@@ -13,6 +13,8 @@
 #include <platform/rtl/Decimal.h>
 
 #include <QDateTime>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 
@@ -106,8 +108,48 @@ public:
     // Removes what its posting made; the report itself stays.
     bool DesactualizarParte(int CodigoOperario, const QDateTime &Fecha, const QDateTime &Hora, int NumeroParte = 0);
 
+    // ---- Order numbers, serial ranges, default reports and activity times ----
+    // The highest order number + 1.
+    int SiguienteNumeroOF();
+    // The next number, within the series when orders are numbered by series;
+    // -1 when the series has no number of digits or no number is left in it.
+    int NuevoNumeroOF(int CodigoSerie);
+    // The serial numbers of a new order's output after the article's last
+    // numbered order ("00000011-00000015"); "" for no quantity.
+    QString SiguienteRangoNumerosSeriePorOF(const QString &CodigoArticulo, const Decimal &Cantidad);
+    // Writes and posts the report that starts ("Iniciar Operacion") or
+    // finishes ("Finalizar Operacion", "Finalizar Operacion con Datos
+    // Standard") the operation; false when it could not.
+    bool GenerarPartePorDefecto(int CodigoOperario, int NumeroOrden, int NumeroSecuencia, const QDateTime &FechaInicio,
+                                const QDateTime &HoraInicio, const QDateTime &FechaFinal, const QDateTime &HoraFinal,
+                                const QString &Modo);
+    Decimal GetTiempoSegunActividad(const Decimal &Tiempo, const Decimal &Actividad);
+    // "S/Calendario", "S/Centro" or a number; 100 when it comes to 0.
+    Decimal GetActividadCentro(const QString &CodigoProceso, const QString &CfgActividad, const QDateTime &Fecha);
+    Decimal TiempoMaximoOperacion(const QString &CodigoOperacion);
+    Decimal ActividadMaximaCosto(const QString &CodigoOperacion);
+
+    // ---- Closing and reopening orders ----
+    // Modo: "Sin Preguntar" (no question about the last operation) and
+    // "Imputar Costes Directos" (book the direct costs as an entry of the
+    // article, line 0, no quantity).
+    bool CerrarOrden(int NumeroOrden, int CodigoOperario, const QDateTime &FechaFinalizacion, const QString &Modo);
+    // Finishes by default reports every operation not yet finished, the
+    // deepest components first; Modo as GenerarPartePorDefecto's.
+    bool CerrarOperaciones(int NumeroOrden, int CodigoOperario, const QDateTime &FechaParte, const QString &Modo);
+    // A closed order open again, its direct-cost entry deleted.
+    bool ReabrirOrden(int NumeroOrden);
+    // Prices every made component's entries again.
+    bool RecalcularCosteOrden(int NumeroOrden);
+    // Every operation keeps its proportion of the new launched quantity.
+    bool ModificarCantidadLanzada(int NumeroOrden, const Decimal &Cantidad);
+
 private:
     struct TOperacionParte;
+    // The order's operations by its structure: deepest components first,
+    // each component's in ascending sequence (only the made components' with
+    // SoloFabricados), as sequence and component.
+    QList<QPair<int, QString>> OperacionesEstructura(int NumeroOrden, bool SoloFabricados);
     struct TPropuesta;
     // The steps of a posting and an unposting, inside the unit of work; every
     // failure raises with its text.

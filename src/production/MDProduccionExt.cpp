@@ -64,4 +64,25 @@ bool TMDProduccionExt::DesactualizarParte(const TClaveParte &)
     return true;
 }
 
+bool TMDProduccionExt::GenerarPartePorDefecto(int, int, int, const QDateTime &, const QDateTime &, const QDateTime &,
+                                              const QDateTime &, const QString &)
+{
+    return false;
+}
+
+Decimal TMDProduccionExt::TiempoMaximoOperacion(const QString &)
+{
+    return {};
+}
+
+bool TMDProduccionExt::CerrarOperaciones(int, int, const QDateTime &, const QString &)
+{
+    return false;
+}
+
+bool TMDProduccionExt::CerrarOrden(int, int, const QDateTime &, const QString &)
+{
+    return true;
+}
+
 } // namespace qvn

@@ -29,6 +29,12 @@ public:
     bool RecalculaEntradas(int NumeroOrden, const QString &CodigoComponente);
     bool ActualizarParte(const TClaveParte &Clave);
     bool DesactualizarParte(const TClaveParte &Clave);
+    bool GenerarPartePorDefecto(int CodigoOperario, int NumeroOrden, int NumeroSecuencia, const QDateTime &FechaInicio,
+                                const QDateTime &HoraInicio, const QDateTime &FechaFinal, const QDateTime &HoraFinal,
+                                const QString &Modo);
+    Decimal TiempoMaximoOperacion(const QString &CodigoOperacion);
+    bool CerrarOperaciones(int NumeroOrden, int CodigoOperario, const QDateTime &FechaParte, const QString &Modo);
+    bool CerrarOrden(int NumeroOrden, int CodigoOperario, const QDateTime &FechaFinalizacion, const QString &Modo);
 };
 
 extern TMDProduccionExt *MDProduccionExt;
