@@ -31,6 +31,17 @@ struct TDesgloseCoste
     Decimal Total() const { return TrabajosInternos + TrabajosExternos + Materiales; }
 };
 
+// An order's costs, planned and actual, by kind.
+struct TCostesOF
+{
+    struct TPar
+    {
+        Decimal Teorico;
+        Decimal Real;
+    };
+    TPar Preparacion, Ejecucion, Exterior, Materiales, Defectuosas, Desperdicio, Directo, Operario;
+};
+
 // The key of a work report (PARTE). Fecha holds the date; Hora the time of
 // day on 30/12/1899; both compare as whole seconds.
 struct TClaveParte
@@ -100,6 +111,11 @@ public:
     // direct-cost entry (line 0, quantity 0) keeps its amount.
     bool RecalculaEntradas(int NumeroOrden, const QString &CodigoComponente);
     bool RecalculaEntradasPosteriores(int NumeroOrden, const QDateTime &Fecha, const QDateTime &Hora);
+
+    // The order's (or one of its components') planned and actual costs up
+    // to Fecha (invalid: all dates); all 0 for an order that does not exist.
+    void CalculaCostesOF(int NumeroOrden, TCostesOF &Costes, const QString &CodigoComponente = {},
+                         const QDateTime &Fecha = {});
 
     // ---- Work reports ----
     // Posts the stored report: false, with the reason shown, when any step

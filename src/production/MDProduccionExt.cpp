@@ -54,6 +54,9 @@ bool TMDProduccionExt::RecalculaEntradas(int, const QString &)
     return true;
 }
 
+void TMDProduccionExt::CalculaCostesOF(int, TCostesOF &, const QString &, const QDateTime &)
+{}
+
 bool TMDProduccionExt::ActualizarParte(const TClaveParte &)
 {
     return false;

@@ -27,6 +27,7 @@ public:
     Decimal CalculaPrecioCosteUnitarioDesglosado(int NumeroOrden, int NumeroSecuencia, TDesgloseCoste &Desglose,
                                                  const QDateTime &Fecha);
     bool RecalculaEntradas(int NumeroOrden, const QString &CodigoComponente);
+    void CalculaCostesOF(int NumeroOrden, TCostesOF &Costes, const QString &CodigoComponente, const QDateTime &Fecha);
     bool ActualizarParte(const TClaveParte &Clave);
     bool DesactualizarParte(const TClaveParte &Clave);
     bool GenerarPartePorDefecto(int CodigoOperario, int NumeroOrden, int NumeroSecuencia, const QDateTime &FechaInicio,
