@@ -13,7 +13,8 @@ constexpr int EscalaCoste = 10;
 
 Decimal Cifra(const QVariant &Valor)
 {
-    return Decimal::FromVariant(Valor).value_or(Decimal());
+    // Without its trailing zeros: a stored number may carry many, and products add scales.
+    return Decimal::FromVariant(Valor).value_or(Decimal()).Normalized();
 }
 
 Decimal Cociente(const Decimal &A, const Decimal &B)

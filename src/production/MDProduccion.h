@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -160,8 +161,30 @@ public:
     // Every operation keeps its proportion of the new launched quantity.
     bool ModificarCantidadLanzada(int NumeroOrden, const Decimal &Cantidad);
 
+    // ---- Route checks, component optimisation and work in progress ----
+    // Whether the operation's PERT conditions let it be reported; Opciones
+    // "InformarOFSecuencia" puts order/sequence before each message.
+    bool ValidacionPERTOK(int NumeroOrden, int NumeroSecuencia, const QString &Opciones = {});
+    // Whether the route, or a sub-assembly's route below it, is
+    // "Discontinuada"; a structure that contains itself is told and false.
+    bool ExistenDiscontinuidadesEnRuta(const QString &CodigoArticulo, const QString &CodigoRuta);
+    bool TieneImplosion(const QString &CodigoArticulo, const QString &CodigoRuta);
+    bool TieneExplosion(const QString &CodigoArticulo, const QString &CodigoRuta);
+    // Takes the sub-assemblies of the orders (numbers joined by commas) from
+    // what is available, level by level, and reduces what they must make.
+    void OptimizarComponentesOF(const QString &ListaOrdenes, const QString &ComposicionDisponible,
+                                bool MostrarMensajeProgreso);
+    // The value at a date of the article's pieces between two operations of
+    // its orders. Opciones (Name=Value lines): "Situacion", "NumerosOF",
+    // "IncluirDefectuosas", "TipoValoracion" ("CosteReal" or planned cost).
+    Decimal GetInventarioPCArticulo(const QString &CodigoArticulo, const QDateTime &FechaInventario,
+                                    const QString &Opciones);
+
 private:
     struct TOperacionParte;
+    // The structure below the route, depth first; false at a cycle (told).
+    bool DiscontinuidadBajo(const QString &CodigoArticulo, const QString &CodigoRuta, QSet<QString> &EnCamino,
+                            QSet<QString> &Vistas, bool &Ciclo);
     // The order's operations by its structure: deepest components first,
     // each component's in ascending sequence (only the made components' with
     // SoloFabricados), as sequence and component.
