@@ -180,6 +180,15 @@ public:
     Decimal GetInventarioPCArticulo(const QString &CodigoArticulo, const QDateTime &FechaInventario,
                                     const QString &Opciones);
 
+    // ---- Detail viewers of an order (the shared detail-list viewer) ----
+    void VerDetalledePartesdeTrabajo(int NumeroOrden, int NumeroSecuencia);
+    void VerDetalledePartesdeMateriales(int NumeroOrden, const QString &CodigoComponente);
+    void VerDetalledePedidosaProveedorOrden(int NumeroOrden, int NumeroSecuencia);
+    // Nothing for an order that serves no customer order line; an item of
+    // its list that is not "registration/line" in integers is told and left out.
+    void VerDetalledePedidosdeClienteOrden(int NumeroOrden);
+    void VerDetalledeComponentesOrden(int NumeroOrden, const QString &CodigoArticulo, int NumeroOperacion);
+
 private:
     struct TOperacionParte;
     // The structure below the route, depth first; false at a cycle (told).
