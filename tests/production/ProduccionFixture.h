@@ -9,6 +9,7 @@
 
 #include <support/ImportePrueba.h>
 #include <support/ImprimirQString.h>
+#include <support/SegundoPuesto.h>
 #include <support/datos/ModuloFixture.h>
 #include <support/datos/SentenciaArchivo.h>
 
@@ -44,6 +45,11 @@ protected:
         RegistrarModulosAlmacen();
         RegistrarModulosProduccion();
         almacen = std::make_unique<TMDAlmacen>();
+        // A second workstation works on the first one's company as it stands.
+        if (SegundoPuesto::EnSegundoPuesto()) {
+            produccion = std::make_unique<TMDProduccion>();
+            return;
+        }
         ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("PARAPRIM"), QStringLiteral("INCIDENC"),
                                         QStringLiteral("PROCESO"), QStringLiteral("OPERARIO")}));
         Empresa(QStringLiteral("INSERT INTO PARAALMA (IdRegistro, ControlAlmacenes, ControlVersion, ControlNumeroLote, "
