@@ -1,6 +1,7 @@
 #include "FuncionesProduccion.h"
 
 #include <platform/rtl/DateTime.h>
+#include <platform/sql/SqlEngine.h>
 
 namespace qvn::produccion {
 
@@ -15,6 +16,14 @@ Decimal Cifra(const QVariant &Valor)
 {
     // Without its trailing zeros: a stored number may carry many, and products add scales.
     return Decimal::FromVariant(Valor).value_or(Decimal()).Normalized();
+}
+
+Decimal ValorLineaMaterial(const sql::Statement &Linea, bool PrecioStandard)
+{
+    if (PrecioStandard)
+        return Cifra(Linea.Value(0)) * Cifra(Linea.Value(3));
+    const Decimal propio = Cifra(Linea.Value(1));
+    return propio.IsZero() ? Cifra(Linea.Value(2)) : propio;
 }
 
 Decimal Cociente(const Decimal &A, const Decimal &B)

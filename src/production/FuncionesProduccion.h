@@ -11,10 +11,19 @@
 #include <QByteArray>
 #include <QVariantList>
 
+namespace qvn::sql {
+class Statement;
+}
+
 namespace qvn::produccion {
 
 // A stored number as an exact one; 0 for Null or what is not a number.
 Decimal Cifra(const QVariant &Valor);
+// What a material-report line is worth in costs, from the columns Cantidad,
+// Importe, the movement's Importe and the material's PrecioStandard of its
+// row (in that order from column 0): the movement's amount, the line's own
+// when it has one, the standard price under standard costing.
+Decimal ValorLineaMaterial(const sql::Statement &Linea, bool PrecioStandard);
 // A / B at the scale of unit costs (trailing zeros dropped); 0 when B is 0.
 Decimal Cociente(const Decimal &A, const Decimal &B);
 // The date at midnight, and the time of day on 30/12/1899 cut to whole seconds.

@@ -111,7 +111,10 @@ public:
     // Prices the order's entries ("EOF", "EDF") of the component again; a
     // direct-cost entry (line 0, quantity 0) keeps its amount.
     bool RecalculaEntradas(int NumeroOrden, const QString &CodigoComponente);
-    bool RecalculaEntradasPosteriores(int NumeroOrden, const QDateTime &Fecha, const QDateTime &Hora);
+    // The components of the reports with entries from that start on;
+    // Repreciado, a component its caller has just re-priced, is not again.
+    bool RecalculaEntradasPosteriores(int NumeroOrden, const QDateTime &Fecha, const QDateTime &Hora,
+                                      const QString &Repreciado = {});
 
     // The order's (or one of its components') planned and actual costs up
     // to Fecha (invalid: all dates); all 0 for an order that does not exist.
@@ -218,8 +221,6 @@ private:
     QVariant Situacion(int NumeroOrden, int NumeroSecuencia, const QString &Campos, const QDateTime &Fecha);
     // The order's last sequence of a component; 0 when none.
     int UltimaSecuenciaComponente(int NumeroOrden, const QString &CodigoComponente);
-    // Value of a material-report line in costs.
-    Decimal ValorLineaMaterial(const QVariantMap &Linea) const;
 };
 
 extern TMDProduccion *MDProduccion;

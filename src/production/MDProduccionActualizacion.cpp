@@ -148,7 +148,7 @@ void TMDProduccion::Actualizar(const TClaveParte &Clave)
     if (cuenta && Parametro(QStringLiteral("RecalculoCosteAutomatico")) == u"SI") {
         if (!RecalculaEntradas(operacion.NumeroOrden, operacion.CodigoComponente))
             throw EAbortProduccion(QStringLiteral("¡Error en el recálculo de entradas"));
-        if (!RecalculaEntradasPosteriores(operacion.NumeroOrden, Clave.Fecha, Clave.Hora))
+        if (!RecalculaEntradasPosteriores(operacion.NumeroOrden, Clave.Fecha, Clave.Hora, operacion.CodigoComponente))
             throw EAbortProduccion(QStringLiteral("¡Error en el recálculo de entradas posteriores"));
     }
     if (operacion.Encadenada &&

@@ -101,16 +101,6 @@ Decimal TMDProduccion::CalculaPrecioCosteUnitario(int NumeroOrden, int NumeroSec
     return CalculaPrecioCosteUnitarioDesglosado(NumeroOrden, NumeroSecuencia, desglose, Fecha);
 }
 
-Decimal TMDProduccion::ValorLineaMaterial(const QVariantMap &Linea) const
-{
-    Decimal valor = Cifra(Linea.value(QStringLiteral("ImporteMovimiento")));
-    if (const Decimal propio = Cifra(Linea.value(QStringLiteral("Importe"))); !propio.IsZero())
-        valor = propio;
-    if (PrecioStandard())
-        valor = Cifra(Linea.value(QStringLiteral("Cantidad"))) * Cifra(Linea.value(QStringLiteral("PrecioStandard")));
-    return valor;
-}
-
 Decimal TMDProduccion::CalculaPrecioCosteUnitarioDesglosado(int NumeroOrden, int NumeroSecuencia,
                                                             TDesgloseCoste &Desglose, const QDateTime &Fecha)
 {
@@ -129,6 +119,7 @@ Decimal TMDProduccion::CalculaPrecioCosteUnitarioDesglosado(int NumeroOrden, int
     const bool limite = Fecha.isValid() && Fecha.date() > BaseDate();
     const QString filtroFecha = limite ? QStringLiteral(" AND Fecha <= ?") : QString();
     const bool desperdicioEnCoste = Parametro(QStringLiteral("IncluirDesperdicioEnCoste")) == u"SI";
+    const bool standard = PrecioStandard();
     Decimal totalInterno, totalExterno, totalMateriales, N;
     const QList<QVariantMap> numeros =
         bd::Filas(QStringLiteral("SELECT DISTINCT NumeroOperacion FROM OORDEN WHERE NumeroOrden = ? AND "
@@ -159,7 +150,7 @@ Decimal TMDProduccion::CalculaPrecioCosteUnitarioDesglosado(int NumeroOrden, int
                     N += Cifra(P.Value(8)) + Cifra(P.Value(9));
             });
         Decimal M;
-        const QList<QVariantMap> lineas = bd::Filas(
+        bd::Recorrer(
             QStringLiteral("SELECT L.Cantidad, L.Importe, M.Importe AS ImporteMovimiento, A.PrecioStandard, (SELECT "
                            "TOP 1 C.Tipo FROM CORDEN C WHERE C.NumeroOrden = L.NumeroOrden AND C.CodigoArticulo = "
                            "L.CodigoComponente AND C.CodigoComponente = L.CodigoMaterial) AS Tipo FROM PARTMAT L LEFT "
@@ -167,14 +158,13 @@ Decimal TMDProduccion::CalculaPrecioCosteUnitarioDesglosado(int NumeroOrden, int
                            "ARTICULO A ON A.Codigo = L.CodigoMaterial WHERE L.NumeroOrden = ? AND L.CodigoComponente "
                            "= ? AND L.NumeroOperacion = ?") +
                 (limite ? QStringLiteral(" AND L.Fecha <= ?") : QString()),
-            valores);
-        for (const QVariantMap &linea : lineas) {
-            const Decimal valor = ValorLineaMaterial(linea);
-            if (!TipoDesperdicio(linea.value(QStringLiteral("Tipo"))))
-                M += valor;
-            else if (desperdicioEnCoste)
-                M -= valor;
-        }
+            valores, [&](const sql::Statement &L) {
+                const Decimal valor = ValorLineaMaterial(L, standard);
+                if (!TipoDesperdicio(L.Value(4)))
+                    M += valor;
+                else if (desperdicioEnCoste)
+                    M -= valor;
+            });
         if (!N.IsZero()) {
             Desglose.TrabajosInternos += Cociente(I, N);
             Desglose.TrabajosExternos += Cociente(E, N);
@@ -215,35 +205,45 @@ bool TMDProduccion::RecalculaEntradas(int NumeroOrden, const QString &CodigoComp
         const bool regenerar = comportamiento != u"Sin Movimientos" && comportamiento != u"Sin Stock";
         // Only the entries of the order's operations: a direct cost booked on
         // line 0, or another order kind's entry of the same number, keeps its amount.
-        const QList<QVariantMap> entradas = bd::Filas(
-            QStringLiteral("SELECT M.Numero, M.Fecha, M.Hora, M.CodigoArticulo, M.CodigoAlmacen, M.NumeroLote, "
-                           "M.Version, M.Ubicacion, M.Cantidad, M.LineaDocumento, M.Precio, M.Importe FROM MOVIMTO M "
-                           "WHERE M.TipoMovimiento IN ('EOF', 'EDF') AND M.NumeroDocumento = ? AND M.CodigoArticulo "
-                           "= ? AND EXISTS (SELECT O.NumeroSecuencia FROM OORDEN O WHERE O.NumeroOrden = "
-                           "M.NumeroDocumento AND O.NumeroSecuencia = M.LineaDocumento) ORDER BY M.Fecha, M.Hora, "
-                           "M.Numero"),
-            {NumeroOrden, CodigoComponente});
+        const QString entradas = QStringLiteral(
+            " FROM MOVIMTO M WHERE M.TipoMovimiento IN ('EOF', 'EDF') AND M.NumeroDocumento = ? AND M.CodigoArticulo "
+            "= ? AND EXISTS (SELECT O.NumeroSecuencia FROM OORDEN O WHERE O.NumeroOrden = M.NumeroDocumento AND "
+            "O.NumeroSecuencia = M.LineaDocumento)");
+        // Each operation's unit cost once; then only the entries off their price are rewritten (every posting
+        // re-prices the order, so the walk over the entries reads them in place).
         QHash<int, Decimal> costes;
-        for (const QVariantMap &e : entradas) {
-            const int linea = e.value(QStringLiteral("LineaDocumento")).toInt();
-            if (!standard && !costes.contains(linea))
-                costes.insert(linea, CalculaPrecioCosteUnitario(NumeroOrden, linea));
-            const Decimal precio = standard ? precioStandard : costes.value(linea);
-            const Decimal importe = (Cifra(e.value(QStringLiteral("Cantidad"))) * precio).Normalized();
-            // An entry already at its price has nothing to rewrite, nor its balances.
-            if (Cifra(e.value(QStringLiteral("Precio"))) == precio &&
-                Cifra(e.value(QStringLiteral("Importe"))) == importe)
-                continue;
-            const int numero = e.value(QStringLiteral("Numero")).toInt();
+        for (const QVariantMap &l :
+             bd::Filas(QStringLiteral("SELECT DISTINCT M.LineaDocumento") + entradas, {NumeroOrden, CodigoComponente}))
+            costes.insert(
+                l.value(QStringLiteral("LineaDocumento")).toInt(),
+                standard ? precioStandard
+                         : CalculaPrecioCosteUnitario(NumeroOrden, l.value(QStringLiteral("LineaDocumento")).toInt()));
+        struct TCambio
+        {
+            int Numero;
+            Decimal Precio, Importe;
+            QString Articulo, Almacen, Lote, Version, Ubicacion;
+            QDateTime Fecha, Hora;
+        };
+        QList<TCambio> cambios;
+        bd::Recorrer(QStringLiteral("SELECT M.Numero, M.Fecha, M.Hora, M.CodigoArticulo, M.CodigoAlmacen, "
+                                    "M.NumeroLote, M.Version, M.Ubicacion, M.Cantidad, M.LineaDocumento, M.Precio, "
+                                    "M.Importe") +
+                         entradas + QStringLiteral(" ORDER BY M.Fecha, M.Hora, M.Numero"),
+                     {NumeroOrden, CodigoComponente}, [&](const sql::Statement &E) {
+                         const Decimal precio = costes.value(E.Value(9).toInt());
+                         const Decimal importe = (Cifra(E.Value(8)) * precio).Normalized();
+                         if (Cifra(E.Value(10)) == precio && Cifra(E.Value(11)) == importe)
+                             return;
+                         cambios.append({E.Value(0).toInt(), precio, importe, E.Value(3).toString(),
+                                         E.Value(4).toString(), E.Value(5).toString(), E.Value(6).toString(),
+                                         E.Value(7).toString(), E.Value(1).toDateTime(), E.Value(2).toDateTime()});
+                     });
+        for (const TCambio &c : cambios) {
             bd::Ejecutar(QStringLiteral("UPDATE MOVIMTO SET Precio = ?, Importe = ? WHERE Numero = ?"),
-                         {precio.ToVariant(), importe.ToVariant(), numero});
-            if (regenerar &&
-                !MDAlmacen->RegeneraMovimientos(
-                    e.value(QStringLiteral("CodigoArticulo")).toString(),
-                    e.value(QStringLiteral("CodigoAlmacen")).toString(),
-                    e.value(QStringLiteral("NumeroLote")).toString(), e.value(QStringLiteral("Version")).toString(),
-                    e.value(QStringLiteral("Ubicacion")).toString(), e.value(QStringLiteral("Fecha")).toDateTime(),
-                    e.value(QStringLiteral("Hora")).toDateTime(), numero, {})) {
+                         {c.Precio.ToVariant(), c.Importe.ToVariant(), c.Numero});
+            if (regenerar && !MDAlmacen->RegeneraMovimientos(c.Articulo, c.Almacen, c.Lote, c.Version, c.Ubicacion,
+                                                             c.Fecha, c.Hora, c.Numero, {})) {
                 transaccion.Deshacer();
                 return false;
             }
@@ -255,7 +255,8 @@ bool TMDProduccion::RecalculaEntradas(int NumeroOrden, const QString &CodigoComp
     return transaccion.Finalizar();
 }
 
-bool TMDProduccion::RecalculaEntradasPosteriores(int NumeroOrden, const QDateTime &Fecha, const QDateTime &Hora)
+bool TMDProduccion::RecalculaEntradasPosteriores(int NumeroOrden, const QDateTime &Fecha, const QDateTime &Hora,
+                                                 const QString &Repreciado)
 {
     QList<QVariantMap> componentes;
     try {
@@ -268,9 +269,11 @@ bool TMDProduccion::RecalculaEntradasPosteriores(int NumeroOrden, const QDateTim
         MarcarErrorTransaccion();
         return false;
     }
-    for (const QVariantMap &c : componentes)
-        if (!RecalculaEntradas(NumeroOrden, c.value(QStringLiteral("CodigoComponente")).toString()))
+    for (const QVariantMap &c : componentes) {
+        const QString componente = c.value(QStringLiteral("CodigoComponente")).toString();
+        if (componente != Repreciado && !RecalculaEntradas(NumeroOrden, componente))
             return false;
+    }
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include <genew/core/SentenciasBD.h>
 #include <platform/rtl/DateTime.h>
+#include <platform/sql/SqlEngine.h>
 #include <warehouse/MDAlmacen.h>
 
 namespace qvn {
@@ -81,22 +82,22 @@ void TMDProduccion::CalculaCostesOF(int NumeroOrden, TCostesOF &Costes, const QS
                  });
 
     // Actual materials, by the type the order gives each material.
-    for (const QVariantMap &linea : bd::Filas(
-             QStringLiteral("SELECT L.Cantidad, L.Importe, M.Importe AS ImporteMovimiento, A.PrecioStandard, (SELECT "
-                            "TOP 1 C.Tipo FROM CORDEN C WHERE C.NumeroOrden = L.NumeroOrden AND C.CodigoComponente = "
-                            "L.CodigoMaterial) AS Tipo FROM PARTMAT L LEFT JOIN MOVIMTO M ON M.Numero = "
-                            "L.NumeroMovimiento AND L.NumeroMovimiento <> 0 LEFT JOIN ARTICULO A ON A.Codigo = "
-                            "L.CodigoMaterial WHERE L.NumeroOrden = ? AND L.Fecha <= ?") +
-                 filtro(QStringLiteral("L.CodigoComponente")) +
-                 QStringLiteral(" ORDER BY L.NumeroOrden, L.CodigoComponente, L.Linea"),
-             valores({NumeroOrden, limite}))) {
-        const QString tipo = linea.value(QStringLiteral("Tipo")).toString();
-        const Decimal valor = ValorLineaMaterial(linea);
-        if (tipo == u"Desperdicio")
-            Costes.Desperdicio.Real += valor;
-        else if (tipo.isEmpty() || tipo == u"Pieza" || (tipo == u"Conjunto" && componente))
-            Costes.Materiales.Real += valor;
-    }
+    const bool standard = PrecioStandard();
+    bd::Recorrer(QStringLiteral("SELECT L.Cantidad, L.Importe, M.Importe AS ImporteMovimiento, A.PrecioStandard, "
+                                "(SELECT TOP 1 C.Tipo FROM CORDEN C WHERE C.NumeroOrden = L.NumeroOrden AND "
+                                "C.CodigoComponente = L.CodigoMaterial) AS Tipo FROM PARTMAT L LEFT JOIN MOVIMTO M ON "
+                                "M.Numero = L.NumeroMovimiento AND L.NumeroMovimiento <> 0 LEFT JOIN ARTICULO A ON "
+                                "A.Codigo = L.CodigoMaterial WHERE L.NumeroOrden = ? AND L.Fecha <= ?") +
+                     filtro(QStringLiteral("L.CodigoComponente")) +
+                     QStringLiteral(" ORDER BY L.NumeroOrden, L.CodigoComponente, L.Linea"),
+                 valores({NumeroOrden, limite}), [&](const sql::Statement &L) {
+                     const QString tipo = L.Value(4).toString();
+                     const Decimal valor = ValorLineaMaterial(L, standard);
+                     if (tipo == u"Desperdicio")
+                         Costes.Desperdicio.Real += valor;
+                     else if (tipo.isEmpty() || tipo == u"Pieza" || (tipo == u"Conjunto" && componente))
+                         Costes.Materiales.Real += valor;
+                 });
 
     // Actual defective pieces: the order's entries of its operations' defectives.
     bd::Recorrer(QStringLiteral("SELECT M.Importe FROM MOVIMTO M WHERE M.TipoMovimiento = 'EDF' AND "
@@ -109,7 +110,6 @@ void TMDProduccion::CalculaCostesOF(int NumeroOrden, TCostesOF &Costes, const QS
 
     // Planned materials at the order's date.
     const QDateTime fechaOrden = orden.value(QStringLiteral("Fecha")).toDateTime();
-    const bool standard = PrecioStandard();
     for (const QVariantMap &c : bd::Filas(
              QStringLiteral("SELECT C.CodigoComponente, C.Cantidad, C.Precio, C.Tipo, A.PrecioStandard, (SELECT "
                             "MAX(O.Cantidad) FROM OORDEN O WHERE O.NumeroOrden = C.NumeroOrden AND O.CodigoComponente "
