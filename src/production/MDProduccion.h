@@ -3,8 +3,10 @@
 // production parameters (PARAPROD) open for its whole life and answers the
 // progress and figures of an order's operations, unit and order costs, the
 // posting and unposting of work reports (bonus lines, component consumption,
-// stock entries of finished and defective pieces, the "Sig:3" chain) and the
-// re-pricing of an order's entries. Every service that writes joins the
+// stock entries of finished and defective pieces, the "Sig:3" chain), the
+// re-pricing of an order's entries, closing and reopening, order numbers and
+// default reports, route checks, sub-assembly optimisation, work in progress
+// and the order's detail viewers. Every service that writes joins the
 // caller's transaction (TTransaccion): a false answer has marked it failed,
 // so the caller's rollback leaves nothing of the call.
 #pragma once
