@@ -15,6 +15,7 @@
 #include <platform/rtl/Decimal.h>
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QSet>
@@ -195,6 +196,10 @@ public:
     void VerDetalledeComponentesOrden(int NumeroOrden, const QString &CodigoArticulo, int NumeroOperacion);
 
 private:
+    // The unit costs (by order and sequence) the posting in course has just
+    // computed for its entries: the re-pricing that follows at once takes
+    // them instead of computing them again. Emptied after that re-pricing.
+    QHash<QPair<int, int>, Decimal> costesRecientes_;
     struct TOperacionParte;
     // The structure below the route, depth first; false at a cycle (told).
     bool DiscontinuidadBajo(const QString &CodigoArticulo, const QString &CodigoRuta, QSet<QString> &EnCamino,

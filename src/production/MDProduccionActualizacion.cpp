@@ -53,6 +53,8 @@ bool TMDProduccion::ActualizarParte(int CodigoOperario, const QDateTime &Fecha, 
     } catch (const std::exception &error) {
         fallo = TextoExcepcion(error);
     }
+    // A posting that stopped leaves no cost for a later re-pricing.
+    costesRecientes_.clear();
     if (!fallo.isEmpty()) {
         transaccion.Deshacer();
         MensajeAviso(fallo);
@@ -69,6 +71,7 @@ void TMDProduccion::Actualizar(const TClaveParte &Clave)
         bd::Fila(QStringLiteral("SELECT * FROM PARTE WHERE ") + CondicionClave(), ValoresClave(Clave));
     if (parte.isEmpty())
         throw EAbortProduccion(QStringLiteral("Registro no encontrado en la tabla PARTE"));
+    costesRecientes_.clear();
     TOperacionParte operacion = TOperacionParte::Leer(parte);
     const QString almacen = CodigoAlmacenOF(operacion.NumeroOrden);
     const Decimal piezas = operacion.Terminada + operacion.Defectuosas + operacion.Recuperable;
@@ -151,6 +154,7 @@ void TMDProduccion::Actualizar(const TClaveParte &Clave)
         if (!RecalculaEntradasPosteriores(operacion.NumeroOrden, Clave.Fecha, Clave.Hora, operacion.CodigoComponente))
             throw EAbortProduccion(QStringLiteral("¡Error en el recálculo de entradas posteriores"));
     }
+    costesRecientes_.clear();
     if (operacion.Encadenada &&
         GradoAvanceOperacion(operacion.NumeroOrden, operacion.NumeroSecuencia) >= QLatin1String("2"))
         EncadenarSiguiente(Clave, operacion);
@@ -186,6 +190,7 @@ void TMDProduccion::EntradasProduccion(const TClaveParte &Clave, const TOperacio
                               ? Cifra(bd::Valor(QStringLiteral("SELECT PrecioStandard FROM ARTICULO WHERE Codigo = ?"),
                                                 {Operacion.CodigoComponente}))
                               : CalculaPrecioCosteUnitario(Operacion.NumeroOrden, Operacion.NumeroSecuencia);
+    costesRecientes_.insert({Operacion.NumeroOrden, Operacion.NumeroSecuencia}, coste);
     TDatosMovimiento datos;
     datos.CodigoArticulo = Operacion.CodigoComponente;
     datos.Fecha = parte.value(QStringLiteral("Fecha")).toDateTime();

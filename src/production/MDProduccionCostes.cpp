@@ -120,6 +120,16 @@ Decimal TMDProduccion::CalculaPrecioCosteUnitarioDesglosado(int NumeroOrden, int
     const QString filtroFecha = limite ? QStringLiteral(" AND Fecha <= ?") : QString();
     const bool desperdicioEnCoste = Parametro(QStringLiteral("IncluirDesperdicioEnCoste")) == u"SI";
     const bool standard = PrecioStandard();
+    // The type the order gives each material of the component (its first row's), read once for every line.
+    QHash<QString, QString> tipos;
+    bd::Recorrer(
+        QStringLiteral("SELECT CodigoComponente, Tipo FROM CORDEN WHERE NumeroOrden = ? AND CodigoArticulo = ? "
+                       "ORDER BY NumeroOrden, CodigoArticulo, NumeroSecuencia"),
+        {NumeroOrden, componente}, [&tipos](const sql::Statement &C) {
+            const QString material = C.Value(0).toString().toUpper();
+            if (!tipos.contains(material))
+                tipos.insert(material, C.Value(1).toString());
+        });
     Decimal totalInterno, totalExterno, totalMateriales, N;
     const QList<QVariantMap> numeros =
         bd::Filas(QStringLiteral("SELECT DISTINCT NumeroOperacion FROM OORDEN WHERE NumeroOrden = ? AND "
@@ -151,16 +161,14 @@ Decimal TMDProduccion::CalculaPrecioCosteUnitarioDesglosado(int NumeroOrden, int
             });
         Decimal M;
         bd::Recorrer(
-            QStringLiteral("SELECT L.Cantidad, L.Importe, M.Importe AS ImporteMovimiento, A.PrecioStandard, (SELECT "
-                           "TOP 1 C.Tipo FROM CORDEN C WHERE C.NumeroOrden = L.NumeroOrden AND C.CodigoArticulo = "
-                           "L.CodigoComponente AND C.CodigoComponente = L.CodigoMaterial) AS Tipo FROM PARTMAT L LEFT "
-                           "JOIN MOVIMTO M ON M.Numero = L.NumeroMovimiento AND L.NumeroMovimiento <> 0 LEFT JOIN "
-                           "ARTICULO A ON A.Codigo = L.CodigoMaterial WHERE L.NumeroOrden = ? AND L.CodigoComponente "
-                           "= ? AND L.NumeroOperacion = ?") +
+            QStringLiteral("SELECT L.Cantidad, L.Importe, M.Importe AS ImporteMovimiento, A.PrecioStandard, "
+                           "L.CodigoMaterial FROM PARTMAT L LEFT JOIN MOVIMTO M ON M.Numero = L.NumeroMovimiento AND "
+                           "L.NumeroMovimiento <> 0 LEFT JOIN ARTICULO A ON A.Codigo = L.CodigoMaterial WHERE "
+                           "L.NumeroOrden = ? AND L.CodigoComponente = ? AND L.NumeroOperacion = ?") +
                 (limite ? QStringLiteral(" AND L.Fecha <= ?") : QString()),
             valores, [&](const sql::Statement &L) {
                 const Decimal valor = ValorLineaMaterial(L, standard);
-                if (!TipoDesperdicio(L.Value(4)))
+                if (tipos.value(L.Value(4).toString().toUpper()) != u"Desperdicio")
                     M += valor;
                 else if (desperdicioEnCoste)
                     M -= valor;
@@ -212,12 +220,16 @@ bool TMDProduccion::RecalculaEntradas(int NumeroOrden, const QString &CodigoComp
         // Each operation's unit cost once; then only the entries off their price are rewritten (every posting
         // re-prices the order, so the walk over the entries reads them in place).
         QHash<int, Decimal> costes;
-        for (const QVariantMap &l :
-             bd::Filas(QStringLiteral("SELECT DISTINCT M.LineaDocumento") + entradas, {NumeroOrden, CodigoComponente}))
-            costes.insert(
-                l.value(QStringLiteral("LineaDocumento")).toInt(),
-                standard ? precioStandard
-                         : CalculaPrecioCosteUnitario(NumeroOrden, l.value(QStringLiteral("LineaDocumento")).toInt()));
+        for (const QVariantMap &l : bd::Filas(QStringLiteral("SELECT DISTINCT M.LineaDocumento") + entradas,
+                                              {NumeroOrden, CodigoComponente})) {
+            const int linea = l.value(QStringLiteral("LineaDocumento")).toInt();
+            const auto reciente = costesRecientes_.constFind({NumeroOrden, linea});
+            costes.insert(linea, standard ? precioStandard
+                                 : reciente != costesRecientes_.cend()
+                                     ? *reciente
+                                     : CalculaPrecioCosteUnitario(NumeroOrden, linea));
+        }
+        costesRecientes_.clear();
         struct TCambio
         {
             int Numero;
