@@ -11,6 +11,7 @@
 #include <platform/sql/SqlEngine.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QString>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -111,6 +112,25 @@ inline void Enlazar(sqlite3_stmt *Sentencia, int Posicion, const QString &Texto)
 {
     const QByteArray texto = Texto.toUtf8();
     sqlite3_bind_text(Sentencia, Posicion, texto.constData(), int(texto.size()), SQLITE_TRANSIENT);
+}
+
+// The peak resident memory of the run is measured from here on (PicoMB, in MB).
+inline void ReiniciarPico()
+{
+    QFile archivo(QStringLiteral("/proc/self/clear_refs"));
+    if (archivo.open(QIODevice::WriteOnly))
+        archivo.write("5");
+}
+
+inline double PicoMB()
+{
+    QFile archivo(QStringLiteral("/proc/self/status"));
+    if (!archivo.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &linea : archivo.readAll().split('\n'))
+        if (linea.startsWith("VmHWM:"))
+            return linea.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
 }
 
 // QVN_BENCH_ESCALA: what a benchmark divides its sizes by, for a quick try (1 unset).

@@ -65,24 +65,8 @@ int Escala()
     return escala > 0 ? escala : 1;
 }
 
-// The peak resident memory is measured from here on.
-void ReiniciarPico()
-{
-    QFile archivo(QStringLiteral("/proc/self/clear_refs"));
-    if (archivo.open(QIODevice::WriteOnly))
-        archivo.write("5");
-}
-
-double PicoMB()
-{
-    QFile archivo(QStringLiteral("/proc/self/status"));
-    if (!archivo.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &linea : archivo.readAll().split('\n'))
-        if (linea.startsWith("VmHWM:"))
-            return linea.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
+using bench::PicoMB;
+using bench::ReiniciarPico;
 
 // Binds a figure as the file's DECIMAL columns hold it: its exact text,
 // without trailing zeros.

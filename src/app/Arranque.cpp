@@ -43,6 +43,7 @@
 #include <platform/sql/SqlEngine.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/Menus.h>
+#include <production/RegistroProduccion.h>
 #include <quotations/RegistroOfertas.h>
 #include <sales/IrregularidadesComercial.h>
 #include <sales/RegistroVentas.h>
@@ -269,6 +270,7 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
     RegistrarModulosOfProveedor();
     RegistrarModulosAlmacen();
     RegistrarFormsAlmacen();
+    RegistrarModulosProduccion();
     // The commercial corrections regenerate the articles they touched through the warehouse module.
     GanchosComercial().RegeneraMovimientos = [](const QList<TArticuloFecha> &Articulos, const QString &Opciones) {
         if (!MDAlmacen)

@@ -5,6 +5,7 @@
 #include <genew/core/Transacciones.h>
 #include <genew/data/Mensajes.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <production/MDProduccion.h>
 #include <sales/SentenciasVentas.h>
 
 namespace qvn {
@@ -72,12 +73,6 @@ void Actualizar(const QString &Tabla, const QVariantMap &Valores, const QString 
 }
 
 } // namespace
-
-TGanchosProduccion &GanchosProduccion()
-{
-    static TGanchosProduccion ganchos{[](int, const TDateTime &, const TDateTime &, int) { return false; }};
-    return ganchos;
-}
 
 bool ComponentesNoCreables(const TClaveRuta &Ruta)
 {
@@ -462,11 +457,10 @@ void ActualizarPartesOperacionOrden(int Orden, int NumeroOperacion)
     }
     for (const QVariantMap &parte : partes) {
         const int operario = parte.value(QStringLiteral("CodigoOperario")).toInt();
-        const TDateTime fecha = TDateTime::FromQDateTime(parte.value(QStringLiteral("Fecha")).toDateTime());
-        const TDateTime hora = TDateTime::FromQDateTime(parte.value(QStringLiteral("Hora")).toDateTime());
         const int numero = parte.value(QStringLiteral("NumeroParte")).toInt();
-        const auto &actualizar = GanchosProduccion().ActualizarParte;
-        if (actualizar && actualizar(operario, fecha, hora, numero))
+        // Without the production module (a company that does not produce) the report cannot be posted.
+        if (MDProduccion && MDProduccion->ActualizarParte(operario, parte.value(QStringLiteral("Fecha")).toDateTime(),
+                                                          parte.value(QStringLiteral("Hora")).toDateTime(), numero))
             continue;
         MensajeAviso(QStringLiteral("No ha sido posible actualizar los movimientos del parte "
                                     "Operario/Fecha/Hora/Número: ") +

@@ -21,15 +21,6 @@
 
 namespace qvn {
 
-// Members of the production module these rules call (it has no module yet).
-struct TGanchosProduccion
-{
-    // Posts a work report again (its material movements regenerated); false when it could not.
-    std::function<bool(int CodigoOperario, const TDateTime &Fecha, const TDateTime &Hora, int NumeroParte)>
-        ActualizarParte;
-};
-TGanchosProduccion &GanchosProduccion();
-
 // True when a component of the route is no article and the signed-in user's
 // access to "Maestro de Artículos" is not "Total".
 bool ComponentesNoCreables(const TClaveRuta &Ruta);

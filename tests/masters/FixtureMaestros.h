@@ -8,8 +8,7 @@
 #include <genew/modulo/PeticionesDialogos.h>
 #include <masters/RegistroMaestros.h>
 #include <platform/sql/SqlEngine.h>
-
-#include <sqlite3.h>
+#include <support/datos/SentenciaArchivo.h>
 
 namespace qvn::test {
 
@@ -61,15 +60,7 @@ protected:
         return filas;
     }
     // A statement on the company's file itself (a trigger the dialect does not have).
-    static void Archivo(const char *Sentencia)
-    {
-        sqlite3 *archivo = nullptr;
-        ASSERT_EQ(
-            sqlite3_open(sql::Engine::Instance().PathOf(QStringLiteral("QVNMODELO1")).toUtf8().constData(), &archivo),
-            SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(archivo, Sentencia, nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(archivo);
-    }
+    static void Archivo(const char *Sentencia) { SentenciaArchivo(Sentencia); }
 
     QStringList vistos, opciones;
 };

@@ -238,7 +238,7 @@ TEST_F(TransferenciaRutaTest, ChangesAfterLaunchReachTheRouteAndTheLinesOrders)
     // The route takes the quantity-0 row too: only the order leaves it out.
     EXPECT_EQ(Filas(QStringLiteral("SELECT NumeroSecuencia, Cantidad FROM COMPONEN ORDER BY 1")),
               QStringLiteral("10|6;30|0"));
-    // The work report of the operation is posted again; production has no module yet, so it is told.
+    // The work report of the operation is posted again; without the production module it is told.
     EXPECT_EQ(mensajes.Textos(QStringLiteral("A")),
               QStringList{QStringLiteral("No ha sido posible actualizar los movimientos del parte "
                                          "Operario/Fecha/Hora/Número: 3/06/05/2024/08:00:00/77")});

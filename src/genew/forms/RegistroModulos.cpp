@@ -22,18 +22,16 @@ QHash<QString, TClaseModuloDatos> &Registrados()
 
 const QStringList &OrdenModulosDatos()
 {
-    static const QStringList orden{QStringLiteral("TMDAlmacen"),      QStringLiteral("TMDPedidos"),
-                                   QStringLiteral("TMDOfertas"),      QStringLiteral("TMDFacturacion"),
-                                   QStringLiteral("TMDProduccion"),   QStringLiteral("TMDCalidad"),
-                                   QStringLiteral("TMDCompras"),      QStringLiteral("TMDEfectos"),
-                                   QStringLiteral("TMDOdette"),       QStringLiteral("TMDContabilidad"),
-                                   QStringLiteral("TMDOfProveedor"),  QStringLiteral("TfPRODLANZ"),
-                                   QStringLiteral("TMDComprasExt"),   QStringLiteral("TMDFacturacionExt"),
-                                   QStringLiteral("TMDAlmacenExt"),   QStringLiteral("TMDEnvioBatuz"),
-                                   QStringLiteral("TMDCFactura"),     QStringLiteral("TMDTicketBAI"),
-                                   QStringLiteral("TMDFabricacion"),  QStringLiteral("TMDCommonComercial"),
-                                   QStringLiteral("TMDServiciosWeb"), QStringLiteral("TMDSDH"),
-                                   QStringLiteral("TMDObra"),         QStringLiteral("TMDPresencia")};
+    static const QStringList orden{
+        QStringLiteral("TMDAlmacen"),      QStringLiteral("TMDPedidos"),      QStringLiteral("TMDOfertas"),
+        QStringLiteral("TMDFacturacion"),  QStringLiteral("TMDProduccion"),   QStringLiteral("TMDProduccionExt"),
+        QStringLiteral("TMDCalidad"),      QStringLiteral("TMDCompras"),      QStringLiteral("TMDEfectos"),
+        QStringLiteral("TMDOdette"),       QStringLiteral("TMDContabilidad"), QStringLiteral("TMDOfProveedor"),
+        QStringLiteral("TfPRODLANZ"),      QStringLiteral("TMDComprasExt"),   QStringLiteral("TMDFacturacionExt"),
+        QStringLiteral("TMDAlmacenExt"),   QStringLiteral("TMDEnvioBatuz"),   QStringLiteral("TMDCFactura"),
+        QStringLiteral("TMDTicketBAI"),    QStringLiteral("TMDFabricacion"),  QStringLiteral("TMDCommonComercial"),
+        QStringLiteral("TMDServiciosWeb"), QStringLiteral("TMDSDH"),          QStringLiteral("TMDObra"),
+        QStringLiteral("TMDPresencia")};
     return orden;
 }
 
