@@ -1,0 +1,47 @@
+// The control ranges master (fCALIGAMA, "Maestro de Gamas de Control"): a
+// range's header (GCNTROL) above the grid of its characteristics (LGCNTROL,
+// Table2, with the memo and specification editors) and the grid of its
+// hand-kept modification history (HGCNTROL, Table3). A range is deleted
+// with its lines and history as one unit of work, also by the multiple
+// delete, one range at a time; duplicating copies header and lines.
+#pragma once
+
+#include <genew/maestros/FormMaestro.h>
+#include <platform/ui/DBGrids.h>
+
+#include <memory>
+
+namespace qvn {
+
+class TfCALIGAMA : public TFormMaestro
+{
+public:
+    TfCALIGAMA(TComponent *AOwner, TDeclaracionMaestro Declaracion);
+    ~TfCALIGAMA() override;
+
+    TQVNTable *Table2 = nullptr; // the lines (the master's detail)
+    TQVNTable *Table3 = nullptr;
+    TQVNDataSource *DataSource3 = nullptr;
+    TQVNDBGrid *DBGrid2 = nullptr;
+    TSpeedButton *pbDuplicar = nullptr, *pbImprimir = nullptr;
+
+    void EliminarGamaClick(TComponent *Sender);
+    void EliminacionMultipleGamasClick(TComponent *Sender);
+    void pbDuplicarClick(TComponent *Sender);
+    void DBGrid1EditButtonClick(TComponent *Sender);
+    void DBGrid1DrawColumnCell(TComponent *Sender, const QRect &Rect, int DataCol, TColumn *Column,
+                               TGridDrawState State);
+    void DBGrid2KeyDown(TComponent *Sender, Word &Key, TShiftState Shift);
+
+protected:
+    void ComprobarEliminacion() override;
+
+private:
+    // The unit of work of one range of a multiple delete, from its history's
+    // delete to its header's.
+    std::unique_ptr<TTransaccion> transaccionGama_;
+};
+
+TDeclaracionMaestro DeclaracionGamasControl();
+
+} // namespace qvn

@@ -1,0 +1,19 @@
+#include "RegistroCalidad.h"
+
+#include "Caligama.h"
+#include "Calincon.h"
+
+#include <quality/MDCalidad.h>
+
+#include <genew/forms/RegistroModulos.h>
+
+namespace qvn {
+
+void RegistrarCalidad()
+{
+    RegistrarModuloDatos(QStringLiteral("TMDCalidad"), [](TComponent *AOwner) { return new TMDCalidad(AOwner); });
+    RegistrarMaestro<TfCALIGAMA>(DeclaracionGamasControl);
+    RegistrarMaestro<TfCALINCON>(DeclaracionInformesNC);
+}
+
+} // namespace qvn

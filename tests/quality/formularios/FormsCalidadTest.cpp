@@ -1,0 +1,275 @@
+// The control ranges master and the non-conformity reports on the program's
+// main window, opened by their names: a new range's defaults and its lines,
+// a range deleted with its lines and history or not at all (also by the
+// multiple delete, one range at a time), duplicated without its history; a
+// new report's defaults and number, its document checks, and the resolved
+// reports kept from editing, deleting and resolving without the right.
+#include <support/datos/SentenciaArchivo.h>
+#include <support/ventanas/NegocioFixture.h>
+
+#include <quality/formularios/Caligama.h>
+#include <quality/formularios/Calincon.h>
+#include <quality/formularios/RegistroCalidad.h>
+
+#include <genew/core/ConexionInicial.h>
+#include <genew/core/Transacciones.h>
+#include <genew/db/QVNTable.h>
+#include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/forms/Lanzador.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <platform/data/Field.h>
+#include <platform/os/Clock.h>
+#include <warehouse/RegistroAlmacen.h>
+
+using namespace qvn;
+using namespace qvn::test;
+
+namespace {
+
+class FormsCalidad : public NegocioFixture
+{
+protected:
+    void AntesDeArrancar() override
+    {
+        RegistrarModulosAlmacen();
+        RegistrarCalidad();
+    }
+    void SetUp() override
+    {
+        Clock::Set(QDateTime(QDate(2026, 3, 15), QTime(10, 0)));
+        ASSERT_NO_FATAL_FAILURE(NegocioFixture::SetUp());
+        ASSERT_TRUE(
+            ExistenciaTablasOK({QStringLiteral("GCNTROL"), QStringLiteral("LGCNTROL"), QStringLiteral("HGCNTROL"),
+                                QStringLiteral("NOCONFM"), QStringLiteral("INSPECC"), QStringLiteral("ARTICULO"),
+                                QStringLiteral("CLIENTE"), QStringLiteral("PROVEEDR"), QStringLiteral("GRANALIS")}));
+    }
+    void TearDown() override
+    {
+        NegocioFixture::TearDown();
+        Clock::Reset();
+    }
+    template <class T> T *AbrirForm(const QString &NombreForm)
+    {
+        TForm *abierto = nullptr;
+        LlamarPrograma(ClaseFormRegistrada(NombreForm), abierto, NombreForm, QStringLiteral("Create"));
+        mensajes.Mostrados.clear();
+        return dynamic_cast<T *>(abierto);
+    }
+    QString Cuenta(const QString &Sentencia, const QVariantList &Valores = {})
+    {
+        return EscalarEmpresa(Sentencia, Valores).toString();
+    }
+    // Header, lines and history of a range, as counts "1/3/2".
+    QString Gama(const QString &Codigo)
+    {
+        QStringList cuentas;
+        for (const char *tabla : {"GCNTROL", "LGCNTROL", "HGCNTROL"})
+            cuentas << Cuenta(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(tabla) +
+                                  QStringLiteral(" WHERE Codigo = ?"),
+                              {Codigo});
+        return cuentas.join(u'/');
+    }
+    void GamaGuardada(const QString &Codigo, int Lineas, int Historico)
+    {
+        Empresa(QStringLiteral("INSERT INTO GCNTROL (Codigo, Descripcion, Modalidad, PiezasContables) VALUES (?, "
+                               "'Gama', 'Normal', 'SI')"),
+                {Codigo});
+        for (int i = 1; i <= Lineas; ++i)
+            Empresa(QStringLiteral("INSERT INTO LGCNTROL (Codigo, Linea, Descripcion) VALUES (?, ?, 'Diámetro')"),
+                    {Codigo, i});
+        for (int i = 1; i <= Historico; ++i)
+            Empresa(QStringLiteral("INSERT INTO HGCNTROL (Codigo, Linea, Nivel) VALUES (?, ?, 'A')"), {Codigo, i});
+    }
+};
+
+TEST_F(FormsCalidad, UnaGamaNuevaYSusLineas)
+{
+    auto *form = AbrirForm<TfCALIGAMA>(QStringLiteral("fCALIGAMA"));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->Caption(), u"Maestro de Gamas de Control");
+    form->AgregarClick(nullptr);
+    form->Table1->FieldByName(QStringLiteral("Codigo"))->SetAsString(QStringLiteral("GC-01"));
+    EXPECT_EQ(form->Table1->FieldByName(QStringLiteral("PiezasContables"))->AsString(), u"SI");
+    EXPECT_EQ(form->Table1->FieldByName(QStringLiteral("Modalidad"))->AsString(), u"Normal");
+    form->Table1->FieldByName(QStringLiteral("Modalidad"))->SetAsString(QStringLiteral("Auto"));
+    form->pbConformeClick(nullptr);
+    ASSERT_EQ(form->Table1->State(), TDataSetState::dsBrowse) << mensajes.Textos().join(u'|').toStdString();
+    form->Table2->Append();
+    EXPECT_EQ(form->Table2->FieldByName(QStringLiteral("Modalidad"))->AsString(), u"Auto");
+    EXPECT_EQ(form->Table2->FieldByName(QStringLiteral("Especificacion"))->AsString(), QString());
+    form->Table2->FieldByName(QStringLiteral("Descripcion"))->SetAsString(QStringLiteral("Diámetro"));
+    form->Table2->Post();
+    EXPECT_EQ(Cuenta(QStringLiteral("SELECT Modalidad FROM LGCNTROL WHERE Codigo = 'GC-01' AND Linea = 1")), u"Auto");
+}
+
+TEST_F(FormsCalidad, EditorDeEspecificacionDeUnaLinea)
+{
+    GamaGuardada(QStringLiteral("G1"), 1, 0);
+    Empresa(QStringLiteral("UPDATE LGCNTROL SET Especificacion = '0,5...1,5'"));
+    auto *form = AbrirForm<TfCALIGAMA>(QStringLiteral("fCALIGAMA"));
+    ASSERT_TRUE(form && !form->Table2->IsEmpty());
+    form->DBGridDetalle->SetSelectedIndex(3); // "Especificación"
+    mensajes.Respuestas = {QStringLiteral("2"), QString()};
+    form->DBGrid1EditButtonClick(nullptr);
+    const QList<MensajesGuionados::TMostrado> &vistos = mensajes.Mostrados;
+    ASSERT_EQ(vistos.size(), 2);
+    EXPECT_EQ(vistos[0].Texto, u"Introduzca el valor Desde para Especificacion:");
+    EXPECT_EQ(vistos[0].Entrada, u"0,5");
+    EXPECT_EQ(vistos[1].Entrada, u"1,5");
+    EXPECT_EQ(form->Table2->FieldByName(QStringLiteral("Especificacion"))->AsString(), u"2...");
+}
+
+TEST_F(FormsCalidad, LaGamaSeEliminaConSusLineasEHistoricoONada)
+{
+    GamaGuardada(QStringLiteral("G1"), 3, 2);
+    GamaGuardada(QStringLiteral("G2"), 1, 1);
+    auto *form = AbrirForm<TfCALIGAMA>(QStringLiteral("fCALIGAMA"));
+    ASSERT_TRUE(form && form->Table1->FindKey({QStringLiteral("G1")}));
+    // Another transaction open: nothing at all, not even the question.
+    ASSERT_TRUE(IniciarTransaccion());
+    form->EliminarGamaClick(nullptr);
+    ASSERT_TRUE(FinalizarTransaccion());
+    EXPECT_TRUE(mensajes.Mostrados.isEmpty());
+    EXPECT_EQ(Gama(QStringLiteral("G1")), u"1/3/2");
+    // The history cannot go: the lines deleted with it come back.
+    SentenciaEnArchivoEmpresa("CREATE TRIGGER historico BEFORE DELETE ON HGCNTROL BEGIN SELECT RAISE(ABORT, "
+                              "'fallo'); END");
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    form->EliminarGamaClick(nullptr);
+    EXPECT_EQ(Gama(QStringLiteral("G1")), u"1/3/2");
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")),
+              (QStringList{QStringLiteral("¡ Se ha producido un error eliminando el registro !"),
+                           QStringLiteral("¡ La transacción no ha sido completada ! Inténtelo de nuevo.")}));
+    EXPECT_FALSE(TransaccionIniciada);
+    SentenciaEnArchivoEmpresa("DROP TRIGGER historico");
+    ASSERT_TRUE(form->Table1->FindKey({QStringLiteral("G1")}));
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    form->EliminarGamaClick(nullptr);
+    EXPECT_EQ(Gama(QStringLiteral("G1")), u"0/0/0");
+    EXPECT_EQ(Gama(QStringLiteral("G2")), u"1/1/1");
+}
+
+TEST_F(FormsCalidad, LaEliminacionMultipleNoDejaLineasAUnaGamaPosterior)
+{
+    GamaGuardada(QStringLiteral("G1"), 2, 1);
+    GamaGuardada(QStringLiteral("G2"), 1, 1);
+    auto *form = AbrirForm<TfCALIGAMA>(QStringLiteral("fCALIGAMA"));
+    ASSERT_TRUE(form);
+    // G2's history cannot go: G2 stays whole, G1 goes whole.
+    SentenciaEnArchivoEmpresa("CREATE TRIGGER historico BEFORE DELETE ON HGCNTROL WHEN OLD.Codigo = 'G2' BEGIN "
+                              "SELECT RAISE(ABORT, 'fallo'); END");
+    mensajes.Respuestas = {QStringLiteral("SI"), QStringLiteral("SI"), QStringLiteral("NO")};
+    form->EliminacionMultipleGamasClick(nullptr);
+    EXPECT_EQ(Gama(QStringLiteral("G1")), u"0/0/0");
+    EXPECT_EQ(Gama(QStringLiteral("G2")), u"1/1/1");
+    EXPECT_FALSE(TransaccionIniciada);
+    // A range made again under the deleted code starts without lines.
+    Empresa(QStringLiteral("INSERT INTO GCNTROL (Codigo) VALUES ('G1')"));
+    EXPECT_EQ(Gama(QStringLiteral("G1")), u"1/0/0");
+}
+
+TEST_F(FormsCalidad, DuplicarCopiaLasLineasNoElHistorico)
+{
+    GamaGuardada(QStringLiteral("G1"), 2, 2);
+    auto *form = AbrirForm<TfCALIGAMA>(QStringLiteral("fCALIGAMA"));
+    ASSERT_TRUE(form && form->Table1->FindKey({QStringLiteral("G1")}));
+    mensajes.Respuestas = {QStringLiteral("G9")};
+    form->pbDuplicarClick(nullptr);
+    EXPECT_EQ(Gama(QStringLiteral("G9")), u"1/2/0") << mensajes.Textos().join(u'|').toStdString();
+}
+
+class FormsNoConformidad : public FormsCalidad
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(FormsCalidad::SetUp());
+        form = AbrirForm<TfCALINCON>(QStringLiteral("fCALINCON"));
+        ASSERT_TRUE(form);
+    }
+    QString Campo(const char *Nombre) { return form->Table1->FieldByName(QString::fromLatin1(Nombre))->AsString(); }
+    void Fijar(const char *Nombre, const QVariant &Valor)
+    {
+        form->Table1->FieldByName(QString::fromLatin1(Nombre))->SetValue(Valor);
+    }
+    TfCALINCON *form = nullptr;
+};
+
+TEST_F(FormsNoConformidad, UnInformeNuevo)
+{
+    EXPECT_EQ(form->Caption(), u"Introducción de Informes de No Conformidad");
+    form->AgregarClick(nullptr);
+    EXPECT_EQ(Campo("NumeroInforme"), u"1");
+    EXPECT_EQ(form->Table1->FieldByName(QStringLiteral("Fecha"))->AsDateTime().date(), QDate(2026, 3, 15));
+    EXPECT_EQ(Campo("Origen"), u"Interno");
+    EXPECT_EQ(Campo("TipoNC"), u"Normal");
+    EXPECT_EQ(Campo("Situacion"), u"No Resuelto");
+    EXPECT_EQ(Campo("DestinoPiezas"), u"No Procede");
+    // Another workstation stores number 1 meanwhile: this one is saved as 2, not cancelled.
+    Empresa(QStringLiteral("INSERT INTO NOCONFM (NumeroInforme, Situacion) VALUES (1, 'No Resuelto')"));
+    Fijar("Declarante", QStringLiteral("Inspector"));
+    try {
+        form->Table1->Post();
+    } catch (const std::exception &e) {
+        ADD_FAILURE() << e.what();
+    }
+    EXPECT_EQ(form->Table1->State(), TDataSetState::dsBrowse) << mensajes.Lineas().join(u'|').toStdString();
+    EXPECT_EQ(Cuenta(QStringLiteral("SELECT Declarante FROM NOCONFM WHERE NumeroInforme = 2")), u"Inspector");
+}
+
+TEST_F(FormsNoConformidad, ElDocumentoDebeExistirSalvoUnaOrdenDeTrabajo)
+{
+    form->AgregarClick(nullptr);
+    struct Caso
+    {
+        const char *Documento;
+        const char *Aviso; // none: accepted
+    };
+    const Caso casos[] = {{"II:7", "¡No existe el Informe de Inspección!"},
+                          {"OT:45", nullptr},
+                          {"AL:9/1", "¡No existe la Linea de Albarán!"},
+                          {"II:3", nullptr}};
+    Empresa(QStringLiteral("INSERT INTO INSPECC (NumeroInforme, CantidadDefectuosas) VALUES (3, 6)"));
+    for (const Caso &caso : casos) {
+        mensajes.Mostrados.clear();
+        Fijar("NumeroDocumento", QString::fromLatin1(caso.Documento));
+        const bool ok = form->ValidacionDatosOK(QStringLiteral("NumeroDocumento"));
+        EXPECT_EQ(ok, caso.Aviso == nullptr) << caso.Documento;
+        EXPECT_EQ(mensajes.Textos(QStringLiteral("A")),
+                  caso.Aviso ? QStringList{QString::fromUtf8(caso.Aviso)} : QStringList())
+            << caso.Documento;
+    }
+    EXPECT_EQ(Campo("Cantidad"), u"6") << "un informe de inspección propone sus piezas defectuosas";
+}
+
+TEST_F(FormsNoConformidad, UnInformeResueltoSinElDerecho)
+{
+    Empresa(QStringLiteral("INSERT INTO NOCONFM (NumeroInforme, Situacion, TipoNC) VALUES (14, 'Resuelto', "
+                           "'Normal')"));
+    TModuloDatos::RefrescarTabla(form->Table1);
+    ASSERT_TRUE(form->Table1->FindKey({14}));
+    ModuloDatos->GrabarConfiguracionUsuario(QStringLiteral("ADMIN"), QStringLiteral("ProcesosNoAutorizados"),
+                                            QStringLiteral("Revocar Informes de No Conformidad Resueltos"));
+    ASSERT_FALSE(TfCALINCON::PuedeRevocarResueltos());
+    EXPECT_THROW(form->Table1->Edit(), std::exception);
+    EXPECT_EQ(form->Table1->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("I")),
+              QStringList{QStringLiteral("No es posible revocar un Informe de No Conformidad ya Resuelto")});
+    mensajes.Mostrados.clear();
+    form->pbGenerarInforme(form->pbGenerar_Inutilidad);
+    EXPECT_EQ(Cuenta(QStringLiteral("SELECT COUNT(*) FROM NOCONFM")), u"1");
+}
+
+TEST_F(FormsNoConformidad, ResolverDesdeElFormulario)
+{
+    Empresa(QStringLiteral("INSERT INTO NOCONFM (NumeroInforme, Situacion, TipoNC, MotivoNC) VALUES (14, 'No "
+                           "Resuelto', 'Normal', 'Rebaba')"));
+    TModuloDatos::RefrescarTabla(form->Table1);
+    ASSERT_TRUE(form->Table1->FindKey({14}));
+    form->pbGenerarInforme(form->pbGenerar2_Recuperable);
+    EXPECT_EQ(Campo("NumeroInforme"), u"15");
+    EXPECT_EQ(Campo("TipoNC"), u"Recuperable");
+    EXPECT_EQ(Cuenta(QStringLiteral("SELECT Situacion FROM NOCONFM WHERE NumeroInforme = 14")), u"Resuelto");
+}
+
+} // namespace
