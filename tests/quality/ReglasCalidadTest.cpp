@@ -6,6 +6,7 @@
 
 #include <quality/GamasControl.h>
 #include <quality/NoConformidades.h>
+#include <quality/ReglasInspeccion.h>
 
 #include <genew/core/Transacciones.h>
 #include <platform/os/Clock.h>
@@ -41,6 +42,33 @@ TEST_F(ReglasCalidadTest, EditorDeEspecificacion)
     EXPECT_EQ(EspecificacionDeRespuestas(QString(), QString()), std::nullopt) << "el valor queda como estaba";
     EXPECT_EQ(ModalidadLineaNueva(QStringLiteral("Auto")), u"Auto");
     EXPECT_EQ(ModalidadLineaNueva(QStringLiteral("SemiAuto")), u"Normal");
+}
+
+TEST_F(ReglasCalidadTest, ValorFrenteAEspecificacion)
+{
+    struct Caso
+    {
+        const char *Valor, *Especificacion;
+        bool Cumple;
+    };
+    const Caso casos[] = {{"7", "5...10", true},
+                          {"10", "5...10", true},
+                          {"11", "5...10", false},
+                          {"abc", "5...10", false},
+                          {"", "5...10", false},
+                          {"1,2", "0,5...1,5", true},
+                          {"B", "A...M", true},
+                          {"b", "A...M", false},
+                          {"lo que sea", "10", true},
+                          {"5", "10...2", false},
+                          {"15/03/2026", "01/03/2026...31/03/2026", true},
+                          {"31/03/2026", "01/03/2026...31/03/2026", true},
+                          {"01/04/2026", "01/03/2026...31/03/2026", false},
+                          {"5", "1...Z", false}};
+    for (const Caso &caso : casos)
+        EXPECT_EQ(ValorCumpleEspecificacion(QString::fromUtf8(caso.Valor), QString::fromUtf8(caso.Especificacion)),
+                  caso.Cumple)
+            << caso.Valor << " en " << caso.Especificacion;
 }
 
 class NoConformidadesTest : public ReglasCalidadTest

@@ -1,6 +1,7 @@
 #include "Calincon.h"
 
 #include <quality/NoConformidades.h>
+#include <quality/ReglasInspeccion.h>
 
 #include <genew/core/SentenciasBD.h>
 #include <genew/data/Mensajes.h>
@@ -196,12 +197,7 @@ bool TfCALINCON::ValidacionDatosOK(const QString &Campo)
                 tomar("Cantidad", fila, "Cantidad");
                 tomar("CodigoArticulo", fila, "CodigoComponente");
                 // The pieces the operation's counted work reports have finished are not non-conforming.
-                const double terminada =
-                    FilaReferidaNC(QStringLiteral("SELECT SUM(CantidadTerminada) AS Terminada FROM PARTE WHERE "
-                                                  "NumeroOrden = ? AND NumeroSecuencia = ? AND PiezasContables = ?"),
-                                   {parte("OF"), parte("SEC"), QStringLiteral("SI")})
-                        .value(QStringLiteral("Terminada"))
-                        .toDouble();
+                const double terminada = CantidadTerminadaOperacion(parte("OF"), parte("SEC"));
                 const double cantidad = campo("Cantidad")->AsFloat();
                 if (cantidad > terminada)
                     campo("Cantidad")->SetAsFloat(cantidad - terminada);

@@ -1,6 +1,7 @@
 #include "RegistroCalidad.h"
 
 #include "Caligama.h"
+#include "Caliinsp.h"
 #include "Calincon.h"
 
 #include <quality/MDCalidad.h>
@@ -14,6 +15,7 @@ void RegistrarCalidad()
     RegistrarModuloDatos(QStringLiteral("TMDCalidad"), [](TComponent *AOwner) { return new TMDCalidad(AOwner); });
     RegistrarMaestro<TfCALIGAMA>(DeclaracionGamasControl);
     RegistrarMaestro<TfCALINCON>(DeclaracionInformesNC);
+    RegistrarMaestro<TfCALIINSP>(DeclaracionInspecciones);
 }
 
 } // namespace qvn

@@ -8,6 +8,7 @@
 #include <support/ventanas/NegocioFixture.h>
 
 #include <quality/formularios/Caligama.h>
+#include <quality/formularios/Caliinsp.h>
 #include <quality/formularios/Calincon.h>
 #include <quality/formularios/RegistroCalidad.h>
 
@@ -270,6 +271,128 @@ TEST_F(FormsNoConformidad, ResolverDesdeElFormulario)
     EXPECT_EQ(Campo("NumeroInforme"), u"15");
     EXPECT_EQ(Campo("TipoNC"), u"Recuperable");
     EXPECT_EQ(Cuenta(QStringLiteral("SELECT Situacion FROM NOCONFM WHERE NumeroInforme = 14")), u"Resuelto");
+}
+
+class FormsInspeccion : public FormsCalidad
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(FormsCalidad::SetUp());
+        ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("LINSPECC"), QStringLiteral("DEMERITO")}));
+        Empresa(QStringLiteral("CREATE TABLE ORDEN (Numero INTEGER PRIMARY KEY, CodigoCliente INTEGER)"));
+        Empresa(QStringLiteral("CREATE TABLE OORDEN (NumeroOrden INTEGER, NumeroSecuencia INTEGER, Cantidad REAL, "
+                               "CodigoComponente TEXT, CodigoGama TEXT, PRIMARY KEY (NumeroOrden, NumeroSecuencia))"));
+        Empresa(QStringLiteral("CREATE TABLE PARTE (Numero INTEGER PRIMARY KEY, NumeroOrden INTEGER, NumeroSecuencia "
+                               "INTEGER, CantidadTerminada REAL, PiezasContables TEXT)"));
+        Empresa(QStringLiteral("INSERT INTO ORDEN VALUES (12, 1)"));
+        Empresa(QStringLiteral("INSERT INTO OORDEN VALUES (12, 3, 100, 'P-1', 'GC-01')"));
+        GamaGuardada(QStringLiteral("GC-01"), 3, 0);
+        form = AbrirForm<TfCALIINSP>(QStringLiteral("fCALIINSP"));
+        ASSERT_TRUE(form);
+    }
+    TField *Campo(const char *Nombre) { return form->Table1->FieldByName(QString::fromLatin1(Nombre)); }
+    // A new report of the range GC-01 by operator 1 for a document.
+    void Nuevo(const QString &Documento)
+    {
+        form->AgregarClick(nullptr);
+        Campo("NumeroDocumento")->SetAsString(Documento);
+        Campo("CodigoGama")->SetAsString(QStringLiteral("GC-01"));
+        Campo("CodigoOperario")->SetAsInteger(1);
+    }
+    void Grabar(TDataSet *Tabla)
+    {
+        try {
+            Tabla->Post();
+        } catch (const std::exception &) {
+        }
+    }
+    TfCALIINSP *form = nullptr;
+};
+
+TEST_F(FormsInspeccion, UnInformeNuevoTomaLasLineasDeSuGama)
+{
+    EXPECT_EQ(form->Caption(), u"Introducción de Inspecciones");
+    Nuevo(QString());
+    EXPECT_EQ(Campo("NumeroInforme")->AsInteger(), 1);
+    EXPECT_EQ(Campo("Estado")->AsString(), u"Pendiente");
+    EXPECT_EQ(Campo("GradoAvance")->AsString(), u"3");
+    Grabar(form->Table1);
+    ASSERT_EQ(form->Table1->State(), TDataSetState::dsBrowse) << mensajes.Textos().join(u'|').toStdString();
+    EXPECT_EQ(Cuenta(QStringLiteral("SELECT COUNT(*) FROM LINSPECC WHERE NumeroInforme = 1 AND Estado = 'Pendiente' "
+                                    "AND Linea = LineaGamaControl")),
+              u"3");
+    EXPECT_EQ(Cuenta(QStringLiteral("SELECT NivelModificacion FROM INSPECC")), QString());
+    EXPECT_EQ(Cuenta(QStringLiteral("SELECT PiezasContables FROM INSPECC")), u"SI");
+}
+
+TEST_F(FormsInspeccion, ElDocumentoDebeExistirYProponeLaCantidadPendiente)
+{
+    Nuevo(QStringLiteral("OF:12/3"));
+    Empresa(QStringLiteral("INSERT INTO PARTE VALUES (1, 12, 3, 30, 'SI'), (2, 12, 3, 50, 'NO')"));
+    form->EditNumeroDocumentoExit(nullptr);
+    EXPECT_DOUBLE_EQ(Campo("Cantidad")->AsFloat(), 70);
+    Empresa(QStringLiteral("UPDATE PARTE SET PiezasContables = 'SI'"));
+    Campo("Cantidad")->SetAsFloat(5);
+    Empresa(QStringLiteral("INSERT INTO PARTE VALUES (3, 12, 3, 20, 'SI')"));
+    form->EditNumeroDocumentoExit(nullptr);
+    EXPECT_DOUBLE_EQ(Campo("Cantidad")->AsFloat(), 5) << "todo terminado: la cantidad no cambia";
+    struct Caso
+    {
+        const char *Documento, *Aviso;
+    };
+    const Caso casos[] = {{"OF:13/1", "¡No existe la Orden de Fabricación!"},
+                          {"OF:12/4", "¡No existe la Secuencia de la Orden de Fabricación!"},
+                          {"OT:45", "¡No existe la Orden de Trabajo!"},
+                          {"PP:8/1", "¡No existe la Linea del Pedido de Compras!"},
+                          {"5/2", "¡No existe la Linea del Registro de Entrada!"},
+                          {"5", "¡No existe la Linea del Registro de Entrada!"}};
+    for (const Caso &caso : casos) {
+        mensajes.Mostrados.clear();
+        Campo("NumeroDocumento")->SetAsString(QString::fromLatin1(caso.Documento));
+        EXPECT_FALSE(form->ValidacionDatosOK(QStringLiteral("NumeroDocumento"))) << caso.Documento;
+        EXPECT_EQ(mensajes.Textos(QStringLiteral("A")), QStringList{QString::fromUtf8(caso.Aviso)}) << caso.Documento;
+    }
+}
+
+TEST_F(FormsInspeccion, UnInformeGuardadoConservaSuDocumento)
+{
+    Nuevo(QStringLiteral("OF:12/3"));
+    Grabar(form->Table1);
+    ASSERT_EQ(form->Table1->State(), TDataSetState::dsBrowse) << mensajes.Textos().join(u'|').toStdString();
+    form->Table1->Edit();
+    Campo("NumeroDocumento")->SetAsString(QString());
+    mensajes.Mostrados.clear();
+    Grabar(form->Table1);
+    EXPECT_EQ(form->Table1->State(), TDataSetState::dsEdit);
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")),
+              QStringList{QStringLiteral(
+                  "¡El Número de Documento no se puede cambiar!. Debe eliminar el registro y crear uno nuevo.")});
+    form->Table1->Cancel();
+    EXPECT_EQ(Cuenta(QStringLiteral("SELECT NumeroDocumento FROM INSPECC")), u"OF:12/3");
+}
+
+TEST_F(FormsInspeccion, ElEstadoDeUnaLineaSeCompruebaEnCadaGrabacion)
+{
+    Nuevo(QString());
+    Grabar(form->Table1);
+    Empresa(QStringLiteral("UPDATE LGCNTROL SET Especificacion = '5...10' WHERE Linea = 1"));
+    ASSERT_TRUE(form->Table2->Locate(QStringLiteral("Linea"), 1));
+    form->Table2->Edit();
+    form->Table2->FieldByName(QStringLiteral("Estado"))->SetAsString(QStringLiteral("Aceptable"));
+    mensajes.Mostrados.clear();
+    Grabar(form->Table2);
+    EXPECT_EQ(form->Table2->State(), TDataSetState::dsEdit) << "un estado fuera de la lista no se graba";
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")),
+              QStringList{QStringLiteral("¡ El valor \"Aceptable\" de la columna \"Estado\" no es correcto !")});
+    form->Table2->FieldByName(QStringLiteral("Estado"))->SetAsString(QStringLiteral("Aceptado"));
+    form->Table2->FieldByName(QStringLiteral("ValorMedio"))->SetAsString(QStringLiteral("11"));
+    mensajes.Mostrados.clear();
+    Grabar(form->Table2);
+    EXPECT_EQ(form->Table2->State(), TDataSetState::dsBrowse) << "fuera de especificación avisa sin impedirlo";
+    EXPECT_EQ(
+        mensajes.Textos(QStringLiteral("A")),
+        QStringList{QStringLiteral("¡El Valor Medio no cumple con el rango de valores de las especificaciones!")});
 }
 
 } // namespace
