@@ -1,5 +1,7 @@
 #include <quality/MDCalidad.h>
 
+#include <quality/ConsultasCalidad.h>
+
 #include <genew/core/SentenciasBD.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/data/FuncionesValores.h>
@@ -39,20 +41,7 @@ TDateTime FechaDeColumnaCalidad(const QVariant &Valor)
 // A count that fails counts 0.
 int ContarCalidad(const QString &Sentencia, const QVariantList &Valores)
 {
-    try {
-        return bd::Valor(Sentencia, Valores, bd::SiHayTabla()).toInt();
-    } catch (const std::exception &) {
-        return 0;
-    }
-}
-
-QList<QVariantMap> FilasCalidad(const QString &Sentencia, const QVariantList &Valores)
-{
-    try {
-        return bd::Filas(Sentencia, Valores, bd::SiHayTabla());
-    } catch (const std::exception &) {
-        return {};
-    }
+    return ValorCalidad(Sentencia, Valores).toInt();
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include <quality/ReglasInspeccion.h>
 
+#include <quality/ConsultasCalidad.h>
+
 #include <genew/core/SentenciasBD.h>
 #include <genew/core/Transacciones.h>
 #include <genew/data/FuncionesValores.h>
@@ -84,14 +86,10 @@ const QStringList &EstadosLineaInspeccion()
 
 double CantidadTerminadaOperacion(qint64 NumeroOrden, qint64 NumeroSecuencia)
 {
-    try {
-        return bd::Valor(QStringLiteral("SELECT SUM(CantidadTerminada) FROM PARTE WHERE NumeroOrden = ? AND "
-                                        "NumeroSecuencia = ? AND PiezasContables = ?"),
-                         {NumeroOrden, NumeroSecuencia, QStringLiteral("SI")}, bd::SiHayTabla())
-            .toDouble();
-    } catch (const std::exception &) {
-        return 0;
-    }
+    return ValorCalidad(QStringLiteral("SELECT SUM(CantidadTerminada) FROM PARTE WHERE NumeroOrden = ? AND "
+                                       "NumeroSecuencia = ? AND PiezasContables = ?"),
+                        {NumeroOrden, NumeroSecuencia, QStringLiteral("SI")})
+        .toDouble();
 }
 
 int InsertarLineasGama(int NumeroInforme, const QString &CodigoGama)

@@ -1,5 +1,6 @@
 #include "Caliinsp.h"
 
+#include <quality/ConsultasCalidad.h>
 #include <quality/ReglasInspeccion.h>
 
 #include <genew/core/SentenciasBD.h>
@@ -19,16 +20,6 @@
 namespace qvn {
 
 namespace {
-
-// A row of a document another module keeps; empty when its table or row is missing.
-QVariantMap FilaDocumentoInspeccion(const QString &Sentencia, const QVariantList &Valores)
-{
-    try {
-        return bd::Fila(Sentencia, Valores, bd::SiHayTabla());
-    } catch (const std::exception &) {
-        return {};
-    }
-}
 
 // What a document reference names: the rows that must exist, each with its
 // warning, and the quantity the last one proposes.
@@ -208,7 +199,7 @@ bool TfCALIINSP::ValidacionDatosOK(const QString &Campo)
     const QString documento = campo("NumeroDocumento")->AsString().trimmed();
     if ((todo || Campo == u"NumeroDocumento") && !documento.isEmpty())
         for (const TDocumentoInspeccion::TFilaExigida &fila : DocumentoInspeccion(documento).Filas)
-            if (FilaDocumentoInspeccion(fila.Sentencia, fila.Valores).isEmpty()) {
+            if (FilaCalidad(fila.Sentencia, fila.Valores).isEmpty()) {
                 aviso(fila.Aviso);
                 break;
             }
@@ -218,14 +209,13 @@ bool TfCALIINSP::ValidacionDatosOK(const QString &Campo)
         const int demerito = campo("CodigoDemerito")->AsInteger();
         if (demerito != 0)
             campo("PuntosDemerito")
-                ->SetValue(
-                    FilaDocumentoInspeccion(QStringLiteral("SELECT Puntos FROM DEMERITO WHERE Codigo = ?"), {demerito})
-                        .value(QStringLiteral("Puntos"), 0));
+                ->SetValue(FilaCalidad(QStringLiteral("SELECT Puntos FROM DEMERITO WHERE Codigo = ?"), {demerito})
+                               .value(QStringLiteral("Puntos"), 0));
     }
     if (todo || Campo == u"CodigoGama") {
-        const QVariantMap gama = FilaDocumentoInspeccion(
-            QStringLiteral("SELECT PiezasContables, NivelModificacion FROM GCNTROL WHERE Codigo = ?"),
-            {campo("CodigoGama")->AsString()});
+        const QVariantMap gama =
+            FilaCalidad(QStringLiteral("SELECT PiezasContables, NivelModificacion FROM GCNTROL WHERE Codigo = ?"),
+                        {campo("CodigoGama")->AsString()});
         if (gama.isEmpty()) {
             aviso("¡No existe la Gama de Control!");
         } else if (!todo || campo("PiezasContables")->AsString().isEmpty()) {
@@ -248,7 +238,7 @@ void TfCALIINSP::EditNumeroDocumentoExit(TComponent *)
         return;
     const TDocumentoInspeccion d = DocumentoInspeccion(documento);
     const TDocumentoInspeccion::TFilaExigida &ultima = d.Filas.last();
-    const QVariantMap fila = FilaDocumentoInspeccion(ultima.Sentencia, ultima.Valores);
+    const QVariantMap fila = FilaCalidad(ultima.Sentencia, ultima.Valores);
     TField *cantidad = Table1->FieldByName(QStringLiteral("Cantidad"));
     if (d.EsEntrada) {
         Table1->FieldByName(QStringLiteral("CodigoCuenta"))->SetValue(fila.value(QStringLiteral("CodigoProveedor")));
@@ -291,7 +281,7 @@ void TfCALIINSP::Table2BeforePost(TDataSet *DataSet)
                      QStringLiteral("\" de la columna \"Estado\" no es correcto !"));
         Abort();
     }
-    const QVariantMap lineaGama = FilaDocumentoInspeccion(
+    const QVariantMap lineaGama = FilaCalidad(
         QStringLiteral("SELECT Descripcion, Especificacion FROM LGCNTROL WHERE Codigo = ? AND Linea = ?"),
         {Table1->FieldByName(QStringLiteral("CodigoGama"))->AsString(), campo("LineaGamaControl")->AsInteger()});
     if (lineaGama.isEmpty()) {

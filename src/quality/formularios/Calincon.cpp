@@ -1,5 +1,6 @@
 #include "Calincon.h"
 
+#include <quality/ConsultasCalidad.h>
 #include <quality/NoConformidades.h>
 #include <quality/ReglasInspeccion.h>
 
@@ -19,16 +20,6 @@
 namespace qvn {
 
 namespace {
-
-// The row another module keeps, when its table and row exist; empty otherwise.
-QVariantMap FilaReferidaNC(const QString &Sentencia, const QVariantList &Valores)
-{
-    try {
-        return bd::Fila(Sentencia, Valores, bd::SiHayTabla());
-    } catch (const std::exception &) {
-        return {};
-    }
-}
 
 // The analysis groups of the report's texts: the group's field and its warning.
 struct TGrupoAnalisisNC
@@ -180,15 +171,15 @@ bool TfCALINCON::ValidacionDatosOK(const QString &Campo)
         return ParteReferenciaDocumento(QString::fromLatin1(Parte), documento).toLongLong();
     };
     const auto operacion = [&parte] {
-        return FilaReferidaNC(QStringLiteral("SELECT Cantidad, CodigoComponente FROM OORDEN WHERE NumeroOrden = ? AND "
-                                             "NumeroSecuencia = ?"),
-                              {parte("OF"), parte("SEC")});
+        return FilaCalidad(QStringLiteral("SELECT Cantidad, CodigoComponente FROM OORDEN WHERE NumeroOrden = ? AND "
+                                          "NumeroSecuencia = ?"),
+                           {parte("OF"), parte("SEC")});
     };
     if ((todo || Campo == u"NumeroDocumento") && !documento.isEmpty()) {
         if (documento.startsWith(u"OF:")) {
             if (conArgumento)
                 tomar("CodigoCuenta",
-                      FilaReferidaNC(QStringLiteral("SELECT CodigoCliente FROM ORDEN WHERE Numero = ?"), {parte("OF")}),
+                      FilaCalidad(QStringLiteral("SELECT CodigoCliente FROM ORDEN WHERE Numero = ?"), {parte("OF")}),
                       "CodigoCliente");
             const QVariantMap fila = operacion();
             if (fila.isEmpty()) {
@@ -203,7 +194,7 @@ bool TfCALINCON::ValidacionDatosOK(const QString &Campo)
                     campo("Cantidad")->SetAsFloat(cantidad - terminada);
             }
         } else if (documento.startsWith(u"II:")) {
-            const QVariantMap fila = FilaReferidaNC(
+            const QVariantMap fila = FilaCalidad(
                 QStringLiteral("SELECT CantidadDefectuosas FROM INSPECC WHERE NumeroInforme = ?"), {parte("II")});
             if (fila.isEmpty())
                 ok = aviso("¡No existe el Informe de Inspección!");
@@ -214,13 +205,13 @@ bool TfCALINCON::ValidacionDatosOK(const QString &Campo)
             const qint64 numero = parte(entrada ? "RE" : "AL");
             const qint64 linea = ParteReferenciaDocumento(QStringLiteral("Lin"), documento).toLongLong();
             tomar("CodigoCuenta",
-                  FilaReferidaNC(entrada ? QStringLiteral("SELECT CodigoProveedor AS Cuenta FROM ENTRADA WHERE "
-                                                          "NumeroRegistro = ?")
-                                         : QStringLiteral("SELECT CodigoCliente AS Cuenta FROM ALBARAN WHERE "
-                                                          "NumeroAlbaran = ?"),
-                                 {numero}),
+                  FilaCalidad(entrada ? QStringLiteral("SELECT CodigoProveedor AS Cuenta FROM ENTRADA WHERE "
+                                                       "NumeroRegistro = ?")
+                                      : QStringLiteral("SELECT CodigoCliente AS Cuenta FROM ALBARAN WHERE "
+                                                       "NumeroAlbaran = ?"),
+                              {numero}),
                   "Cuenta");
-            const QVariantMap fila = FilaReferidaNC(
+            const QVariantMap fila = FilaCalidad(
                 entrada ? QStringLiteral("SELECT Cantidad, CodigoArticulo FROM LENTRADA WHERE NumeroRegistro = ? AND "
                                          "Linea = ?")
                         : QStringLiteral("SELECT Cantidad, CodigoArticulo FROM LALBARAN WHERE NumeroAlbaran = ? AND "
@@ -246,10 +237,10 @@ bool TfCALINCON::ValidacionDatosOK(const QString &Campo)
     if (todo || Campo == u"CodigoArticulo") {
         const QString articulo = campo("CodigoArticulo")->AsString().trimmed();
         if (articulo.startsWith(u"OF:")) {
-            if (FilaReferidaNC(QStringLiteral("SELECT NumeroOrden FROM OORDEN WHERE NumeroOrden = ? AND "
-                                              "NumeroSecuencia = ?"),
-                               {ParteReferenciaDocumento(QStringLiteral("OF"), articulo).toLongLong(),
-                                ParteReferenciaDocumento(QStringLiteral("SEC"), articulo).toLongLong()})
+            if (FilaCalidad(QStringLiteral("SELECT NumeroOrden FROM OORDEN WHERE NumeroOrden = ? AND "
+                                           "NumeroSecuencia = ?"),
+                            {ParteReferenciaDocumento(QStringLiteral("OF"), articulo).toLongLong(),
+                             ParteReferenciaDocumento(QStringLiteral("SEC"), articulo).toLongLong()})
                     .isEmpty())
                 ok = aviso("¡No existe la Secuencia de la Orden de Fabricación!");
         } else if (!articulo.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "Caligama.h"
 #include "Caliinsp.h"
+#include "Calilins.h"
 #include "Calincon.h"
 
 #include <quality/MDCalidad.h>
@@ -16,6 +17,7 @@ void RegistrarCalidad()
     RegistrarMaestro<TfCALIGAMA>(DeclaracionGamasControl);
     RegistrarMaestro<TfCALINCON>(DeclaracionInformesNC);
     RegistrarMaestro<TfCALIINSP>(DeclaracionInspecciones);
+    RegistrarClaseForm(QStringLiteral("fCALILINS"), ClaseForm<TfCALILINS>());
 }
 
 } // namespace qvn

@@ -4,11 +4,14 @@
 // multiple delete, one range at a time), duplicated without its history; a
 // new report's defaults and number, its document checks, and the resolved
 // reports kept from editing, deleting and resolving without the right.
+#include <support/Programas.h>
 #include <support/datos/SentenciaArchivo.h>
 #include <support/ventanas/NegocioFixture.h>
 
+#include <quality/ParametrosListadosCalidad.h>
 #include <quality/formularios/Caligama.h>
 #include <quality/formularios/Caliinsp.h>
+#include <quality/formularios/Calilins.h>
 #include <quality/formularios/Calincon.h>
 #include <quality/formularios/RegistroCalidad.h>
 
@@ -17,10 +20,15 @@
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/Lanzador.h>
+#include <genew/listados/CajaFormatoImpreso.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/data/Field.h>
 #include <platform/os/Clock.h>
+#include <platform/report/PrintSystem.h>
+#include <platform/ui/StdCtrls.h>
 #include <warehouse/RegistroAlmacen.h>
+
+#include <QFile>
 
 using namespace qvn;
 using namespace qvn::test;
@@ -42,7 +50,8 @@ protected:
         ASSERT_TRUE(
             ExistenciaTablasOK({QStringLiteral("GCNTROL"), QStringLiteral("LGCNTROL"), QStringLiteral("HGCNTROL"),
                                 QStringLiteral("NOCONFM"), QStringLiteral("INSPECC"), QStringLiteral("ARTICULO"),
-                                QStringLiteral("CLIENTE"), QStringLiteral("PROVEEDR"), QStringLiteral("GRANALIS")}));
+                                QStringLiteral("CLIENTE"), QStringLiteral("PROVEEDR"), QStringLiteral("GRANALIS"),
+                                QStringLiteral("IMPRESO")}));
     }
     void TearDown() override
     {
@@ -393,6 +402,40 @@ TEST_F(FormsInspeccion, ElEstadoDeUnaLineaSeCompruebaEnCadaGrabacion)
     EXPECT_EQ(
         mensajes.Textos(QStringLiteral("A")),
         QStringList{QStringLiteral("¡El Valor Medio no cumple con el rango de valores de las especificaciones!")});
+}
+
+TEST_F(FormsInspeccion, ElListadoDeUnInformeDesdeSuEntrada)
+{
+    ASSERT_TRUE(ProgramaInstalado(QStringLiteral("/usr/bin/pdftotext")));
+    TRecordingPrintSystem impresoras;
+    Nuevo(QStringLiteral("OF:12/3"));
+    Grabar(form->Table1);
+    Nuevo(QStringLiteral("OF:12/3"));
+    Grabar(form->Table1);
+    Empresa(QStringLiteral("INSERT INTO IMPRESO (Codigo, Descripcion, TipoDocumento, Modo, Formato, Instrucciones) "
+                           "VALUES ('IOF', 'Inspección', 'Inspeccion OF', 'Grafico', 'A4', ?)"),
+            {QStringLiteral("[CABECERA]\r\nCamp=10;10;0;NumeroInforme\r\nCamp=10;20;80;NumeroDocumento")});
+    TipoInspeccion = QStringLiteral("OF");
+    InformeInspeccionDesde = InformeInspeccionHasta = QStringLiteral("2");
+    DocumentoInspeccionDesde.clear();
+    DocumentoInspeccionHasta = DocumentoHastaTodos();
+    auto *listado = AbrirForm<TfCALILINS>(QStringLiteral("fCALILINS"));
+    ASSERT_TRUE(listado);
+    EXPECT_TRUE(listado->InspeccionOF->Checked());
+    EXPECT_EQ(listado->DesdeInforme->Text() + u'-' + listado->HastaInforme->Text(), u"2-2");
+    EXPECT_TRUE(InformeInspeccionDesde.isEmpty()) << "los rangos se toman una vez";
+    EXPECT_EQ(listado->EditFormatoImpreso->Elegido(), u"IOF");
+    const QString pdf = folder.File(QStringLiteral("inspeccion.pdf"));
+    listado->SetImpresoraIncondicional(QStringLiteral("PDF:") + pdf);
+    listado->VisualizacionPrevia->SetChecked(false);
+    listado->pbListarClick(nullptr);
+    EXPECT_EQ(mensajes.Textos(), QStringList());
+    const QString texto = SalidaPrograma(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    EXPECT_TRUE(texto.contains(u"OF:12/3")) << texto.toStdString();
+    listado->InspeccionRecepcionClick(listado->InspeccionRecepcion);
+    mensajes.Mostrados.clear();
+    listado->pbListarClick(nullptr);
+    EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("¡Debe definir el Formato del Impreso")});
 }
 
 } // namespace

@@ -1,0 +1,126 @@
+// The inspection report listing's rows: the reports of a range of numbers or
+// of documents, each resolved through what its document names, and their
+// lines with the data of their control-range lines.
+#include <support/ImprimirQString.h>
+#include <support/datos/ModuloFixture.h>
+
+#include <quality/ListadoInspecciones.h>
+
+#include <genew/core/AperturaTablas.h>
+#include <platform/data/Field.h>
+
+using namespace qvn;
+using namespace qvn::test;
+
+namespace {
+
+class ListadoInspeccionesTest : public ModuloFixture
+{
+protected:
+    void SetUp() override
+    {
+        ModuloFixture::SetUp();
+        ASSERT_TRUE(EmpresaConTablas({QStringLiteral("INSPECC"), QStringLiteral("LINSPECC"), QStringLiteral("LGCNTROL"),
+                                      QStringLiteral("CLIENTE")}));
+        Modulo();
+        for (const char *sentencia :
+             {"CREATE TABLE ORDENF (NumeroOrden INTEGER PRIMARY KEY, CodigoCliente INTEGER, CodigoArticulo TEXT)",
+              "CREATE TABLE UDADCOM (NumeroOrden INTEGER, Unidad INTEGER, CodigoProveedor INTEGER, CodigoArticulo "
+              "TEXT, PRIMARY KEY (NumeroOrden, Unidad))",
+              "CREATE TABLE ENTRADA (NumeroRegistro INTEGER PRIMARY KEY, CodigoProveedor INTEGER, Fecha TEXT)",
+              "CREATE TABLE LENTRADA (NumeroRegistro INTEGER, Linea INTEGER, CodigoArticulo TEXT, Version TEXT, "
+              "NumeroLote TEXT, PRIMARY KEY (NumeroRegistro, Linea))",
+              "INSERT INTO CLIENTE (Codigo, Nombre) VALUES (3, 'Talleres')",
+              "INSERT INTO ORDENF VALUES (45, 3, 'M-1'), (2, 3, 'M-2')",
+              "INSERT INTO UDADCOM VALUES (45, 2, 9, 'C-7'), (2, 45, 8, 'C-8')",
+              "INSERT INTO ENTRADA VALUES (5, 1, '2026-03-10 00:00:00.000')",
+              "INSERT INTO LENTRADA VALUES (5, 1, 'A-001', 'V1', 'L-9'), (5, 2, 'A-002', '', '')",
+              "INSERT INTO LGCNTROL (Codigo, Linea, Especificacion, Instrumento) VALUES ('GC-01', 1, '9,5...10,5', "
+              "'Calibre')"})
+            Empresa(QString::fromLatin1(sentencia));
+        temporal = TablaTemporal(EstructuraCabeceraInspecciones());
+        ltemporal = TablaTemporal(EstructuraLineasInspecciones());
+        ASSERT_TRUE(temporal && ltemporal);
+    }
+    TQVNTable *TablaTemporal(const QString &Estructura)
+    {
+        auto *tabla = new TQVNTable(&dueno);
+        tabla->SetDatabaseName(QStringLiteral("QVNPDX"));
+        tabla->SetTableName(QStringLiteral("TMP%1").arg(++tablas));
+        return CreacionTablaOK(*tabla, Estructura, QStringLiteral("ADMIN")) ? (tabla->Open(), tabla) : nullptr;
+    }
+    void Informe(int Numero, const QString &Documento)
+    {
+        Empresa(QStringLiteral("INSERT INTO INSPECC (NumeroInforme, NumeroDocumento, CodigoGama) VALUES (?, ?, "
+                               "'GC-01')"),
+                {Numero, Documento});
+    }
+    // The header rows: report|document|account|customer|name|article|origin|line.
+    QStringList Cabeceras(const TRangosInspeccion &Rangos)
+    {
+        RellenarListadoInspecciones(*temporal, *ltemporal, Rangos, [](const QString &) { return 4.0; });
+        QStringList filas;
+        for (temporal->First(); !temporal->Eof(); temporal->Next()) {
+            QStringList columnas;
+            for (const char *c : {"NumeroInforme", "NumeroDocumento", "CodigoCuenta", "CodigoCliente", "NombreCliente",
+                                  "CodigoArticulo", "NumeroDocumentoOrigen", "LineaDocumentoOrigen", "StockArticulo"})
+                columnas << temporal->FieldByName(QLatin1String(c))->AsString();
+            filas << columnas.join(u'|');
+        }
+        return filas;
+    }
+    TQVNTable *temporal = nullptr, *ltemporal = nullptr;
+    int tablas = 0;
+};
+
+TEST_F(ListadoInspeccionesTest, CadaInformeSegunSuDocumento)
+{
+    Informe(1, QStringLiteral("UC:45/2"));
+    Informe(2, QStringLiteral("5/1"));
+    Informe(3, QStringLiteral("5"));
+    Informe(4, QStringLiteral("OT:45"));
+    EXPECT_EQ(
+        Cabeceras({}),
+        (QStringList{QStringLiteral("1|UC:45/2|9|3|Talleres|C-7|45|2|4"), QStringLiteral("2|5/1|1|0||A-001|5|1|4"),
+                     QStringLiteral("3|5|1|0||A-001|5|1|4"), QStringLiteral("4|OT:45|3|3|Talleres|M-1|45|0|4")}));
+}
+
+TEST_F(ListadoInspeccionesTest, PorNumeroOPorDocumento)
+{
+    Informe(1, QStringLiteral("5/1"));
+    Informe(2, QStringLiteral("5/2"));
+    Informe(3, QStringLiteral("6/1"));
+    Informe(4, QStringLiteral("OT:45"));
+    TRangosInspeccion uno;
+    uno.DesdeInforme = uno.HastaInforme = 2;
+    EXPECT_EQ(Cabeceras(uno).size(), 1);
+    EXPECT_TRUE(Cabeceras(uno).value(0).startsWith(u"2|5/2|"));
+    TRangosInspeccion entrada;
+    entrada.DesdeDocumento = QStringLiteral("5/0000");
+    entrada.HastaDocumento = QStringLiteral("5/9999");
+    const QStringList filas = Cabeceras(entrada);
+    ASSERT_EQ(filas.size(), 2);
+    EXPECT_TRUE(filas[0].startsWith(u"1|5/1|"));
+    EXPECT_TRUE(filas[1].startsWith(u"2|5/2|"));
+}
+
+TEST_F(ListadoInspeccionesTest, LasLineasLlevanLaCaracteristicaDeSuGama)
+{
+    Informe(1, QStringLiteral("5/1"));
+    Empresa(QStringLiteral("INSERT INTO LINSPECC (NumeroInforme, Linea, LineaGamaControl, Descripcion, "
+                           "DescripcionAmpliada, ValorMedio, Estado) VALUES (1, 4, 1, 'Diámetro', 'Exterior', '10,1', "
+                           "'Aceptado'), (1, 7, 2, 'Aspecto', '', '', 'Pendiente')"));
+    Cabeceras({});
+    QStringList lineas;
+    for (ltemporal->First(); !ltemporal->Eof(); ltemporal->Next()) {
+        QStringList columnas;
+        for (const char *c : {"NumeroInforme", "Linea", "LineaInforme", "Descripcion", "ValorMedio", "Estado",
+                              "Especificacion", "Instrumento", "CodigoGama"})
+            columnas << ltemporal->FieldByName(QLatin1String(c))->AsString();
+        lineas << columnas.join(u'|');
+    }
+    EXPECT_EQ(lineas, (QStringList{QStringLiteral("1|1|4|Diámetro\r\nExterior|10,1|Aceptado|9,5...10,5|Calibre|GC-01"),
+                                   QStringLiteral("1|2|7|Aspecto\r\n||Pendiente|||")}));
+}
+
+} // namespace
