@@ -3,12 +3,15 @@
 #include <quality/ConsultasCalidad.h>
 #include <quality/ParametrosListadosCalidad.h>
 
+#include <genew/data/FuncionesValores.h>
 #include <genew/data/ReferenciasDocumento.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/data/DataSet.h>
 #include <platform/data/Field.h>
 
 #include <QStringList>
+
+#include <cmath>
 
 namespace qvn {
 
@@ -208,9 +211,18 @@ void ResponsabilidadInspeccion(TDataSet &Temporal, const QString &Tabla, const Q
         TField *campo = Temporal.FieldByName(Prefijo + campos[i]);
         if (campos[i].endsWith(QStringLiteral("Por")) && !campos[i].startsWith(QStringLiteral("Nombre")))
             campo->SetAsInteger(texto.toInt());
+        else if (campo->DataType() == TFieldType::ftDateTime)
+            campo->SetValue(QVariant::fromValue(TextoAFechaHora(texto)));
         else
             campo->SetAsString(texto);
     }
+}
+
+void VaciarTemporalCalidad(TDataSet &Tabla)
+{
+    Tabla.First();
+    while (!Tabla.IsEmpty())
+        Tabla.Delete();
 }
 
 } // namespace
@@ -291,11 +303,8 @@ int RellenarListadoInspecciones(TDataSet &Temporal, TDataSet &LTemporal, const T
                                 const std::function<double(const QString &CodigoArticulo)> &Stock,
                                 const std::function<bool()> &Cancelado)
 {
-    for (TDataSet *tabla : {&LTemporal, &Temporal}) {
-        tabla->First();
-        while (!tabla->IsEmpty())
-            tabla->Delete();
-    }
+    VaciarTemporalCalidad(LTemporal);
+    VaciarTemporalCalidad(Temporal);
     // By number, unless a document range narrows the reports; both bounds apply.
     QStringList columnas;
     for (const char *c : ColumnasInforme)
@@ -357,6 +366,116 @@ int RellenarListadoInspecciones(TDataSet &Temporal, TDataSet &LTemporal, const T
         ++escritos;
     }
     return escritos;
+}
+
+const QString &EstructuraEtiquetasInspeccion()
+{
+    static const QString texto =
+        EstructuraListadoCalidad(QStringLiteral("Tabla Temporal"), {{"NumeroInforme", "ftInteger", 0},
+                                                                    {"NumeroCopias", "ftSmallint", 0},
+                                                                    {"Fecha", "ftDateTime", 0},
+                                                                    {"NumeroDocumento", "ftString", 20},
+                                                                    {"NivelModificacion", "ftString", 6},
+                                                                    {"Cantidad", "ftFloat", 0},
+                                                                    {"CodigoOperario", "ftSmallint", 0},
+                                                                    {"GradoAvance", "ftString", 1},
+                                                                    {"CodigoGama", "ftString", 20},
+                                                                    {"PiezasContables", "ftString", 2},
+                                                                    {"CodigoDemerito", "ftSmallint", 0},
+                                                                    {"PuntosDemerito", "ftSmallint", 0},
+                                                                    {"Observaciones", "ftMemo", 0},
+                                                                    {"RealizadoPor", "ftInteger", 0},
+                                                                    {"NombreRealizadoPor", "ftString", 40},
+                                                                    {"FechaRealizacion", "ftDateTime", 0},
+                                                                    {"AprobadoPor", "ftInteger", 0},
+                                                                    {"NombreAprobadoPor", "ftString", 40},
+                                                                    {"FechaAprobacion", "ftDateTime", 0},
+                                                                    {"CodigoCuenta", "ftInteger", 0},
+                                                                    {"FechaEntrega", "ftDateTime", 0},
+                                                                    {"CodigoArticulo", "ftString", 20},
+                                                                    {"Version", "ftString", 5},
+                                                                    {"NumeroLote", "ftString", 20},
+                                                                    {"DescripcionAmpliada", "ftMemo", 10},
+                                                                    {"NumeroEntrada", "ftInteger", 0}},
+                                 1, QStringLiteral("NumeroInforme"));
+    return texto;
+}
+
+int RellenarEtiquetasInspeccion(TDataSet &Temporal, const TRangosInspeccion &Rangos, const TOpcionesEtiquetas &Opciones,
+                                const std::function<bool()> &Cancelado)
+{
+    VaciarTemporalCalidad(Temporal);
+    const QList<QVariantMap> informes = FilasCalidad(
+        QStringLiteral("SELECT * FROM INSPECC WHERE NumeroInforme >= ? AND NumeroInforme <= ? AND NumeroDocumento >= "
+                       "? AND NumeroDocumento <= ? ORDER BY NumeroInforme"),
+        {Rangos.DesdeInforme, Rangos.HastaInforme, Rangos.DesdeDocumento, Rangos.HastaDocumento});
+    const bool porCantidad = Opciones.NumeroCopias == u"Por Cantidad";
+    int escritas = 0;
+    for (const QVariantMap &informe : informes) {
+        if (Cancelado && Cancelado())
+            break;
+        const QString documento = informe.value(QStringLiteral("NumeroDocumento")).toString();
+        const auto parte = [&documento](const char *Parte) {
+            return ParteReferenciaDocumento(QString::fromLatin1(Parte), documento).toLongLong();
+        };
+        // The inspected goods: the order's production or purchase entry, or the receipt line.
+        QVariantMap bienes;
+        QVariant entrega;
+        qint64 entrada = 0;
+        if (documento.startsWith(u"OF:")) {
+            bienes = FilaCalidad(QStringLiteral("SELECT TOP 1 NumeroLote, CodigoArticulo, CodigoCuenta, Version FROM "
+                                                "MOVIMTO WHERE NumeroDocumento = ? AND LineaDocumento = ? AND "
+                                                "(TipoMovimiento = ? OR TipoMovimiento = ?)"),
+                                 {parte("OF"), parte("SEC"), QStringLiteral("EOF"), QStringLiteral("EC")});
+            entrega = ValorCalidad(QStringLiteral("SELECT FechaEntrega FROM ORDEN WHERE Numero = ?"), {parte("OF")});
+        } else if (documento.startsWith(u"PP:")) {
+            entrega =
+                ValorCalidad(QStringLiteral("SELECT FechaEntrega FROM LPEDIDOC WHERE NumeroPedido = ? AND Linea = ?"),
+                             {parte("PP"), parte("Lin")});
+        } else {
+            entrada = parte("Doc");
+            bienes = FilaCalidad(QStringLiteral("SELECT NumeroLote, CodigoArticulo, Version FROM LENTRADA WHERE "
+                                                "NumeroRegistro = ? AND Linea = ?"),
+                                 {entrada, std::max<qint64>(parte("Lin"), 1)});
+            const QVariantMap recepcion = FilaCalidad(
+                QStringLiteral("SELECT CodigoProveedor, Fecha FROM ENTRADA WHERE NumeroRegistro = ?"), {entrada});
+            bienes[QStringLiteral("CodigoCuenta")] = recepcion.value(QStringLiteral("CodigoProveedor"), 0);
+            entrega = recepcion.value(QStringLiteral("Fecha"));
+        }
+        Temporal.Append();
+        for (const char *c :
+             {"NumeroInforme", "Fecha", "NumeroDocumento", "NivelModificacion", "CodigoOperario", "GradoAvance",
+              "CodigoGama", "PiezasContables", "CodigoDemerito", "PuntosDemerito", "Observaciones"})
+            Temporal.FieldByName(QLatin1String(c))->SetValue(informe.value(QLatin1String(c)));
+        double cantidad = 0;
+        for (const auto &[elegida, columna] :
+             {std::pair{Opciones.Buenas, "Cantidad"}, std::pair{Opciones.Defectuosas, "CantidadDefectuosas"},
+              std::pair{Opciones.Recuperables, "CantidadRecuperable"},
+              std::pair{Opciones.Retenidas, "CantidadRetenida"}})
+            if (elegida)
+                cantidad += informe.value(QLatin1String(columna)).toDouble();
+        Temporal.FieldByName(QStringLiteral("Cantidad"))->SetAsFloat(cantidad);
+        bool numero = false;
+        const double buenas = informe.value(QStringLiteral("Cantidad")).toDouble(&numero);
+        Temporal.FieldByName(QStringLiteral("NumeroCopias"))
+            ->SetAsInteger(porCantidad ? (numero ? int(std::nearbyint(buenas)) : 1) : Opciones.NumeroCopias.toInt());
+        ResponsabilidadInspeccion(Temporal, QStringLiteral("INSPECC"),
+                                  informe.value(QStringLiteral("NumeroInforme")).toString(), QString());
+        if (entrega.isValid() && !entrega.isNull())
+            Temporal.FieldByName(QStringLiteral("FechaEntrega"))->SetValue(entrega);
+        Temporal.FieldByName(QStringLiteral("NumeroEntrada"))->SetValue(entrada);
+        for (const char *c : {"CodigoCuenta", "CodigoArticulo", "NumeroLote", "Version"})
+            if (bienes.contains(QLatin1String(c)))
+                Temporal.FieldByName(QLatin1String(c))->SetValue(bienes.value(QLatin1String(c)));
+        const QString articulo = bienes.value(QStringLiteral("CodigoArticulo")).toString();
+        if (!articulo.isEmpty())
+            Temporal.FieldByName(QStringLiteral("DescripcionAmpliada"))
+                ->SetValue(ValorCalidad(QStringLiteral("SELECT DescripcionAmpliada FROM ARTICULO WHERE Codigo = ?"),
+                                        {articulo}));
+        Temporal.Post();
+        ++escritas;
+    }
+    return escritas;
 }
 
 } // namespace qvn

@@ -123,4 +123,39 @@ TEST_F(ListadoInspeccionesTest, LasLineasLlevanLaCaracteristicaDeSuGama)
                                    QStringLiteral("1|2|7|Aspecto\r\n||Pendiente|||")}));
 }
 
+TEST_F(ListadoInspeccionesTest, EtiquetasPorClasesDePiezasYCopias)
+{
+    auto *etiquetas = TablaTemporal(EstructuraEtiquetasInspeccion());
+    ASSERT_TRUE(etiquetas);
+    Empresa(QStringLiteral("CREATE TABLE LPEDIDOC (NumeroPedido INTEGER, Linea INTEGER, FechaEntrega TEXT, PRIMARY "
+                           "KEY (NumeroPedido, Linea))"));
+    Empresa(QStringLiteral("INSERT INTO LPEDIDOC VALUES (8, 1, '2026-04-02 00:00:00.000')"));
+    Empresa(QStringLiteral("INSERT INTO INSPECC (NumeroInforme, NumeroDocumento, Cantidad, CantidadDefectuosas, "
+                           "CantidadRecuperable, CantidadRetenida) VALUES (1, '5/2', 7.6, 2, 1, 0.5), (2, 'PP:8/1', "
+                           "2.5, 0, 0, 0)"));
+    const auto leer = [&](const TOpcionesEtiquetas &Opciones) {
+        RellenarEtiquetasInspeccion(*etiquetas, {}, Opciones);
+        QStringList filas;
+        for (etiquetas->First(); !etiquetas->Eof(); etiquetas->Next()) {
+            QStringList columnas;
+            for (const char *c :
+                 {"NumeroInforme", "NumeroCopias", "Cantidad", "CodigoCuenta", "CodigoArticulo", "NumeroEntrada"})
+                columnas << etiquetas->FieldByName(QLatin1String(c))->AsString();
+            columnas
+                << etiquetas->FieldByName(QStringLiteral("FechaEntrega"))->AsDateTime().date().toString(Qt::ISODate);
+            filas << columnas.join(u'|');
+        }
+        return filas;
+    };
+    TOpcionesEtiquetas porCantidad;
+    porCantidad.NumeroCopias = QStringLiteral("Por Cantidad");
+    EXPECT_EQ(leer(porCantidad), (QStringList{QStringLiteral("1|8|11,1|1|A-002|5|2026-03-10"),
+                                              QStringLiteral("2|2|2,5|0||0|2026-04-02")}));
+    TOpcionesEtiquetas ninguna;
+    ninguna.Buenas = ninguna.Defectuosas = ninguna.Recuperables = ninguna.Retenidas = false;
+    ninguna.NumeroCopias = QStringLiteral("3");
+    EXPECT_EQ(leer(ninguna),
+              (QStringList{QStringLiteral("1|3|0|1|A-002|5|2026-03-10"), QStringLiteral("2|3|0|0||0|2026-04-02")}));
+}
+
 } // namespace

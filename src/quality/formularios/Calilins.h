@@ -6,26 +6,18 @@
 // and clears.
 #pragma once
 
-#include <warehouse/ListadoAlmacen.h>
+#include "ListadoCalidad.h"
 
 namespace qvn {
 
-class TEdit;
-class TRadioButton;
-
-class TfCALILINS : public TFormListadoAlmacen
+class TfCALILINS : public TFormListadoCalidad
 {
     QVN_PUBLISHED
 public:
     explicit TfCALILINS(TComponent *AOwner);
 
     void FormCreate(TComponent *Sender);
-    void InspeccionRecepcionClick(TComponent *Sender);
     void pbListarClick(TComponent *Sender) override;
-    bool ParametrosCorrectos();
-
-    TRadioButton *InspeccionRecepcion = nullptr, *InspeccionOF = nullptr;
-    TEdit *DesdeInforme = nullptr, *HastaInforme = nullptr, *DesdeDocumento = nullptr, *HastaDocumento = nullptr;
 };
 
 } // namespace qvn

@@ -2,6 +2,7 @@
 
 #include "Caligama.h"
 #include "Caliinsp.h"
+#include "Calileti.h"
 #include "Calilins.h"
 #include "Calincon.h"
 
@@ -18,6 +19,7 @@ void RegistrarCalidad()
     RegistrarMaestro<TfCALINCON>(DeclaracionInformesNC);
     RegistrarMaestro<TfCALIINSP>(DeclaracionInspecciones);
     RegistrarClaseForm(QStringLiteral("fCALILINS"), ClaseForm<TfCALILINS>());
+    RegistrarClaseForm(QStringLiteral("fCALILETI"), ClaseForm<TfCALILETI>());
 }
 
 } // namespace qvn

@@ -421,7 +421,7 @@ TEST_F(FormsInspeccion, ElListadoDeUnInformeDesdeSuEntrada)
     DocumentoInspeccionHasta = DocumentoHastaTodos();
     auto *listado = AbrirForm<TfCALILINS>(QStringLiteral("fCALILINS"));
     ASSERT_TRUE(listado);
-    EXPECT_TRUE(listado->InspeccionOF->Checked());
+    EXPECT_TRUE(listado->TipoOtro->Checked());
     EXPECT_EQ(listado->DesdeInforme->Text() + u'-' + listado->HastaInforme->Text(), u"2-2");
     EXPECT_TRUE(InformeInspeccionDesde.isEmpty()) << "los rangos se toman una vez";
     EXPECT_EQ(listado->EditFormatoImpreso->Elegido(), u"IOF");
@@ -432,7 +432,7 @@ TEST_F(FormsInspeccion, ElListadoDeUnInformeDesdeSuEntrada)
     EXPECT_EQ(mensajes.Textos(), QStringList());
     const QString texto = SalidaPrograma(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     EXPECT_TRUE(texto.contains(u"OF:12/3")) << texto.toStdString();
-    listado->InspeccionRecepcionClick(listado->InspeccionRecepcion);
+    listado->TipoClick(listado->TipoRecepcion);
     mensajes.Mostrados.clear();
     listado->pbListarClick(nullptr);
     EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("¡Debe definir el Formato del Impreso")});
