@@ -1,5 +1,6 @@
 #include "RegistroCalidad.h"
 
+#include "Calicinc.h"
 #include "Caligama.h"
 #include "Caliinsp.h"
 #include "Calileti.h"
@@ -20,6 +21,7 @@ void RegistrarCalidad()
     RegistrarMaestro<TfCALIINSP>(DeclaracionInspecciones);
     RegistrarClaseForm(QStringLiteral("fCALILINS"), ClaseForm<TfCALILINS>());
     RegistrarClaseForm(QStringLiteral("fCALILETI"), ClaseForm<TfCALILETI>());
+    RegistrarClaseForm(QStringLiteral("fCALICINC"), ClaseForm<TfCALICINC>());
 }
 
 } // namespace qvn

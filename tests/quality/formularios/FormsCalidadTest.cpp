@@ -9,6 +9,7 @@
 #include <support/ventanas/NegocioFixture.h>
 
 #include <quality/ParametrosListadosCalidad.h>
+#include <quality/formularios/Calicinc.h>
 #include <quality/formularios/Caligama.h>
 #include <quality/formularios/Caliinsp.h>
 #include <quality/formularios/Calilins.h>
@@ -29,6 +30,7 @@
 #include <warehouse/RegistroAlmacen.h>
 
 #include <QFile>
+#include <QSignalBlocker>
 
 using namespace qvn;
 using namespace qvn::test;
@@ -436,6 +438,35 @@ TEST_F(FormsInspeccion, ElListadoDeUnInformeDesdeSuEntrada)
     mensajes.Mostrados.clear();
     listado->pbListarClick(nullptr);
     EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("¡Debe definir el Formato del Impreso")});
+}
+
+TEST_F(FormsNoConformidad, LaConsultaConservaSuResultadoSiLaSeleccionNoVale)
+{
+    Empresa(QStringLiteral("INSERT INTO NOCONFM (NumeroInforme, Fecha, TipoNC, Situacion, Cantidad) VALUES (2, "
+                           "'2026-01-01 00:00:00.000', 'Normal', 'No Resuelto', 3), (1, '2026-01-02 00:00:00.000', "
+                           "'Normal', 'No Resuelto', 4)"));
+    auto *consulta = AbrirForm<TfCALICINC>(QStringLiteral("fCALICINC"));
+    ASSERT_TRUE(consulta);
+    EXPECT_EQ(consulta->Caption(), u"Consulta de Informes de No Conformidad");
+    EXPECT_EQ(consulta->Filtro.rowCount(), 0) << "nada hasta aplicar";
+    consulta->pbAplicarClick(nullptr);
+    ASSERT_EQ(consulta->Filtro.rowCount(), 2);
+    EXPECT_EQ(consulta->Filtro.FilaMostrada(0).value(QStringLiteral("NumeroInforme")).toInt(), 1);
+    for (TCheckBox *tipo : {consulta->Improcedente, consulta->Inutilidad, consulta->Recuperable, consulta->Retenida})
+        tipo->setChecked(false);
+    ASSERT_EQ(consulta->Filtro.rowCount(), 2);
+    {
+        const QSignalBlocker bloqueo(consulta->Normal);
+        consulta->Normal->setChecked(false);
+    }
+    mensajes.Mostrados.clear();
+    consulta->pbAplicarClick(nullptr);
+    EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("¡Debe escoger algun Tipo de No Conformidad!")});
+    EXPECT_EQ(consulta->Filtro.rowCount(), 2) << "el resultado anterior se conserva";
+    consulta->Normal->setChecked(true);
+    consulta->pbTotales->setChecked(true);
+    consulta->pbTotalesClick(nullptr);
+    EXPECT_EQ(consulta->PanelTotal->Caption(), u"7,00 ");
 }
 
 } // namespace
