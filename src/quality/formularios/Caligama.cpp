@@ -122,12 +122,7 @@ TfCALIGAMA::TfCALIGAMA(TComponent *AOwner, TDeclaracionMaestro Declaracion)
     Item(QStringLiteral("EliminacionMultiple1"))->SetOnClick([this](TComponent *Sender) {
         EliminacionMultipleGamasClick(Sender);
     });
-    Table1->SetAfterDelete([this](TDataSet *) {
-        if (transaccionGama_)
-            transaccionGama_->Finalizar();
-        transaccionGama_.reset();
-    });
-    Table1->SetOnDeleteError([this](TDataSet *, EDatabaseError &, TDataAction &) { transaccionGama_.reset(); });
+    eliminacion_.Vigilar(Table1);
 
     pbDuplicar = Add<TSpeedButton>(PanelControl, QStringLiteral("pbDuplicar"),
                                    TBounds{PanelNavegador->Left() + PanelNavegador->Width() + 40, 4, 80, 25},
@@ -144,10 +139,8 @@ void TfCALIGAMA::ComprobarEliminacion()
 {
     // A range of a multiple delete is a unit of work of its own; what one
     // that failed left open is undone before the next begins.
-    if (ModuloDatos && ModuloDatos->EsEliminacionMultiple) {
-        transaccionGama_.reset();
-        transaccionGama_ = std::make_unique<TTransaccion>();
-    }
+    if (ModuloDatos && ModuloDatos->EsEliminacionMultiple)
+        eliminacion_.Iniciar();
     bd::Ejecutar(QStringLiteral("DELETE FROM HGCNTROL WHERE Codigo = ?"), {CampoClave()->Value()});
 }
 
@@ -183,7 +176,7 @@ void TfCALIGAMA::EliminarGamaClick(TComponent *)
 void TfCALIGAMA::EliminacionMultipleGamasClick(TComponent *Sender)
 {
     EliminacionMultiple1Click(Sender);
-    transaccionGama_.reset();
+    eliminacion_.Deshacer();
 }
 
 void TfCALIGAMA::pbDuplicarClick(TComponent *)

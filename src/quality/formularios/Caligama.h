@@ -6,10 +6,10 @@
 // delete, one range at a time; duplicating copies header and lines.
 #pragma once
 
+#include "EliminacionPorRegistro.h"
+
 #include <genew/maestros/FormMaestro.h>
 #include <platform/ui/DBGrids.h>
-
-#include <memory>
 
 namespace qvn {
 
@@ -37,9 +37,7 @@ protected:
     void ComprobarEliminacion() override;
 
 private:
-    // The unit of work of one range of a multiple delete, from its history's
-    // delete to its header's.
-    std::unique_ptr<TTransaccion> transaccionGama_;
+    TEliminacionPorRegistro eliminacion_;
 };
 
 TDeclaracionMaestro DeclaracionGamasControl();

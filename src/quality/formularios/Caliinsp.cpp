@@ -1,6 +1,8 @@
 #include "Caliinsp.h"
 
 #include <quality/ConsultasCalidad.h>
+#include <quality/EstadoInspeccion.h>
+#include <quality/GanchosInspeccion.h>
 #include <quality/ReglasInspeccion.h>
 
 #include <genew/core/SentenciasBD.h>
@@ -143,18 +145,22 @@ TfCALIINSP::TfCALIINSP(TComponent *AOwner, TDeclaracionMaestro Declaracion)
     });
     Table1->SetBeforeEdit([this](TDataSet *DataSet) {
         documentoAnterior_ = DataSet->FieldByName(QStringLiteral("NumeroDocumento"))->AsString();
+        datosAnteriores_ = QStringLiteral("CodigoOperario=") +
+                           DataSet->FieldByName(QStringLiteral("CodigoOperario"))->AsString() +
+                           QStringLiteral("\r\nFecha=") + DataSet->FieldByName(QStringLiteral("Fecha"))->AsString();
     });
     Table2->SetBeforePost([this](TDataSet *DataSet) { Table2BeforePost(DataSet); });
-    // A new report gets the lines of its control range.
     Table1->SetAfterPost([this, estandar = Table1->AfterPost()](TDataSet *DataSet) {
         if (estandar)
             estandar(DataSet);
-        if (!std::exchange(insertado_, false))
-            return;
-        InsertarLineasGama(DataSet->FieldByName(QStringLiteral("NumeroInforme"))->AsInteger(),
-                           DataSet->FieldByName(QStringLiteral("CodigoGama"))->AsString());
-        TModuloDatos::RefrescarTabla(Table2);
+        Table1AfterPost(DataSet);
     });
+    Table2->SetAfterPost([this, estandar = Table2->AfterPost()](TDataSet *DataSet) {
+        if (estandar)
+            estandar(DataSet);
+        Table2AfterPost(DataSet);
+    });
+    CrearAcciones();
     for (int i = 0; i < DBGridDetalle->Columns().Count(); ++i) {
         TColumn *columna = DBGridDetalle->Columns().Items(i);
         if (columna->FieldName() == u"Estado")
@@ -263,7 +269,7 @@ void TfCALIINSP::ComprobarRegistro()
     insertado_ = Table1->State() == TDataSetState::dsInsert;
     if (!ValidacionDatosOK(QString()))
         Abort();
-    if (Table1->State() == TDataSetState::dsEdit &&
+    if (Table1->State() == TDataSetState::dsEdit && !duplicando_ &&
         Table1->FieldByName(QStringLiteral("NumeroDocumento"))->AsString() != documentoAnterior_) {
         MensajeAviso(QStringLiteral("¡El Número de Documento no se puede cambiar!. Debe eliminar el registro y crear "
                                     "uno nuevo."));
@@ -286,12 +292,15 @@ void TfCALIINSP::Table2BeforePost(TDataSet *DataSet)
         {Table1->FieldByName(QStringLiteral("CodigoGama"))->AsString(), campo("LineaGamaControl")->AsInteger()});
     if (lineaGama.isEmpty()) {
         MensajeAviso(QStringLiteral("¡No existe la línea en la Gama de Control!"));
-        return;
+    } else {
+        campo("Descripcion")->SetValue(lineaGama.value(QStringLiteral("Descripcion")));
+        if (!ValorCumpleEspecificacion(campo("ValorMedio")->AsString(),
+                                       lineaGama.value(QStringLiteral("Especificacion")).toString()))
+            MensajeAviso(QStringLiteral("¡El Valor Medio no cumple con el rango de valores de las especificaciones!"));
     }
-    campo("Descripcion")->SetValue(lineaGama.value(QStringLiteral("Descripcion")));
-    if (!ValorCumpleEspecificacion(campo("ValorMedio")->AsString(),
-                                   lineaGama.value(QStringLiteral("Especificacion")).toString()))
-        MensajeAviso(QStringLiteral("¡El Valor Medio no cumple con el rango de valores de las especificaciones!"));
+    // A complete report is unposted while one of its lines changes; the store posts it again when it still is.
+    if (CompletitudInspeccion(Numero()) != TCompletitudInspeccion::Incompleto)
+        GanchosInspeccion().DesactualizaInspeccion(Numero(), QString());
 }
 
 } // namespace qvn

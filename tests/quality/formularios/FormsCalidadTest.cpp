@@ -8,6 +8,8 @@
 #include <support/datos/SentenciaArchivo.h>
 #include <support/ventanas/NegocioFixture.h>
 
+#include <quality/GanchosInspeccion.h>
+#include <quality/MDCalidad.h>
 #include <quality/ParametrosListadosCalidad.h>
 #include <quality/formularios/Calicinc.h>
 #include <quality/formularios/Caligama.h>
@@ -467,6 +469,163 @@ TEST_F(FormsNoConformidad, LaConsultaConservaSuResultadoSiLaSeleccionNoVale)
     consulta->pbTotales->setChecked(true);
     consulta->pbTotalesClick(nullptr);
     EXPECT_EQ(consulta->PanelTotal->Caption(), u"7,00 ");
+}
+
+class FormsPosteoInspeccion : public FormsInspeccion
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(FormsInspeccion::SetUp());
+        ganchos = GanchosInspeccion();
+        GanchosInspeccion().ActualizaInspeccion = [this](int n) { llamadas << QStringLiteral("Actualiza %1").arg(n); };
+        GanchosInspeccion().DesactualizaInspeccion = [this](int n, const QString &) {
+            llamadas << QStringLiteral("Desactualiza %1").arg(n);
+        };
+        GanchosInspeccion().EliminaTraspasosMaterialInspeccionado = [this](int n, const QString &Articulo) {
+            llamadas << QStringLiteral("Traspasos %1 %2").arg(n).arg(Articulo);
+        };
+        Empresa(QStringLiteral("INSERT INTO PARACALI (IdRegistro, GenerarInformesNC) VALUES (1, 'SI')"));
+        ASSERT_TRUE(MDCalidad);
+        TModuloDatos::RefrescarTabla(MDCalidad->Parametros);
+        GamaGuardada(QStringLiteral("GC-02"), 2, 0);
+    }
+    void TearDown() override
+    {
+        GanchosInspeccion() = ganchos;
+        FormsInspeccion::TearDown();
+    }
+    // Report 1 of range GC-02 for a document, its two lines pending.
+    void Informe(const QString &Documento)
+    {
+        Nuevo(Documento);
+        Campo("CodigoGama")->SetAsString(QStringLiteral("GC-02"));
+        Grabar(form->Table1);
+        ASSERT_EQ(form->Table1->State(), TDataSetState::dsBrowse) << mensajes.Textos().join(u'|').toStdString();
+        llamadas.clear();
+    }
+    void Linea(int Numero, const char *Estado)
+    {
+        ASSERT_TRUE(form->Table2->Locate(QStringLiteral("Linea"), Numero));
+        form->Table2->Edit();
+        form->Table2->FieldByName(QStringLiteral("Estado"))->SetAsString(QString::fromLatin1(Estado));
+        Grabar(form->Table2);
+        ASSERT_EQ(form->Table2->State(), TDataSetState::dsBrowse) << mensajes.Textos().join(u'|').toStdString();
+    }
+    QString Estado() { return Cuenta(QStringLiteral("SELECT Estado FROM INSPECC WHERE NumeroInforme = 1")); }
+    TGanchosInspeccion ganchos;
+    QStringList llamadas;
+};
+
+TEST_F(FormsPosteoInspeccion, UnInformeSePostaAlCompletarse)
+{
+    Informe(QStringLiteral("OF:12/3"));
+    Linea(1, "Aceptado");
+    EXPECT_TRUE(llamadas.isEmpty());
+    EXPECT_EQ(Estado(), u"Pendiente");
+    Linea(2, "Aceptado");
+    EXPECT_EQ(llamadas, QStringList{QStringLiteral("Actualiza 1")});
+    EXPECT_EQ(Estado(), u"Terminado");
+    // Pending again: unposted first, not posted after.
+    llamadas.clear();
+    Linea(2, "Pendiente");
+    EXPECT_EQ(llamadas, QStringList{QStringLiteral("Desactualiza 1")});
+    EXPECT_EQ(Estado(), u"Pendiente");
+}
+
+TEST_F(FormsPosteoInspeccion, LaPrimeraLineaDecisivaManda)
+{
+    struct Caso
+    {
+        const char *Primera, *Segunda;
+        bool Posteado, Pregunta;
+        const char *Estado;
+    };
+    const Caso casos[] = {{"No Aceptado", "Pendiente", true, true, "Pendiente"},
+                          {"Pendiente", "No Aceptado", false, false, "Pendiente"},
+                          {"Aceptado", "Retenido", true, false, "Retenido"}};
+    for (const Caso &caso : casos) {
+        Empresa(QStringLiteral("DELETE FROM INSPECC"));
+        Empresa(QStringLiteral("DELETE FROM LINSPECC"));
+        TModuloDatos::RefrescarTabla(form->Table1);
+        Informe(QStringLiteral("OF:12/3"));
+        mensajes.Mostrados.clear();
+        // The first line is stored last, so that it decides once both are set.
+        Linea(2, caso.Segunda);
+        llamadas.clear();
+        Linea(1, caso.Primera);
+        EXPECT_EQ(llamadas.contains(QStringLiteral("Actualiza 1")), caso.Posteado) << caso.Primera << caso.Segunda;
+        EXPECT_EQ(mensajes.Textos(QStringLiteral("C"))
+                      .contains(QStringLiteral("¿Desea generar un Informe de No Conformidad de la inspección?")),
+                  caso.Pregunta)
+            << caso.Primera << caso.Segunda;
+        EXPECT_EQ(Estado(), QString::fromLatin1(caso.Estado)) << caso.Primera << caso.Segunda;
+    }
+}
+
+TEST_F(FormsPosteoInspeccion, UnaRecepcionTerminadaQueVuelveAPendientePierdeSusTraspasos)
+{
+    Empresa(QStringLiteral("CREATE TABLE ENTRADA (NumeroRegistro INTEGER PRIMARY KEY, CodigoProveedor INTEGER)"));
+    Empresa(QStringLiteral("CREATE TABLE LENTRADA (NumeroRegistro INTEGER, Linea INTEGER, Cantidad REAL, "
+                           "CodigoArticulo TEXT, PRIMARY KEY (NumeroRegistro, Linea))"));
+    Empresa(QStringLiteral("INSERT INTO ENTRADA VALUES (5, 1)"));
+    Empresa(QStringLiteral("INSERT INTO LENTRADA VALUES (5, 1, 50, 'A-001')"));
+    Nuevo(QStringLiteral("5/1"));
+    form->EditNumeroDocumentoExit(nullptr);
+    EXPECT_EQ(Campo("CodigoArticulo")->AsString(), u"A-001");
+    EXPECT_DOUBLE_EQ(Campo("Cantidad")->AsFloat(), 50);
+    Campo("CodigoGama")->SetAsString(QStringLiteral("GC-02"));
+    Grabar(form->Table1);
+    ASSERT_EQ(form->Table1->State(), TDataSetState::dsBrowse) << mensajes.Textos().join(u'|').toStdString();
+    Linea(1, "Aceptado");
+    Linea(2, "Aceptado");
+    llamadas.clear();
+    Linea(1, "Pendiente");
+    EXPECT_EQ(llamadas, (QStringList{QStringLiteral("Desactualiza 1"), QStringLiteral("Traspasos 1 A-001")}));
+}
+
+TEST_F(FormsPosteoInspeccion, DuplicarDuranteUnaEdicionSoloAvisa)
+{
+    Informe(QStringLiteral("OF:12/3"));
+    ASSERT_TRUE(form->Table2->Locate(QStringLiteral("Linea"), 1));
+    form->Table2->Edit();
+    mensajes.Mostrados.clear();
+    form->pbDuplicarClick(nullptr);
+    EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("¡Debe finalizar la edición previamente!")});
+    form->Table2->Cancel();
+    EXPECT_EQ(Cuenta(QStringLiteral("SELECT COUNT(*) FROM INSPECC")), u"1");
+}
+
+TEST_F(FormsPosteoInspeccion, EliminarUnInformeSeLlevaTodoONada)
+{
+    Informe(QStringLiteral("OF:12/3"));
+    Empresa(QStringLiteral("INSERT INTO NOCONFM (NumeroInforme, NumeroDocumento) VALUES (1, 'II:1'), (2, 'II:9')"));
+    const auto filas = [this] {
+        return Cuenta(QStringLiteral("SELECT COUNT(*) FROM INSPECC")) + u'/' +
+               Cuenta(QStringLiteral("SELECT COUNT(*) FROM LINSPECC")) + u'/' +
+               Cuenta(QStringLiteral("SELECT COUNT(*) FROM NOCONFM"));
+    };
+    // Inside another unit of work nothing goes, and the user is told.
+    ASSERT_TRUE(IniciarTransaccion());
+    mensajes.Mostrados.clear();
+    form->EliminarInformeClick(nullptr);
+    ASSERT_TRUE(FinalizarTransaccion());
+    EXPECT_EQ(filas(), u"1/2/2");
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("C")), QStringList());
+    // Its non-conformity reports cannot go: neither do its lines nor the report.
+    SentenciaEnArchivoEmpresa("CREATE TRIGGER nc BEFORE DELETE ON NOCONFM BEGIN SELECT RAISE(ABORT, 'fallo'); END");
+    mensajes.Mostrados.clear();
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    form->EliminarInformeClick(nullptr);
+    EXPECT_EQ(filas(), u"1/2/2");
+    EXPECT_TRUE(mensajes.Textos(QStringLiteral("A"))
+                    .contains(QStringLiteral("¡ La transacción no ha sido completada ! Inténtelo de nuevo.")));
+    EXPECT_FALSE(TransaccionIniciada);
+    SentenciaEnArchivoEmpresa("DROP TRIGGER nc");
+    ASSERT_TRUE(form->Table1->FindKey({1}));
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    form->EliminarInformeClick(nullptr);
+    EXPECT_EQ(filas(), u"0/0/1") << mensajes.Textos().join(u'|').toStdString();
 }
 
 } // namespace
