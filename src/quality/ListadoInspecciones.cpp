@@ -1,6 +1,7 @@
 #include <quality/ListadoInspecciones.h>
 
 #include <quality/ConsultasCalidad.h>
+#include <quality/FilasListadoCalidad.h>
 #include <quality/ParametrosListadosCalidad.h>
 
 #include <genew/data/FuncionesValores.h>
@@ -16,31 +17,6 @@
 namespace qvn {
 
 namespace {
-
-struct TColumnaListadoCalidad
-{
-    const char *Nombre, *Tipo;
-    int Longitud;
-};
-
-// A temporary table's structure text: its heading, a column line each (the
-// first Claves ones of the key) and the primary index.
-QString EstructuraListadoCalidad(const QString &Encabezado, std::initializer_list<TColumnaListadoCalidad> Columnas,
-                                 int Claves, const QString &Indice)
-{
-    QStringList lineas{Encabezado};
-    int n = 0;
-    for (const TColumnaListadoCalidad &c : Columnas) {
-        lineas << QStringLiteral("/C/%1/%2/%3/%4/%5")
-                      .arg(n + 1)
-                      .arg(QLatin1String(c.Nombre), QLatin1String(c.Tipo))
-                      .arg(c.Longitud)
-                      .arg(n < Claves ? QStringLiteral("*/") : QString());
-        ++n;
-    }
-    lineas << QStringLiteral("/I/1/<Primary>/") + Indice;
-    return lineas.join(QStringLiteral("\r\n"));
-}
 
 // The report's own columns, copied as they are.
 const char *const ColumnasInforme[] = {"NumeroInforme",
@@ -194,8 +170,27 @@ QVariantMap OrigenInspeccion(const QString &Documento)
     return origen;
 }
 
-// The six responsibility columns of a record, named with Prefijo ("" or "Gama").
-void ResponsabilidadInspeccion(TDataSet &Temporal, const QString &Tabla, const QString &Clave, const QString &Prefijo)
+} // namespace
+
+QString EstructuraListadoCalidad(const QString &Encabezado, std::initializer_list<TColumnaListadoCalidad> Columnas,
+                                 int Claves, const QString &Indice)
+{
+    QStringList lineas{Encabezado};
+    int n = 0;
+    for (const TColumnaListadoCalidad &c : Columnas) {
+        lineas << QStringLiteral("/C/%1/%2/%3/%4/%5")
+                      .arg(n + 1)
+                      .arg(QLatin1String(c.Nombre), QLatin1String(c.Tipo))
+                      .arg(c.Longitud)
+                      .arg(n < Claves ? QStringLiteral("*/") : QString());
+        ++n;
+    }
+    lineas << QStringLiteral("/I/1/<Primary>/") + Indice;
+    return lineas.join(QStringLiteral("\r\n"));
+}
+
+void ResponsabilidadListadoCalidad(TDataSet &Temporal, const QString &Tabla, const QString &Clave,
+                                   const QString &Prefijo)
 {
     if (!ModuloDatos)
         return;
@@ -224,8 +219,6 @@ void VaciarTemporalCalidad(TDataSet &Tabla)
     while (!Tabla.IsEmpty())
         Tabla.Delete();
 }
-
-} // namespace
 
 const QString &EstructuraCabeceraInspecciones()
 {
@@ -334,8 +327,8 @@ int RellenarListadoInspecciones(TDataSet &Temporal, TDataSet &LTemporal, const T
             Temporal.FieldByName(c)->SetValue(informe.value(c));
         const QString numero = informe.value(QStringLiteral("NumeroInforme")).toString();
         const QString gama = informe.value(QStringLiteral("CodigoGama")).toString();
-        ResponsabilidadInspeccion(Temporal, QStringLiteral("INSPECC"), numero, QString());
-        ResponsabilidadInspeccion(Temporal, QStringLiteral("GCNTROL"), gama, QStringLiteral("Gama"));
+        ResponsabilidadListadoCalidad(Temporal, QStringLiteral("INSPECC"), numero, QString());
+        ResponsabilidadListadoCalidad(Temporal, QStringLiteral("GCNTROL"), gama, QStringLiteral("Gama"));
         const QVariantMap origen = OrigenInspeccion(documento);
         for (auto c = origen.cbegin(); c != origen.cend(); ++c)
             if (c.value().isValid() && !c.value().isNull())
@@ -459,8 +452,8 @@ int RellenarEtiquetasInspeccion(TDataSet &Temporal, const TRangosInspeccion &Ran
         const double buenas = informe.value(QStringLiteral("Cantidad")).toDouble(&numero);
         Temporal.FieldByName(QStringLiteral("NumeroCopias"))
             ->SetAsInteger(porCantidad ? (numero ? int(std::nearbyint(buenas)) : 1) : Opciones.NumeroCopias.toInt());
-        ResponsabilidadInspeccion(Temporal, QStringLiteral("INSPECC"),
-                                  informe.value(QStringLiteral("NumeroInforme")).toString(), QString());
+        ResponsabilidadListadoCalidad(Temporal, QStringLiteral("INSPECC"),
+                                      informe.value(QStringLiteral("NumeroInforme")).toString(), QString());
         if (entrega.isValid() && !entrega.isNull())
             Temporal.FieldByName(QStringLiteral("FechaEntrega"))->SetValue(entrega);
         Temporal.FieldByName(QStringLiteral("NumeroEntrada"))->SetValue(entrada);

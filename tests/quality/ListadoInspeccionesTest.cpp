@@ -5,6 +5,7 @@
 #include <support/datos/ModuloFixture.h>
 
 #include <quality/ListadoInspecciones.h>
+#include <quality/ListadoNoConformidades.h>
 
 #include <genew/core/AperturaTablas.h>
 #include <platform/data/Field.h>
@@ -20,8 +21,9 @@ protected:
     void SetUp() override
     {
         ModuloFixture::SetUp();
-        ASSERT_TRUE(EmpresaConTablas({QStringLiteral("INSPECC"), QStringLiteral("LINSPECC"), QStringLiteral("LGCNTROL"),
-                                      QStringLiteral("CLIENTE")}));
+        ASSERT_TRUE(
+            EmpresaConTablas({QStringLiteral("INSPECC"), QStringLiteral("LINSPECC"), QStringLiteral("LGCNTROL"),
+                              QStringLiteral("CLIENTE"), QStringLiteral("NOCONFM"), QStringLiteral("PROVEEDR")}));
         Modulo();
         for (const char *sentencia :
              {"CREATE TABLE ORDENF (NumeroOrden INTEGER PRIMARY KEY, CodigoCliente INTEGER, CodigoArticulo TEXT)",
@@ -156,6 +158,46 @@ TEST_F(ListadoInspeccionesTest, EtiquetasPorClasesDePiezasYCopias)
     ninguna.NumeroCopias = QStringLiteral("3");
     EXPECT_EQ(leer(ninguna),
               (QStringList{QStringLiteral("1|3|0|1|A-002|5|2026-03-10"), QStringLiteral("2|3|0|0||0|2026-04-02")}));
+}
+
+TEST_F(ListadoInspeccionesTest, ObservacionesDeUnaNoConformidadSegunSuTipo)
+{
+    const QString destinos =
+        ObservacionesAdicionalesNC(QStringLiteral("Inutilidad"), QStringLiteral("Chatarra"), {}, {});
+    EXPECT_EQ(destinos.split(QStringLiteral("\r\n")),
+              (QStringList{QStringLiteral("DESTINO DE LAS PIEZAS:"), QString(), QStringLiteral("- Sin Determinar"),
+                           QStringLiteral("x Chatarra"), QStringLiteral("- Enviar a Cliente"),
+                           QStringLiteral("- Enviar a Proveedor"), QStringLiteral("- Muestra")}));
+    EXPECT_EQ(ObservacionesAdicionalesNC(QStringLiteral("Inutilidad"), QString(), {}, {}).count(u'x'), 5)
+        << "sin destino, todos marcados";
+    EXPECT_EQ(ObservacionesAdicionalesNC(QStringLiteral("Normal"), QStringLiteral("Chatarra"), QStringLiteral("3"),
+                                         QStringLiteral("Ana")),
+              u"RESPONSABLE DE LA ACCION CORRECTORA: \r\n3 - Ana");
+}
+
+TEST_F(ListadoInspeccionesTest, NoConformidadesDeUnRangoDeNumerosYFechas)
+{
+    auto *tabla = TablaTemporal(EstructuraNoConformidades());
+    ASSERT_TRUE(tabla);
+    Informe(3, QStringLiteral("5/1"));
+    Empresa(QStringLiteral("INSERT INTO PROVEEDR (Codigo, Nombre) VALUES (1, 'Aceros')"));
+    Empresa(QStringLiteral("INSERT INTO NOCONFM (NumeroInforme, Fecha, Origen, NumeroDocumento, CodigoCuenta, TipoNC) "
+                           "VALUES (1, '2026-03-10 00:00:00.000', 'Proveedor', 'II:3', 1, 'Normal'), (2, "
+                           "'2026-03-31 10:00:00.000', 'Proveedor', 'RE:5/1', 1, 'Normal'), (3, '2026-03-20 "
+                           "00:00:00.000', 'Cliente', 'OT:45', 3, 'Normal')"));
+    TRangosNoConformidad rangos;
+    rangos.DesdeFecha = QDate(2026, 3, 1);
+    rangos.HastaFecha = QDate(2026, 3, 31);
+    EXPECT_EQ(RellenarListadoNoConformidades(*tabla, rangos), 2) << "el último día cuenta desde su medianoche";
+    QStringList filas;
+    for (tabla->First(); !tabla->Eof(); tabla->Next()) {
+        QStringList columnas;
+        for (const char *c : {"NumeroInforme", "DocumentoRelacionado", "NumDocumento", "LinDocumento",
+                              "CodigoProveedor", "NombreCuenta"})
+            columnas << tabla->FieldByName(QLatin1String(c))->AsString();
+        filas << columnas.join(u'|');
+    }
+    EXPECT_EQ(filas, (QStringList{QStringLiteral("1|5/1|3||0|Aceros"), QStringLiteral("3||45||0|Talleres")}));
 }
 
 } // namespace

@@ -2,12 +2,14 @@
 
 #include <quality/ConsultasCalidad.h>
 #include <quality/NoConformidades.h>
+#include <quality/ParametrosListadosCalidad.h>
 #include <quality/ReglasInspeccion.h>
 
 #include <genew/core/SentenciasBD.h>
 #include <genew/data/Mensajes.h>
 #include <genew/data/ReferenciasDocumento.h>
 #include <genew/db/QVNTable.h>
+#include <genew/forms/Lanzador.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <platform/base/Exception.h>
@@ -126,7 +128,21 @@ TfCALINCON::TfCALINCON(TComponent *AOwner, TDeclaracionMaestro Declaracion)
                                  "Resolver el Informe generando otro de No Conformidad de Inutilidad", x);
     pbGenerar2_Recuperable = boton("pbGenerar2_Recuperable", "NC Recuperable",
                                    "Resolver el Informe generando otro de No Conformidad de Recuperable", x + 114);
+    pbImprimir = boton("pbImprimir", "Imprimir", "Imprimir el documento actual", x + 228);
+    pbImprimir->SetOnClick([this](TComponent *Sender) { pbImprimirClick(Sender); });
     EditOrigenDropDown(nullptr);
+}
+
+void TfCALINCON::pbImprimirClick(TComponent *)
+{
+    if (Table1->IsEmpty())
+        return;
+    InformeNCDesde = InformeNCHasta = Table1->FieldByName(QStringLiteral("NumeroInforme"))->AsString();
+    FechaInformeNCDesde = FechaInformeNCHasta =
+        Table1->FieldByName(QStringLiteral("Fecha"))->AsDateTime().date().toString(QStringLiteral("dd/MM/yyyy"));
+    TForm *listado = nullptr;
+    LlamarPrograma(ClaseFormRegistrada(QStringLiteral("fCALILDNC")), listado, QStringLiteral("fCALILDNC"),
+                   QStringLiteral("Create"));
 }
 
 bool TfCALINCON::PuedeRevocarResueltos()

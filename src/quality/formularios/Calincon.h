@@ -18,13 +18,15 @@ class TfCALINCON : public TFormMaestro
 public:
     TfCALINCON(TComponent *AOwner, TDeclaracionMaestro Declaracion);
 
-    TSpeedButton *pbGenerar_Inutilidad = nullptr, *pbGenerar2_Recuperable = nullptr;
+    TSpeedButton *pbGenerar_Inutilidad = nullptr, *pbGenerar2_Recuperable = nullptr, *pbImprimir = nullptr;
 
     // The checks of one control's field (empty: the whole record), each
     // section on its own so that several warnings may follow one another.
     bool ValidacionDatosOK(const QString &Campo);
     void pbGenerarInforme(TComponent *Sender);
     void EditOrigenDropDown(TComponent *Sender);
+    // The non-conformity listing on the current report.
+    void pbImprimirClick(TComponent *Sender);
     // The user may revoke resolved reports.
     static bool PuedeRevocarResueltos();
 

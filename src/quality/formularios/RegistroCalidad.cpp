@@ -3,6 +3,7 @@
 #include "Calicinc.h"
 #include "Caligama.h"
 #include "Caliinsp.h"
+#include "Calildnc.h"
 #include "Calileti.h"
 #include "Calilins.h"
 #include "Calincon.h"
@@ -22,6 +23,7 @@ void RegistrarCalidad()
     RegistrarClaseForm(QStringLiteral("fCALILINS"), ClaseForm<TfCALILINS>());
     RegistrarClaseForm(QStringLiteral("fCALILETI"), ClaseForm<TfCALILETI>());
     RegistrarClaseForm(QStringLiteral("fCALICINC"), ClaseForm<TfCALICINC>());
+    RegistrarClaseForm(QStringLiteral("fCALILDNC"), ClaseForm<TfCALILDNC>());
 }
 
 } // namespace qvn
