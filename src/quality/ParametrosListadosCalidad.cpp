@@ -9,6 +9,7 @@ QString TipoEtiquetaInspeccion;
 QString EtiquetaInformeDesde, EtiquetaInformeHasta;
 QString EtiquetaDocumentoDesde, EtiquetaDocumentoHasta;
 QString InformeNCDesde, InformeNCHasta, FechaInformeNCDesde, FechaInformeNCHasta;
+QString LineasAlbaranCertificado, DocumentosCertificado, LotesCertificado;
 QString GamaControlDesde, GamaControlHasta;
 
 const QString &DocumentoHastaTodos()

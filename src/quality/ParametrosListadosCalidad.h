@@ -17,6 +17,9 @@ extern QString EtiquetaInformeDesde, EtiquetaInformeHasta;
 extern QString EtiquetaDocumentoDesde, EtiquetaDocumentoHasta;
 // Non-conformity reports.
 extern QString InformeNCDesde, InformeNCHasta, FechaInformeNCDesde, FechaInformeNCHasta;
+// Quality certificates (kept after the listing reads them): delivery-note
+// lines "note/line" joined by ","; document keys and batches, one a line, or "Todos".
+extern QString LineasAlbaranCertificado, DocumentosCertificado, LotesCertificado;
 // Control ranges.
 extern QString GamaControlDesde, GamaControlHasta;
 

@@ -4,10 +4,12 @@
 #include <support/ImprimirQString.h>
 #include <support/datos/ModuloFixture.h>
 
+#include <quality/CertificadosCalidad.h>
 #include <quality/ListadoInspecciones.h>
 #include <quality/ListadoNoConformidades.h>
 
 #include <genew/core/AperturaTablas.h>
+#include <genew/core/ConexionInicial.h>
 #include <platform/data/Field.h>
 
 using namespace qvn;
@@ -40,9 +42,6 @@ protected:
               "INSERT INTO LGCNTROL (Codigo, Linea, Especificacion, Instrumento) VALUES ('GC-01', 1, '9,5...10,5', "
               "'Calibre')"})
             Empresa(QString::fromLatin1(sentencia));
-        temporal = TablaTemporal(EstructuraCabeceraInspecciones());
-        ltemporal = TablaTemporal(EstructuraLineasInspecciones());
-        ASSERT_TRUE(temporal && ltemporal);
     }
     TQVNTable *TablaTemporal(const QString &Estructura)
     {
@@ -60,6 +59,10 @@ protected:
     // The header rows: report|document|account|customer|name|article|origin|line.
     QStringList Cabeceras(const TRangosInspeccion &Rangos)
     {
+        if (!temporal) {
+            temporal = TablaTemporal(EstructuraCabeceraInspecciones());
+            ltemporal = TablaTemporal(EstructuraLineasInspecciones());
+        }
         RellenarListadoInspecciones(*temporal, *ltemporal, Rangos, [](const QString &) { return 4.0; });
         QStringList filas;
         for (temporal->First(); !temporal->Eof(); temporal->Next()) {
@@ -113,6 +116,7 @@ TEST_F(ListadoInspeccionesTest, LasLineasLlevanLaCaracteristicaDeSuGama)
                            "DescripcionAmpliada, ValorMedio, Estado) VALUES (1, 4, 1, 'Diámetro', 'Exterior', '10,1', "
                            "'Aceptado'), (1, 7, 2, 'Aspecto', '', '', 'Pendiente')"));
     Cabeceras({});
+    ASSERT_TRUE(ltemporal);
     QStringList lineas;
     for (ltemporal->First(); !ltemporal->Eof(); ltemporal->Next()) {
         QStringList columnas;
@@ -198,6 +202,41 @@ TEST_F(ListadoInspeccionesTest, NoConformidadesDeUnRangoDeNumerosYFechas)
         filas << columnas.join(u'|');
     }
     EXPECT_EQ(filas, (QStringList{QStringLiteral("1|5/1|3||0|Aceros"), QStringLiteral("3||45||0|Talleres")}));
+}
+
+TEST_F(ListadoInspeccionesTest, CertificadosAgrupadosPorDocumento)
+{
+    auto *cabecera = TablaTemporal(EstructuraCabeceraCertificados());
+    auto *lineas = TablaTemporal(EstructuraLineasCertificados());
+    ASSERT_TRUE(cabecera && lineas);
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("LALBARAN")}));
+    Empresa(QStringLiteral("UPDATE LENTRADA SET NumeroLote = 'L-9' WHERE Linea = 2"));
+    Empresa(QStringLiteral("INSERT INTO LALBARAN (NumeroAlbaran, Linea, CodigoArticulo, NumeroLote, Cantidad) VALUES "
+                           "(100, 4, 'A-002', 'L-9', 3), (100, 5, 'A-001', 'L-9', 7), (100, 6, 'A-002', 'L-9', 2)"));
+    Empresa(QStringLiteral("INSERT INTO INSPECC (NumeroInforme, NumeroDocumento, CodigoGama, Cantidad) VALUES (1, "
+                           "'5/2', 'GC-01', 10), (2, '5/2', 'GC-01', 5), (3, '5/1', 'GC-01', 1)"));
+    Empresa(QStringLiteral("INSERT INTO LINSPECC (NumeroInforme, Linea, LineaGamaControl, ValorMinimo, ValorMaximo, "
+                           "ValorMedio) VALUES (1, 1, 1, '2.1', '3.0', '2,5'), (2, 1, 1, '1.9', '3.2', '2,6')"));
+    TSeleccionCertificados seleccion;
+    seleccion.Documentos = {QStringLiteral("5/2")};
+    seleccion.LineasAlbaran = QStringLiteral("100/4,100/5,100/6,");
+    ASSERT_EQ(RellenarCertificadosCalidad(*cabecera, *lineas, seleccion), 1);
+    cabecera->First();
+    QStringList valores;
+    for (const char *c : {"NumeroDocumento", "NumeroInforme", "Cantidad", "NumeroAlbaran", "LineaAlbaran",
+                          "CantidadAlbaran", "CodigoArticulo", "NumeroLote"})
+        valores << cabecera->FieldByName(QLatin1String(c))->AsString();
+    EXPECT_EQ(valores.join(u'|'), u"5/2|1,2|15|100|4|5|A-002|L-9");
+    lineas->First();
+    ASSERT_EQ(lineas->RecordCount(), 1);
+    EXPECT_EQ(lineas->FieldByName(QStringLiteral("ValorMinimo"))->AsString(), u"1.9");
+    EXPECT_EQ(lineas->FieldByName(QStringLiteral("ValorMaximo"))->AsString(), u"3.2");
+    EXPECT_EQ(lineas->FieldByName(QStringLiteral("ValorMedio"))->AsString(), u"2,5");
+    // Not grouped: one certificate a report; another batch: none of them.
+    seleccion.Agrupar = false;
+    EXPECT_EQ(RellenarCertificadosCalidad(*cabecera, *lineas, seleccion), 2);
+    seleccion.Lotes = {QStringLiteral("L-1")};
+    EXPECT_EQ(RellenarCertificadosCalidad(*cabecera, *lineas, seleccion), 0);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "Calicinc.h"
 #include "Caligama.h"
 #include "Caliinsp.h"
+#include "Calilcer.h"
 #include "Calildnc.h"
 #include "Calileti.h"
 #include "Calilins.h"
@@ -24,6 +25,7 @@ void RegistrarCalidad()
     RegistrarClaseForm(QStringLiteral("fCALILETI"), ClaseForm<TfCALILETI>());
     RegistrarClaseForm(QStringLiteral("fCALICINC"), ClaseForm<TfCALICINC>());
     RegistrarClaseForm(QStringLiteral("fCALILDNC"), ClaseForm<TfCALILDNC>());
+    RegistrarClaseForm(QStringLiteral("fCALILCER"), ClaseForm<TfCALILCER>());
 }
 
 } // namespace qvn

@@ -14,6 +14,7 @@
 #include <quality/formularios/Calicinc.h>
 #include <quality/formularios/Caligama.h>
 #include <quality/formularios/Caliinsp.h>
+#include <quality/formularios/Calilcer.h>
 #include <quality/formularios/Calilins.h>
 #include <quality/formularios/Calincon.h>
 #include <quality/formularios/RegistroCalidad.h>
@@ -180,6 +181,20 @@ TEST_F(FormsCalidad, LaEliminacionMultipleNoDejaLineasAUnaGamaPosterior)
     // A range made again under the deleted code starts without lines.
     Empresa(QStringLiteral("INSERT INTO GCNTROL (Codigo) VALUES ('G1')"));
     EXPECT_EQ(Gama(QStringLiteral("G1")), u"1/0/0");
+}
+
+TEST_F(FormsCalidad, LosCertificadosTomanLosDocumentosDelAlbaran)
+{
+    DocumentosCertificado = QStringLiteral("5/2\r\n5/1\r\n5/2");
+    LotesCertificado = QStringLiteral("L-9");
+    auto *certificados = AbrirForm<TfCALILCER>(QStringLiteral("fCALILCER"));
+    DocumentosCertificado.clear();
+    LotesCertificado.clear();
+    ASSERT_TRUE(certificados);
+    EXPECT_EQ(certificados->NumerosDocumento->Lines(), (QStringList{QStringLiteral("5/1"), QStringLiteral("5/2")}));
+    EXPECT_EQ(certificados->NumerosLote->Text(), u"L-9");
+    certificados->pbListarClick(nullptr);
+    EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("¡Debe definir el Formato del Impreso")});
 }
 
 TEST_F(FormsCalidad, DuplicarCopiaLasLineasNoElHistorico)
