@@ -5,6 +5,7 @@
 #include <support/datos/ModuloFixture.h>
 
 #include <quality/CertificadosCalidad.h>
+#include <quality/ListadoGamas.h>
 #include <quality/ListadoInspecciones.h>
 #include <quality/ListadoNoConformidades.h>
 
@@ -237,6 +238,39 @@ TEST_F(ListadoInspeccionesTest, CertificadosAgrupadosPorDocumento)
     EXPECT_EQ(RellenarCertificadosCalidad(*cabecera, *lineas, seleccion), 2);
     seleccion.Lotes = {QStringLiteral("L-1")};
     EXPECT_EQ(RellenarCertificadosCalidad(*cabecera, *lineas, seleccion), 0);
+}
+
+TEST_F(ListadoInspeccionesTest, GamasPorArticuloConSuHistorico)
+{
+    auto *cabecera = TablaTemporal(EstructuraCabeceraGamas());
+    auto *lineas = TablaTemporal(EstructuraLineasGamas());
+    ASSERT_TRUE(cabecera && lineas);
+    ASSERT_TRUE(
+        ExistenciaTablasOK({QStringLiteral("GCNTROL"), QStringLiteral("HGCNTROL"), QStringLiteral("ARTICULO")}));
+    Empresa(QStringLiteral("INSERT INTO GCNTROL (Codigo, Descripcion) VALUES ('GC-01', 'Dimensional')"));
+    Empresa(QStringLiteral("INSERT INTO LGCNTROL (Codigo, Linea, Descripcion) VALUES ('GC-01', 2, 'Aspecto')"));
+    Empresa(QStringLiteral("INSERT INTO HGCNTROL (Codigo, Linea, Nivel, Modificacion) VALUES ('GC-01', 1, 'A', "
+                           "'Alta'), ('GC-01', 2, 'B', 'Tolerancia')"));
+    Empresa(QStringLiteral("INSERT INTO ARTICULO (Codigo, CodigoGama) VALUES ('A-001', ?)"),
+            {QStringLiteral("GC-01\r\nGC-99\r\n")});
+    TSeleccionGamas seleccion;
+    seleccion.DesdeArticulo = seleccion.HastaArticulo = QStringLiteral("A-001");
+    seleccion.AgruparPorArticulo = false;
+    ASSERT_EQ(RellenarListadoGamas(*cabecera, *lineas, seleccion), 1);
+    cabecera->First();
+    const QString prefijo = QString(25, u' ') + QStringLiteral("A-001GC-01");
+    EXPECT_EQ(cabecera->FieldByName(QStringLiteral("Prefijo"))->AsString(), prefijo);
+    EXPECT_EQ(cabecera->FieldByName(QStringLiteral("DatosHistorico"))->AsString(), u"A: Alta\r\nB: Tolerancia\r\n");
+    lineas->First();
+    EXPECT_EQ(lineas->FieldByName(QStringLiteral("Prefijo"))->AsString(), prefijo);
+    EXPECT_EQ(lineas->RecordCount(), 2);
+    // By code, the lines keep their own numbers.
+    TSeleccionGamas porCodigo;
+    porCodigo.DesdeGama = porCodigo.HastaGama = QStringLiteral("GC-01");
+    ASSERT_EQ(RellenarListadoGamas(*cabecera, *lineas, porCodigo), 1);
+    lineas->Last();
+    EXPECT_EQ(lineas->FieldByName(QStringLiteral("Linea"))->AsInteger(), 2);
+    EXPECT_EQ(lineas->FieldByName(QStringLiteral("Prefijo"))->AsString(), u"GC-01");
 }
 
 } // namespace

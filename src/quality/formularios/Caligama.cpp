@@ -1,6 +1,7 @@
 #include "Caligama.h"
 
 #include <quality/GamasControl.h>
+#include <quality/ParametrosListadosCalidad.h>
 
 #include <genew/core/SentenciasBD.h>
 #include <genew/core/Transacciones.h>
@@ -8,6 +9,7 @@
 #include <genew/db/QVNDataSource.h>
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/forms/Lanzador.h>
 #include <genew/lists/Genevmem.h>
 #include <genew/maestros/EliminacionLinea.h>
 #include <genew/modulo/ModuloDatos.h>
@@ -131,9 +133,26 @@ TfCALIGAMA::TfCALIGAMA(TComponent *AOwner, TDeclaracionMaestro Declaracion)
                                        s.SetHint(QStringLiteral("Duplicar la gama actual en otra nueva"));
                                        s.SetOnClick([this](TComponent *Sender) { pbDuplicarClick(Sender); });
                                    });
+    pbImprimir =
+        Add<TSpeedButton>(PanelControl, QStringLiteral("pbImprimir"),
+                          TBounds{pbDuplicar->Left() + pbDuplicar->Width() + 4, 4, 80, 25}, [this](TSpeedButton &s) {
+                              s.SetCaption(QStringLiteral("Imprimir"));
+                              s.SetHint(QStringLiteral("Imprimir la gama actual"));
+                              s.SetOnClick([this](TComponent *Sender) { pbImprimirClick(Sender); });
+                          });
 }
 
 TfCALIGAMA::~TfCALIGAMA() = default;
+
+void TfCALIGAMA::pbImprimirClick(TComponent *)
+{
+    if (Table1->IsEmpty())
+        return;
+    GamaControlDesde = GamaControlHasta = Table1->FieldByName(QStringLiteral("Codigo"))->AsString();
+    TForm *listado = nullptr;
+    LlamarPrograma(ClaseFormRegistrada(QStringLiteral("fCALILGAM")), listado, QStringLiteral("fCALILGAM"),
+                   QStringLiteral("Create"));
+}
 
 void TfCALIGAMA::ComprobarEliminacion()
 {

@@ -28,6 +28,8 @@ public:
     void EliminarGamaClick(TComponent *Sender);
     void EliminacionMultipleGamasClick(TComponent *Sender);
     void pbDuplicarClick(TComponent *Sender);
+    // The control-range listing on the current range.
+    void pbImprimirClick(TComponent *Sender);
     void DBGrid1EditButtonClick(TComponent *Sender);
     void DBGrid1DrawColumnCell(TComponent *Sender, const QRect &Rect, int DataCol, TColumn *Column,
                                TGridDrawState State);

@@ -6,6 +6,7 @@
 #include "Calilcer.h"
 #include "Calildnc.h"
 #include "Calileti.h"
+#include "Calilgam.h"
 #include "Calilins.h"
 #include "Calincon.h"
 
@@ -26,6 +27,7 @@ void RegistrarCalidad()
     RegistrarClaseForm(QStringLiteral("fCALICINC"), ClaseForm<TfCALICINC>());
     RegistrarClaseForm(QStringLiteral("fCALILDNC"), ClaseForm<TfCALILDNC>());
     RegistrarClaseForm(QStringLiteral("fCALILCER"), ClaseForm<TfCALILCER>());
+    RegistrarClaseForm(QStringLiteral("fCALILGAM"), ClaseForm<TfCALILGAM>());
 }
 
 } // namespace qvn

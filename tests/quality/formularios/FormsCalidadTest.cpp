@@ -15,6 +15,7 @@
 #include <quality/formularios/Caligama.h>
 #include <quality/formularios/Caliinsp.h>
 #include <quality/formularios/Calilcer.h>
+#include <quality/formularios/Calilgam.h>
 #include <quality/formularios/Calilins.h>
 #include <quality/formularios/Calincon.h>
 #include <quality/formularios/RegistroCalidad.h>
@@ -29,6 +30,7 @@
 #include <platform/data/Field.h>
 #include <platform/os/Clock.h>
 #include <platform/report/PrintSystem.h>
+#include <platform/ui/Application.h>
 #include <platform/ui/StdCtrls.h>
 #include <warehouse/RegistroAlmacen.h>
 
@@ -195,6 +197,18 @@ TEST_F(FormsCalidad, LosCertificadosTomanLosDocumentosDelAlbaran)
     EXPECT_EQ(certificados->NumerosLote->Text(), u"L-9");
     certificados->pbListarClick(nullptr);
     EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("¡Debe definir el Formato del Impreso")});
+}
+
+TEST_F(FormsCalidad, ImprimirUnaGamaAbreSuListado)
+{
+    GamaGuardada(QStringLiteral("G1"), 1, 0);
+    auto *form = AbrirForm<TfCALIGAMA>(QStringLiteral("fCALIGAMA"));
+    ASSERT_TRUE(form && form->Table1->FindKey({QStringLiteral("G1")}));
+    form->pbImprimirClick(nullptr);
+    auto *listado = dynamic_cast<TfCALILGAM *>(Screen().FindForm(QStringLiteral("fCALILGAM")));
+    ASSERT_TRUE(listado);
+    EXPECT_EQ(listado->DesdeGama->Text() + u'-' + listado->HastaGama->Text(), u"G1-G1");
+    EXPECT_TRUE(GamaControlDesde.isEmpty());
 }
 
 TEST_F(FormsCalidad, DuplicarCopiaLasLineasNoElHistorico)
