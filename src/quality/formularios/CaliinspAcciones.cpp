@@ -64,13 +64,13 @@ void TfCALIINSP::CrearAcciones()
     int x = PanelNavegador->Left() + PanelNavegador->Width() + 40;
     const auto boton = [this, &x](const char *Nombre, const char *Caption, const char *Hint,
                                   void (TfCALIINSP::*Click)(TComponent *)) {
-        auto *b = Add<TSpeedButton>(PanelControl, QString::fromLatin1(Nombre), TBounds{x, 4, 90, 25},
+        auto *b = Add<TSpeedButton>(PanelControl, QString::fromLatin1(Nombre), TBounds{x, 4, 104, 25},
                                     [this, Caption, Hint, Click](TSpeedButton &s) {
                                         s.SetCaption(QString::fromUtf8(Caption));
                                         s.SetHint(QString::fromUtf8(Hint));
                                         s.SetOnClick([this, Click](TComponent *Sender) { (this->*Click)(Sender); });
                                     });
-        x += 94;
+        x += 108;
         return b;
     };
     pbGenerar_InformeInspeccionAuto =
