@@ -3,7 +3,10 @@
 #include <quality/ConsultasCalidad.h>
 #include <quality/FilasListadoCalidad.h>
 
+#include <genew/core/ServicioSQL.h>
+#include <genew/core/Transacciones.h>
 #include <genew/data/ReferenciasDocumento.h>
+#include <genew/db/QVNConexiones.h>
 #include <platform/data/DataSet.h>
 #include <platform/data/Field.h>
 
@@ -128,6 +131,9 @@ const QString &EstructuraLineasCertificados()
 int RellenarCertificadosCalidad(TDataSet &Temporal, TDataSet &LTemporal, const TSeleccionCertificados &Seleccion,
                                 const std::function<bool()> &Cancelado)
 {
+    // The print tables (temporary tables of the general database) are written
+    // as one unit of work, not a commit per row.
+    TTransaccion transaccion(ConexionServicio(ConexionDatabaseGeneral));
     VaciarTemporalCalidad(LTemporal);
     VaciarTemporalCalidad(Temporal);
     const bool todosDocumentos = Seleccion.Documentos.join(u'\n').contains(QStringLiteral("Todos"));
@@ -275,6 +281,7 @@ int RellenarCertificadosCalidad(TDataSet &Temporal, TDataSet &LTemporal, const T
             LTemporal.Post();
         }
     }
+    transaccion.Finalizar();
     return int(certificadosEnOrden.size());
 }
 

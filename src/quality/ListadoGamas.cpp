@@ -3,6 +3,9 @@
 #include <quality/ConsultasCalidad.h>
 #include <quality/FilasListadoCalidad.h>
 
+#include <genew/core/ServicioSQL.h>
+#include <genew/core/Transacciones.h>
+#include <genew/db/QVNConexiones.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/data/DataSet.h>
 #include <platform/data/Field.h>
@@ -185,6 +188,9 @@ const QString &EstructuraLineasGamas()
 
 int RellenarListadoGamas(TDataSet &Temporal, TDataSet &LTemporal, const TSeleccionGamas &Seleccion)
 {
+    // The print tables (temporary tables of the general database) are written
+    // as one unit of work, not a commit per row.
+    TTransaccion transaccion(ConexionServicio(ConexionDatabaseGeneral));
     VaciarTemporalCalidad(LTemporal);
     VaciarTemporalCalidad(Temporal);
     TRellenoGamas relleno(Temporal, LTemporal, Seleccion);
@@ -202,6 +208,7 @@ int RellenarListadoGamas(TDataSet &Temporal, TDataSet &LTemporal, const TSelecci
                     QString::compare(gama, Seleccion.HastaGama) <= 0)
                     relleno.Gama(gama, codigo, true, !Seleccion.AgruparPorArticulo, contador);
         }
+        transaccion.Finalizar();
         return relleno.Cabeceras;
     }
     if (!Seleccion.Operaciones.isEmpty()) {
@@ -214,6 +221,7 @@ int RellenarListadoGamas(TDataSet &Temporal, TDataSet &LTemporal, const TSelecci
                 relleno.Gama(gama, {}, false, true, contador);
             }
         }
+        transaccion.Finalizar();
         return relleno.Cabeceras;
     }
     for (const QVariantMap &gama :
@@ -222,6 +230,7 @@ int RellenarListadoGamas(TDataSet &Temporal, TDataSet &LTemporal, const TSelecci
         int contador = 1;
         relleno.Gama(gama.value(QStringLiteral("Codigo")).toString(), {}, false, true, contador);
     }
+    transaccion.Finalizar();
     return relleno.Cabeceras;
 }
 

@@ -4,8 +4,11 @@
 #include <quality/FilasListadoCalidad.h>
 #include <quality/ParametrosListadosCalidad.h>
 
+#include <genew/core/ServicioSQL.h>
+#include <genew/core/Transacciones.h>
 #include <genew/data/FuncionesValores.h>
 #include <genew/data/ReferenciasDocumento.h>
+#include <genew/db/QVNConexiones.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/data/DataSet.h>
 #include <platform/data/Field.h>
@@ -296,6 +299,9 @@ int RellenarListadoInspecciones(TDataSet &Temporal, TDataSet &LTemporal, const T
                                 const std::function<double(const QString &CodigoArticulo)> &Stock,
                                 const std::function<bool()> &Cancelado)
 {
+    // The print tables (temporary tables of the general database) are written
+    // as one unit of work, not a commit per row.
+    TTransaccion transaccion(ConexionServicio(ConexionDatabaseGeneral));
     VaciarTemporalCalidad(LTemporal);
     VaciarTemporalCalidad(Temporal);
     // By number, unless a document range narrows the reports; both bounds apply.
@@ -358,6 +364,7 @@ int RellenarListadoInspecciones(TDataSet &Temporal, TDataSet &LTemporal, const T
         }
         ++escritos;
     }
+    transaccion.Finalizar();
     return escritos;
 }
 
@@ -397,6 +404,9 @@ const QString &EstructuraEtiquetasInspeccion()
 int RellenarEtiquetasInspeccion(TDataSet &Temporal, const TRangosInspeccion &Rangos, const TOpcionesEtiquetas &Opciones,
                                 const std::function<bool()> &Cancelado)
 {
+    // The print tables (temporary tables of the general database) are written
+    // as one unit of work, not a commit per row.
+    TTransaccion transaccion(ConexionServicio(ConexionDatabaseGeneral));
     VaciarTemporalCalidad(Temporal);
     const QList<QVariantMap> informes = FilasCalidad(
         QStringLiteral("SELECT * FROM INSPECC WHERE NumeroInforme >= ? AND NumeroInforme <= ? AND NumeroDocumento >= "
@@ -468,6 +478,7 @@ int RellenarEtiquetasInspeccion(TDataSet &Temporal, const TRangosInspeccion &Ran
         Temporal.Post();
         ++escritas;
     }
+    transaccion.Finalizar();
     return escritas;
 }
 

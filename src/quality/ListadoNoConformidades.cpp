@@ -3,7 +3,10 @@
 #include <quality/ConsultasCalidad.h>
 #include <quality/FilasListadoCalidad.h>
 
+#include <genew/core/ServicioSQL.h>
+#include <genew/core/Transacciones.h>
 #include <genew/data/ReferenciasDocumento.h>
+#include <genew/db/QVNConexiones.h>
 #include <platform/data/DataSet.h>
 #include <platform/data/Field.h>
 
@@ -88,6 +91,9 @@ QString ObservacionesAdicionalesNC(const QString &TipoNC, const QString &Destino
 int RellenarListadoNoConformidades(TDataSet &Temporal, const TRangosNoConformidad &Rangos,
                                    const std::function<bool()> &Cancelado)
 {
+    // The print tables (temporary tables of the general database) are written
+    // as one unit of work, not a commit per row.
+    TTransaccion transaccion(ConexionServicio(ConexionDatabaseGeneral));
     VaciarTemporalCalidad(Temporal);
     const QList<QVariantMap> informes =
         FilasCalidad(QStringLiteral("SELECT * FROM NOCONFM WHERE NumeroInforme >= ? AND NumeroInforme <= ? AND Fecha "
@@ -191,6 +197,7 @@ int RellenarListadoNoConformidades(TDataSet &Temporal, const TRangosNoConformida
         Temporal.Post();
         ++escritos;
     }
+    transaccion.Finalizar();
     return escritos;
 }
 
