@@ -9,6 +9,7 @@
 #include <genew/data/FuncionesValores.h>
 #include <genew/data/ReferenciasDocumento.h>
 #include <genew/db/QVNConexiones.h>
+#include <genew/db/QVNTable.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/data/DataSet.h>
 #include <platform/data/Field.h>
@@ -218,6 +219,11 @@ void ResponsabilidadListadoCalidad(TDataSet &Temporal, const QString &Tabla, con
 
 void VaciarTemporalCalidad(TDataSet &Tabla)
 {
+    // A table of the database is emptied by one statement, not row by row.
+    if (auto *tabla = dynamic_cast<TQVNTable *>(&Tabla)) {
+        tabla->EmptyTable();
+        return;
+    }
     Tabla.First();
     while (!Tabla.IsEmpty())
         Tabla.Delete();
