@@ -44,6 +44,7 @@
 #include <platform/ui/Application.h>
 #include <platform/ui/Menus.h>
 #include <production/RegistroProduccion.h>
+#include <quality/formularios/RegistroCalidad.h>
 #include <quotations/RegistroOfertas.h>
 #include <sales/IrregularidadesComercial.h>
 #include <sales/RegistroVentas.h>
@@ -271,6 +272,7 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
     RegistrarModulosAlmacen();
     RegistrarFormsAlmacen();
     RegistrarModulosProduccion();
+    RegistrarCalidad();
     // The commercial corrections regenerate the articles they touched through the warehouse module.
     GanchosComercial().RegeneraMovimientos = [](const QList<TArticuloFecha> &Articulos, const QString &Opciones) {
         if (!MDAlmacen)

@@ -25,26 +25,16 @@ TfALMALDMO::TfALMALDMO(TComponent *AOwner)
 {
     SetCaption(QStringLiteral("Listado de Documento de Movimientos de Almacén"));
     SetClientSize(440, 250);
-    const auto etiqueta = [this](const char *Nombre, const char *Texto, TBounds Limites) {
-        Add<TLabel>(PanelParametros, QString::fromLatin1(Nombre), Limites,
-                    [Texto](TLabel &l) { l.SetCaption(QString::fromUtf8(Texto)); });
-    };
-    const auto edit = [this](const char *Nombre, TBounds Limites, int Longitud, const QString &Texto) {
-        return Add<TEdit>(PanelParametros, QString::fromLatin1(Nombre), Limites, [&](TEdit &e) {
-            e.SetMaxLength(Longitud);
-            e.SetText(Texto);
-        });
-    };
-    etiqueta("LabelDesde", "Desde", {140, 40, 140, 17});
-    etiqueta("LabelHasta", "Hasta", {290, 40, 140, 17});
-    etiqueta("LabelMovimiento", "Movimiento", {8, 62, 130, 17});
-    DesdeMovimiento = edit("DesdeMovimiento", {140, 58, 140, 23}, 9, QStringLiteral("0"));
-    HastaMovimiento = edit("HastaMovimiento", {290, 58, 140, 23}, 9, QStringLiteral("999999999"));
-    etiqueta("LabelArticulo", "Artículo", {8, 88, 130, 17});
-    DesdeArticulo = edit("DesdeArticulo", {140, 84, 140, 23}, 30, {});
-    HastaArticulo = edit("HastaArticulo", {290, 84, 140, 23}, 30, QString(30, u'z'));
-    etiqueta("LabelNumeroCopias", "Número Copias", {8, 114, 130, 17});
-    NumeroCopias = edit("NumeroCopias", {140, 110, 60, 23}, 9, QStringLiteral("1"));
+    EtiquetaParametro("LabelDesde", "Desde", {140, 40, 140, 17});
+    EtiquetaParametro("LabelHasta", "Hasta", {290, 40, 140, 17});
+    EtiquetaParametro("LabelMovimiento", "Movimiento", {8, 62, 130, 17});
+    DesdeMovimiento = EditParametro("DesdeMovimiento", {140, 58, 140, 23}, 9, QStringLiteral("0"));
+    HastaMovimiento = EditParametro("HastaMovimiento", {290, 58, 140, 23}, 9, QStringLiteral("999999999"));
+    EtiquetaParametro("LabelArticulo", "Artículo", {8, 88, 130, 17});
+    DesdeArticulo = EditParametro("DesdeArticulo", {140, 84, 140, 23}, 30, {});
+    HastaArticulo = EditParametro("HastaArticulo", {290, 84, 140, 23}, 30, QString(30, u'z'));
+    EtiquetaParametro("LabelNumeroCopias", "Número Copias", {8, 114, 130, 17});
+    NumeroCopias = EditParametro("NumeroCopias", {140, 110, 60, 23}, 9, QStringLiteral("1"));
     for (TEdit *numero : {DesdeMovimiento, HastaMovimiento, NumeroCopias})
         numero->setAlignment(Qt::AlignRight);
     ColocarVisualizacionPrevia(146);

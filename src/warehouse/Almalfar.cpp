@@ -25,13 +25,9 @@ TfALMALFAR::TfALMALFAR(TComponent *AOwner)
 {
     SetCaption(QStringLiteral("Listado de Fichas de Artículos"));
     SetClientSize(440, 200);
-    const auto etiqueta = [this](const char *Nombre, const char *Texto, TBounds Limites) {
-        Add<TLabel>(PanelParametros, QString::fromLatin1(Nombre), Limites,
-                    [Texto](TLabel &l) { l.SetCaption(QString::fromUtf8(Texto)); });
-    };
-    etiqueta("LabelDesde", "Desde", {140, 40, 140, 17});
-    etiqueta("LabelHasta", "Hasta", {290, 40, 140, 17});
-    etiqueta("LabelArticulo", "Artículo", {8, 62, 130, 17});
+    EtiquetaParametro("LabelDesde", "Desde", {140, 40, 140, 17});
+    EtiquetaParametro("LabelHasta", "Hasta", {290, 40, 140, 17});
+    EtiquetaParametro("LabelArticulo", "Artículo", {8, 62, 130, 17});
     const auto rango = [this](const char *Nombre, int x, const QString &Texto) {
         return Add<TEdit>(PanelParametros, QString::fromLatin1(Nombre), TBounds{x, 58, 140, 23}, [&](TEdit &e) {
             e.SetMaxLength(30);

@@ -39,6 +39,20 @@ TFormListadoAlmacen::TFormListadoAlmacen(TComponent *AOwner, const QString &Nomb
                                          });
 }
 
+void TFormListadoAlmacen::EtiquetaParametro(const char *Nombre, const char *Texto, TBounds Limites)
+{
+    Add<TLabel>(PanelParametros, QString::fromLatin1(Nombre), Limites,
+                [Texto](TLabel &l) { l.SetCaption(QString::fromUtf8(Texto)); });
+}
+
+TEdit *TFormListadoAlmacen::EditParametro(const char *Nombre, TBounds Limites, int Longitud, const QString &Texto)
+{
+    return Add<TEdit>(PanelParametros, QString::fromLatin1(Nombre), Limites, [&](TEdit &e) {
+        e.SetMaxLength(Longitud);
+        e.SetText(Texto);
+    });
+}
+
 void TFormListadoAlmacen::ColocarVisualizacionPrevia(int Y)
 {
     VisualizacionPrevia->SetBounds(8, Y, 200, 17);

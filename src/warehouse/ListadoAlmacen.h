@@ -14,6 +14,7 @@ namespace qvn {
 
 class TCajaFormatoImpreso;
 class TCheckBox;
+class TEdit;
 class TPanel;
 class TQVNTable;
 class TfGENELIMP;
@@ -36,12 +37,17 @@ public:
 protected:
     // The formats offered, the first chosen (after the standard opening of the form's tables).
     void CargarFormatos();
+    // The kind of the formats offered by the next CargarFormatos (a form that offers two kinds).
+    void SetTipoDocumento(const QString &Tipo) { tipoDocumento_ = Tipo; }
     // The code of the format chosen; without one, the warning and "".
     QString FormatoDefinido() const;
     // The print engine with the header table (and the lines one, when
     // EstructuraLineas is not empty) made; null when they could not be made.
     std::unique_ptr<TfGENELIMP> MotorImpresion(const QString &Formato, const QString &EstructuraCabecera,
                                                const QString &EstructuraLineas);
+    // A caption and an edit (at most Longitud characters, holding Texto) of the parameters panel.
+    void EtiquetaParametro(const char *Nombre, const char *Texto, TBounds Limites);
+    TEdit *EditParametro(const char *Nombre, TBounds Limites, int Longitud, const QString &Texto);
     // Row Y of the parameters panel holds "Visualización Previa".
     void ColocarVisualizacionPrevia(int Y);
 
