@@ -3,6 +3,7 @@
 #include "EDIFixture.h"
 
 #include <platform/os/Clock.h>
+#include <support/Programas.h>
 
 #include <QDir>
 
@@ -56,11 +57,8 @@ protected:
     QStringList Log() { return Filas(QStringLiteral("SELECT TipoDocumento, NumeroDocumento, Situacion FROM LOGEDI")); }
 
     const QString NombreLargo = QStringLiteral("Distribuciones Industriales del Norte SA");
-};
-
-TEST_F(RespuestaPedidoEDI, TheMessageWalksTheLinesWithArticleInTheirOrder)
-{
-    const QString plantilla = QStringLiteral(
+    // An interchange of one order response with a header, its lines and a footer.
+    const QString PlantillaCompleta = QStringLiteral(
         "[SISTEMA]\r\nno se emite\r\n[CABECERA]\r\n"
         "UNB+UNOA:3+{BuzonEmisor}+{BuzonReceptor}+{FechaMensaje;yymmdd}:{HoraMensaje;hhnn}+{NumeroRegistro}'\r\n"
         "UNH+{NumeroRegistro;%.6d}+ORDRSP:D:96A:UN'\r\nBGM+231+{SuPedido}+29'\r\nDTM+137:{FechaMensaje;yyyymmdd}:102'"
@@ -69,7 +67,11 @@ TEST_F(RespuestaPedidoEDI, TheMessageWalksTheLinesWithArticleInTheirOrder)
         "[LINEAS]\r\nLIN+{NumeroLinea}++{CodigoArticulo}:IN'\r\nQTY+21:{CantidadLinea;0.00}:{UnidadMedida}'\r\n"
         "PRI+AAA:{PrecioNetoLinea;0.00}'\r\n[PIE]\r\nUNS+S'\r\nCNT+2:{NumeroLineas}'\r\n"
         "UNT+{NumeroSegmentos}+{NumeroRegistro;%.6d}'\r\nUNZ+1+{NumeroRegistro}'");
-    ASSERT_EQ(Generar(884, plantilla), QString());
+};
+
+TEST_F(RespuestaPedidoEDI, TheMessageWalksTheLinesWithArticleInTheirOrder)
+{
+    ASSERT_EQ(Generar(884, PlantillaCompleta), QString());
     EXPECT_EQ(Leido(), QStringLiteral("UNB+UNOA:3+8400009+8400003+250305:0941+884'\r\n"
                                       "UNH+000884+ORDRSP:D:96A:UN'\r\nBGM+231+PO-884+29'\r\nDTM+137:20250305:102'\r\n"
                                       "NAD+SU+4711+%1+%2'\r\n"
@@ -78,6 +80,32 @@ TEST_F(RespuestaPedidoEDI, TheMessageWalksTheLinesWithArticleInTheirOrder)
                                       "UNS+S'\r\nCNT+2:2'\r\nUNT+13+000884'\r\nUNZ+1+884'\r\n")
                            .arg(NombreLargo, NombreLargo.left(35)));
     EXPECT_EQ(Log(), QStringList{"Respuesta Pedido|884|Generado"});
+}
+
+// An outside EDIFACT reader takes the file for one ORDRSP, and its UNT
+// counts the segments from UNH to UNT.
+TEST_F(RespuestaPedidoEDI, AnOutsideReaderReadsTheOrderResponse)
+{
+    ASSERT_EQ(Generar(884, PlantillaCompleta), QString());
+    const QString archivo = Carpeta() + QStringLiteral("/r.EDI");
+    EXPECT_EQ(CodigoYSalida(QStringLiteral("perl"),
+                            {QStringLiteral("-MBusiness::Edifact::Interchange"), QStringLiteral("-e"),
+                             QStringLiteral("$i = Business::Edifact::Interchange->new; $i->parse_file($ARGV[0]); "
+                                            "print join(' ', map { $_->type() } @{$i->messages()});"),
+                             archivo}),
+              std::make_pair(0, QStringLiteral("ORDRSP")));
+    QFile leido(archivo);
+    ASSERT_TRUE(leido.open(QIODevice::ReadOnly));
+    const QStringList segmentos = QString::fromLatin1(leido.readAll()).remove(QLatin1String("\r\n")).split(u'\'');
+    qsizetype unh = -1, unt = -1;
+    for (qsizetype i = 0; i < segmentos.size(); ++i) {
+        if (segmentos[i].startsWith(QLatin1String("UNH+")))
+            unh = i;
+        if (segmentos[i].startsWith(QLatin1String("UNT+")))
+            unt = i;
+    }
+    ASSERT_TRUE(unh >= 0 && unt > unh);
+    EXPECT_EQ(segmentos[unt].section(u'+', 1, 1).toLongLong(), unt - unh + 1);
 }
 
 TEST_F(RespuestaPedidoEDI, AnOrderWithoutArticleLinesGivesHeaderAndFooterOnly)
