@@ -1,5 +1,7 @@
 #include "MDOdette.h"
 
+#include "Odetcfgm.h"
+
 #include <genew/core/InstalacionInicial.h>
 #include <genew/data/ArchivosINI.h>
 #include <genew/data/Encriptacion.h>
@@ -37,6 +39,7 @@ void RegistrarModulosEDI()
 {
     RegistrarModuloDatos(QStringLiteral("TMDOdette"),
                          [](TComponent *AOwner) -> TComponent * { return new TMDOdette(AOwner); });
+    RegistrarMaestro<TfODETCFGM>(DeclaracionConfiguracionesEDI);
     GanchosAlbaran().EnviarDocumentoGaiaNet = &TMDOdette::EnviarDocumentoGaiaNet;
     TGanchosPlataforma &plataforma = GanchosPlataforma();
     plataforma.EnviarArchivoGaiaNet = [](const QString &Protocolo, const QString &PathArchivo, const QString &CIF,

@@ -16,6 +16,8 @@
 #include <platform/rtl/DateTime.h>
 #include <platform/rtl/Decimal.h>
 
+#include <QVariantMap>
+
 #include <functional>
 
 namespace qvn {
@@ -209,6 +211,24 @@ private:
     void LeerNexMart(TLecturaMensajesEDI &Lectura);
 
 public:
+    // Outbound messages from the templates of CFGEDI (PlantillaEDI.h). Each
+    // generator answers "" when the file is written and logged in LOGEDI,
+    // else an "Error: " text, and neither is done; it never asks.
+    // True, after a warning, when a file of that norm ("ORDRSP", "AVIEXP",
+    // "DESADV", "VDA 4913", "INVOIC") and document lies in its PARAODET
+    // folder: the name holds norm + "_" + number + "_".
+    bool FicheroEDIPreviamenteGenerado(const QString &NormaMensaje, int NumeroDocumento);
+    // The order response of one customer order, its lines ordered by Linea.
+    QString GenerarRespuestaPedidoEDI(int NumeroRegistro, const QString &PathArchivo, const QString &CodigoCfgEDI,
+                                      const QString &TipoMensaje, bool IncluirCRLF);
+    // A field of an order response: the order is PedidoEDI, Linea the
+    // current line (null outside the lines); an unknown name gives itself.
+    QString ValorCampoRespuestaPedidoEDI(const QString &NombreCampo, const QString &Plantilla, int NumeroLineas,
+                                         int NumeroSegmentos, const QVariantMap *Linea, const QVariantMap &Cliente);
+    // The order of the last order response (PEDIDO with its currency's
+    // AbreviaturaInternacional).
+    QVariantMap PedidoEDI;
+
     // The path of the save dialog once it closes (the proposed one when
     // cancelled); empty when the generation stopped before it.
     QString GenerarFacturae(int NumeroFactura, const QString &OficinaContable, const QString &OrganoGestor,

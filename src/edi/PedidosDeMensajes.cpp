@@ -2,6 +2,7 @@
 // left pending and are reduced by what was shipped after the note the
 // customer acknowledged; firm orders are appended to their order.
 #include "LecturaMensajesEDI.h"
+#include "PlantillaEDI.h"
 
 #include <genew/core/SentenciasBD.h>
 #include <genew/data/Mensajes.h>
@@ -24,16 +25,6 @@ const QString LineasPendientesEDI = QStringLiteral(
     "SELECT L.NumeroRegistro, L.Linea, L.Cantidad FROM LPEDIDO L JOIN PEDIDO P ON L.NumeroRegistro = "
     "P.NumeroRegistro WHERE L.CodigoArticulo = ? AND P.CodigoCliente = ? AND ISNULL(P.CodigoDireccionEnvio, '') = ? "
     "AND L.Estado = 'Pendiente' ORDER BY L.NumeroRegistro, L.Linea");
-
-Decimal DecimalEDI(const QVariant &Valor)
-{
-    return Decimal::FromVariant(Valor).value_or(Decimal(0));
-}
-
-TDateTime FechaEDI(const QVariant &Valor)
-{
-    return Valor.isNull() ? TDateTime() : TDateTime::FromQDateTime(Valor.toDateTime());
-}
 
 QString ModalidadIVAPedidoEDI(int NumeroRegistro)
 {

@@ -1,8 +1,11 @@
 #include "Formatting.h"
 
 #include "Decimal.h"
+#include "Exceptions.h"
 
 #include <QHash>
+
+#include <functional>
 
 #include <cmath>
 
@@ -507,6 +510,74 @@ void AppendFormatted(QString &out, const QString &format, TDateTime value, const
 }
 
 } // namespace
+
+namespace {
+
+[[noreturn]] void FormatIncompatible(const QString &format)
+{
+    throw EConvertError(QStringLiteral("Format '%1' invalid or incompatible with argument").arg(format));
+}
+
+// The one placeholder of a Format mask, its text from Rellenar (given the
+// type and the precision, -1 without one), padded here to the width.
+QString FormatPlaceholder(const QString &format, const std::function<QString(QChar, int)> &Rellenar)
+{
+    QString out;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        if (format[i] != u'%') {
+            out += format[i];
+            continue;
+        }
+        qsizetype j = i + 1;
+        if (j < format.size() && format[j] == u'%') {
+            out += u'%';
+            i = j;
+            continue;
+        }
+        const bool izquierda = j < format.size() && format[j] == u'-';
+        if (izquierda)
+            ++j;
+        int ancho = 0;
+        while (j < format.size() && format[j].isDigit())
+            ancho = ancho * 10 + format[j++].digitValue();
+        int precision = -1;
+        if (j < format.size() && format[j] == u'.') {
+            precision = 0;
+            ++j;
+            while (j < format.size() && format[j].isDigit())
+                precision = precision * 10 + format[j++].digitValue();
+        }
+        if (j >= format.size())
+            FormatIncompatible(format);
+        const QString texto = Rellenar(format[j].toLower(), precision);
+        out += izquierda ? texto.leftJustified(ancho) : texto.rightJustified(ancho);
+        i = j;
+    }
+    return out;
+}
+
+} // namespace
+
+QString Format(const QString &format, qint64 value)
+{
+    return FormatPlaceholder(format, [&](QChar tipo, int precision) {
+        if (tipo != u'd' && tipo != u'x')
+            FormatIncompatible(format);
+        QString digitos = QString::number(value < 0 ? -value : value, tipo == u'x' ? 16 : 10).toUpper();
+        if (precision > digitos.size())
+            digitos = digitos.rightJustified(precision, u'0');
+        return value < 0 ? u'-' + digitos : digitos;
+    });
+}
+
+QString Format(const QString &format, const QString &value)
+{
+    return FormatPlaceholder(format, [&](QChar tipo, int precision) {
+        if (tipo != u's')
+            FormatIncompatible(format);
+        return precision >= 0 ? value.left(precision) : value;
+    });
+}
 
 QString FormatDateTime(const QString &format, TDateTime value, const TFormatSettings &settings)
 {

@@ -30,6 +30,13 @@ QString FormatFloat(const QString &format, const Decimal &value, const TFormatSe
 // Files and printed formats keep FormatFloat's text.
 QString DisplayFloat(const QString &format, double value, const TFormatSettings &settings = FormatSettings());
 QString DisplayFloat(const QString &format, const Decimal &value, const TFormatSettings &settings = FormatSettings());
+// A mask with one placeholder "%" ["-"] [width] ["." precision] type, the
+// rest copied ("%%" is "%"): d and x (decimal, hexadecimal; the precision
+// pads with zeros) take a whole number, s (the precision cuts) a text; the
+// width pads with blanks, on the left unless "-". A placeholder of the other
+// kind, or an unknown one, raises EConvertError.
+QString Format(const QString &format, qint64 value);
+QString Format(const QString &format, const QString &value);
 // The shortest text of up to 15 significant digits (scientific outside 1E-5..1E15).
 QString FloatToStr(double value, const TFormatSettings &settings = FormatSettings());
 // The same text for an exact value's double; the usual figures (at most 4

@@ -1,4 +1,5 @@
 #include <platform/rtl/Decimal.h>
+#include <platform/rtl/Exceptions.h>
 #include <platform/rtl/Formatting.h>
 
 #include <gtest/gtest.h>
@@ -248,4 +249,29 @@ TEST(FormatDateTime, SeparatorsComeFromTheSettings)
     settings.TimeSeparator = QLatin1Char('.');
     const TDateTime value = EncodeDate(2026, 3, 5) + EncodeTime(7, 8, 9, 0);
     EXPECT_EQ(FormatDateTime("dd/mm/yyyy hh:nn", value, settings), "05-03-2026 07.08");
+}
+
+TEST(Format, OnePlaceholderPaddedCutOrPadded)
+{
+    EXPECT_EQ(Format(QStringLiteral("%d"), 42), QStringLiteral("42"));
+    EXPECT_EQ(Format(QStringLiteral("%6d"), 42), QStringLiteral("    42"));
+    EXPECT_EQ(Format(QStringLiteral("%-6d|"), 42), QStringLiteral("42    |"));
+    EXPECT_EQ(Format(QStringLiteral("%.6d"), 42), QStringLiteral("000042"));
+    EXPECT_EQ(Format(QStringLiteral("%.6d"), -42), QStringLiteral("-000042"));
+    EXPECT_EQ(Format(QStringLiteral("%x"), 255), QStringLiteral("FF"));
+    EXPECT_EQ(Format(QStringLiteral("N.%d %%"), 7), QStringLiteral("N.7 %"));
+    EXPECT_EQ(Format(QStringLiteral("%s"), QStringLiteral("Ñu")), QStringLiteral("Ñu"));
+    EXPECT_EQ(Format(QStringLiteral("%-5s|"), QStringLiteral("ab")), QStringLiteral("ab   |"));
+    EXPECT_EQ(Format(QStringLiteral("%5s"), QStringLiteral("ab")), QStringLiteral("   ab"));
+    EXPECT_EQ(Format(QStringLiteral("%5s"), QString()), QStringLiteral("     "));
+    EXPECT_EQ(Format(QStringLiteral("%.3s"), QStringLiteral("abcdef")), QStringLiteral("abc"));
+    EXPECT_EQ(Format(QStringLiteral("sin marcador"), QStringLiteral("x")), QStringLiteral("sin marcador"));
+}
+
+TEST(Format, APlaceholderOfTheOtherKindRaises)
+{
+    EXPECT_THROW(Format(QStringLiteral("%5d"), QStringLiteral("texto")), EConvertError);
+    EXPECT_THROW(Format(QStringLiteral("%s"), 5), EConvertError);
+    EXPECT_THROW(Format(QStringLiteral("%"), 5), EConvertError);
+    EXPECT_THROW(Format(QStringLiteral("%q"), 5), EConvertError);
 }

@@ -1,0 +1,25 @@
+// The master of the EDI translator configurations (fODETCFGM, table
+// CFGEDI): the message each one handles, its syntax and its template or
+// mapping (Instrucciones), which can be read from and written to a text file.
+#pragma once
+
+#include <genew/maestros/FormMaestro.h>
+
+namespace qvn {
+
+class TfODETCFGM : public TFormMaestro
+{
+public:
+    TfODETCFGM(TComponent *AOwner, TDeclaracionMaestro Declaracion);
+
+    TSpeedButton *pbImportar = nullptr, *pbExportar = nullptr;
+
+    // Only while a row is edited: the chosen file replaces Instrucciones.
+    void pbImportarClick(TComponent *Sender);
+    // The current row's Instrucciones written to the chosen file as they are.
+    void pbExportarClick(TComponent *Sender);
+};
+
+TDeclaracionMaestro DeclaracionConfiguracionesEDI();
+
+} // namespace qvn
