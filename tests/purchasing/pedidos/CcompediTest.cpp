@@ -1,0 +1,103 @@
+// The purchase order form on the started program: an order deleted with its
+// lines as one unit of work (also inside a caller's, and undone whole when a
+// line cannot go), the header's supplier and date copied to every line, and
+// the key's range.
+#include <support/negocio/ModulosComerciales.h>
+#include <support/ventanas/NegocioFixture.h>
+
+#include <genew/core/Transacciones.h>
+#include <genew/db/QVNTable.h>
+#include <genew/forms/Lanzador.h>
+#include <platform/data/Field.h>
+#include <platform/ui/DBCtrls.h>
+#include <purchasing/pedidos/Ccompedi.h>
+#include <purchasing/pedidos/RegistroPedidosCompra.h>
+
+using namespace qvn;
+using namespace qvn::test;
+
+namespace {
+
+class CcompediTest : public NegocioFixture
+{
+protected:
+    void AntesDeArrancar() override
+    {
+        RegistrarModulosComerciales();
+        RegistrarModulosYFormsCompras();
+    }
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(NegocioFixture::SetUp());
+        ASSERT_TRUE(
+            ExistenciaTablasOK({QStringLiteral("PEDIDOC"), QStringLiteral("LPEDIDOC"), QStringLiteral("PROVEEDR")}));
+        Empresa("INSERT INTO PROVEEDR (Codigo, Nombre) VALUES (1, 'Uno'), (2, 'Dos')");
+        for (int numero : {1, 2}) {
+            Empresa("INSERT INTO PEDIDOC (NumeroPedido, Fecha, CodigoProveedor, CodigoMoneda, Cambio, Estado) VALUES "
+                    "(?, '2025-03-03', 1, 1, 1, 'Pendiente')",
+                    {numero});
+            for (int linea : {1, 2, 3})
+                Empresa("INSERT INTO LPEDIDOC (NumeroPedido, Linea, Fecha, CodigoProveedor, CodigoArticulo, Cantidad, "
+                        "Estado) VALUES (?, ?, '2025-03-03', 1, 'A', 1, 'Pendiente')",
+                        {numero, linea});
+        }
+        TForm *abierto = nullptr;
+        LlamarPrograma(ClaseFormRegistrada(QStringLiteral("fCCOMPEDI")), abierto, QStringLiteral("fCCOMPEDI"),
+                       QStringLiteral("Create"));
+        form = dynamic_cast<TfCCOMPEDI *>(abierto);
+        ASSERT_NE(form, nullptr);
+        ASSERT_TRUE(form->Table1->FindKey({1}));
+        mensajes.Mostrados.clear();
+    }
+    QString Filas()
+    {
+        return EscalarEmpresa("SELECT CAST(COUNT(*) AS VARCHAR(9)) FROM PEDIDOC").toString() + u'/' +
+               EscalarEmpresa("SELECT CAST(COUNT(*) AS VARCHAR(9)) FROM LPEDIDOC").toString();
+    }
+
+    TfCCOMPEDI *form = nullptr;
+};
+
+TEST_F(CcompediTest, AnOrderGoesWithItsLinesOrNotAtAll)
+{
+    mensajes.Respuestas = {QStringLiteral("NO")};
+    form->EliminarDocumentoClick(nullptr);
+    EXPECT_EQ(Filas(), QStringLiteral("2/6"));
+
+    // The third line cannot go: every row stays.
+    Sqlite3(QStringLiteral("CREATE TRIGGER TERCERA BEFORE DELETE ON LPEDIDOC WHEN OLD.Linea = 3 BEGIN SELECT "
+                           "RAISE(ABORT, 'bloqueada'); END"));
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    form->EliminarDocumentoClick(nullptr);
+    EXPECT_EQ(Filas(), QStringLiteral("2/6"));
+    EXPECT_TRUE(mensajes.Textos(QStringLiteral("A"))
+                    .join(u'|')
+                    .contains(QStringLiteral("¡Se ha producido un error eliminando el registro: 1!")));
+    Sqlite3(QStringLiteral("DROP TRIGGER TERCERA"));
+
+    // Inside a caller's unit of work the lines go with the header, and with the caller's undo they stay.
+    ASSERT_TRUE(form->Table1->FindKey({1}));
+    {
+        TTransaccion llamador;
+        mensajes.Respuestas = {QStringLiteral("SI")};
+        form->EliminarDocumentoClick(nullptr);
+        EXPECT_EQ(Filas(), QStringLiteral("1/3"));
+        llamador.Deshacer();
+    }
+    EXPECT_EQ(Filas(), QStringLiteral("2/6"));
+}
+
+TEST_F(CcompediTest, HeaderSupplierAndDateGoToEveryLine)
+{
+    form->Table1->Edit();
+    form->Table1->FieldByName(QStringLiteral("CodigoProveedor"))->SetAsInteger(2);
+    form->Table1->FieldByName(QStringLiteral("Fecha"))->SetAsString(QStringLiteral("04/03/2025"));
+    form->GrabarDatos(form->Table1);
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM LPEDIDOC WHERE NumeroPedido = 1 AND CodigoProveedor = 2 AND "
+                             "date(Fecha) = '2025-03-04'")
+                  .toInt(),
+              3);
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM LPEDIDOC WHERE CodigoProveedor = 1").toInt(), 3);
+}
+
+} // namespace
