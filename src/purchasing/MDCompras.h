@@ -90,6 +90,23 @@ public:
     QDateTime FechaUltimaOperacion(int CodigoProveedor, const QString &NumeroFactura);
     void VerDetalleCantidadRecibida(int NumeroPedido, int Linea);
 
+    // ---- generated orders (MDComprasGeneracion.cpp) ----
+    // An order, or a line added to one, from "Name=Value" lines (CR LF
+    // between them): a new header numbered as the form numbers it unless
+    // NumeroPedido names an existing order, and a line when an article, a
+    // description or a quantity is given, priced from the supplier's terms.
+    // Header and line are one unit of work (joining the caller's): a line
+    // that cannot be written leaves no new header. NumeroPedido and
+    // LineaPedido answer what was written, 0 when nothing was; "Silencioso"
+    // in Opciones shows nothing.
+    void GeneraPedidoCompras(const QString &DatosPedido, int &NumeroPedido, int &LineaPedido,
+                             const QString &Opciones = {});
+    int GeneraPedidoCompras(const QString &DatosPedido);
+    // One order of the supplier with a line per article of DatosArticulo
+    // ("code|...|quantity" lines); its number, 0 when none was written.
+    int GeneraPedidoCompras(int CodigoProveedor, int CodigoSerie, const QString &NuestroPedido,
+                            const QString &DatosArticulo, const QString &Opciones);
+
     // ---- material requests (MDComprasSolicitudes.cpp) ----
     bool AsignaEstadoSolicitudMaterial(int NumeroSolicitud);
     // The request line "Cursada" and free of its purchase line; false once told.
