@@ -204,6 +204,10 @@ bool TReglasPedidoCompra::ValidacionLinea(const QString &CampoSeleccionado)
         return false;
     if ((todas || CampoSeleccionado == u"FechaEntrega") && !ValidacionFechaEntrega(todas))
         return false;
+    const QString destino = L("Destino")->AsString().trimmed();
+    if ((todas || CampoSeleccionado == u"Destino") && !destino.isEmpty() &&
+        (!ComprobarDestino(destino) || !ReglasDestino()))
+        return false;
     // A line without article nor quantity is a text: nothing to receive.
     if (todas && L("CodigoArticulo")->AsString().trimmed().isEmpty() && DecimalCompra(L("Cantidad")->Value()).IsZero())
         L("Estado")->SetAsString(EstadoTerminado);
@@ -232,15 +236,140 @@ bool TReglasPedidoCompra::ValidacionArticulo()
             MensajeAviso(QStringLiteral("¡Artículo No Homologado!"));
         return true;
     }
-    if (EsReferenciaOF(texto))
-        return OperacionOF(texto).has_value();
-    if (EsReferenciaUC(texto) || EsReferenciaUE(texto))
-        return true;
+    if (EsReferenciaOF(texto) || EsReferenciaUC(texto) || EsReferenciaUE(texto))
+        return ReferenciaArticulo(texto);
     if (!MDAlmacen || !MDAlmacen->AltaArticulo(texto))
         return false;
     L("Descripcion")->SetValue(bd::Valor(QStringLiteral("SELECT Descripcion FROM ARTICULO WHERE Codigo = ?"), {texto}));
     L("PorcentajeIVA")->SetValue(MDAlmacen->PorcentajeIVACompra(Proveedor(), texto, QString()).ToVariant());
     return true;
+}
+
+namespace {
+
+// Whether a row answers the statement; a table of a module not installed answers none.
+bool ExisteCompra(const QString &Sentencia, const QVariantList &Valores)
+{
+    return bd::Valor(Sentencia, Valores, bd::SiHayTabla()).isValid();
+}
+
+bool ExisteUnidad(const QString &Referencia, bool Comercial)
+{
+    return ExisteCompra(
+        QStringLiteral("SELECT TOP 1 NumeroOrden FROM ") +
+            (Comercial ? QStringLiteral("UDADCOM") : QStringLiteral("UDADEXT")) +
+            QStringLiteral(" WHERE NumeroOrden = ? AND Unidad = ?"),
+        {ParteReferenciaDocumento(QStringLiteral("OT"), Referencia).trimmed().toInt(),
+         ParteReferenciaDocumento(Comercial ? QStringLiteral("UC") : QStringLiteral("UE"), Referencia).trimmed()});
+}
+
+} // namespace
+
+void TReglasPedidoCompra::AvisoOrdenCerrada(const QString &Referencia)
+{
+    if (bd::Valor(QStringLiteral("SELECT Situacion FROM ORDEN WHERE Numero = ?"),
+                  {ParteReferenciaDocumento(QStringLiteral("OF"), Referencia).trimmed().toInt()}, bd::SiHayTabla())
+            .toString()
+            .trimmed() == u"Cerrada")
+        MensajeInformacion(QStringLiteral("¡La Orden de Fabricación está cerrada!"));
+}
+
+bool TReglasPedidoCompra::ReferenciaArticulo(const QString &Texto)
+{
+    if (EsReferenciaOF(Texto)) {
+        const auto operacion = OperacionOF(Texto);
+        if (!operacion)
+            return false;
+        AvisoOrdenCerrada(Texto);
+        const QVariantMap op = bd::Fila(QStringLiteral("SELECT TipoOperacion, TextoAviso FROM OORDEN WHERE NumeroOrden "
+                                                       "= ? AND NumeroSecuencia = ?"),
+                                        {operacion->first, operacion->second}, bd::SiHayTabla());
+        if (op.isEmpty()) {
+            MensajeAviso(QStringLiteral("¡No existe el Artículo ni la Orden de Fabricación!"));
+            return false;
+        }
+        if (op.value(QStringLiteral("TipoOperacion")).toString().trimmed() != u"Externa") {
+            MensajeAviso(QStringLiteral("¡La operación no es Externa!"));
+            return false;
+        }
+        MostrarAviso(QStringLiteral("Aviso por Defecto:"), op.value(QStringLiteral("TextoAviso")).toString());
+        return true;
+    }
+    const bool comercial = EsReferenciaUC(Texto);
+    if (!ExisteUnidad(Texto, comercial)) {
+        MensajeAviso(comercial ? QStringLiteral("¡No existe la Unidad Comercial!")
+                               : QStringLiteral("¡No existe la Unidad Externa!"));
+        return false;
+    }
+    return true;
+}
+
+bool TReglasPedidoCompra::ComprobarDestino(const QString &Destino)
+{
+    if (EsReferenciaPP(Destino)) {
+        const QVariant estado =
+            bd::Valor(QStringLiteral("SELECT Estado FROM LPEDIDOC WHERE NumeroPedido = ? AND Linea = ?"),
+                      {ParteReferenciaDocumento(QStringLiteral("PP"), Destino).trimmed().toInt(),
+                       ParteReferenciaDocumento(QStringLiteral("LPP"), Destino).trimmed().toInt()});
+        if (!estado.isValid()) {
+            MensajeAviso(QStringLiteral("¡No existe el Pedido Previsto!"));
+            return false;
+        }
+        if (estado.toString().trimmed() != EstadoPrevisto) {
+            MensajeAviso(QStringLiteral("¡El Pedido no es Previsto!"));
+            return false;
+        }
+    }
+    if (EsReferenciaOF(Destino)) {
+        const int orden = ParteReferenciaDocumento(QStringLiteral("OF"), Destino).trimmed().toInt();
+        if (!ExisteCompra(QStringLiteral("SELECT TOP 1 NumeroOrden FROM OORDEN WHERE NumeroOrden = ? AND "
+                                         "NumeroSecuencia = ?"),
+                          {orden, ParteReferenciaDocumento(QStringLiteral("SEC"), Destino).trimmed().toInt()}) &&
+            !ExisteCompra(QStringLiteral("SELECT TOP 1 Numero FROM ORDEN WHERE Numero = ?"), {orden})) {
+            MensajeAviso(QStringLiteral("¡No existe la Orden de Fabricación ni la Secuencia!"));
+            return false;
+        }
+    } else if (EsReferenciaOT(Destino)) {
+        if (!ExisteCompra(QStringLiteral("SELECT TOP 1 NumeroOrden FROM ORDENF WHERE NumeroOrden = ?"),
+                          {ParteReferenciaDocumento(QStringLiteral("OT"), Destino).trimmed().toInt()})) {
+            MensajeAviso(QStringLiteral("¡No existe la Orden de Trabajo!"));
+            return false;
+        }
+    } else if (EsReferenciaUC(Destino) || EsReferenciaUE(Destino)) {
+        const bool comercial = EsReferenciaUC(Destino);
+        if (!ExisteUnidad(Destino, comercial)) {
+            MensajeAviso(comercial ? QStringLiteral("¡No existe la Unidad Comercial!")
+                                   : QStringLiteral("¡No existe la Unidad Externa!"));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TReglasPedidoCompra::ReglasDestino()
+{
+    const QString destino = L("Destino")->AsString().trimmed();
+    const QString articulo = L("CodigoArticulo")->AsString().trimmed();
+    // A subcontracted operation's line (its article and destination the same "OF:" text) is exempt.
+    if (!((EsReferenciaOF(destino) && EsCodigoSinPrefijo(articulo)) || EsReferenciaOT(destino) ||
+          EsReferenciaUC(destino) || EsReferenciaUE(destino)))
+        return true;
+    if (EsReferenciaOF(destino))
+        AvisoOrdenCerrada(destino);
+    if (Lineas->State() != TDataSetState::dsInsert)
+        return true;
+    const QVariantMap otra = bd::Fila(QStringLiteral("SELECT TOP 1 NumeroPedido, Linea FROM LPEDIDOC WHERE "
+                                                     "CodigoArticulo = ? AND Destino = ?"),
+                                      {articulo, destino});
+    if (otra.isEmpty())
+        return true;
+    QString respuesta;
+    MensajeConfirmacion(QStringLiteral("¡Ya existe un pedido para este destino (") +
+                            otra.value(QStringLiteral("NumeroPedido")).toString() + u'/' +
+                            otra.value(QStringLiteral("Linea")).toString() +
+                            QStringLiteral(")!. ¿Desea continuar en cualquier caso?"),
+                        QStringLiteral("NO"), respuesta);
+    return respuesta == u"SI";
 }
 
 bool TReglasPedidoCompra::ValidacionFechaEntrega(bool Siempre)

@@ -57,6 +57,8 @@ public:
     bool ValidacionLinea(const QString &CampoSeleccionado) override;
     // The line's values for the field left (empty: only what follows from every change).
     bool AsignarValoresLinea(const QString &NombreCampo);
+    // The documents a destination names exist (a "PP:" line is "Previsto"); false once told why.
+    bool ComprobarDestino(const QString &Destino);
     // Before an edit of a "Terminado" line: true when the user goes on.
     bool ConfirmaLineaTerminada(const QString &Pregunta) const;
 
@@ -80,6 +82,13 @@ private:
     std::optional<std::pair<int, int>> OperacionOF(const QString &Referencia) const;
     bool ValidacionArticulo();
     bool ValidacionFechaEntrega(bool Siempre);
+    // An article text that names an operation or a work-order unit; false once told why.
+    bool ReferenciaArticulo(const QString &Texto);
+    // A closed production order's notice and, for a new line, the question about another line of the same
+    // article and destination; false when the user does not go on.
+    bool ReglasDestino();
+    // Whether the production order of the reference is closed, told when it is.
+    void AvisoOrdenCerrada(const QString &Referencia);
     void ValoresArticulo();
     void ValoresCantidad();
     void PrecioUnidadObra(const QString &Articulo);

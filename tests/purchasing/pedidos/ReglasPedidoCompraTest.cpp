@@ -41,6 +41,17 @@ protected:
         ComprasFixture::TearDown();
     }
 
+    // Production order 12 ("Cerrada" when asked) with its external operation 30 and internal 40.
+    void Produccion(const char *Situacion = "Lanzada")
+    {
+        Empresa("CREATE TABLE ORDEN (Numero INT, CodigoRuta VARCHAR(20), Situacion VARCHAR(20))");
+        Empresa("INSERT INTO ORDEN VALUES (12, '', ?)", {QString::fromLatin1(Situacion)});
+        Empresa("CREATE TABLE OORDEN (NumeroOrden INT, NumeroSecuencia INT, TipoOperacion VARCHAR(10), TextoAviso "
+                "TEXT, CodigoComponente VARCHAR(30), Cantidad FLOAT, NumeroOperacion INT, FactorConversionCompra "
+                "FLOAT)");
+        Empresa("INSERT INTO OORDEN VALUES (12, 30, 'Externa', '', 'A-001', 4, 10, 0), (12, 40, 'Interna', '', "
+                "'A-001', 4, 20, 0)");
+    }
     // Order 1 of supplier 1 dated 2025-03-03 (a Monday), its lines in range.
     void Abrir()
     {
@@ -174,6 +185,61 @@ TEST_F(ReglasPedidoCompraTest, LineChecks)
     EXPECT_EQ(Texto("SELECT Estado FROM LPEDIDOC WHERE NumeroPedido = 1"), QStringLiteral("Terminado"));
 }
 
+TEST_F(ReglasPedidoCompraTest, ReferencesAndDestinations)
+{
+    Produccion("Cerrada");
+    Abrir();
+    Linea(1, 1, "1", "10", "21", QStringLiteral("Pendiente"));
+    Linea(1, 2, "1", "10", "21", QStringLiteral("Previsto"));
+    lineas->Refresh();
+    NuevaLinea();
+    struct Caso
+    {
+        const char *Campo, *Valor;
+        bool Pasa;
+        const char *Mensaje;
+    } casos[] = {
+        {"CodigoArticulo", "OF:12/40", false,
+         "I:¡La Orden de Fabricación está cerrada!|A:¡La operación no es Externa!"},
+        {"CodigoArticulo", "OF:13/30", false, "A:¡No existe el Artículo ni la Orden de Fabricación!"},
+        {"CodigoArticulo", "UC:5/U9", false, "A:¡No existe la Unidad Comercial!"},
+        {"CodigoArticulo", "A-001", true, ""},
+        {"Destino", "PP:1/1", false, "A:¡El Pedido no es Previsto!"},
+        {"Destino", "PP:1/9", false, "A:¡No existe el Pedido Previsto!"},
+        {"Destino", "PP:1/2,OF:77/1", false, "A:¡No existe la Orden de Fabricación ni la Secuencia!"},
+        // An order without a sequence names the production order itself; a closed one is only told.
+        {"Destino", "PP:1/2,OF:12", true, "I:¡La Orden de Fabricación está cerrada!"},
+        {"Destino", "OT:4", false, "A:¡No existe la Orden de Trabajo!"},
+    };
+    for (const Caso &c : casos) {
+        mensajes.Mostrados.clear();
+        EXPECT_EQ(Escribir(c.Campo, QString::fromUtf8(c.Valor)), c.Pasa) << c.Valor;
+        EXPECT_EQ(mensajes.Lineas().join(u'|'), QString::fromUtf8(c.Mensaje)) << c.Valor;
+    }
+}
+
+TEST_F(ReglasPedidoCompraTest, SameArticleAndDestinationAskedOnInsertOnly)
+{
+    Empresa("CREATE TABLE ORDENF (NumeroOrden INT)");
+    Empresa("INSERT INTO ORDENF VALUES (4)");
+    Abrir();
+    Linea(1, 1, "1", "10");
+    Empresa("UPDATE LPEDIDOC SET Destino = 'OT:4'");
+    lineas->Refresh();
+    NuevaLinea();
+    ASSERT_TRUE(Escribir("CodigoArticulo", QStringLiteral("A-001")));
+    EXPECT_FALSE(Escribir("Destino", QStringLiteral("OT:4")));
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("C")),
+              QStringList{QStringLiteral("¡Ya existe un pedido para este destino (1/1)!. ¿Desea continuar en cualquier "
+                                         "caso?")});
+    lineas->Cancel();
+    ASSERT_TRUE(lineas->FindKey({1, 1}));
+    lineas->Edit();
+    mensajes.Mostrados.clear();
+    EXPECT_TRUE(Escribir("Destino", QStringLiteral("OT:4")));
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("C")), QStringList());
+}
+
 TEST_F(ReglasPedidoCompraTest, HeaderChecks)
 {
     Abrir();
@@ -263,6 +329,7 @@ protected:
 
 TEST_F(CicloLineaCompra, SubcontractedOperationStartPart)
 {
+    Produccion();
     Abrir();
     NuevaLinea();
     ASSERT_TRUE(Escribir("CodigoArticulo", QStringLiteral("OF:12/30")));
@@ -305,6 +372,7 @@ TEST_F(CicloLineaCompra, DeletedLineGivesOfferAndRequestLinesBack)
 // Production, quality and offers absent: no hook, no PARTE table, and no error.
 TEST_F(ReglasPedidoCompraTest, WithoutOtherModulesNothingHappens)
 {
+    Produccion();
     Abrir();
     NuevaLinea();
     ASSERT_TRUE(Escribir("CodigoArticulo", QStringLiteral("OF:12/30")));
