@@ -253,14 +253,20 @@ bool ExisteCompra(const QString &Sentencia, const QVariantList &Valores)
     return bd::Valor(Sentencia, Valores, bd::SiHayTabla()).isValid();
 }
 
-bool ExisteUnidad(const QString &Referencia, bool Comercial)
+// The work-order unit of the reference exists, or is told not to.
+bool UnidadComprobada(const QString &Referencia)
 {
-    return ExisteCompra(
-        QStringLiteral("SELECT TOP 1 NumeroOrden FROM ") +
-            (Comercial ? QStringLiteral("UDADCOM") : QStringLiteral("UDADEXT")) +
-            QStringLiteral(" WHERE NumeroOrden = ? AND Unidad = ?"),
-        {ParteReferenciaDocumento(QStringLiteral("OT"), Referencia).trimmed().toInt(),
-         ParteReferenciaDocumento(Comercial ? QStringLiteral("UC") : QStringLiteral("UE"), Referencia).trimmed()});
+    const bool comercial = EsReferenciaUC(Referencia);
+    if (ExisteCompra(
+            QStringLiteral("SELECT TOP 1 NumeroOrden FROM ") +
+                (comercial ? QStringLiteral("UDADCOM") : QStringLiteral("UDADEXT")) +
+                QStringLiteral(" WHERE NumeroOrden = ? AND Unidad = ?"),
+            {ParteReferenciaDocumento(QStringLiteral("OT"), Referencia).trimmed().toInt(),
+             ParteReferenciaDocumento(comercial ? QStringLiteral("UC") : QStringLiteral("UE"), Referencia).trimmed()}))
+        return true;
+    MensajeAviso(comercial ? QStringLiteral("¡No existe la Unidad Comercial!")
+                           : QStringLiteral("¡No existe la Unidad Externa!"));
+    return false;
 }
 
 } // namespace
@@ -295,13 +301,7 @@ bool TReglasPedidoCompra::ReferenciaArticulo(const QString &Texto)
         MostrarAviso(QStringLiteral("Aviso por Defecto:"), op.value(QStringLiteral("TextoAviso")).toString());
         return true;
     }
-    const bool comercial = EsReferenciaUC(Texto);
-    if (!ExisteUnidad(Texto, comercial)) {
-        MensajeAviso(comercial ? QStringLiteral("¡No existe la Unidad Comercial!")
-                               : QStringLiteral("¡No existe la Unidad Externa!"));
-        return false;
-    }
-    return true;
+    return UnidadComprobada(Texto);
 }
 
 bool TReglasPedidoCompra::ComprobarDestino(const QString &Destino)
@@ -335,13 +335,8 @@ bool TReglasPedidoCompra::ComprobarDestino(const QString &Destino)
             MensajeAviso(QStringLiteral("¡No existe la Orden de Trabajo!"));
             return false;
         }
-    } else if (EsReferenciaUC(Destino) || EsReferenciaUE(Destino)) {
-        const bool comercial = EsReferenciaUC(Destino);
-        if (!ExisteUnidad(Destino, comercial)) {
-            MensajeAviso(comercial ? QStringLiteral("¡No existe la Unidad Comercial!")
-                                   : QStringLiteral("¡No existe la Unidad Externa!"));
-            return false;
-        }
+    } else if ((EsReferenciaUC(Destino) || EsReferenciaUE(Destino)) && !UnidadComprobada(Destino)) {
+        return false;
     }
     return true;
 }
