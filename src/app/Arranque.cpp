@@ -43,6 +43,7 @@
 #include <platform/sql/SqlEngine.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/Menus.h>
+#include <purchasing/especificaciones/Ccomepra.h>
 #include <purchasing/pedidos/RegistroPedidosCompra.h>
 #include <quotations/RegistroOfertas.h>
 #include <sales/IrregularidadesComercial.h>
@@ -269,6 +270,7 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
     RegistrarModulosAlmacen();
     RegistrarFormsAlmacen();
     RegistrarModulosYFormsCompras();
+    RegistrarEspecificacionesProveedor();
     // The commercial corrections regenerate the articles they touched through the warehouse module.
     GanchosComercial().RegeneraMovimientos = [](const QList<TArticuloFecha> &Articulos, const QString &Opciones) {
         if (!MDAlmacen)

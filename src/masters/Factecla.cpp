@@ -1,5 +1,6 @@
 #include "Factecla.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesValores.h>
@@ -275,6 +276,49 @@ TfFACTECLA::~TfFACTECLA()
         fFACTECLA = nullptr;
 }
 
+bool TFormEspecificacion::ValidarSocioArticulo(TControl *Control, const QString &TablaSocio, const QString &AvisoSocio,
+                                               const QString &AvisoArticulo)
+{
+    if (SinComprobacion())
+        return true;
+    // Leaving an edit checks what it shows; a post, what the row holds.
+    const auto texto = [Control](TDBEdit *Edit, const TField *Campo) {
+        return (Control == Edit ? Edit->text() : Campo->AsString()).trimmed();
+    };
+    const TField *socio = Table1->FieldByName(Declaracion().CampoClaveP1);
+    if (Comprueba(Control, EditCodigoP1) && ModuloDatos &&
+        !ModuloDatos->ExisteRegistroSinTabla(TablaSocio, texto(EditCodigoP1, socio)))
+        return Rechazar(EditCodigoP1, AvisoSocio);
+    if (Comprueba(Control, EditCodigo)) {
+        // An alternative code, EAN or drawing number typed names the article by its own code.
+        TField *articulo = Table1->FieldByName(Declaracion().CampoClave);
+        QString codigo;
+        if (!MDAlmacen || !MDAlmacen->ExisteCodigoArticulo(texto(EditCodigo, articulo), codigo))
+            return Rechazar(EditCodigo, AvisoArticulo);
+        if (codigo != articulo->AsString() || codigo != EditCodigo->text())
+            articulo->SetAsString(codigo);
+    }
+    return ValidarCuenta(Control);
+}
+
+bool TFormEspecificacion::BuscarParteClave(TComponent *Sender, const QString &TablaSocio)
+{
+    const bool socio = Sender == EditCodigoP1;
+    if (!socio && Sender != EditCodigo)
+        return false;
+    if (Table1->State() == TDataSetState::dsBrowse) {
+        try {
+            Table1->Edit();
+        } catch (...) {
+            return true;
+        }
+    }
+    const QString clave = ClaveBuscada(socio ? TablaSocio : QStringLiteral("ARTICULO"));
+    if (!clave.isEmpty())
+        Table1->FieldByName(socio ? Declaracion().CampoClaveP1 : Declaracion().CampoClave)->SetAsString(clave);
+    return true;
+}
+
 void TFormEspecificacion::CrearComandos()
 {
     PopupMenu1 = Add<TPopupMenu>(QStringLiteral("PopupMenu1"));
@@ -321,26 +365,8 @@ void TFormEspecificacion::CrearComandos()
 // The checks in their order, each for its own edit or all of them.
 bool TfFACTECLA::ValidarEspecificacion(TControl *Control)
 {
-    if (SinComprobacion())
-        return true;
-    // Leaving an edit checks what it shows; a post, what the row holds.
-    const auto texto = [Control](TDBEdit *Edit, const TField *Campo) {
-        return (Control == Edit ? Edit->text() : Campo->AsString()).trimmed();
-    };
-    TField *cliente = Table1->FieldByName(QStringLiteral("CodigoCliente"));
-    if (Comprueba(Control, EditCodigoP1) && ModuloDatos &&
-        !ModuloDatos->ExisteRegistroSinTabla(QStringLiteral("CLIENTE"), texto(EditCodigoP1, cliente)))
-        return Rechazar(EditCodigoP1, QStringLiteral("No existe el Cliente"));
-    if (Comprueba(Control, EditCodigo)) {
-        // An alternative code, EAN or drawing number typed names the article by its own code.
-        TField *articulo = Table1->FieldByName(QStringLiteral("CodigoArticulo"));
-        QString codigo;
-        if (!MDAlmacen || !MDAlmacen->ExisteCodigoArticulo(texto(EditCodigo, articulo), codigo))
-            return Rechazar(EditCodigo, QStringLiteral("No existe el Articulo"));
-        if (codigo != articulo->AsString() || codigo != EditCodigo->text())
-            articulo->SetAsString(codigo);
-    }
-    return ValidarCuenta(Control);
+    return ValidarSocioArticulo(Control, QStringLiteral("CLIENTE"), QStringLiteral("No existe el Cliente"),
+                                QStringLiteral("No existe el Articulo"));
 }
 
 void TfFACTECLA::Table1CalcFields(TDataSet *DataSet)
@@ -363,9 +389,10 @@ void TfFACTECLA::Table1CalcFields(TDataSet *DataSet)
 
 void TfFACTECLA::BuscarDatosEdit(TComponent *Sender)
 {
-    const bool cliente = Sender == EditCodigoP1, articulo = Sender == EditCodigo;
+    if (BuscarParteClave(Sender, QStringLiteral("CLIENTE")))
+        return;
     TControl *edi = ControlCampo(QStringLiteral("ConfiguracionEDI"));
-    if (!cliente && !articulo && Sender != edi) {
+    if (Sender != edi || !ModuloDatos) {
         TFormMaestro::BuscarDatosEdit(Sender);
         return;
     }
@@ -376,29 +403,24 @@ void TfFACTECLA::BuscarDatosEdit(TComponent *Sender)
             return;
         }
     }
-    if (Sender == edi) {
-        if (!ModuloDatos)
-            return;
-        TField *campo = Table1->FieldByName(QStringLiteral("ConfiguracionEDI"));
-        const QString defecto = QStringLiteral("NumeroLote=Sin Simbolo");
-        const QString editado = ModuloDatos->EditarRegistroINI(
-            defecto, campo->AsString(), QStringLiteral("Instrucciones"), QStringLiteral("Campo;Valor"), defecto,
-            QStringLiteral("Accion=CancelacionEfectiva"));
-        if (!editado.startsWith(QLatin1String("Cancelada")))
-            campo->SetAsString(editado);
-        return;
-    }
-    const QString clave = ClaveBuscada(cliente ? QStringLiteral("CLIENTE") : QStringLiteral("ARTICULO"));
-    if (!clave.isEmpty())
-        Table1->FieldByName(cliente ? QStringLiteral("CodigoCliente") : QStringLiteral("CodigoArticulo"))
-            ->SetAsString(clave);
+    TField *campo = Table1->FieldByName(QStringLiteral("ConfiguracionEDI"));
+    const QString defecto = QStringLiteral("NumeroLote=Sin Simbolo");
+    const QString editado = ModuloDatos->EditarRegistroINI(defecto, campo->AsString(), QStringLiteral("Instrucciones"),
+                                                           QStringLiteral("Campo;Valor"), defecto,
+                                                           QStringLiteral("Accion=CancelacionEfectiva"));
+    if (!editado.startsWith(QLatin1String("Cancelada")))
+        campo->SetAsString(editado);
 }
 
 void TFormEspecificacion::ComprobarEliminacion()
 {
-    EspecificacionRango->First();
-    while (!EspecificacionRango->IsEmpty())
-        EspecificacionRango->Delete();
+    // By one statement on the stored bands, not the rows the band grid last read: after a deletion undone
+    // those may be gone from it while the file still holds them.
+    const QString p1 = Declaracion().CampoClaveP1, p2 = Declaracion().CampoClave;
+    bd::Ejecutar(QStringLiteral("DELETE FROM ") + EspecificacionRango->TableName() + QStringLiteral(" WHERE ") + p1 +
+                     QStringLiteral(" = ? AND ") + p2 + QStringLiteral(" = ?"),
+                 {Table1->FieldByName(p1)->Value(), Table1->FieldByName(p2)->Value()});
+    TModuloDatos::RefrescarTabla(EspecificacionRango);
 }
 
 void TFormEspecificacion::CancelarFiltros1Click(TComponent *)

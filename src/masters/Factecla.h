@@ -64,8 +64,8 @@ public:
 protected:
     void ComprobarRegistro() override;
     void ComprobarSalidaClave(TDBEdit *Edit) override;
-    // The bands go band by band, inside the deletion's unit of work: a band
-    // that cannot go keeps the row and every band.
+    // The bands go inside the deletion's unit of work: a band that cannot go,
+    // or a row that cannot, keeps the row and every band.
     void ComprobarEliminacion() override;
     // The check of the account's length (DigitosCuentas; 0: none).
     bool ValidarCuenta(TControl *Control);
@@ -77,6 +77,15 @@ protected:
     bool Rechazar(TControl *Control, const QString &Aviso);
     // The popup with the filter items and the five commands.
     void CrearComandos();
+    // A partner-article pair's checks: the partner (the key's first part)
+    // stored in TablaSocio, else AvisoSocio; the article by any of its codes,
+    // which names it by its own, else AvisoArticulo; then the account.
+    bool ValidarSocioArticulo(TControl *Control, const QString &TablaSocio, const QString &AvisoSocio,
+                              const QString &AvisoArticulo);
+    // The search of a key part (the partner in TablaSocio, the article): the
+    // row put in edit and the chosen key into the part's field. False when
+    // Sender is not a key part.
+    bool BuscarParteClave(TComponent *Sender, const QString &TablaSocio);
     const TTerminos Terminos;
 
 private:
