@@ -8,9 +8,11 @@
 #include <genew/forms/DibujoEstandar.h>
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <genew/modulo/SesionAplicacion.h>
 #include <orders/MDCommonComercial.h>
 #include <platform/base/Exception.h>
 #include <platform/data/Field.h>
+#include <platform/rtl/Formatting.h>
 #include <platform/ui/Canvas.h>
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/DBGrids.h>
@@ -103,6 +105,7 @@ TfCCOMPEDI::TfCCOMPEDI(TComponent *AOwner, TDeclaracionMaestro Declaracion)
     EditImpuestos = Total("Impuestos", "Impuestos", 442);
     EditTotalPedido = Total("TotalPedido", "Total Pedido", 658);
     reglas_ = CrearReglas<TReglasPedidoCompra>();
+    CrearStocks();
     Table1->SetOnNewRecord([this](TDataSet *DataSet) { Table1NewRecordPedidoC(DataSet); });
     Table1->SetBeforeEdit([this](TDataSet *DataSet) { Table1BeforeEditPedidoC(DataSet); });
     Table1->SetAfterPost([this](TDataSet *DataSet) { Table1AfterPostPedidoC(DataSet); });
@@ -135,6 +138,47 @@ void TfCCOMPEDI::CrearCabecera()
     });
     EditsNombreDireccion();
     EditCabecera("Pais", "País", 648, 96, 34, 130);
+}
+
+void TfCCOMPEDI::CrearStocks()
+{
+    TTabSheet *stocks = Pagina(QStringLiteral("PagStocks"));
+    hojaStocks_ = std::make_unique<THojaStocks>(*this, stocks);
+    int x = hojaStocks_->Siguiente();
+    for (auto [edit, nombre, titulo] :
+         {std::tuple{&EditCantidadRecibida, "CantidadRecibida", "Recibida"},
+          std::tuple{&EditReservadoFabricacion, "ReservadoFabricacion", "Res.Fabricación"}}) {
+        Add<TLabel>(stocks, QStringLiteral("Label") + QString::fromLatin1(nombre), TBounds{x, 8, 120, 16},
+                    [titulo](TLabel &l) { l.SetCaption(QString::fromUtf8(titulo)); });
+        *edit = Add<TEdit>(stocks, QStringLiteral("Edit") + QString::fromLatin1(nombre), TBounds{x, 26, 120, 23},
+                           [](TEdit &e) {
+                               e.SetReadOnly(true);
+                               e.setAlignment(Qt::AlignRight);
+                           });
+        x += 128;
+    }
+    Table2->SetAfterScroll([this](TDataSet *) { MostrarStocksArticulo(); });
+    PageControl1->SetOnChange([this](TComponent *) { MostrarStocksArticulo(); });
+}
+
+void TfCCOMPEDI::MostrarStocksArticulo()
+{
+    const bool visible = PageControl1->ActivePage() == Pagina(QStringLiteral("PagStocks")) && Table2->Active() &&
+                         !(Table2->IsEmpty() && !Editando(Table2));
+    const QString articulo = visible ? Table2->FieldByName(QStringLiteral("CodigoArticulo"))->AsString() : QString();
+    hojaStocks_->Mostrar(articulo);
+    if (articulo.isEmpty() || !MDAlmacen) {
+        EditCantidadRecibida->SetText(QString());
+        EditReservadoFabricacion->SetText(QString());
+        return;
+    }
+    EditCantidadRecibida->SetText(
+        DisplayFloat(SesionAplicacion.PlantillasNumericas[1],
+                     MDAlmacen->CantidadRecibidaPedido(CampoClave()->AsInteger(),
+                                                       Table2->FieldByName(QStringLiteral("Linea"))->AsInteger())) +
+        u' ');
+    EditReservadoFabricacion->SetText(
+        MDAlmacen->TextoCantidad(articulo, MDAlmacen->ReservadoFabricacion(articulo), QStringLiteral("Medida")));
 }
 
 bool TfCCOMPEDI::Series() const
@@ -319,10 +363,19 @@ void TfCCOMPEDI::Table2CalcFields(TDataSet *)
     TField *pendiente = Table2->FindField(QStringLiteral("PendienteRecibirLinea"));
     if (!pendiente || !MDAlmacen)
         return;
-    pendiente->SetValue(MDAlmacen
-                            ->CantidadPteRecibirPedido(Table2->FieldByName(QStringLiteral("NumeroPedido"))->AsInteger(),
-                                                       Table2->FieldByName(QStringLiteral("Linea"))->AsInteger())
-                            .ToVariant());
+    const QString estado = Table2->FieldByName(QStringLiteral("Estado"))->AsString().trimmed();
+    if (estado != EstadoPrevisto && estado != EstadoPendiente) {
+        pendiente->SetValue(Decimal().ToVariant());
+        return;
+    }
+    const QString articulo = Table2->FieldByName(QStringLiteral("CodigoArticulo"))->AsString();
+    Decimal cantidad =
+        MDAlmacen->CantidadPteRecibirPedido(Table2->FieldByName(QStringLiteral("NumeroPedido"))->AsInteger(),
+                                            Table2->FieldByName(QStringLiteral("Linea"))->AsInteger());
+    // In the unit of Cantidad2 where the article is bought in another.
+    if (MDAlmacen->TieneUnidadAlternativa(articulo, QStringLiteral("Compra")))
+        cantidad = MDAlmacen->ConvertirCantidad(cantidad, articulo, QStringLiteral("CompraAMedida"));
+    pendiente->SetValue(cantidad.ToVariant());
 }
 
 void TfCCOMPEDI::DBGrid1DrawColumnCell(TComponent *Sender, const QRect &Rect, int DataCol, TColumn *Column,
@@ -338,8 +391,15 @@ void TfCCOMPEDI::DBGrid1DrawColumnCell(TComponent *Sender, const QRect &Rect, in
     else if (estado == EstadoAnulado)
         color = QColor(0x80, 0x80, 0x80);
     else if (const TField *p = Table2->FindField(QStringLiteral("PendienteRecibirLinea"))) {
-        const Decimal pendiente = p->AsBCD();
-        if (!pendiente.IsZero() && pendiente != Table2->FieldByName(QStringLiteral("Cantidad"))->AsBCD())
+        // Against the quantity in the unit the pending one is in, both to cents.
+        const QString articulo = Table2->FieldByName(QStringLiteral("CodigoArticulo"))->AsString();
+        const bool alternativa = MDAlmacen && MDAlmacen->TieneUnidadAlternativa(articulo, QStringLiteral("Compra"));
+        const Decimal pendiente = p->AsBCD().Rescaled(2);
+        const Decimal pedida =
+            Table2->FieldByName(alternativa ? QStringLiteral("Cantidad2") : QStringLiteral("Cantidad"))
+                ->AsBCD()
+                .Rescaled(2);
+        if (!pendiente.IsZero() && pendiente != pedida)
             color = QColor(0x00, 0x00, 0xFF);
     }
     if (color.isValid())

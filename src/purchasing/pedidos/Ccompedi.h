@@ -10,9 +10,13 @@
 #include "ReglasPedidoCompra.h"
 
 #include <genew/maestros/FormDocumento.h>
+#include <warehouse/HojaStocks.h>
+
+#include <memory>
 
 namespace qvn {
 
+class TEdit;
 class TLabel;
 
 class TfCCOMPEDI : public TFormDocumento
@@ -50,6 +54,10 @@ public:
                                unsigned State) override;
     // The order's state and totals (cancelled lines left out) in the header and the footer.
     void MostrarTotales() override;
+    // The "Stocks" page for the line shown, while it is the page shown: the
+    // article's figures, what the line received and what production reserves.
+    void MostrarStocksArticulo();
+    TEdit *EditCantidadRecibida = nullptr, *EditReservadoFabricacion = nullptr;
 
 protected:
     void ComprobarRegistro() override;
@@ -57,7 +65,9 @@ protected:
 
 private:
     void CrearCabecera();
+    void CrearStocks();
     TReglasPedidoCompra *reglas_ = nullptr;
+    std::unique_ptr<THojaStocks> hojaStocks_;
     TDataSetState estadoLinea_ = TDataSetState::dsInactive;
     bool eliminandoCabecera_ = false;
 };

@@ -8,8 +8,10 @@
 #include <genew/core/Transacciones.h>
 #include <genew/db/QVNTable.h>
 #include <genew/forms/Lanzador.h>
+#include <genew/modulo/ModuloDatos.h>
 #include <platform/data/Field.h>
 #include <platform/ui/DBCtrls.h>
+#include <platform/ui/StdCtrls.h>
 #include <purchasing/pedidos/Ccompedi.h>
 #include <purchasing/pedidos/RegistroPedidosCompra.h>
 
@@ -98,6 +100,24 @@ TEST_F(CcompediTest, HeaderSupplierAndDateGoToEveryLine)
                   .toInt(),
               3);
     EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM LPEDIDOC WHERE CodigoProveedor = 1").toInt(), 3);
+}
+
+TEST_F(CcompediTest, PendingToReceiveAndTheStocksPage)
+{
+    Empresa("CREATE TABLE LENTRADA (NumeroRegistro INT, Linea INT, NumeroPedido INT, LineaPedido INT, Cantidad FLOAT)");
+    Empresa("INSERT INTO LENTRADA VALUES (1, 1, 1, 1, 0.4), (1, 2, 1, 3, 1)");
+    Empresa("UPDATE LPEDIDOC SET Estado = 'Terminado' WHERE NumeroPedido = 1 AND Linea = 3");
+    TModuloDatos::RefrescarTabla(form->Table2);
+    QStringList pendientes;
+    for (form->Table2->First(); !form->Table2->Eof(); form->Table2->Next())
+        pendientes
+            << form->Table2->FieldByName(QStringLiteral("PendienteRecibirLinea"))->AsBCD().Normalized().ToString();
+    // A finished line has nothing left to receive, whatever it received.
+    EXPECT_EQ(pendientes, (QStringList{QStringLiteral("0.6"), QStringLiteral("1"), QStringLiteral("0")}));
+    form->PageControl1->SetActivePage(form->Pagina(QStringLiteral("PagStocks")));
+    ASSERT_TRUE(form->Table2->FindKey({1, 1}));
+    form->MostrarStocksArticulo();
+    EXPECT_EQ(form->EditCantidadRecibida->text().trimmed(), QStringLiteral("0,4"));
 }
 
 } // namespace
