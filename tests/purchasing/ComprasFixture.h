@@ -4,6 +4,7 @@
 // tests that need them.
 #pragma once
 
+#include <support/SegundoPuesto.h>
 #include <support/datos/ModuloFixture.h>
 
 #include <genew/modulo/SesionAplicacion.h>
@@ -26,12 +27,16 @@ protected:
                               QStringLiteral("LPEDIDOC"), QStringLiteral("PARACCOM"), QStringLiteral("ARTICULO"),
                               QStringLiteral("SOLIMAT"), QStringLiteral("LSOLIMAT")}))
             << mensajes.Textos().join(u'|').toStdString();
-        Empresa("INSERT INTO PARAGENE (IdRegistro, DtosCascadaCompra, IVARgoFinanciacionCompra, TipoCambioInvertido, "
+        // A second workstation finds the rows the first one wrote.
+        if (!SegundoPuesto::EnSegundoPuesto()) {
+            Empresa(
+                "INSERT INTO PARAGENE (IdRegistro, DtosCascadaCompra, IVARgoFinanciacionCompra, TipoCambioInvertido, "
                 "CodigoMonedaBase, TipoIVAPortesCompra) VALUES (1, 'SI', 'NO', 'NO', 1, 1)");
-        Empresa("INSERT INTO MONEDA (Codigo, Descripcion, Cambio, Decimales) VALUES (1, 'EUR', 1, 2), "
-                "(2, 'USD', 2, 2)");
-        Empresa("INSERT INTO PROVEEDR (Codigo, Nombre, ModalidadIVA, CodigoMoneda, CodigoFPago, Origen) VALUES "
-                "(1, 'Proveedor Uno', 'Normal', 1, 1, 'Nacional')");
+            Empresa("INSERT INTO MONEDA (Codigo, Descripcion, Cambio, Decimales) VALUES (1, 'EUR', 1, 2), "
+                    "(2, 'USD', 2, 2)");
+            Empresa("INSERT INTO PROVEEDR (Codigo, Nombre, ModalidadIVA, CodigoMoneda, CodigoFPago, Origen) VALUES "
+                    "(1, 'Proveedor Uno', 'Normal', 1, 1, 'Nacional')");
+        }
         Modulo();
         SesionAplicacion.DecimalesMonedaBase = 2;
         RegistrarModulosAlmacen();
