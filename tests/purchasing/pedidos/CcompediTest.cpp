@@ -9,6 +9,7 @@
 #include <genew/db/QVNTable.h>
 #include <genew/forms/Lanzador.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <platform/base/Exception.h>
 #include <platform/data/Field.h>
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/StdCtrls.h>
@@ -32,7 +33,8 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(NegocioFixture::SetUp());
         ASSERT_TRUE(
-            ExistenciaTablasOK({QStringLiteral("PEDIDOC"), QStringLiteral("LPEDIDOC"), QStringLiteral("PROVEEDR")}));
+            ExistenciaTablasOK({QStringLiteral("PEDIDOC"), QStringLiteral("LPEDIDOC"), QStringLiteral("PROVEEDR"),
+                                QStringLiteral("PARACCOM"), QStringLiteral("SERIE")}));
         Empresa("INSERT INTO PROVEEDR (Codigo, Nombre) VALUES (1, 'Uno'), (2, 'Dos')");
         for (int numero : {1, 2}) {
             Empresa("INSERT INTO PEDIDOC (NumeroPedido, Fecha, CodigoProveedor, CodigoMoneda, Cambio, Estado) VALUES "
@@ -100,6 +102,35 @@ TEST_F(CcompediTest, HeaderSupplierAndDateGoToEveryLine)
                   .toInt(),
               3);
     EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM LPEDIDOC WHERE CodigoProveedor = 1").toInt(), 3);
+}
+
+TEST_F(CcompediTest, TheKeyOfANewOrder)
+{
+    const auto salir = [this](const QString &Texto) {
+        mensajes.Mostrados.clear();
+        form->EditCodigo->setText(Texto);
+        try {
+            form->CampoClaveDocumentoExit(form->EditCodigo);
+        } catch (const EAbort &) {
+            return mensajes.Textos().join(u'|') + QStringLiteral("|abort");
+        }
+        return mensajes.Textos().join(u'|');
+    };
+    form->AgregarDocumentoClick(nullptr);
+    EXPECT_EQ(form->EditCodigo->text(), QStringLiteral("3"));
+    EXPECT_EQ(salir(QStringLiteral("0")), QStringLiteral("¡ El valor debe estar entre 1 y 999999999 !|abort"));
+    // Left empty without series: the new order goes, without a word.
+    EXPECT_EQ(salir(QString()), QStringLiteral("|abort"));
+    EXPECT_EQ(form->Table1->State(), TDataSetState::dsBrowse);
+    // By series: an unknown one is told and the key waits; a known one gives its next number.
+    Empresa("INSERT INTO PARACCOM (IdRegistro, SeriesPedidosC) VALUES (1, 'SI')");
+    Empresa("INSERT INTO SERIE (Codigo, NumeroDigitos) VALUES (7, 4)");
+    form->AgregarDocumentoClick(nullptr);
+    EXPECT_EQ(form->LabelClave->Caption(), QStringLiteral("Serie"));
+    EXPECT_EQ(salir(QStringLiteral("9")), QStringLiteral("¡ No existe la Serie !|abort"));
+    EXPECT_EQ(salir(QStringLiteral("7")), QString());
+    EXPECT_EQ(form->EditCodigo->text(), QStringLiteral("7001"));
+    form->pbCancelarDocumentoClick(nullptr);
 }
 
 TEST_F(CcompediTest, PendingToReceiveAndTheStocksPage)
