@@ -122,17 +122,17 @@ void TfCCOMPEDI::CrearCabecera()
     TituloClave = TituloClaveNuevo = QStringLiteral("Nº Pedido");
     EditCodigo->SetBounds(92, 6, 90, 23);
     EditCabecera("Fecha", "Fecha", 196, 6, 44, 90);
-    EditCodigoProveedor = EditCabecera("CodigoProveedor", "Proveedor", 340, 6, 64, 70);
+    EditCodigoProveedor = EditCabecera("CodigoProveedor", "Proveedor", 336, 6, 76, 70);
     // The document window brings a header's defaults when its customer edit is left: here the supplier's.
     EditCodigoCliente = EditCodigoProveedor;
     EditCodigoProveedor->SetOnExit([this](TComponent *Sender) { EditCodigoClienteExit(Sender); });
-    EditCabecera("CodigoFPago", "F.Pago", 484, 6, 50, 40);
-    EditCabecera("TipoPedido", "Tipo", 584, 6, 36, 90);
+    EditCabecera("CodigoFPago", "F.Pago", 492, 6, 50, 40);
+    EditCabecera("TipoPedido", "Tipo", 596, 6, 36, 90);
     EditCabecera("Revision", "Revisión", 10, 36, 60, 60);
-    EditSuPedido = EditCabecera("NuestroPedido", "N.Pedido Confirmado", 140, 36, 130, 140);
-    EditCabecera("CodigoDireccionRecepcion", "Dir. Recepción", 420, 36, 100, 60);
-    Etiqueta(PanelCabecera, QStringLiteral("Estado"), TBounds{600, 39, 50, 17}, QStringLiteral("Estado"));
-    EditEstado = Add<TLabel>(PanelCabecera, QStringLiteral("EditEstado"), TBounds{652, 36, 120, 23}, [](TLabel &l) {
+    EditSuPedido = EditCabecera("NuestroPedido", "N.Pedido Confirmado", 140, 36, 150, 130);
+    EditCabecera("CodigoDireccionRecepcion", "Dir. Recepción", 432, 36, 100, 60);
+    Etiqueta(PanelCabecera, QStringLiteral("Estado"), TBounds{604, 39, 50, 17}, QStringLiteral("Estado"));
+    EditEstado = Add<TLabel>(PanelCabecera, QStringLiteral("EditEstado"), TBounds{656, 36, 120, 23}, [](TLabel &l) {
         l.setFrameStyle(QFrame::Panel | QFrame::Sunken);
         l.setMinimumSize(120, 23);
     });
