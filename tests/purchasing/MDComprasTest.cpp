@@ -217,6 +217,23 @@ TEST_F(RecepcionesCompras, DestinationsTakeTheHeadersWhereTheLineHasNone)
     EXPECT_EQ(compras->GetDestinosContables(QStringLiteral("PEDIDOC"), QStringLiteral("15")), QString());
 }
 
+TEST_F(RecepcionesCompras, PlannedOrdersInstructionsAndLastOperation)
+{
+    EXPECT_TRUE(compras->EsPedidoPrevistoComputable(0, 0));
+    Pedido(1);
+    Linea(1, 1, "1", "10", "21", QStringLiteral("Previsto"));
+    EXPECT_TRUE(compras->EsPedidoPrevistoComputable(1, 0));
+    Linea(1, 2, "1", "10", "21", QStringLiteral("Pendiente"));
+    EXPECT_FALSE(compras->EsPedidoPrevistoComputable(1, 0));
+    Empresa("UPDATE PROVEEDR SET Instrucciones = 'PedidosValorados=SI' + CHAR(13) + CHAR(10) + 'Otra=X'");
+    EXPECT_EQ(compras->GetValorInstruccionProveedor(1, QStringLiteral("PedidosValorados")), QStringLiteral("SI"));
+    EXPECT_EQ(compras->GetValorInstruccionProveedor(1, QStringLiteral("Nada")), QString());
+    Recibida(15, 1, 0, 0, "1", QStringLiteral("F'1"));
+    Recibida(16, 1, 0, 0, "1", QStringLiteral("F'1"));
+    EXPECT_EQ(compras->FechaUltimaOperacion(1, QStringLiteral("F'1")).date(), QDate(2026, 3, 2));
+    EXPECT_FALSE(compras->FechaUltimaOperacion(1, QStringLiteral("F-9")).isValid());
+}
+
 TEST_F(ComprasFixture, FreightRatesOfASupplier)
 {
     modulo->PorcentajeIVA[1] = Decimal(21);

@@ -369,6 +369,46 @@ TEST_F(CicloLineaCompra, DeletedLineGivesOfferAndRequestLinesBack)
     EXPECT_EQ(Texto("SELECT COUNT(*) FROM SOLIMAT WHERE EstadoGlobal = 'Cursada'"), QStringLiteral("2"));
 }
 
+TEST_F(ReglasPedidoCompraTest, ACustomerOrderLineWithoutSupplierTermsTakesItsQuotationsCost)
+{
+    Empresa("CREATE TABLE LPEDIDO (NumeroRegistro INT, Linea INT, NumeroOferta INT, LineaOferta INT)");
+    Empresa("CREATE TABLE LOFERTA (NumeroOferta INT, Linea INT, TipoPrecio VARCHAR(20), PrecioCosto FLOAT)");
+    Empresa("INSERT INTO LPEDIDO VALUES (30, 2, 8, 1), (30, 3, 8, 2)");
+    Empresa("INSERT INTO LOFERTA VALUES (8, 1, 'Coste', 7.5), (8, 2, 'Tarifa', 9)");
+    Abrir();
+    struct Caso
+    {
+        const char *Destino, *Precio;
+    } casos[] = {{"PC:30/2", "7,5|0"}, {"PC:30/3", "4|5"}};
+    for (const Caso &c : casos) {
+        NuevaLinea();
+        lineas->FieldByName(QStringLiteral("Destino"))->SetAsString(QString::fromLatin1(c.Destino));
+        lineas->FieldByName(QStringLiteral("Precio"))->SetAsString(QStringLiteral("4"));
+        lineas->FieldByName(QStringLiteral("Dto1"))->SetAsString(QStringLiteral("5"));
+        ASSERT_TRUE(Escribir("Cantidad", QStringLiteral("2")));
+        EXPECT_EQ(Valores("Precio,Dto1"), QString::fromLatin1(c.Precio)) << c.Destino;
+        lineas->Cancel();
+    }
+}
+
+TEST_F(ReglasPedidoCompraTest, AMultipleDeletionLeavesTheOrdersStateForTheEnd)
+{
+    Abrir();
+    Linea(1, 1, "1", "10", "21", QStringLiteral("Terminado"));
+    Linea(1, 2, "1", "10", "21", QStringLiteral("Pendiente"));
+    lineas->Refresh();
+    ASSERT_TRUE(lineas->FindKey({1, 2}));
+    reglas->EliminacionMultiple = true;
+    reglas->AntesDeEliminarLinea();
+    lineas->Delete();
+    reglas->DespuesDeEliminarLinea();
+    EXPECT_EQ(Texto("SELECT Estado FROM PEDIDOC WHERE NumeroPedido = 1"), QStringLiteral("Pendiente"));
+    reglas->EliminacionMultiple = false;
+    reglas->DespuesDeEliminarLinea();
+    EXPECT_EQ(Texto("SELECT Estado FROM PEDIDOC WHERE NumeroPedido = 1"), QStringLiteral("Terminado"));
+    EXPECT_EQ(mensajes.Textos(), QStringList());
+}
+
 // Production, quality and offers absent: no hook, no PARTE table, and no error.
 TEST_F(ReglasPedidoCompraTest, WithoutOtherModulesNothingHappens)
 {
