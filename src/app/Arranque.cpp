@@ -44,6 +44,8 @@
 #include <platform/ui/Application.h>
 #include <platform/ui/Menus.h>
 #include <production/RegistroProduccion.h>
+#include <purchasing/especificaciones/Ccomepra.h>
+#include <purchasing/pedidos/RegistroPedidosCompra.h>
 #include <quality/formularios/RegistroCalidad.h>
 #include <quotations/RegistroOfertas.h>
 #include <sales/IrregularidadesComercial.h>
@@ -273,6 +275,8 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
     RegistrarFormsAlmacen();
     RegistrarModulosProduccion();
     RegistrarCalidad();
+    RegistrarModulosYFormsCompras();
+    RegistrarEspecificacionesProveedor();
     // The commercial corrections regenerate the articles they touched through the warehouse module.
     GanchosComercial().RegeneraMovimientos = [](const QList<TArticuloFecha> &Articulos, const QString &Opciones) {
         if (!MDAlmacen)

@@ -6,8 +6,9 @@
 // title bar) as the last line and ends (scripts/run uses it under a virtual
 // display). A message box the start raises meanwhile is answered as Enter
 // would, its text written as a "message: " line. "--abrir WHAT" (with
-// --screenshot) first opens a window, a menu item's name or caption or keys
-// such as "Alt+F11", and the picture is of the window that opens; when it
+// --screenshot) first opens a window, a menu item's name or caption, a form
+// registered by its name or keys such as "Alt+F11", and the picture is of the
+// window that opens; when it
 // names none of them the run ends with code 3 and no picture.
 // "--modalidad MODE" stores the interface mode to start in as the user's
 // choice (the user's section of the INI file), as the personal
@@ -22,6 +23,7 @@
 #include <genew/core/ParametrosArranque.h>
 #include <genew/data/ArchivosINI.h>
 #include <genew/dialogs/Genemens.h>
+#include <genew/forms/Lanzador.h>
 #include <genew/menu/Pedimenu.h>
 #include <genew/modulo/DesbloqueoUsuario.h>
 #include <platform/os/Identity.h>
@@ -99,12 +101,18 @@ void ContestarMensajes(QObject *Contexto)
 }
 
 // Opens what --abrir names: a menu item of the main window by its name or its
-// caption, or keys; false, said on standard error, when it names none of them.
+// caption, a form registered by its name ("fCCOMPEDI", which no menu item
+// opens), or keys; false, said on standard error, when it names none of them.
 bool Abrir(qvn::TfPEDIMENU *Principal, const QString &Que)
 {
     if (qvn::TMenuItem *item = qvn::app::ItemMenuPrincipal(*Principal, Que); item && item->OnClick()) {
         item->OnClick()(item);
         return true;
+    }
+    if (const qvn::TFormClass clase = qvn::ClaseFormRegistrada(Que)) {
+        qvn::TForm *form = nullptr;
+        qvn::LlamarPrograma(clase, form, Que);
+        return form != nullptr;
     }
     const QKeySequence teclas = QKeySequence::fromString(Que, QKeySequence::PortableText);
     if (teclas.isEmpty() || teclas[0].key() == Qt::Key_unknown) {

@@ -1,5 +1,6 @@
 #include "Factecla.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesValores.h>
@@ -46,8 +47,9 @@ QString ClaveBuscada(const QString &Tabla)
 // ---- what both record masters share ------------------------------------------------
 
 TFormEspecificacion::TFormEspecificacion(TComponent *AOwner, TDeclaracionMaestro Declaracion,
-                                         const QString &TablaBandas, const QList<QPair<QString, QString>> &Columnas)
-    : TFormMaestro(AOwner, std::move(Declaracion))
+                                         const QString &TablaBandas, const QList<QPair<QString, QString>> &Columnas,
+                                         TTerminos Terminos)
+    : TFormMaestro(AOwner, std::move(Declaracion)), Terminos(std::move(Terminos))
 {
     EspecificacionRango = Add<TQVNTable>(QStringLiteral("EspecificacionRango"), [&](TQVNTable &t) {
         t.SetDatabaseName(AliasDatabase);
@@ -75,8 +77,8 @@ TFormEspecificacion::TFormEspecificacion(TComponent *AOwner, TDeclaracionMaestro
     Item(QStringLiteral("CancelarEdicion1"))->SetOnClick([this](TComponent *Sender) {
         pbCancelarEspecificacionClick(Sender);
     });
-    if (TControl *cuenta = ControlCampo(QStringLiteral("CuentaVentas")))
-        cuenta->SetOnExit([this](TComponent *Sender) { EditCuentaVentasExit(Sender); });
+    if (TControl *cuenta = ControlCampo(this->Terminos.CampoCuenta))
+        cuenta->SetOnExit([this](TComponent *Sender) { EditCuentaExit(Sender); });
     for (TControl *parte : {static_cast<TControl *>(EditCodigoP1), static_cast<TControl *>(EditCodigo)})
         if (parte)
             parte->SetHint(QStringLiteral("Haga doble click o pulse F2 para buscar"));
@@ -87,7 +89,7 @@ TFormEspecificacion::~TFormEspecificacion()
 {
     PageControl1->SetOnChange(nullptr);
     DBGridRango->SetOnExit(nullptr);
-    for (TControl *control : {static_cast<TControl *>(EditCodigoP1), ControlCampo(QStringLiteral("CuentaVentas"))})
+    for (TControl *control : {static_cast<TControl *>(EditCodigoP1), ControlCampo(Terminos.CampoCuenta)})
         if (control)
             control->SetOnExit(nullptr);
 }
@@ -120,22 +122,22 @@ bool TFormEspecificacion::Rechazar(TControl *Control, const QString &Aviso)
     return false;
 }
 
-bool TFormEspecificacion::ValidarCuentaVentas(TControl *Control)
+bool TFormEspecificacion::ValidarCuenta(TControl *Control)
 {
-    TControl *edit = ControlCampo(QStringLiteral("CuentaVentas"));
+    TControl *edit = ControlCampo(Terminos.CampoCuenta);
     if (!Comprueba(Control, edit))
         return true;
     auto *editCuenta = dynamic_cast<TDBEdit *>(edit);
     const QString cuenta =
-        (Control && editCuenta ? editCuenta->text() : Table1->FieldByName(QStringLiteral("CuentaVentas"))->AsString())
-            .trimmed();
+        (Control && editCuenta ? editCuenta->text() : Table1->FieldByName(Terminos.CampoCuenta)->AsString()).trimmed();
     const int digitos = ServiciosMaestro().DigitosCuentas ? ServiciosMaestro().DigitosCuentas() : 0;
     if (cuenta.isEmpty() || digitos == 0 || cuenta.size() == digitos)
         return true;
-    return Rechazar(edit, QStringLiteral("El número de dígitos de la Cuenta de Ventas es incorrecto"));
+    return Rechazar(edit, QStringLiteral("El número de dígitos de la Cuenta de ") + Terminos.Operacion +
+                              QStringLiteral("s es incorrecto"));
 }
 
-void TFormEspecificacion::EditCuentaVentasExit(TComponent *Sender)
+void TFormEspecificacion::EditCuentaExit(TComponent *Sender)
 {
     ValidarEspecificacion(dynamic_cast<TControl *>(Sender));
 }
@@ -243,7 +245,8 @@ TfFACTECLA::TfFACTECLA(TComponent *AOwner, TDeclaracionMaestro Declaracion)
                            {QStringLiteral("DtoLinea2"), QStringLiteral("%Dto 2")},
                            {QStringLiteral("DtoLinea3"), QStringLiteral("%Dto 3")},
                            {QStringLiteral("Comision"), QStringLiteral("Comisión")},
-                           {QStringLiteral("Observaciones"), QStringLiteral("Observaciones")}})
+                           {QStringLiteral("Observaciones"), QStringLiteral("Observaciones")}},
+                          TTerminos{})
 {
     fFACTECLA = this;
     Envase = static_cast<TQVNTable *>(FindComponent(QStringLiteral("TablaDescripcionEnvase")));
@@ -264,7 +267,7 @@ TfFACTECLA::TfFACTECLA(TComponent *AOwner, TDeclaracionMaestro Declaracion)
             if (TField *campo = EspecificacionRango->Fields(i); campo->DataType() == TFieldType::ftFloat)
                 campo->SetDisplayFormat(QString::fromUtf8(FormatoImporte));
     });
-    CrearPopup();
+    CrearComandos();
 }
 
 TfFACTECLA::~TfFACTECLA()
@@ -273,35 +276,81 @@ TfFACTECLA::~TfFACTECLA()
         fFACTECLA = nullptr;
 }
 
-void TfFACTECLA::CrearPopup()
+bool TFormEspecificacion::ValidarSocioArticulo(TControl *Control, const QString &TablaSocio, const QString &AvisoSocio,
+                                               const QString &AvisoArticulo)
+{
+    if (SinComprobacion())
+        return true;
+    // Leaving an edit checks what it shows; a post, what the row holds.
+    const auto texto = [Control](TDBEdit *Edit, const TField *Campo) {
+        return (Control == Edit ? Edit->text() : Campo->AsString()).trimmed();
+    };
+    const TField *socio = Table1->FieldByName(Declaracion().CampoClaveP1);
+    if (Comprueba(Control, EditCodigoP1) && ModuloDatos &&
+        !ModuloDatos->ExisteRegistroSinTabla(TablaSocio, texto(EditCodigoP1, socio)))
+        return Rechazar(EditCodigoP1, AvisoSocio);
+    if (Comprueba(Control, EditCodigo)) {
+        // An alternative code, EAN or drawing number typed names the article by its own code.
+        TField *articulo = Table1->FieldByName(Declaracion().CampoClave);
+        QString codigo;
+        if (!MDAlmacen || !MDAlmacen->ExisteCodigoArticulo(texto(EditCodigo, articulo), codigo))
+            return Rechazar(EditCodigo, AvisoArticulo);
+        if (codigo != articulo->AsString() || codigo != EditCodigo->text())
+            articulo->SetAsString(codigo);
+    }
+    return ValidarCuenta(Control);
+}
+
+bool TFormEspecificacion::BuscarParteClave(TComponent *Sender, const QString &TablaSocio)
+{
+    const bool socio = Sender == EditCodigoP1;
+    if (!socio && Sender != EditCodigo)
+        return false;
+    if (Table1->State() == TDataSetState::dsBrowse) {
+        try {
+            Table1->Edit();
+        } catch (...) {
+            return true;
+        }
+    }
+    const QString clave = ClaveBuscada(socio ? TablaSocio : QStringLiteral("ARTICULO"));
+    if (!clave.isEmpty())
+        Table1->FieldByName(socio ? Declaracion().CampoClaveP1 : Declaracion().CampoClave)->SetAsString(clave);
+    return true;
+}
+
+void TFormEspecificacion::CrearComandos()
 {
     PopupMenu1 = Add<TPopupMenu>(QStringLiteral("PopupMenu1"));
     int separadores = 0;
+    const QString precio = QStringLiteral(" del Precio de ") + Terminos.Operacion;
     const struct
     {
-        const char *nombre, *caption;
-        void (TfFACTECLA::*click)(TComponent *);
+        const char *nombre;
+        QString caption;
+        void (TFormEspecificacion::*click)(TComponent *);
     } items[] = {
-        {"FiltrarRegistros1", "&Filtrar Registros...", nullptr},
-        {"CancelarFiltros1", "&Cancelar Filtros", &TfFACTECLA::CancelarFiltros1Click},
-        {nullptr, nullptr, nullptr},
-        {"InicializarelValordelPrecio1", "I&nicializar el Valor del Precio de Venta",
-         &TfFACTECLA::InicializarelValordelPrecio1Click},
-        {"AsignarValoralPrecio1", "Asignar &Valor al Precio de Venta", &TfFACTECLA::AsignarValoralPrecio1Click},
-        {"IncrementoPorcentualdelPrecio1", "Incremento &Porcentual del Precio de Venta",
-         &TfFACTECLA::IncrementoPorcentualdelPrecio1Click},
-        {nullptr, nullptr, nullptr},
-        {"InicializarelvalordelosDescuentos1", "Inicializar el Valor de los &Descuentos",
-         &TfFACTECLA::InicializarelvalordelosDescuentos1Click},
-        {"AsignarValoralosDescuentos1", "Asignar Valor a los De&scuentos",
-         &TfFACTECLA::AsignarValoralosDescuentos1Click},
+        {"FiltrarRegistros1", QStringLiteral("&Filtrar Registros..."), nullptr},
+        {"CancelarFiltros1", QStringLiteral("&Cancelar Filtros"), &TFormEspecificacion::CancelarFiltros1Click},
+        {nullptr, {}, nullptr},
+        {"InicializarelValordelPrecio1", QStringLiteral("I&nicializar el Valor") + precio,
+         &TFormEspecificacion::InicializarelValordelPrecio1Click},
+        {"AsignarValoralPrecio1", QStringLiteral("Asignar &Valor al Precio de ") + Terminos.Operacion,
+         &TFormEspecificacion::AsignarValoralPrecio1Click},
+        {"IncrementoPorcentualdelPrecio1", QStringLiteral("Incremento &Porcentual") + precio,
+         &TFormEspecificacion::IncrementoPorcentualdelPrecio1Click},
+        {nullptr, {}, nullptr},
+        {"InicializarelvalordelosDescuentos1", QStringLiteral("Inicializar el Valor de los &Descuentos"),
+         &TFormEspecificacion::InicializarelvalordelosDescuentos1Click},
+        {"AsignarValoralosDescuentos1", QStringLiteral("Asignar Valor a los De&scuentos"),
+         &TFormEspecificacion::AsignarValoralosDescuentos1Click},
     };
     for (const auto &i : items) {
         // The menu's own items carry the menu's names; the popup's are named apart.
         const QString nombre = i.nombre ? QStringLiteral("Popup") + QString::fromUtf8(i.nombre)
                                         : QStringLiteral("NP") + QString::number(++separadores);
         auto *item = Add<TMenuItem>(nombre);
-        item->SetCaption(i.nombre ? QString::fromUtf8(i.caption) : QStringLiteral("-"));
+        item->SetCaption(i.nombre ? i.caption : QStringLiteral("-"));
         if (i.click)
             item->SetOnClick([this, click = i.click](TComponent *Sender) { (this->*click)(Sender); });
         else if (i.nombre)
@@ -316,26 +365,8 @@ void TfFACTECLA::CrearPopup()
 // The checks in their order, each for its own edit or all of them.
 bool TfFACTECLA::ValidarEspecificacion(TControl *Control)
 {
-    if (SinComprobacion())
-        return true;
-    // Leaving an edit checks what it shows; a post, what the row holds.
-    const auto texto = [Control](TDBEdit *Edit, const TField *Campo) {
-        return (Control == Edit ? Edit->text() : Campo->AsString()).trimmed();
-    };
-    TField *cliente = Table1->FieldByName(QStringLiteral("CodigoCliente"));
-    if (Comprueba(Control, EditCodigoP1) && ModuloDatos &&
-        !ModuloDatos->ExisteRegistroSinTabla(QStringLiteral("CLIENTE"), texto(EditCodigoP1, cliente)))
-        return Rechazar(EditCodigoP1, QStringLiteral("No existe el Cliente"));
-    if (Comprueba(Control, EditCodigo)) {
-        // An alternative code, EAN or drawing number typed names the article by its own code.
-        TField *articulo = Table1->FieldByName(QStringLiteral("CodigoArticulo"));
-        QString codigo;
-        if (!MDAlmacen || !MDAlmacen->ExisteCodigoArticulo(texto(EditCodigo, articulo), codigo))
-            return Rechazar(EditCodigo, QStringLiteral("No existe el Articulo"));
-        if (codigo != articulo->AsString() || codigo != EditCodigo->text())
-            articulo->SetAsString(codigo);
-    }
-    return ValidarCuentaVentas(Control);
+    return ValidarSocioArticulo(Control, QStringLiteral("CLIENTE"), QStringLiteral("No existe el Cliente"),
+                                QStringLiteral("No existe el Articulo"));
 }
 
 void TfFACTECLA::Table1CalcFields(TDataSet *DataSet)
@@ -358,9 +389,10 @@ void TfFACTECLA::Table1CalcFields(TDataSet *DataSet)
 
 void TfFACTECLA::BuscarDatosEdit(TComponent *Sender)
 {
-    const bool cliente = Sender == EditCodigoP1, articulo = Sender == EditCodigo;
+    if (BuscarParteClave(Sender, QStringLiteral("CLIENTE")))
+        return;
     TControl *edi = ControlCampo(QStringLiteral("ConfiguracionEDI"));
-    if (!cliente && !articulo && Sender != edi) {
+    if (Sender != edi || !ModuloDatos) {
         TFormMaestro::BuscarDatosEdit(Sender);
         return;
     }
@@ -371,34 +403,27 @@ void TfFACTECLA::BuscarDatosEdit(TComponent *Sender)
             return;
         }
     }
-    if (Sender == edi) {
-        if (!ModuloDatos)
-            return;
-        TField *campo = Table1->FieldByName(QStringLiteral("ConfiguracionEDI"));
-        const QString defecto = QStringLiteral("NumeroLote=Sin Simbolo");
-        const QString editado = ModuloDatos->EditarRegistroINI(
-            defecto, campo->AsString(), QStringLiteral("Instrucciones"), QStringLiteral("Campo;Valor"), defecto,
-            QStringLiteral("Accion=CancelacionEfectiva"));
-        if (!editado.startsWith(QLatin1String("Cancelada")))
-            campo->SetAsString(editado);
-        return;
-    }
-    const QString clave = ClaveBuscada(cliente ? QStringLiteral("CLIENTE") : QStringLiteral("ARTICULO"));
-    if (!clave.isEmpty())
-        Table1->FieldByName(cliente ? QStringLiteral("CodigoCliente") : QStringLiteral("CodigoArticulo"))
-            ->SetAsString(clave);
+    TField *campo = Table1->FieldByName(QStringLiteral("ConfiguracionEDI"));
+    const QString defecto = QStringLiteral("NumeroLote=Sin Simbolo");
+    const QString editado = ModuloDatos->EditarRegistroINI(defecto, campo->AsString(), QStringLiteral("Instrucciones"),
+                                                           QStringLiteral("Campo;Valor"), defecto,
+                                                           QStringLiteral("Accion=CancelacionEfectiva"));
+    if (!editado.startsWith(QLatin1String("Cancelada")))
+        campo->SetAsString(editado);
 }
 
-// The bands go band by band, inside the deletion's unit of work: a band that
-// cannot go keeps the row and every band.
-void TfFACTECLA::ComprobarEliminacion()
+void TFormEspecificacion::ComprobarEliminacion()
 {
-    EspecificacionRango->First();
-    while (!EspecificacionRango->IsEmpty())
-        EspecificacionRango->Delete();
+    // By one statement on the stored bands, not the rows the band grid last read: after a deletion undone
+    // those may be gone from it while the file still holds them.
+    const QString p1 = Declaracion().CampoClaveP1, p2 = Declaracion().CampoClave;
+    bd::Ejecutar(QStringLiteral("DELETE FROM ") + EspecificacionRango->TableName() + QStringLiteral(" WHERE ") + p1 +
+                     QStringLiteral(" = ? AND ") + p2 + QStringLiteral(" = ?"),
+                 {Table1->FieldByName(p1)->Value(), Table1->FieldByName(p2)->Value()});
+    TModuloDatos::RefrescarTabla(EspecificacionRango);
 }
 
-void TfFACTECLA::CancelarFiltros1Click(TComponent *)
+void TFormEspecificacion::CancelarFiltros1Click(TComponent *)
 {
     Table1->SetFilter(QString());
     TModuloDatos::RefrescarTabla(Table1);
@@ -422,7 +447,7 @@ std::optional<Decimal> PedirNumero(const QString &Texto, const QString &Inicial,
 
 } // namespace
 
-void TfFACTECLA::CambiarFilas(const QString &Titulo, const std::function<void()> &Cambio)
+void TFormEspecificacion::CambiarFilas(const QString &Titulo, const std::function<void()> &Cambio)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const QByteArray marca = Table1->GetBookmark();
@@ -443,8 +468,8 @@ void TfFACTECLA::CambiarFilas(const QString &Titulo, const std::function<void()>
     for (Table1->First(); !Table1->Eof(); Table1->Next()) {
         if (ModuloDatos)
             ModuloDatos->MensajeProgreso(QString(), Titulo,
-                                         Table1->FieldByName(QStringLiteral("CodigoCliente"))->AsString() + u';' +
-                                             Table1->FieldByName(QStringLiteral("CodigoArticulo"))->AsString());
+                                         Table1->FieldByName(Declaracion().CampoClaveP1)->AsString() + u';' +
+                                             Table1->FieldByName(Declaracion().CampoClave)->AsString());
         try {
             Table1->Edit();
             Cambio();
@@ -455,32 +480,37 @@ void TfFACTECLA::CambiarFilas(const QString &Titulo, const std::function<void()>
     }
 }
 
-void TfFACTECLA::InicializarelValordelPrecio1Click(TComponent *)
+QString TFormEspecificacion::PrecioEnTexto() const
 {
-    if (!Confirmado(QStringLiteral("¿ Está seguro de inicializar el valor del precio de venta?")))
-        return;
-    CambiarFilas(QStringLiteral("Inicializando el Precio de Venta"),
-                 [this] { Table1->FieldByName(QStringLiteral("PrecioVenta"))->SetAsBCD(Decimal()); });
+    return QStringLiteral("precio de ") + Terminos.Operacion.toLower();
 }
 
-void TfFACTECLA::AsignarValoralPrecio1Click(TComponent *)
+void TFormEspecificacion::InicializarelValordelPrecio1Click(TComponent *)
 {
-    if (!Confirmado(QStringLiteral("¿ Está seguro de asignar valor al precio de venta?")))
+    if (!Confirmado(QStringLiteral("¿ Está seguro de inicializar el valor del ") + PrecioEnTexto() + u'?'))
+        return;
+    CambiarFilas(QStringLiteral("Inicializando el Precio de ") + Terminos.Operacion,
+                 [this] { Table1->FieldByName(Terminos.CampoPrecio)->SetAsBCD(Decimal()); });
+}
+
+void TFormEspecificacion::AsignarValoralPrecio1Click(TComponent *)
+{
+    if (!Confirmado(QStringLiteral("¿ Está seguro de asignar valor al ") + PrecioEnTexto() + u'?'))
         return;
     const std::optional<Decimal> precio =
-        PedirNumero(QStringLiteral("Introduzca el valor del precio de venta"), QString(), QStringLiteral("Precio"));
+        PedirNumero(QStringLiteral("Introduzca el valor del ") + PrecioEnTexto(), QString(), QStringLiteral("Precio"));
     if (!precio)
         return;
-    CambiarFilas(QStringLiteral("Asignando valor al Precio de Venta"),
-                 [this, &precio] { Table1->FieldByName(QStringLiteral("PrecioVenta"))->SetAsBCD(*precio); });
+    CambiarFilas(QStringLiteral("Asignando valor al Precio de ") + Terminos.Operacion,
+                 [this, &precio] { Table1->FieldByName(Terminos.CampoPrecio)->SetAsBCD(*precio); });
 }
 
-void TfFACTECLA::IncrementoPorcentualdelPrecio1Click(TComponent *)
+void TFormEspecificacion::IncrementoPorcentualdelPrecio1Click(TComponent *)
 {
-    if (!Confirmado(QStringLiteral("¿ Está seguro de incrementar el valor del precio de venta?")))
+    if (!Confirmado(QStringLiteral("¿ Está seguro de incrementar el valor del ") + PrecioEnTexto() + u'?'))
         return;
     const std::optional<Decimal> porcentaje =
-        PedirNumero(QStringLiteral("Introduzca el porcentaje a incrementar el precio de venta"), QString(),
+        PedirNumero(QStringLiteral("Introduzca el porcentaje a incrementar el ") + PrecioEnTexto(), QString(),
                     QStringLiteral("Porcentaje"));
     if (!porcentaje)
         return;
@@ -490,13 +520,13 @@ void TfFACTECLA::IncrementoPorcentualdelPrecio1Click(TComponent *)
     if (!EsEnteroValido(decimales, QStringLiteral("Número de Decimales de Precisión")))
         return;
     const Decimal factor = Decimal(1) + porcentaje->Divided(Decimal(100), 10);
-    CambiarFilas(QStringLiteral("Incrementando el Precio de Venta"), [&] {
-        TField *precio = Table1->FieldByName(QStringLiteral("PrecioVenta"));
+    CambiarFilas(QStringLiteral("Incrementando el Precio de ") + Terminos.Operacion, [&] {
+        TField *precio = Table1->FieldByName(Terminos.CampoPrecio);
         precio->SetAsBCD(RedondearDecimales(decimales.toInt(), precio->AsBCD() * factor));
     });
 }
 
-void TfFACTECLA::InicializarelvalordelosDescuentos1Click(TComponent *)
+void TFormEspecificacion::InicializarelvalordelosDescuentos1Click(TComponent *)
 {
     if (!Confirmado(QStringLiteral("¿ Está seguro de inicializar el valor de los tres descuentos de linea?")))
         return;
@@ -506,7 +536,7 @@ void TfFACTECLA::InicializarelvalordelosDescuentos1Click(TComponent *)
     });
 }
 
-void TfFACTECLA::AsignarValoralosDescuentos1Click(TComponent *)
+void TFormEspecificacion::AsignarValoralosDescuentos1Click(TComponent *)
 {
     if (!Confirmado(QStringLiteral("¿ Está seguro de asignar valor a los tres descuentos de linea?")))
         return;

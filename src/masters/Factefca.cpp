@@ -48,7 +48,8 @@ TfFACTEFCA::TfFACTEFCA(TComponent *AOwner, TDeclaracionMaestro Declaracion)
                            {QStringLiteral("DtoLinea1"), QStringLiteral("%Dto 1")},
                            {QStringLiteral("DtoLinea2"), QStringLiteral("%Dto 2")},
                            {QStringLiteral("DtoLinea3"), QStringLiteral("%Dto 3")},
-                           {QStringLiteral("Comision"), QStringLiteral("Comisión")}})
+                           {QStringLiteral("Comision"), QStringLiteral("Comisión")}},
+                          TTerminos{})
 {
     if (ModuloDatos) {
         CategoriaCliente = ModuloDatos->CategoriaGrupoPorDefecto(QStringLiteral("Cliente"));
@@ -134,7 +135,7 @@ bool TfFACTEFCA::ValidarEspecificacion(TControl *Control)
         if (!ModuloDatos || !ModuloDatos->ExisteRegistroSinTabla(QStringLiteral("GRANALIS"), codigo))
             return Rechazar(p.edit, QString::fromUtf8(p.aviso));
     }
-    return ValidarCuentaVentas(Control);
+    return ValidarCuenta(Control);
 }
 
 void TfFACTEFCA::BuscarDatosEdit(TComponent *Sender)

@@ -8,12 +8,14 @@
 #include <genew/data/Encriptacion.h>
 #include <genew/data/ParametrosAplicacion.h>
 #include <genew/db/QVNConexiones.h>
+#include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/dialogs/Genemens.h>
 #include <genew/menu/Pedimenu.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <platform/base/ApplicationRegistry.h>
 #include <platform/ui/Application.h>
+#include <platform/ui/DBGrids.h>
 #include <platform/ui/Menus.h>
 #include <platform/ui/ModalScript.h>
 #include <sales/Factfac3.h>
@@ -198,6 +200,14 @@ void TCamino::Escribir(QWidget *Control, const QString &Texto)
         QApplication::sendEvent(Control, &pulsar);
         QApplication::sendEvent(Control, &soltar);
     }
+}
+
+int TCamino::ColumnaRejilla(TQVNDBGrid &Rejilla, const QString &Campo)
+{
+    for (int i = 0; i < Rejilla.Columns().Count(); ++i)
+        if (Rejilla.Columns().Items(i)->FieldName() == Campo)
+            return i;
+    return -1;
 }
 
 void TCamino::EscribirCelda(QAbstractItemView *Vista, const QString &Texto)

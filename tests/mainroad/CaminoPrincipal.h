@@ -31,6 +31,7 @@ class TComponent;
 class TForm;
 class TMenuItem;
 class TModalScript;
+class TQVNDBGrid;
 class TfPEDIMENU;
 } // namespace qvn
 
@@ -70,6 +71,8 @@ public:
     static void Escribir(QWidget *Control, const QString &Texto);
     // Types into the grid's current cell and leaves it with Tab.
     static void EscribirCelda(QAbstractItemView *Vista, const QString &Texto);
+    // The grid's column of a field; -1 when it shows none.
+    static int ColumnaRejilla(TQVNDBGrid &Rejilla, const QString &Campo);
 
     // The answers to the next confirmations, in order ("SI" or "NO").
     void Responder(const QStringList &Respuestas);

@@ -32,9 +32,9 @@ protected:
                 "('O''NEIL', '', '', '', '', '', 0, '', 0, '')");
         Empresa("INSERT INTO CLIENTE (Codigo, Nombre) VALUES (1, 'Uno'), (2, 'Dos')");
         Empresa("INSERT INTO CLIEARTI (CodigoCliente, CodigoArticulo, CodigoAlternativo) VALUES (1, 'B-2', 'C-77')");
-        Empresa("CREATE TABLE PROVARTI (CodigoProveedor INT, CodigoArticulo VARCHAR(30), CodigoAlternativo "
-                "VARCHAR(30))");
-        Empresa("INSERT INTO PROVARTI VALUES (4, 'O''NEIL', 'P-1')");
+        ASSERT_TRUE(EmpresaConTablas({QStringLiteral("PROVARTI")}));
+        Empresa("INSERT INTO PROVARTI (CodigoProveedor, CodigoArticulo, CodigoAlternativo) VALUES (4, 'O''NEIL', "
+                "'P-1')");
         Empresa("CREATE TABLE OORDEN (NumeroOrden INT, NumeroSecuencia INT, FactorConversionCompra FLOAT)");
         Empresa("INSERT INTO OORDEN VALUES (120, 30, 2.5), (120, 40, 0), (120, 50, NULL)");
     }
@@ -93,7 +93,8 @@ TEST_F(CodigosUnidadesTest, ACodeOnSeveralTermsRowsGivesTheLowestOfTheirArticles
     Empresa("INSERT INTO CLIEARTI (CodigoCliente, CodigoArticulo, CodigoAlternativo) VALUES "
             "(2, 'B-1', NULL), (2, 'a-2', 'B-1'), (2, 'D-4', 'Q'), (2, 'c-5', 'Q'), (2, 'B-8', 'R'), "
             "(2, '\u00c1-7', 'R'), (2, 'G-1', NULL), (2, 'H-1', 'G-1'), (2, 'K-1', NULL), (3, '0-1', 'Q')");
-    Empresa("INSERT INTO PROVARTI VALUES (4, 'M-1', 'p-1'), (5, 'A-0', 'P-1'), (4, 'N-1', NULL)");
+    Empresa("INSERT INTO PROVARTI (CodigoProveedor, CodigoArticulo, CodigoAlternativo) VALUES (4, 'M-1', 'p-1'), "
+            "(5, 'A-0', 'P-1'), (4, 'N-1', NULL)");
     const struct
     {
         int socio; // 1-3 a customer, 4-5 a supplier

@@ -40,14 +40,11 @@ protected:
                 "('K', 'Componente', 'Del plano', 0, 0, 0, '', 0, 0)");
         Empresa("INSERT INTO DESARTIC (CodigoArticulo, Idioma, Descripcion, DescripcionAmpliada) VALUES ('A', 'EN', "
                 "'Screw', 'Steel')");
-        Empresa("CREATE TABLE PROVARTI (CodigoProveedor INTEGER, CodigoArticulo VARCHAR(30), PrecioCompra FLOAT, "
-                "DtoLinea1 FLOAT, DtoLinea2 FLOAT, DtoLinea3 FLOAT, DescripcionAmpliada TEXT, CodigoAlternativo "
-                "VARCHAR(30), UnidadAlternativaCompra VARCHAR(5))");
-        Empresa("CREATE TABLE PROVARTR (CodigoProveedor INTEGER, CodigoArticulo VARCHAR(30), Linea INTEGER, "
-                "DesdeFecha DATETIME, HastaFecha DATETIME, DesdeCantidad FLOAT, HastaCantidad FLOAT, PrecioCompra "
-                "FLOAT, DtoLinea1 FLOAT, DtoLinea2 FLOAT, DtoLinea3 FLOAT)");
-        Empresa("INSERT INTO PROVARTI VALUES (1, 'P', 0, 5, 0, 0, '+Cortada', 'X-9', 'UD'), (1, 'O''NEIL', 7, 0, 0, "
-                "0, '', '', ''), (2, 'A', 4, 0, 0, 0, '', '', '')");
+        ASSERT_TRUE(EmpresaConTablas({QStringLiteral("PROVARTI"), QStringLiteral("PROVARTR")}));
+        Empresa(
+            "INSERT INTO PROVARTI (CodigoProveedor, CodigoArticulo, PrecioCompra, DtoLinea1, DtoLinea2, DtoLinea3, "
+            "DescripcionAmpliada, CodigoAlternativo) VALUES (1, 'P', 0, 5, 0, 0, '+Cortada', 'X-9'), (1, 'O''NEIL', "
+            "7, 0, 0, 0, '', ''), (2, 'A', 4, 0, 0, 0, '', '')");
         // The supplier's last purchases: gross 1.5 for C and 2.25 for P.
         for (const auto &[articulo, precio] : {std::pair{"C", "1.5"}, std::pair{"P", "2.25"}}) {
             TDatosMovimiento m =
@@ -70,7 +67,9 @@ protected:
     void Banda(int Linea, const QDateTime &Desde, const QDateTime &Hasta, const char *DesdeCantidad,
                const char *HastaCantidad, const char *Precio, const char *Dto1)
     {
-        Empresa(QStringLiteral("INSERT INTO PROVARTR VALUES (1, 'A', ?, ?, ?, ?, ?, ?, ?, 0, 0)"),
+        Empresa(QStringLiteral("INSERT INTO PROVARTR (CodigoProveedor, CodigoArticulo, Linea, DesdeFecha, HastaFecha, "
+                               "DesdeCantidad, HastaCantidad, PrecioCompra, DtoLinea1, DtoLinea2, DtoLinea3) VALUES "
+                               "(1, 'A', ?, ?, ?, ?, ?, ?, ?, 0, 0)"),
                 {Linea, Desde, Hasta, D(DesdeCantidad).ToVariant(), D(HastaCantidad).ToVariant(), D(Precio).ToVariant(),
                  D(Dto1).ToVariant()});
     }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <support/ImprimirQString.h>
-#include <support/Programas.h>
 #include <support/negocio/ModulosComerciales.h>
 #include <support/ventanas/NegocioFixture.h>
 
@@ -19,16 +18,6 @@ protected:
     {
         RegistrarModulosComerciales();
         RegistrarFormsPedidos();
-    }
-
-    // The company file as sqlite3 reads it: one row a line, fields by "|".
-    QStringList Sqlite3(const QString &Sentencia)
-    {
-        int salida = -1;
-        const QString texto = SalidaPrograma(QStringLiteral("sqlite3"),
-                                             {folder.File(QStringLiteral("qvnmodelo1.db")), Sentencia}, &salida);
-        EXPECT_EQ(salida, 0) << Sentencia.toStdString();
-        return texto.split(u'\n', Qt::SkipEmptyParts);
     }
 };
 
