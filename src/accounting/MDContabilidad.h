@@ -4,9 +4,9 @@
 // the tax returns read. Every statement binds its values; every write of a
 // document joins the caller's transaction (TTransaccion), so a failure leaves
 // nothing half written. A failure is a failure to the caller (false, 0, an
-// empty text or "Error:"), never an error text read as data. The services of
-// the bills module are still named hooks with the stand-in answers below;
-// the accounting ones are installed by RegistrarModulosContabilidad.
+// empty text or "Error:"), never an error text read as data. The sales
+// documents reach this module and the bills module (MDEfectos) through the
+// hooks below; the accounting ones are installed by RegistrarModulosContabilidad.
 #pragma once
 
 #include <platform/base/TDataModule.h>
@@ -296,15 +296,13 @@ struct TGanchosContabilidad
     // nothing to delete, true).
     std::function<bool(const QString &TipoTransaccion, const QString &DocumentoOrigen, int EmpresaContable)>
         EliminarPartidasIntrastat;
-    // TMDEfectos.EsEfectoCobroContabilizado: a receivable's situation is none of
-    // "Pendiente Aceptar", "Remesable" and "No Remesable".
+    // The bills module's answers (MDEfectos; without it "" and false): a
+    // receivable's situation is past "Pendiente Aceptar", "Remesable" and "No
+    // Remesable"; "SI" when negative bills are managed (the due dates of a
+    // negative invoice are payables in PAGO from order 101); the reference
+    // names a grouping of receipts ("Cobro") or payables.
     std::function<bool(const QString &Situacion)> EsEfectoCobroContabilizado;
-    // TMDEfectos.Parametros.GestionEfectosNegativos ("SI": the due dates of a
-    // negative invoice are payables in PAGO from order 101, as the bills
-    // module manages them; otherwise negative receivables; stand-in: "").
     std::function<QString()> GestionEfectosNegativos;
-    // TMDEfectos.EsEfectoAgrupacion: the reference names a grouping of
-    // receipts ("Cobro") or payables (stand-in: bills are not kept, false).
     std::function<bool(const QString &Referencia, const QString &Tipo)> EsEfectoAgrupacion;
     // TMDContabilidad.ContabilizarContraasiento: the entry of a year reversed on
     // a date; a text beginning "Error:" when it could not be (stand-in: always,
