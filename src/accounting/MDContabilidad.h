@@ -91,6 +91,31 @@ public:
                                 QDate &HastaFecha) const;
     // First day ("Desde") or last day (any other Condicion) of a relative month.
     QDate GetFechaReal(int Ejercicio, int MesRelativo, const QString &Condicion) const;
+    // The bills of a document of a customer (TipoCuenta "Cliente") or supplier
+    // (any other), named by its code or its account code: a first line "bank;
+    // payment method", then one "due date;amount;situation" line per bill, in
+    // the program's formats, each line ended by CR LF. CodigoFPagoDef, when
+    // not 0, replaces the holder's payment method. The empty text (with the
+    // reason warned) when the payment method does not exist or a read failed.
+    QString CalcularVencimientos(const QString &TipoCuenta, const QString &CodigoCuenta, const QDate &Fecha,
+                                 const Decimal &Importe, int CMoneda, int CodigoFPagoDef);
+    // The bills of a document of a customer (TipoCuenta "Cliente") or supplier
+    // (any other), named by its code or its account code: a first line "bank;
+    // payment method", then one "due date;amount;situation" line per bill, in
+    // the program's formats, each line ended by CR LF. CodigoFPagoDef, when
+    // not 0, replaces the holder's payment method. The empty text (with the
+    // reason warned) when the payment method does not exist or a read failed.
+    QString CalcularVencimientos(const QString &TipoCuenta, const QString &CodigoCuenta, const QDate &Fecha,
+                                 const Decimal &Importe, int CMoneda, int CodigoFPagoDef);
+    // A journal line taken as reconciled because the invoice behind its
+    // document (or every invoice of the grouping bill it settles) is fully
+    // collected or paid by its bills. False when a read failed (warned).
+    bool EsApunteConciliadoPorDocumento(int Ejercicio, int NumeroAsiento, int NumeroApunte);
+    // The destination ("Destino" or "Destino2") of the journal line of the
+    // invoice behind a bill reference of kind "Cobro" or "Pago"; empty when
+    // there is none, for any other column, or when the read failed (warned).
+    QString DestinoDeDocumento(const QString &TipoDocumento, const QString &NumeroDocumento,
+                               const QString &TipoDestino);
     // The fiscal year of a date, as the company database's function answers it; 0 when it cannot.
     static int GetEjercicio(const QDate &Fecha);
     QDate GetFechaInicioEjercicio(int Ejercicio) const;
