@@ -99,14 +99,6 @@ public:
     // reason warned) when the payment method does not exist or a read failed.
     QString CalcularVencimientos(const QString &TipoCuenta, const QString &CodigoCuenta, const QDate &Fecha,
                                  const Decimal &Importe, int CMoneda, int CodigoFPagoDef);
-    // The bills of a document of a customer (TipoCuenta "Cliente") or supplier
-    // (any other), named by its code or its account code: a first line "bank;
-    // payment method", then one "due date;amount;situation" line per bill, in
-    // the program's formats, each line ended by CR LF. CodigoFPagoDef, when
-    // not 0, replaces the holder's payment method. The empty text (with the
-    // reason warned) when the payment method does not exist or a read failed.
-    QString CalcularVencimientos(const QString &TipoCuenta, const QString &CodigoCuenta, const QDate &Fecha,
-                                 const Decimal &Importe, int CMoneda, int CodigoFPagoDef);
     // A journal line taken as reconciled because the invoice behind its
     // document (or every invoice of the grouping bill it settles) is fully
     // collected or paid by its bills. False when a read failed (warned).
