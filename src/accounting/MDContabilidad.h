@@ -108,6 +108,22 @@ public:
     // there is none, for any other column, or when the read failed (warned).
     QString DestinoDeDocumento(const QString &TipoDocumento, const QString &NumeroDocumento,
                                const QString &TipoDestino);
+    // Interest of deferred payment. TipoDocumento "Emitida" names an issued
+    // invoice and its receivables, any other a received one and its payables.
+    // The document has a bill due more than 365 days after its invoice date
+    // (false when the read failed, warned).
+    bool HayContabilizacionIntereses(int Ejercicio, int NumeroFactura, const QString &TipoDocumento);
+    // The legal interest rate (percent, INTERES) in force at the date; 0 when none is.
+    double GetInteresTabla(const QDate &FechaReferencia);
+    // The effective annual rate that turns ImporteInicial into ImporteFinal
+    // over the days from FechaReferencia to FechaVencimiento, both counted, to 4 decimals.
+    static double GetTIR(double ImporteFinal, double ImporteInicial, const QDate &FechaReferencia,
+                         const QDate &FechaVencimiento);
+    // The interest of the document's long-term bills split by fiscal year:
+    // the total, and ListaIntereses one "period end|interest|bill order" line
+    // per part. 0 and an empty list (warned) when a read failed.
+    Decimal CalculaInteresesFactura(int Ejercicio, int NumeroDocumento, const QString &TipoDocumento,
+                                    QString &ListaIntereses);
     // The fiscal year of a date, as the company database's function answers it; 0 when it cannot.
     static int GetEjercicio(const QDate &Fecha);
     QDate GetFechaInicioEjercicio(int Ejercicio) const;
