@@ -1,5 +1,6 @@
 #include <accounting/MDContabilidad.h>
 
+#include "MDEfectos.h"
 #include "ObjetosBDContabilidad.h"
 
 #include <genew/core/EstructuraTablas.h>
@@ -218,11 +219,11 @@ TGanchosContabilidad &GanchosContabilidad()
     static TGanchosContabilidad ganchos{
         [](const QDate &Fecha) { return Fecha.year(); },
         [](const QString &, const QString &, int) { return true; },
-        [](const QString &Situacion) {
-            return Situacion != u"Pendiente Aceptar" && Situacion != u"Remesable" && Situacion != u"No Remesable";
+        &TMDEfectos::EsEfectoCobroContabilizado,
+        [] { return MDEfectos ? MDEfectos->Parametro(QStringLiteral("GestionEfectosNegativos")) : QString(); },
+        [](const QString &Referencia, const QString &Tipo) {
+            return MDEfectos && MDEfectos->EsEfectoAgrupacion(Tipo, Referencia);
         },
-        [] { return QString(); },
-        [](const QString &, const QString &) { return false; },
         [](int, int, const QDate &) {
             return QStringLiteral("Error: La contabilidad no está instalada; el contraasiento no se ha realizado.");
         },

@@ -4,9 +4,9 @@
 // the tax returns read. Every statement binds its values; every write of a
 // document joins the caller's transaction (TTransaccion), so a failure leaves
 // nothing half written. A failure is a failure to the caller (false, 0, an
-// empty text or "Error:"), never an error text read as data. The services of
-// the bills module are still named hooks with the stand-in answers below;
-// the accounting ones are installed by RegistrarModulosContabilidad.
+// empty text or "Error:"), never an error text read as data. The sales
+// documents reach this module and the bills module (MDEfectos) through the
+// hooks below; the accounting ones are installed by RegistrarModulosContabilidad.
 #pragma once
 
 #include <platform/base/TDataModule.h>
@@ -91,6 +91,39 @@ public:
                                 QDate &HastaFecha) const;
     // First day ("Desde") or last day (any other Condicion) of a relative month.
     QDate GetFechaReal(int Ejercicio, int MesRelativo, const QString &Condicion) const;
+    // The bills of a document of a customer (TipoCuenta "Cliente") or supplier
+    // (any other), named by its code or its account code: a first line "bank;
+    // payment method", then one "due date;amount;situation" line per bill, in
+    // the program's formats, each line ended by CR LF. CodigoFPagoDef, when
+    // not 0, replaces the holder's payment method. The empty text (with the
+    // reason warned) when the payment method does not exist or a read failed.
+    QString CalcularVencimientos(const QString &TipoCuenta, const QString &CodigoCuenta, const QDate &Fecha,
+                                 const Decimal &Importe, int CMoneda, int CodigoFPagoDef);
+    // A journal line taken as reconciled because the invoice behind its
+    // document (or every invoice of the grouping bill it settles) is fully
+    // collected or paid by its bills. False when a read failed (warned).
+    bool EsApunteConciliadoPorDocumento(int Ejercicio, int NumeroAsiento, int NumeroApunte);
+    // The destination ("Destino" or "Destino2") of the journal line of the
+    // invoice behind a bill reference of kind "Cobro" or "Pago"; empty when
+    // there is none, for any other column, or when the read failed (warned).
+    QString DestinoDeDocumento(const QString &TipoDocumento, const QString &NumeroDocumento,
+                               const QString &TipoDestino);
+    // Interest of deferred payment. TipoDocumento "Emitida" names an issued
+    // invoice and its receivables, any other a received one and its payables.
+    // The document has a bill due more than 365 days after its invoice date
+    // (false when the read failed, warned).
+    bool HayContabilizacionIntereses(int Ejercicio, int NumeroFactura, const QString &TipoDocumento);
+    // The legal interest rate (percent, INTERES) in force at the date; 0 when none is.
+    double GetInteresTabla(const QDate &FechaReferencia);
+    // The effective annual rate that turns ImporteInicial into ImporteFinal
+    // over the days from FechaReferencia to FechaVencimiento, both counted, to 4 decimals.
+    static double GetTIR(double ImporteFinal, double ImporteInicial, const QDate &FechaReferencia,
+                         const QDate &FechaVencimiento);
+    // The interest of the document's long-term bills split by fiscal year:
+    // the total, and ListaIntereses one "period end|interest|bill order" line
+    // per part. 0 and an empty list (warned) when a read failed.
+    Decimal CalculaInteresesFactura(int Ejercicio, int NumeroDocumento, const QString &TipoDocumento,
+                                    QString &ListaIntereses);
     // The fiscal year of a date, as the company database's function answers it; 0 when it cannot.
     static int GetEjercicio(const QDate &Fecha);
     QDate GetFechaInicioEjercicio(int Ejercicio) const;
@@ -296,15 +329,13 @@ struct TGanchosContabilidad
     // nothing to delete, true).
     std::function<bool(const QString &TipoTransaccion, const QString &DocumentoOrigen, int EmpresaContable)>
         EliminarPartidasIntrastat;
-    // TMDEfectos.EsEfectoCobroContabilizado: a receivable's situation is none of
-    // "Pendiente Aceptar", "Remesable" and "No Remesable".
+    // The bills module's answers (MDEfectos; without it "" and false): a
+    // receivable's situation is past "Pendiente Aceptar", "Remesable" and "No
+    // Remesable"; "SI" when negative bills are managed (the due dates of a
+    // negative invoice are payables in PAGO from order 101); the reference
+    // names a grouping of receipts ("Cobro") or payables.
     std::function<bool(const QString &Situacion)> EsEfectoCobroContabilizado;
-    // TMDEfectos.Parametros.GestionEfectosNegativos ("SI": the due dates of a
-    // negative invoice are payables in PAGO from order 101, as the bills
-    // module manages them; otherwise negative receivables; stand-in: "").
     std::function<QString()> GestionEfectosNegativos;
-    // TMDEfectos.EsEfectoAgrupacion: the reference names a grouping of
-    // receipts ("Cobro") or payables (stand-in: bills are not kept, false).
     std::function<bool(const QString &Referencia, const QString &Tipo)> EsEfectoAgrupacion;
     // TMDContabilidad.ContabilizarContraasiento: the entry of a year reversed on
     // a date; a text beginning "Error:" when it could not be (stand-in: always,

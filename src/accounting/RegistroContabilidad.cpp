@@ -1,6 +1,7 @@
 #include "RegistroContabilidad.h"
 
 #include "MDContabilidad.h"
+#include "MDEfectos.h"
 #include "ObjetosBDContabilidad.h"
 
 #include <genew/forms/RegistroModulos.h>
@@ -12,6 +13,8 @@ void RegistrarModulosContabilidad()
     RegistrarObjetosBDContabilidad();
     RegistrarModuloDatos(QStringLiteral("TMDContabilidad"),
                          [](TComponent *AOwner) -> TComponent * { return new TMDContabilidad(AOwner); });
+    RegistrarModuloDatos(QStringLiteral("TMDEfectos"),
+                         [](TComponent *AOwner) -> TComponent * { return new TMDEfectos(AOwner); });
     TGanchosContabilidad &ganchos = GanchosContabilidad();
     ganchos.GetEjercicio = [](const QDate &Fecha) { return TMDContabilidad::GetEjercicio(Fecha); };
     ganchos.EliminarPartidasIntrastat = &TMDContabilidad::EliminarPartidasIntrastat;

@@ -4,7 +4,7 @@
 #include "MDFacturacion.h"
 
 #include "SentenciasVentas.h"
-#include "Vencimientos.h"
+#include <accounting/Vencimientos.h>
 
 #include <accounting/MDContabilidad.h>
 #include <genew/core/Transacciones.h>

@@ -9,7 +9,7 @@
 #include "MDObra.h"
 #include "ReglasHistoricoFacturas.h"
 #include "SentenciasVentas.h"
-#include "Vencimientos.h"
+#include <accounting/Vencimientos.h>
 
 #include <accounting/MDContabilidad.h>
 #include <genew/core/ConexionesEmpresa.h>

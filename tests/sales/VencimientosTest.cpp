@@ -8,11 +8,11 @@
 #include <support/datos/ModuloFixture.h>
 
 #include <accounting/MDContabilidad.h>
+#include <accounting/Vencimientos.h>
 #include <genew/core/Transacciones.h>
 #include <sales/MDFacturacion.h>
 #include <sales/MDObra.h>
 #include <sales/ReglasHistoricoFacturas.h>
-#include <sales/Vencimientos.h>
 
 #include <QScopeGuard>
 

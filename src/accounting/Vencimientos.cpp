@@ -121,7 +121,7 @@ QDate AjustarMesVacaciones(const TCondicionesPago &C, const QDate &Fecha)
     if (C.MesVacaciones != Fecha.month())
         return Fecha;
     const QDate siguiente = Fecha.addMonths(1);
-    return C.DiaPago1 >= 1 ? Dia(siguiente, C.DiaPago1) : siguiente;
+    return C.DiaPago1 >= 1 && C.VacacionesAlDiaPago ? Dia(siguiente, C.DiaPago1) : siguiente;
 }
 
 QDate AjustarLeyMorosidad(const TCondicionesPago &C, const QDate &Fecha, const QDate &Base)

@@ -1,4 +1,4 @@
-// The due dates of an invoice from its payment form and the customer's
+// The due dates of a document from its payment form and the holder's
 // payment customs, without the database: the raw dates (first after a base
 // date, then a cadence), then four adjustments in a fixed order (fixed
 // payment days, forced dates, holiday month, late-payment limit), the
@@ -35,6 +35,9 @@ struct TCondicionesPago
     int DiaPago2 = 0;
     int DiaPago3 = 0;
     int MesVacaciones = 0;
+    // A date in the holiday month moves to the first payment day of the next
+    // month; false: it moves a month on with its day (the last when shorter).
+    bool VacacionesAlDiaPago = true;
     // VENCIMTO of the customer, in key order.
     QList<TVencimientoForzado> Forzados;
 };
