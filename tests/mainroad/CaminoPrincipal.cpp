@@ -13,7 +13,9 @@
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <platform/base/ApplicationRegistry.h>
+#include <platform/data/Field.h>
 #include <platform/ui/Application.h>
+#include <platform/ui/DBGrids.h>
 #include <platform/ui/Menus.h>
 #include <platform/ui/ModalScript.h>
 #include <sales/Factfac3.h>
@@ -203,6 +205,15 @@ void TCamino::Escribir(QWidget *Control, const QString &Texto)
 void TCamino::EscribirCelda(QAbstractItemView *Vista, const QString &Texto)
 {
     EscribirCeldaRejilla(Vista, Texto);
+}
+
+void TCamino::IrAColumna(TDBGrid &Rejilla, const QString &Campo)
+{
+    for (int i = 0; i < Rejilla.Columns().Count(); ++i)
+        if (Rejilla.Columns().Items(i)->FieldName() == Campo)
+            Rejilla.SetSelectedIndex(i);
+    ASSERT_NE(Rejilla.SelectedField(), nullptr);
+    ASSERT_EQ(Rejilla.SelectedField()->FieldName(), Campo);
 }
 
 void TCamino::ContestarForm(std::function<void(TForm &)> Accion)

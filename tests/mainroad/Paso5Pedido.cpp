@@ -28,18 +28,6 @@
 using namespace qvn;
 using namespace qvn::test;
 
-namespace {
-
-int IndiceColumna(TQVNDBGrid &Rejilla, const QString &Campo)
-{
-    for (int i = 0; i < Rejilla.Columns().Count(); ++i)
-        if (Rejilla.Columns().Items(i)->FieldName() == Campo)
-            return i;
-    return -1;
-}
-
-} // namespace
-
 PASO_CAMINO(5, Pedido)
 {
     auto *pedidos = Camino.Abrir<TfPEDIPEDI>({QStringLiteral("&Introducción de Pedidos de Cliente")});
@@ -58,11 +46,11 @@ PASO_CAMINO(5, Pedido)
     QCoreApplication::processEvents();
     ASSERT_EQ(pedidos->Table1->State(), TDataSetState::dsBrowse) << Camino.Mensajes().join(u'|').toStdString();
     ASSERT_EQ(pedidos->Table2->State(), TDataSetState::dsInsert);
-    lineas->SetSelectedIndex(IndiceColumna(*lineas, QStringLiteral("CodigoArticulo")));
+    TCamino::IrAColumna(*lineas, QStringLiteral("CodigoArticulo"));
     TCamino::EscribirCelda(lineas->View(), QStringLiteral("A-001"));
     EXPECT_EQ(pedidos->Table2->FieldByName(QStringLiteral("Descripcion"))->AsString(),
               QStringLiteral("Tornillo A-001"));
-    lineas->SetSelectedIndex(IndiceColumna(*lineas, QStringLiteral("Cantidad")));
+    TCamino::IrAColumna(*lineas, QStringLiteral("Cantidad"));
     TCamino::EscribirCelda(lineas->View(), QStringLiteral("10"));
     QTest::mouseClick(pedidos->pbConforme, Qt::LeftButton);
     // The click leaves the grid, which posts the line; no empty line follows it.
