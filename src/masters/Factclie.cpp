@@ -1182,6 +1182,15 @@ void TfFACTCLIE::EditCIFExit(TComponent *Sender)
     TField *cif = Table1->FieldByName(QStringLiteral("CIF"));
     if (estado == TDataSetState::dsEdit || estado == TDataSetState::dsInsert)
         cif->SetAsString(cif->AsString().remove(u' '));
+    // Told as it is typed, by the rule invoicing applies later; the customer may still be saved.
+    const QList<TMDFacturacion::TFalloCIF> fallos =
+        TMDFacturacion::FallosCIF(cif->AsString(), Table1->FieldByName(QStringLiteral("Origen"))->AsString(),
+                                  Table1->FieldByName(QStringLiteral("ClaveIdPaisResidencia"))->AsString().trimmed());
+    if (!fallos.isEmpty())
+        MensajeAviso(QStringLiteral("El valor del campo CIF (") + cif->AsString() +
+                     (fallos.first() == TMDFacturacion::TFalloCIF::Longitud
+                          ? QStringLiteral(") es incorrecto (longitud).")
+                          : QStringLiteral(") es incorrecto.")));
     if (bd::Valor(QStringLiteral("SELECT CIF FROM CLIENTE WHERE CIF = ? AND Codigo <> ?"),
                   {cif->AsString(), Table1->FieldByName(QStringLiteral("Codigo"))->AsLargeInt()}, bd::SiHayTabla())
             .toString()

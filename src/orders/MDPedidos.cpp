@@ -192,6 +192,14 @@ int TMDPedidos::NuevoNumeroRegistro(int CodigoSerie)
                                     RangoSerieCodigoCortado(CodigoSerie, Digitos.toInt())));
 }
 
+QString TMDPedidos::SituacionNuevaLinea()
+{
+    TModuloDatos::RefrescarTabla(Parametros);
+    const TField *Situacion = Parametros->Active() ? Parametros->FindField(QStringLiteral("SituacionPedido")) : nullptr;
+    const QString Valor = Situacion ? Situacion->AsString().trimmed() : QString();
+    return Valor.isEmpty() ? QStringLiteral("Pendiente") : Valor;
+}
+
 bool TMDPedidos::TieneRangosPorLoteOptimoEnEspecificacionesArticulo(const QString &CodigoArticulo, int CodigoCliente)
 {
     return Ganchos().MirarEspecificacionCliente &&
@@ -383,6 +391,8 @@ bool TMDPedidos::GenerarPedido(const TDatosRegistro &Cabecera, const QList<TDato
             LPedido->Append();
             AsignarCampos(*LPedido, Linea);
             LPedido->FieldByName(QStringLiteral("NumeroRegistro"))->SetValue(NumeroGrabado);
+            if (TField *Estado = LPedido->FieldByName(QStringLiteral("Estado")); Estado->AsString().trimmed().isEmpty())
+                Estado->SetAsString(SituacionNuevaLinea());
             LPedido->Post();
         }
     } catch (const std::exception &E) {

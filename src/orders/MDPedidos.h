@@ -81,6 +81,11 @@ public:
     // next free number of the series' block; -1 for an unknown series or a
     // full block.
     int NuevoNumeroRegistro(int CodigoSerie);
+    // The state a new order line starts in, however it is made (typed, from a
+    // quotation, from a basket, from a text): the order parameters' default
+    // situation, or "Pendiente" while the company has not set one (the
+    // parameters' own default), so that the line can be delivered.
+    QString SituacionNuevaLinea();
     bool TieneRangosPorLoteOptimoEnEspecificacionesArticulo(const QString &CodigoArticulo, int CodigoCliente);
     // The delivery-note lines that ship an order line (with TodoElPedido
     // those of its whole order, as a forecast line is shipped by the firm

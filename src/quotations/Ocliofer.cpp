@@ -12,6 +12,7 @@
 #include <genew/forms/DibujoEstandar.h>
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/forms/PlantillasControles.h>
+#include <genew/lists/Genevmem.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/base/Exception.h>
 #include <platform/data/DatabaseError.h>
@@ -168,6 +169,7 @@ void TfOCLIOFER::CrearLineas()
     Table2->SetOnPostError([this](TDataSet *, EDatabaseError &, TDataAction &) { unidadLinea_.reset(); });
     DBGridLineas->SetOnKeyDown(
         [this](TComponent *Sender, Word &Key, TShiftState Shift) { DBGrid1KeyDownOferta(Sender, Key, Shift); });
+    BotonDescripcionAmpliada(*DBGridLineas);
     PopupMenuLineas = Add<TPopupMenu>(QStringLiteral("PopupMenuLineas"));
     PopupMenuLineas->Add(Add<TMenuItem>(QStringLiteral("LanzarPedidoYOdenes"), [this](TMenuItem &m) {
         m.SetCaption(QStringLiteral("Lanzar Pedido y Órdenes de Fabricación de las Líneas Seleccionadas"));

@@ -83,10 +83,7 @@ TPedidoDesdeOferta GenerarPedidoDesdeOferta(int NumeroOferta, const QList<int> &
             RgoPortes = MDAlmacen->PorcentajeRgoPortes(Cliente, Modalidad).ToVariant();
         }
     }
-    TModuloDatos::RefrescarTabla(MDPedidos->Parametros);
-    const TField *Situacion =
-        MDPedidos->Parametros->Active() ? MDPedidos->Parametros->FindField(QStringLiteral("SituacionPedido")) : nullptr;
-    const QString EstadoLinea = Situacion ? Situacion->AsString() : QStringLiteral("Pendiente");
+    const QString EstadoLinea = MDPedidos->SituacionNuevaLinea();
     const QDateTime Hoy(Clock::Today(), QTime(0, 0));
 
     TTransaccion Transaccion;

@@ -271,10 +271,16 @@ void TfFACTIPED::ImportacionPedidos()
     const TModalResult resultado = ShowModal();
     enlazarLineas(false);
     if (resultado == mrOk) {
+        // In customer mode what was offered is still all there: none of it at all is said apart.
+        const bool nadaOfrecido = ModalidadSeleccionPedidos != ModoArticulo && LTemporal->IsEmpty();
         ProcesandoDatos = true;
         LTemporal->SetFiltered(false);
         LTemporal->SetFiltered(true);
         LTemporal->First();
+        // Accepting brings nothing into the note: the user is told why.
+        if (LTemporal->IsEmpty() && ModalidadSeleccionPedidos != ModoArticulo)
+            MensajeInformacion(nadaOfrecido ? QStringLiteral("¡ No hay pedidos pendientes !")
+                                            : QStringLiteral("¡Debe seleccionar algún documento!"));
         QList<sp::TLineaElegida> elegidas;
         for (; !LTemporal->Eof(); LTemporal->Next())
             elegidas.append({LTemporal->FieldByName(QStringLiteral("NumeroRegistro"))->AsInteger(),
@@ -298,14 +304,15 @@ void TfFACTIPED::FormShow(TComponent *)
                                       .value(QStringLiteral("Codigo"))
                                       .toInt();
     EditCodigoCliente->SetText(QString::number(ClienteSeleccionPedidos));
-    // Showing loads nothing: the orders come when the customer is left, chosen or a button used.
-    EditNombreCliente->SetText(
-        bd::Fila(QStringLiteral("SELECT Nombre FROM CLIENTE WHERE Codigo = ?"), {ClienteSeleccionPedidos})
-            .value(QStringLiteral("Nombre"))
-            .toString());
+    const QVariantMap cliente =
+        bd::Fila(QStringLiteral("SELECT Nombre FROM CLIENTE WHERE Codigo = ?"), {ClienteSeleccionPedidos});
+    EditNombreCliente->SetText(cliente.value(QStringLiteral("Nombre")).toString());
     if (ModalidadSeleccionPedidos == ModoArticulo) {
         pbConmutar->SetDown(true);
         pbConmutarClick(pbConmutar);
+    } else if (!cliente.isEmpty()) {
+        // The customer proposed shows its pending orders at once, without a key in its box.
+        CargarPedidos();
     }
 }
 

@@ -140,6 +140,16 @@ public:
     // The platform's test of a tax identifier: more than 8 characters and none
     // of ".", "-", "/" or a blank (no check character).
     static bool EsCIFValido(const QString &CIF);
+    // What the invoicing check finds wrong with a customer's tax identifier,
+    // in the order it says it (none: it passes). The same rule warns in the
+    // customer master as the identifier is typed.
+    enum class TFalloCIF
+    {
+        Longitud,  // an EU number of a length its country does not use
+        Documento, // no Spanish document at all
+        Tipo,      // a document, but no CIF, NIF or DNI (the check may be unlocked for it)
+    };
+    static QList<TFalloCIF> FallosCIF(const QString &CIF, const QString &Origen, const QString &ClaveIdPaisResidencia);
 
     // The exchange platform's data (MDFacturacionPlataforma.cpp). The bulk
     // register of the customers of the range (numbers; anything else gives

@@ -242,17 +242,13 @@ void ReglasIdentificacion(QStringList &L, const TDatosDocumento &d, bool Desbloq
         (d.Origen == u"Nacional" || (d.Origen == u"Intracomunitario" && clave == u"2") ||
          (d.Origen == u"Extracomunitario" && clave == u"1")))
         L << Linea(Error, d.Sujeto, QStringLiteral("Debe introducir el campo ") + Azul(QStringLiteral("CIF")) + u'.');
-    if (!simplificada && (clave.isEmpty() || (clave == u"1" && !cif.isEmpty()))) {
+    if (!simplificada) {
         const QString campo = Azul(QStringLiteral("CIF (") + TextoHTML(d.CIF) + u')');
-        if (intra && !ValidaNIFComunitarioPorLongitud(d.CIF))
-            L << Linea(Error, d.Sujeto,
-                       QStringLiteral("El valor del campo ") + campo + QStringLiteral(" es incorrecto (longitud)."));
-        if (!EsDocumentoNacionalValido(d.CIF))
-            L << Linea(Error, d.Sujeto,
-                       QStringLiteral("El valor del campo ") + campo + QStringLiteral(" es incorrecto."));
-        else if (!EsCIFValido(d.CIF) && !EsNIFValido(d.CIF) && !EsDNIValido(d.CIF))
-            L << Linea(DesbloquearCIF ? Aviso : Error, d.Sujeto,
-                       QStringLiteral("El valor del campo ") + campo + QStringLiteral(" es incorrecto."));
+        for (const TMDFacturacion::TFalloCIF fallo : TMDFacturacion::FallosCIF(d.CIF, d.Origen, clave))
+            L << Linea(fallo == TMDFacturacion::TFalloCIF::Tipo && DesbloquearCIF ? Aviso : Error, d.Sujeto,
+                       QStringLiteral("El valor del campo ") + campo +
+                           (fallo == TMDFacturacion::TFalloCIF::Longitud ? QStringLiteral(" es incorrecto (longitud).")
+                                                                         : QStringLiteral(" es incorrecto.")));
     }
     if (intra || extra) {
         if (d.CodigoPais.isEmpty())
@@ -280,6 +276,26 @@ void ReglasIdentificacion(QStringList &L, const TDatosDocumento &d, bool Desbloq
                        QStringLiteral("Debe introducir la ") + Azul(QStringLiteral("Dirección")) + u'.');
     }
 }
+
+} // namespace
+
+QList<TMDFacturacion::TFalloCIF> TMDFacturacion::FallosCIF(const QString &CIF, const QString &Origen,
+                                                           const QString &ClaveIdPaisResidencia)
+{
+    QList<TFalloCIF> fallos;
+    const QString &clave = ClaveIdPaisResidencia;
+    if (!clave.isEmpty() && !(clave == u"1" && !CIF.trimmed().isEmpty()))
+        return fallos;
+    if (Origen.contains(QLatin1String("Intracomunitario")) && !ValidaNIFComunitarioPorLongitud(CIF))
+        fallos << TFalloCIF::Longitud;
+    if (!EsDocumentoNacionalValido(CIF))
+        fallos << TFalloCIF::Documento;
+    else if (!qvn::EsCIFValido(CIF) && !EsNIFValido(CIF) && !EsDNIValido(CIF))
+        fallos << TFalloCIF::Tipo;
+    return fallos;
+}
+
+namespace {
 
 void ReglaRazonSocialBlanco(QStringList &L, const TDatosDocumento &d)
 {
@@ -483,7 +499,8 @@ QString TMDFacturacion::ValidarAlbaranFacturacion(int NumeroAlbaran, const QStri
         QStringLiteral("SELECT A.EsFacturaTerceros, A.NumeroFacturaRectificada, A.CodigoCliente, "
                        "C.ClaveIdPaisResidencia, C.Origen, A.NumeroFacturaAuxiliar, P.CodigoPaisISO") +
             columnas +
-            QStringLiteral(", A.ClaveTipoFactura, A.CodigoMoneda FROM ALBARAN A LEFT JOIN CLIENTE C ON C.Codigo = "
+            QStringLiteral(", A.ClaveTipoFactura, A.CodigoMoneda, A.CodigoFPago FROM ALBARAN A LEFT JOIN CLIENTE C ON "
+                           "C.Codigo = "
                            "A.CodigoCliente LEFT JOIN ") +
             direcciones +
             QStringLiteral(" D ON D.CodigoCliente = A.CodigoCliente AND D.Tipo = 'Factura' LEFT JOIN PAIS P ON "
@@ -553,6 +570,12 @@ QString TMDFacturacion::ValidarAlbaranFacturacion(int NumeroAlbaran, const QStri
     ReglasSimplificadas(L, d);
     if (fila.value(QStringLiteral("CodigoMoneda")).toInt() == 0)
         L << Linea(Error, d.Sujeto, QStringLiteral("Debe asignar moneda al albarán."));
+    // The due dates of the invoice need the note's payment method: said now, with the rest, not after them.
+    if (HayTabla(QStringLiteral("FPAGO")) && bd::Fila(QStringLiteral("SELECT Codigo FROM FPAGO WHERE Codigo = ?"),
+                                                      {fila.value(QStringLiteral("CodigoFPago"))})
+                                                 .isEmpty())
+        L << Linea(Error, d.Sujeto,
+                   QStringLiteral("¡No es posible calcular los vencimientos porque no existe la forma de pago!"));
     return TextoLineas(L);
 }
 

@@ -103,9 +103,12 @@ TEstadoExpedicion EstadoExpedicion(const QString &SituacionEnvio, const QString 
     return estado;
 }
 
-QString MotivoRechazoEnvio(const QVariant &FechaTransporte, const QVariant &HoraTransporte, const QString &CfgEtiqueta,
-                           const QString &TipoServicio, const QString &ValidarTipoServicio, const QString &IdEnvio)
+QString MotivoRechazoEnvio(bool ConTransportista, const QVariant &FechaTransporte, const QVariant &HoraTransporte,
+                           const QString &CfgEtiqueta, const QString &TipoServicio, const QString &ValidarTipoServicio,
+                           const QString &IdEnvio)
 {
+    if (!ConTransportista)
+        return QStringLiteral("Los datos del Transportista son obligatorios.");
     const QDateTime fecha = FechaTransporte.toDateTime(), hora = HoraTransporte.toDateTime();
     const bool sinFecha = !fecha.isValid() || fecha == QDateTime(FechaVacia, QTime(0, 0));
     const bool sinHora = !hora.isValid() || hora.time() == QTime(0, 0);

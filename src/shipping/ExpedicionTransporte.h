@@ -41,10 +41,12 @@ struct TEstadoExpedicion
 };
 TEstadoExpedicion EstadoExpedicion(const QString &SituacionEnvio, const QString &IdEnvio);
 
-// The warning that refuses a send; empty when it may go. A date or time
-// missing, cleared or 0 (00:00:00) is refused alike.
-QString MotivoRechazoEnvio(const QVariant &FechaTransporte, const QVariant &HoraTransporte, const QString &CfgEtiqueta,
-                           const QString &TipoServicio, const QString &ValidarTipoServicio, const QString &IdEnvio);
+// The warning that refuses a send; empty when it may go. A note without a
+// carrier of the carriers' master is refused first, as nothing can be sent
+// for it; a date or time missing, cleared or 0 (00:00:00) is refused alike.
+QString MotivoRechazoEnvio(bool ConTransportista, const QVariant &FechaTransporte, const QVariant &HoraTransporte,
+                           const QString &CfgEtiqueta, const QString &TipoServicio, const QString &ValidarTipoServicio,
+                           const QString &IdEnvio);
 
 // The note's SituacionEnvio with the request's date and time now; an empty
 // state clears them to the empty date.

@@ -242,10 +242,10 @@ void TfFACTEXPT::InizializaDatos()
             hora->SetDisplayFormat(QStringLiteral("hh:nn:ss"));
             hora->SetEditFormat(QStringLiteral("hh:nn:ss"));
         }
-    EditNombreTransporte->SetText(
-        bd::Fila(QStringLiteral("SELECT Nombre FROM TRANSPRT WHERE Codigo = ?"), {CodigoTransporte()}, bd::SiHayTabla())
-            .value(QStringLiteral("Nombre"))
-            .toString());
+    const QVariantMap transportista = bd::Fila(QStringLiteral("SELECT Nombre FROM TRANSPRT WHERE Codigo = ?"),
+                                               {CodigoTransporte()}, bd::SiHayTabla());
+    conTransportista_ = !transportista.isEmpty();
+    EditNombreTransporte->SetText(transportista.value(QStringLiteral("Nombre")).toString());
     const QString cfg = CfgServicioWeb();
     ProveedorServicio = TMDServiciosWeb::ValorConfiguracion(cfg, QStringLiteral("ProveedorServicio"));
     ValidarTipoServicio = TMDServiciosWeb::ValorConfiguracion(cfg, QStringLiteral("ValidarTipoServicio"));
@@ -361,9 +361,10 @@ void TfFACTEXPT::pbEnviarClick(TComponent *)
     Grabar();
     pMensajes->SetTabVisible(false);
     const QString ajustes = Campo("CfgEtiquetaServicioWeb");
-    const QString motivo = MotivoRechazoEnvio(Table1->FieldByName(QStringLiteral("FechaTransporte"))->Value(),
-                                              Table1->FieldByName(QStringLiteral("HoraTransporte"))->Value(), ajustes,
-                                              EditTipoServicio->Text(), ValidarTipoServicio, Campo("IdEnvio"));
+    const QString motivo =
+        MotivoRechazoEnvio(conTransportista_, Table1->FieldByName(QStringLiteral("FechaTransporte"))->Value(),
+                           Table1->FieldByName(QStringLiteral("HoraTransporte"))->Value(), ajustes,
+                           EditTipoServicio->Text(), ValidarTipoServicio, Campo("IdEnvio"));
     if (!motivo.isEmpty()) {
         MensajeAviso(motivo);
         return;

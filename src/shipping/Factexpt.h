@@ -69,6 +69,8 @@ private:
     void Releer();
     // The three settings edits and their keys.
     QString ClaveDe(const TEdit *Edit) const;
+    // The note's carrier is one of the carriers' master (read as the form is prepared).
+    bool conTransportista_ = false;
 };
 
 } // namespace qvn

@@ -24,6 +24,7 @@
 #include <platform/ui/Application.h>
 #include <platform/ui/Menus.h>
 #include <platform/ui/StdCtrls.h>
+#include <quotations/Ocliofer.h>
 #include <support/TempFolder.h>
 #include <support/ventanas/EnPantalla.h>
 
@@ -266,4 +267,67 @@ TEST_F(EnPantallaArranque, AGridPriceTypedIsStoredAndTheWindowLeavesNoTableBehin
                  QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = '%1'").arg(nombre.section(u'.', -1))),
             QStringLiteral("0"))
             << nombre.toStdString();
+}
+
+// A quotation's lines typed as a person types them on a fresh folder: Enter
+// walks the line's cells in the grid's order past the extended description,
+// which only its "..." button edits; Down opens the next line, where the
+// article typed at once stays, and a click on a cell of that new line edits
+// that line, not the one above; "Conforme" stores the three lines typed and
+// not the empty one opened after them.
+TEST_F(EnPantallaArranque, AQuotationsLinesGoWhereTheyAreTypedAndClicked)
+{
+    principal = Arrancar();
+    ASSERT_NE(principal, nullptr);
+    ASSERT_TRUE(ExistenciaTablasOK(
+        {QStringLiteral("CLIENTE"), QStringLiteral("ARTICULO"), QStringLiteral("TARIFA"), QStringLiteral("MONEDA")}));
+    auto empresa = ConexionServicio(QStringLiteral("Database"))->Conexion();
+    empresa->Execute(QStringLiteral("INSERT INTO MONEDA (Codigo, Descripcion, Abreviatura, Cambio, Decimales) VALUES "
+                                    "(1, 'Euro', 'EUR', 1, 2)"));
+    empresa->Execute(QStringLiteral("INSERT INTO CLIENTE (Codigo, Nombre, CodigoMoneda, Tarifa) VALUES (1, 'Uno', 1, "
+                                    "1)"));
+    empresa->Execute(QStringLiteral("INSERT INTO ARTICULO (Codigo, Descripcion) VALUES ('A-001', 'Tornillo'), "
+                                    "('A-002', 'Tuerca')"));
+    empresa->Execute(QStringLiteral("INSERT INTO TARIFA (CodigoArticulo, NumeroTarifa, Precio) VALUES ('A-001', 1, "
+                                    "10), ('A-002', 1, 4)"));
+    dynamic_cast<TMenuItem *>(principal->FindComponent(QStringLiteral("IntroducciondeOfertas")))->Click();
+    auto *ofertas = dynamic_cast<TfOCLIOFER *>(principal->Instancia(QStringLiteral("fOCLIOFER")));
+    ASSERT_NE(ofertas, nullptr);
+    ASSERT_TRUE(Esperar([ofertas] { return ofertas->isActiveWindow(); }, 20000));
+    Pulsar(Qt::Key_F5);
+    ASSERT_EQ(ofertas->Table1->State(), TDataSetState::dsInsert);
+    QTest::mouseClick(ofertas->EditCodigoCliente, Qt::LeftButton);
+    Teclear(QStringLiteral("1\t"));
+    QTableView *vista = ofertas->DBGridLineas->View();
+    const auto celda = [vista, ofertas](int Fila, const char *Campo) {
+        for (int i = 0; i < vista->model()->columnCount(); ++i)
+            if (ofertas->DBGridLineas->Columns().Items(i)->FieldName() == QLatin1String(Campo))
+                return vista->visualRect(vista->model()->index(Fila, i)).center();
+        return QPoint();
+    };
+    QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, celda(0, "CodigoArticulo"));
+    ASSERT_TRUE(Esperar([ofertas] { return ofertas->Table2->State() == TDataSetState::dsInsert; }));
+    Teclear(QStringLiteral("A-001\r"));
+    EXPECT_EQ(ofertas->DBGridLineas->SelectedField()->FieldName(), QStringLiteral("Descripcion"));
+    Teclear(QStringLiteral("\r"));
+    EXPECT_EQ(ofertas->DBGridLineas->SelectedField()->FieldName(), QStringLiteral("Cantidad"));
+    Teclear(QStringLiteral("10\r"));
+    Pulsar(Qt::Key_Down);
+    ASSERT_TRUE(Esperar([ofertas] { return ofertas->Table2->State() == TDataSetState::dsInsert; }));
+    Teclear(QStringLiteral("A-002\r"));
+    EXPECT_EQ(ofertas->Table2->FieldByName(QStringLiteral("CodigoArticulo"))->AsString(), QStringLiteral("A-002"));
+    Teclear(QStringLiteral("\r5\r"));
+    Pulsar(Qt::Key_Down);
+    ASSERT_TRUE(Esperar([ofertas] { return ofertas->Table2->State() == TDataSetState::dsInsert; }));
+    QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, celda(2, "CodigoArticulo"));
+    Teclear(QStringLiteral("A-001\r\r2\r"));
+    EXPECT_EQ(ofertas->Table2->FieldByName(QStringLiteral("Linea"))->AsInteger(), 3);
+    // One more line opened and left untouched.
+    Pulsar(Qt::Key_Down);
+    QTest::mouseClick(ofertas->pbConforme, Qt::LeftButton);
+    QTest::qWait(200);
+    // Plain SQLite has not the program's collation: text columns are read through "|| ''".
+    EXPECT_EQ(Leer("qvnmodelo1.db", QStringLiteral("SELECT Linea || '|' || CodigoArticulo || '|' || Cantidad || '|' || "
+                                                   "ifnull(DescripcionAmpliada, '') FROM LOFERTA ORDER BY Linea")),
+              QStringLiteral("1|A-001|10|\n2|A-002|5|\n3|A-001|2|"));
 }

@@ -14,6 +14,7 @@
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <platform/base/ApplicationRegistry.h>
+#include <platform/data/Field.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/DBGrids.h>
 #include <platform/ui/Menus.h>
@@ -202,17 +203,18 @@ void TCamino::Escribir(QWidget *Control, const QString &Texto)
     }
 }
 
-int TCamino::ColumnaRejilla(TQVNDBGrid &Rejilla, const QString &Campo)
-{
-    for (int i = 0; i < Rejilla.Columns().Count(); ++i)
-        if (Rejilla.Columns().Items(i)->FieldName() == Campo)
-            return i;
-    return -1;
-}
-
 void TCamino::EscribirCelda(QAbstractItemView *Vista, const QString &Texto)
 {
     EscribirCeldaRejilla(Vista, Texto);
+}
+
+void TCamino::IrAColumna(TDBGrid &Rejilla, const QString &Campo)
+{
+    for (int i = 0; i < Rejilla.Columns().Count(); ++i)
+        if (Rejilla.Columns().Items(i)->FieldName() == Campo)
+            Rejilla.SetSelectedIndex(i);
+    ASSERT_NE(Rejilla.SelectedField(), nullptr);
+    ASSERT_EQ(Rejilla.SelectedField()->FieldName(), Campo);
 }
 
 void TCamino::ContestarForm(std::function<void(TForm &)> Accion)

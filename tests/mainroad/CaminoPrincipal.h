@@ -9,9 +9,11 @@
 // on the road (1 masters, 2 customer, 3 article, 4 stock entry, 5 order,
 // 6 delivery note, 7 invoice, 8 tax record, 9 invoice history, 10 Facturae,
 // 11 the invoice on the invoice-record service, 12 the invoice in a Batuz
-// return). The steps run in their numbers' order in one test, on the rows
-// the earlier steps left; a step that fails stops the road there. A step
-// finds the program running with company 1 active and leaves it so.
+// return, 13 a purchase order, 22 a question to the assistant, 23 a
+// quotation made an order, delivered and invoiced). The steps
+// run in their numbers' order in one test, on the rows the earlier steps
+// left; a step that fails stops the road there. A step finds the program
+// running with company 1 active and leaves it so.
 #pragma once
 
 #include <support/TempFolder.h>
@@ -28,10 +30,10 @@ class QWidget;
 
 namespace qvn {
 class TComponent;
+class TDBGrid;
 class TForm;
 class TMenuItem;
 class TModalScript;
-class TQVNDBGrid;
 class TfPEDIMENU;
 } // namespace qvn
 
@@ -71,8 +73,8 @@ public:
     static void Escribir(QWidget *Control, const QString &Texto);
     // Types into the grid's current cell and leaves it with Tab.
     static void EscribirCelda(QAbstractItemView *Vista, const QString &Texto);
-    // The grid's column of a field; -1 when it shows none.
-    static int ColumnaRejilla(TQVNDBGrid &Rejilla, const QString &Campo);
+    // The grid's current cell put in the column of the field, on the current row.
+    static void IrAColumna(TDBGrid &Rejilla, const QString &Campo);
 
     // The answers to the next confirmations, in order ("SI" or "NO").
     void Responder(const QStringList &Respuestas);

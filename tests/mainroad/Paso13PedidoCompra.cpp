@@ -52,11 +52,11 @@ PASO_CAMINO(13, PedidoCompra)
     QCoreApplication::processEvents();
     ASSERT_EQ(pedidos->Table1->State(), TDataSetState::dsBrowse) << Camino.Mensajes().join(u'|').toStdString();
     ASSERT_EQ(pedidos->Table2->State(), TDataSetState::dsInsert);
-    lineas->SetSelectedIndex(TCamino::ColumnaRejilla(*lineas, QStringLiteral("CodigoArticulo")));
+    TCamino::IrAColumna(*lineas, QStringLiteral("CodigoArticulo"));
     TCamino::EscribirCelda(lineas->View(), QStringLiteral("A-001"));
-    lineas->SetSelectedIndex(TCamino::ColumnaRejilla(*lineas, QStringLiteral("Cantidad")));
+    TCamino::IrAColumna(*lineas, QStringLiteral("Cantidad"));
     TCamino::EscribirCelda(lineas->View(), QStringLiteral("50"));
-    lineas->SetSelectedIndex(TCamino::ColumnaRejilla(*lineas, QStringLiteral("Precio")));
+    TCamino::IrAColumna(*lineas, QStringLiteral("Precio"));
     TCamino::EscribirCelda(lineas->View(), QStringLiteral("5,00"));
     QTest::mouseClick(pedidos->pbConforme, Qt::LeftButton);
     EXPECT_EQ(pedidos->Table2->State(), TDataSetState::dsBrowse) << Camino.Mensajes().join(u'|').toStdString();

@@ -46,11 +46,11 @@ PASO_CAMINO(5, Pedido)
     QCoreApplication::processEvents();
     ASSERT_EQ(pedidos->Table1->State(), TDataSetState::dsBrowse) << Camino.Mensajes().join(u'|').toStdString();
     ASSERT_EQ(pedidos->Table2->State(), TDataSetState::dsInsert);
-    lineas->SetSelectedIndex(TCamino::ColumnaRejilla(*lineas, QStringLiteral("CodigoArticulo")));
+    TCamino::IrAColumna(*lineas, QStringLiteral("CodigoArticulo"));
     TCamino::EscribirCelda(lineas->View(), QStringLiteral("A-001"));
     EXPECT_EQ(pedidos->Table2->FieldByName(QStringLiteral("Descripcion"))->AsString(),
               QStringLiteral("Tornillo A-001"));
-    lineas->SetSelectedIndex(TCamino::ColumnaRejilla(*lineas, QStringLiteral("Cantidad")));
+    TCamino::IrAColumna(*lineas, QStringLiteral("Cantidad"));
     TCamino::EscribirCelda(lineas->View(), QStringLiteral("10"));
     QTest::mouseClick(pedidos->pbConforme, Qt::LeftButton);
     // The click leaves the grid, which posts the line; no empty line follows it.

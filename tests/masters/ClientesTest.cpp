@@ -329,6 +329,38 @@ TEST_F(Clientes, ChecksRefuseThePostAndWarningsDoNot)
               (QStringList{QStringLiteral("Cuatro"), QStringLiteral("Cinco")}));
 }
 
+// Leaving the CIF warns at once, in the invoicing check's words, of an
+// identifier invoicing would refuse; the customer is saved all the same.
+TEST_F(Clientes, AWrongCIFIsToldAsItIsTypedAndTheCustomerStillSaved)
+{
+    ASSERT_TRUE(Abrir());
+    auto *edit = dynamic_cast<TDBEdit *>(form->FindComponent(QStringLiteral("EditCIF")));
+    ASSERT_NE(edit, nullptr);
+    const struct
+    {
+        const char *Cif, *Origen;
+        QString Aviso;
+    } casos[] = {
+        {"B20999999", "Nacional", QStringLiteral("El valor del campo CIF (B20999999) es incorrecto.")},
+        {"B 0000000 0", "Nacional", QString()},
+        {"12345678Z", "Nacional", QString()},
+        {"ES1", "Intracomunitario", QStringLiteral("El valor del campo CIF (ES1) es incorrecto (longitud).")},
+    };
+    for (const auto &c : casos) {
+        form->AgregarClick(nullptr);
+        Poner("Nombre", QStringLiteral("Uno"));
+        Poner("Origen", QString::fromLatin1(c.Origen));
+        Poner("CIF", QString::fromLatin1(c.Cif));
+        edit->setText(QString::fromLatin1(c.Cif));
+        mensajes.Mostrados.clear();
+        form->EditCIFExit(edit);
+        EXPECT_EQ(mensajes.Textos(QStringLiteral("A")), c.Aviso.isEmpty() ? QStringList() : QStringList{c.Aviso})
+            << c.Cif;
+        form->pbCancelarClick(nullptr);
+    }
+    EXPECT_TRUE(Grabar({{"Nombre", "Seis"}, {"CIF", "B20999999"}}));
+}
+
 TEST_F(Clientes, LedgerAccountProposedAndCreatedWithTheCustomer)
 {
     PlanContable(1, 10);

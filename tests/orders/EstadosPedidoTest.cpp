@@ -192,6 +192,31 @@ TEST_F(EstadosPedido, OrdersFromTexts)
     EXPECT_EQ(Texto("SELECT Observaciones FROM PEDIDO WHERE NumeroRegistro = 5"), "Uno\r\nDos");
     EXPECT_EQ(Texto("SELECT COUNT(*) FROM LPEDIDO WHERE NumeroRegistro = 5"), "2");
 
+    // Lines that bring no state start in the parameters' one, "Pendiente" while the company has none;
+    // a state brought is kept.
+    const struct
+    {
+        const char *Parametros, *Estado, *Esperado;
+    } estados[] = {
+        {"DELETE FROM PARAPEDI", "", "Pendiente"},
+        {"INSERT INTO PARAPEDI (IdRegistro, SituacionPedido) VALUES (1, '')", "", "Pendiente"},
+        {"UPDATE PARAPEDI SET SituacionPedido = 'Previsto'", "", "Previsto"},
+        {"UPDATE PARAPEDI SET SituacionPedido = 'Previsto'", "|Estado=Terminado", "Terminado"},
+    };
+    int numero = 10;
+    for (const auto &e : estados) {
+        Empresa(QString::fromLatin1(e.Parametros));
+        ++numero;
+        const QString n = QString::number(numero);
+        ASSERT_TRUE(pedidos->GenerarPedido(QStringLiteral("NumeroRegistro=") + n + QStringLiteral("|CodigoCliente=1"),
+                                           QStringLiteral("NumeroRegistro=") + n +
+                                               QStringLiteral("|Linea=1|Cantidad=1") + QString::fromLatin1(e.Estado),
+                                           {}));
+        EXPECT_EQ(Texto(QStringLiteral("SELECT Estado FROM LPEDIDO WHERE NumeroRegistro = ?"), {numero}),
+                  QString::fromLatin1(e.Esperado))
+            << e.Parametros << e.Estado;
+    }
+
     // A value a field cannot take: nothing of the order is written, and the field is named.
     EXPECT_FALSE(pedidos->GenerarPedido(QStringLiteral("NumeroRegistro=6|CodigoCliente=1"),
                                         QStringLiteral("NumeroRegistro=6|Linea=1\r\nNumeroRegistro=6|Linea=2|"

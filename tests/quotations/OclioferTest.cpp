@@ -928,7 +928,8 @@ TEST_F(OclioferTest, TheRouteOfANewLineIsEnteredThroughTheGridsKeys)
     ASSERT_EQ(operaciones->SelectedField()->FieldName(), QStringLiteral("CodigoProceso"));
     EscribirCeldaRejilla(operaciones->View(), QStringLiteral("C1"));
     EXPECT_EQ(form->Table12->FieldByName(QStringLiteral("Precio"))->AsBCD(), Decimal(40));
-    for (int i = 0; i < 3; ++i)
+    // Tab passes over the extended description, which only its "..." button edits.
+    for (int i = 0; i < 2; ++i)
         tecla(operaciones, Qt::Key_Tab);
     ASSERT_EQ(operaciones->SelectedField()->FieldName(), QStringLiteral("TiempoEjecucionPrev"));
     EscribirCeldaRejilla(operaciones->View(), QStringLiteral("30"));

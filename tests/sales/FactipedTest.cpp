@@ -154,7 +154,7 @@ TEST_F(FactipedTest, PorClienteLasLineasMarcadasEnOrdenOVaciaAlCancelar)
     QStringList vistas;
     const QStringList elegidas = Importar(
         [&](TfFACTIPED &F) {
-            // Showing loads nothing; leaving the customer box does.
+            // Showing lists the proposed customer's orders at once; leaving the customer box lists them again.
             vistas << QString::number(F.Pedido->RecordCount()) + u'/' + QString::number(F.LTemporal->RecordCount());
             F.EditCodigoClienteExit(F.EditCodigoCliente);
             ASSERT_TRUE(F.Pedido->FindKey({1}));
@@ -183,7 +183,7 @@ TEST_F(FactipedTest, PorClienteLasLineasMarcadasEnOrdenOVaciaAlCancelar)
         },
         &parcial);
     // Two orders, the first one's three lines under it.
-    EXPECT_EQ(vistas, (QStringList{"0/0", "2/3"}));
+    EXPECT_EQ(vistas, (QStringList{"2/3", "2/3"}));
     EXPECT_EQ(elegidas, (QStringList{"1/2 4.999995 Terminado 0", "1/1 9.9999 Pendiente 0", "2/1 7 Terminado 0"}));
     EXPECT_TRUE(parcial);
     EXPECT_EQ(mensajes.Textos(), QStringList());
@@ -195,6 +195,22 @@ TEST_F(FactipedTest, PorClienteLasLineasMarcadasEnOrdenOVaciaAlCancelar)
                   TModalScript::Press(QStringLiteral("pbCancelar"))(F);
               }),
               QStringList());
+
+    // Accepting with nothing marked, or nothing to mark, brings nothing and says why.
+    const struct
+    {
+        int Cliente;
+        QString Aviso;
+    } vacias[] = {{1, QStringLiteral("¡Debe seleccionar algún documento!")},
+                  {2, QStringLiteral("¡ No hay pedidos pendientes !")}};
+    Empresa(QStringLiteral("UPDATE LPEDIDO SET Estado = 'Terminado' WHERE NumeroRegistro = 3"));
+    for (const auto &v : vacias) {
+        mensajes.Mostrados.clear();
+        ClienteSeleccionPedidos = v.Cliente;
+        EXPECT_EQ(Importar([](TfFACTIPED &F) { TModalScript::Press(QStringLiteral("pbConforme"))(F); }), QStringList());
+        EXPECT_EQ(mensajes.Textos(), QStringList{v.Aviso}) << v.Cliente;
+    }
+    ClienteSeleccionPedidos = 1;
 
     // A whole order marked at once, alone: not partial.
     EXPECT_EQ(Importar(

@@ -425,7 +425,10 @@ TEST_F(FacturacionAutomaticaTest, UnFalloAlEscribirNoDejaNadaYLiberaElBloqueo)
     } lanzador;
     RegistrarServicioMensajes(&lanzador);
     Empresa(QStringLiteral("UPDATE ALBARAN SET CodigoFPago = 9"));
+    // The notes' check would stop the run before it writes, for the payment method it lacks.
+    ValidacionesFacturacion().Provisional = [](const QString &) { return QString(); };
     EXPECT_EQ(Facturar(1, msg), 0);
+    ValidacionesFacturacion().Provisional = {};
     RegistrarServicioMensajes(&mensajes);
     EXPECT_EQ(msg, QStringLiteral("Error: corte de luz"));
     NadaEscrito();

@@ -31,13 +31,14 @@ protected:
         ASSERT_TRUE(EmpresaConTablas({QStringLiteral("EMPRESA"), QStringLiteral("PARAGENE"), QStringLiteral("PARAFACT"),
                                       QStringLiteral("ALBARAN"), QStringLiteral("LALBARAN"), QStringLiteral("FACTURA2"),
                                       QStringLiteral("SERIE"), QStringLiteral("CLIENTE"), QStringLiteral("PAIS"),
-                                      QStringLiteral("ARTICULO"), QStringLiteral("MONEDA")}));
+                                      QStringLiteral("ARTICULO"), QStringLiteral("MONEDA"), QStringLiteral("FPAGO")}));
         Modulo();
         Empresa(QStringLiteral("DELETE FROM PARAGENE"));
         Empresa(QStringLiteral("INSERT INTO PARAGENE (IdRegistro, RazonSocial, CIF, IVA1, Recargo1, IVA2, Recargo2, "
                                "HuellaDigitalCertificado, HuellaDigitalCertifSII, TipoUbicacionCertificado) VALUES (1, "
                                "'Empresa Uno, S.L.', 'B12345678', 21, 5.2, 10, 1.4, 'AB12', 'CD34', 'Almacen')"));
         Empresa(QStringLiteral("INSERT INTO PARAFACT (IdRegistro, Series) VALUES (1, 'SI')"));
+        Empresa(QStringLiteral("INSERT INTO FPAGO (Codigo, Descripcion) VALUES (1, 'Contado')"));
         Empresa(QStringLiteral("INSERT INTO SERIE (Codigo, Descripcion, NumeroDigitos, Funcion) VALUES (7, 'Siete', 4, "
                                "'Facturas Normales')"));
         Empresa(QStringLiteral("INSERT INTO PAIS (Codigo, Nombre, CodigoPaisISO) VALUES ('GR', 'Grecia', 'GR'), "
@@ -82,8 +83,9 @@ protected:
     {
         Empresa(
             QStringLiteral("INSERT INTO ALBARAN (NumeroAlbaran, Fecha, CodigoCliente, Nombre, RazonSocial, CIF, "
-                           "CodigoPais, Direccion, CodigoPostal, CodigoMoneda) SELECT ?, ?, Codigo, Nombre, "
-                           "RazonSocial, CIF, CodigoPais, 'Calle Mayor 1', '20001', 1 FROM CLIENTE WHERE Codigo = ?"),
+                           "CodigoPais, Direccion, CodigoPostal, CodigoMoneda, CodigoFPago) SELECT ?, ?, Codigo, "
+                           "Nombre, RazonSocial, CIF, CodigoPais, 'Calle Mayor 1', '20001', 1, 1 FROM CLIENTE WHERE "
+                           "Codigo = ?"),
             {Numero, Fecha, CodigoCliente});
         int linea = 0;
         for (const QString &l : Lineas) {
@@ -206,9 +208,12 @@ TEST_F(ValidacionFacturacionTest, ElInformeSeMontaConSusTitulosYEncabezados)
                              "&nbsp;&nbsp;&nbsp;&nbsp;<font color=\"orange\">$Warning$ - <b>C.Cliente: </b><font "
                              "color=\"red\"><b>1</b></font>. El valor del campo <font color=\"blue\">CIF "
                              "Intracomunitario</font> es incorrecto.</font><br></font>"));
-    Empresa(QStringLiteral("UPDATE ALBARAN SET CodigoMoneda = 0"));
+    // A payment method that does not exist is said in the same round as the rest, not by the due dates after it.
+    Empresa(QStringLiteral("UPDATE ALBARAN SET CodigoMoneda = 0, CodigoFPago = 9"));
     EXPECT_EQ(Lineas(Provisional()),
               (QStringList{QStringLiteral("black: $Error$ - N.Albarán: 1. Debe asignar moneda al albarán."),
+                           QStringLiteral("black: $Error$ - N.Albarán: 1. ¡No es posible calcular los vencimientos "
+                                          "porque no existe la forma de pago!"),
                            QStringLiteral("orange: $Warning$ - C.Cliente: 1. El valor del campo CIF Intracomunitario "
                                           "es incorrecto.")}));
 }

@@ -65,7 +65,7 @@ TEST(EstadoExpedicion, TheButtonsFollowTheShipmentsState)
     }
 }
 
-TEST(MotivoRechazoEnvio, AMissingOrZeroDateOrTimeAServiceTypeOrAShipmentAlreadyMade)
+TEST(MotivoRechazoEnvio, NoCarrierAMissingOrZeroDateOrTimeAServiceTypeOrAShipmentAlreadyMade)
 {
     const QDateTime hoy(QDate(2026, 7, 1), QTime(0, 0));
     const QDateTime diezYMedia(QDate(1899, 12, 30), QTime(10, 30));
@@ -75,8 +75,12 @@ TEST(MotivoRechazoEnvio, AMissingOrZeroDateOrTimeAServiceTypeOrAShipmentAlreadyM
         QVariant fecha, hora;
         const char *cfg, *tipo, *validar, *idEnvio;
         QString motivo;
+        bool transportista = true;
     } casos[] = {
         {hoy, diezYMedia, "TipoServicio=72", "72", "SI", "", {}},
+        {hoy, diezYMedia, "", "", "SI", "", QStringLiteral("Los datos del Transportista son obligatorios."), false},
+        {QVariant(), QVariant(), "", "", "SI", "", QStringLiteral("Los datos del Transportista son obligatorios."),
+         false},
         {hoy, QDateTime(QDate(1899, 12, 30), QTime(0, 0)), "", "", "SI", "", fechaHora},
         {QDateTime(QDate(1899, 12, 30), QTime(0, 0)), diezYMedia, "", "", "SI", "", fechaHora},
         {QVariant(), diezYMedia, "", "", "SI", "", fechaHora}, // cleared
@@ -87,8 +91,9 @@ TEST(MotivoRechazoEnvio, AMissingOrZeroDateOrTimeAServiceTypeOrAShipmentAlreadyM
          QStringLiteral("Ya hay una expedición para este registro. Elimínela para crear una nueva.")},
     };
     for (const auto &c : casos)
-        EXPECT_EQ(MotivoRechazoEnvio(c.fecha, c.hora, QString::fromUtf8(c.cfg), QString::fromUtf8(c.tipo),
-                                     QString::fromUtf8(c.validar), QString::fromUtf8(c.idEnvio)),
+        EXPECT_EQ(MotivoRechazoEnvio(c.transportista, c.fecha, c.hora, QString::fromUtf8(c.cfg),
+                                     QString::fromUtf8(c.tipo), QString::fromUtf8(c.validar),
+                                     QString::fromUtf8(c.idEnvio)),
                   c.motivo)
             << c.cfg << " " << c.idEnvio;
 }
@@ -223,6 +228,26 @@ TEST_F(FactexptTest, WithoutCarrierSettingsTheNoteIsMarkedAndCancelledLocally)
     EXPECT_TRUE(llamadas.isEmpty());
     EXPECT_TRUE(Albaran("SituacionEnvio").isEmpty());
     EXPECT_TRUE(form->pbEnviar->Enabled());
+}
+
+// A note with no carrier, or one the carriers' master lacks, cannot be sent:
+// the form says so and the note keeps its shipment columns as they were.
+TEST_F(FactexptTest, ANoteWithoutACarrierSaysSoAndStaysAsItWas)
+{
+    for (const int codigo : {0, 7}) {
+        ModuloFixture::Empresa(QStringLiteral("UPDATE ALBARAN SET CodigoTransporte = ?"), {codigo});
+        Abrir();
+        const char *envio = "ISNULL(SituacionEnvio, '') + '|' + ISNULL(IdEnvio, '') + '|' + "
+                            "ISNULL(CONVERT(VARCHAR(19), FechaSolicitudEnvio, 120), '')";
+        const QString antes = Albaran(envio);
+        form->pbEnviarClick(nullptr);
+        EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("Los datos del Transportista son obligatorios.")})
+            << codigo;
+        EXPECT_TRUE(llamadas.isEmpty()) << codigo;
+        EXPECT_EQ(Albaran(envio), antes) << codigo;
+        EXPECT_TRUE(Albaran("SituacionEnvio").isEmpty()) << codigo;
+        form->Free();
+    }
 }
 
 TEST_F(FactexptTest, CancellingAndReprintingGoThroughTheCarrier)

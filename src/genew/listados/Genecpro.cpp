@@ -579,9 +579,12 @@ void TfGENECPRO::CargarFormato(bool Estandar)
     Valor->SetText({});
 
     if (Estandar || !Formato->Active() || TModuloDatos::EsTablaVacia(Formato)) {
+        // A listing of a temporary copy goes by the logical name it was given, never the copy's own.
         Titulo->SetText(!TituloListadoPorDefecto.isEmpty()
                             ? TituloListadoPorDefecto
-                            : QStringLiteral("Listado programable de la tabla ") + NombreTablaSinPropietario());
+                            : QStringLiteral("Listado programable de la tabla ") + (NombreTablaAlternativo.isEmpty()
+                                                                                        ? NombreTablaSinPropietario()
+                                                                                        : NombreTablaAlternativo));
         LBSeleccionado->SetItems(LBDisponible->Items());
         MemoFiltros->SetText({});
     } else {

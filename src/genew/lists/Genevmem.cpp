@@ -7,8 +7,10 @@
 #include <genew/modulo/SesionAplicacion.h>
 #include <genew/search/BusquedaRegistros.h>
 #include <platform/base/ApplicationRegistry.h>
+#include <platform/data/Field.h>
 #include <platform/rtl/Conversions.h>
 #include <platform/ui/DBCtrls.h>
+#include <platform/ui/DBGrids.h>
 
 #include <QTextCursor>
 
@@ -153,6 +155,29 @@ void VisorCampoTexto(TDataSet *DataSet, const QString &Titulo, const QString &Ca
     TfGENEVMEM &form = Visor(DataSet, Titulo, Campo, false);
     form.ShowModal();
     Desvincular(form);
+}
+
+void BotonDescripcionAmpliada(TDBGrid &Rejilla)
+{
+    for (int i = 0; i < Rejilla.Columns().Count(); ++i)
+        if (TColumn *c = Rejilla.Columns().Items(i); c->FieldName() == u"DescripcionAmpliada")
+            c->SetButtonStyle(TColumnButtonStyle::cbsEllipsis);
+    Rejilla.SetOnEditButtonClick([&Rejilla](TComponent *) {
+        TDataSet *lineas = Rejilla.DataSet();
+        if (!lineas || !lineas->Active() || (lineas->IsEmpty() && lineas->State() != TDataSetState::dsInsert))
+            return;
+        try {
+            lineas->Edit();
+        } catch (const std::exception &) {
+            return;
+        }
+        const QString campo = QStringLiteral("DescripcionAmpliada");
+        lineas->FieldByName(campo)->SetAsString(VisualizarAsignarCampoTexto(
+            lineas,
+            QStringLiteral("Artículo ") + lineas->FieldByName(QStringLiteral("CodigoArticulo"))->AsString() +
+                QStringLiteral(" - Descripción Ampliada"),
+            campo));
+    });
 }
 
 } // namespace qvn

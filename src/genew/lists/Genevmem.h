@@ -13,6 +13,7 @@
 namespace qvn {
 
 class TDataSet;
+class TDBGrid;
 class TDBMemo;
 class TQVNDataSource;
 
@@ -46,5 +47,10 @@ QString VisualizarAsignarCampoTexto(TDataSet *DataSet, const QString &Titulo, co
                                     const QString &Opciones = {}, const QString &DatosBusqueda = {});
 // Shows memo field Campo of DataSet read-only.
 void VisorCampoTexto(TDataSet *DataSet, const QString &Titulo, const QString &Campo);
+// A document's lines grid: its "DescripcionAmpliada" column gets the "..."
+// button, which edits the line's extended description in the viewer titled
+// "Artículo " + article + " - Descripción Ampliada" (nothing when the line
+// cannot be edited); the cell itself is not typed into.
+void BotonDescripcionAmpliada(TDBGrid &Rejilla);
 
 } // namespace qvn

@@ -297,6 +297,8 @@ void TFormDocumento::GrabarDatos(TDataSet *Sender)
         TFormMaestro::GrabarDatos();
         return;
     }
+    if (SoltarLineaSinTocar())
+        return;
     try {
         Table2->Post();
     } catch (const EAbort &) {
@@ -313,6 +315,14 @@ void TFormDocumento::GrabarDatos(TDataSet *Sender)
         Table2->Append();
         DBGridLineas->SetFocus();
     }
+}
+
+bool TFormDocumento::SoltarLineaSinTocar()
+{
+    if (Table2->State() != TDataSetState::dsInsert || Table2->Modified())
+        return false;
+    Table2->Cancel();
+    return true;
 }
 
 bool TFormDocumento::EliminacionConfirmada()
@@ -406,7 +416,7 @@ void TFormDocumento::DBGrid1ColExitLinea(TComponent *)
 
 void TFormDocumento::DBGrid1Exit(TComponent *)
 {
-    if (SaliendoPorCancelar() || !Editando(Table2))
+    if (SaliendoPorCancelar() || !Editando(Table2) || SoltarLineaSinTocar())
         return;
     if (!ValidacionLineaOK(false))
         Abort();

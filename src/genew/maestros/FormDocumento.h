@@ -208,6 +208,8 @@ private:
         int Decimales = 2;
     };
     const TMonedaDocumento &LeerMoneda(int CodigoMoneda);
+    // A new line nobody typed into is let go instead of stored: true when it was.
+    bool SoltarLineaSinTocar();
 
     QPoint posicionBoton_{4, 4};
     TMonedaDocumento moneda_;

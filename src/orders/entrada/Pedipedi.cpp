@@ -13,6 +13,7 @@
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/DibujoEstandar.h>
 #include <genew/forms/MarcoFormularios.h>
+#include <genew/lists/Genevmem.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <orders/MDPedidos.h>
 #include <platform/base/Exception.h>
@@ -159,6 +160,7 @@ TfPEDIPEDI::TfPEDIPEDI(TComponent *AOwner, TDeclaracionMaestro Declaracion)
     CrearTotales();
     CrearAcciones();
     CrearEnlaces();
+    BotonDescripcionAmpliada(*DBGridLineas);
     reglas_ = CrearReglas<TReglasPedido>();
 
     Table1->SetBeforeEdit([this](TDataSet *DataSet) { Table1BeforeEditPedido(DataSet); });

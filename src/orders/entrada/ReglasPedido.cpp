@@ -241,10 +241,7 @@ bool TReglasPedido::CabeceraAfectaLineas() const
 void TReglasPedido::NuevaLinea()
 {
     L("Linea")->SetAsInteger(ModuloDatos->ContadorLinea(Lineas, 1, 1, PrimeraLineaGenerada - 1));
-    TModuloDatos::RefrescarTabla(MDPedidos->Parametros);
-    const TField *situacion =
-        MDPedidos->Parametros->Active() ? MDPedidos->Parametros->FindField(QStringLiteral("SituacionPedido")) : nullptr;
-    L("Estado")->SetAsString(situacion ? situacion->AsString() : QString());
+    L("Estado")->SetAsString(MDPedidos->SituacionNuevaLinea());
     CodigoArticuloAnterior.clear();
 }
 

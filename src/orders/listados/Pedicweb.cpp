@@ -490,9 +490,17 @@ int TfPEDICWEB::CestaActual() const
                : 0;
 }
 
-void TfPEDICWEB::AccederADetalle()
+int TfPEDICWEB::CestaElegida() const
 {
     const int numero = CestaActual();
+    if (numero == 0)
+        MensajeAviso(QStringLiteral("¡No hay pedidos seleccionados!"));
+    return numero;
+}
+
+void TfPEDICWEB::AccederADetalle()
+{
+    const int numero = CestaElegida();
     if (numero == 0 || !ModuloDatos ||
         !ModuloDatos->AccesoProgramaAutorizado(SesionAplicacion.CodigoUsuario, ProgramaModificacionPedidosWeb))
         return;
@@ -568,6 +576,10 @@ void TfPEDICWEB::pbRechazar_PedidoClick(TComponent *)
 {
     if (!DecisionPedidoWebAutorizada(ProgramaGestionPedidosWeb))
         return;
+    if (!ClientDataSet1->Active() || DBGrid1->SelectedRows().isEmpty()) {
+        MensajeAviso(QStringLiteral("¡No hay pedidos seleccionados!"));
+        return;
+    }
     QString respuesta;
     MensajeConfirmacion(QStringLiteral("¿Está seguro de Rechazar los Pedidos Web (Cestas) seleccionados?"),
                         QStringLiteral("NO"), respuesta);
@@ -577,7 +589,9 @@ void TfPEDICWEB::pbRechazar_PedidoClick(TComponent *)
 
 void TfPEDICWEB::pbMailing_EnvioAvisoEmailClick(TComponent *)
 {
-    const int numero = CestaActual();
+    const int numero = CestaElegida();
+    if (numero == 0)
+        return;
     const QString estado = MDPedidos && numero ? MDPedidos->EstadoGlobalPedidoWeb(numero) : QString();
     if (estado != u"Aceptado" && estado != u"Rechazado") {
         MensajeAviso(QStringLiteral("El pedido debe estar Aceptado o Rechazado para enviar email de confirmación"));
@@ -588,7 +602,9 @@ void TfPEDICWEB::pbMailing_EnvioAvisoEmailClick(TComponent *)
 
 void TfPEDICWEB::pbImprimir2_PedidoWebClick(TComponent *)
 {
-    const int numero = CestaActual();
+    const int numero = CestaElegida();
+    if (numero == 0)
+        return;
     NumeroPedidoWebConfirmacionDesde = NumeroPedidoWebConfirmacionHasta = numero;
     ClientePedidoWebConfirmacionDesde = 0;
     ClientePedidoWebConfirmacionHasta = 999999999;

@@ -78,6 +78,8 @@ private:
     void CalculaTotalesConsulta();
     void AccederADetalle();
     int CestaActual() const;
+    // The basket a button acts on; 0, said to the user, on an empty list.
+    int CestaElegida() const;
     // Each selected basket decided in turn, then the list read again on the
     // basket before the first selected one.
     void DecidirSeleccionados(bool Aceptar);

@@ -85,10 +85,17 @@ TDBMemo::TDBMemo(TComponent *AOwner, QWidget *AParent) : TDBControl(AOwner, APar
         if (showing_)
             return;
         const QString typed = toPlainText();
+        const int posicion = textCursor().position();
         if (BeginChange() && toPlainText() != typed) {
+            // Entering edit mode showed the field's text again: what was typed
+            // comes back with the cursor where the typing left it, so the next
+            // key goes after the last one, not before it.
             showing_ = true;
             setPlainText(typed);
             showing_ = false;
+            QTextCursor cursor = textCursor();
+            cursor.setPosition(std::min(posicion, int(typed.size())));
+            setTextCursor(cursor);
         }
     });
 }

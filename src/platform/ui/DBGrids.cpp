@@ -6,6 +6,7 @@
 
 #include <QAbstractTableModel>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -20,6 +21,7 @@
 #include <QStyleOptionButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
 #include <platform/base/Exception.h>
@@ -303,6 +305,16 @@ protected:
         if (!(model()->flags(index) & Qt::ItemIsEditable) || !grid_.BeginEdit())
             return false;
         return QTableView::edit(index, trigger, event);
+    }
+    // Tab and Enter out of an open editor go on along the row as the grid's own Tab does.
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override
+    {
+        const QModelIndex actual = currentIndex();
+        if ((cursorAction == MoveNext || cursorAction == MovePrevious) && actual.isValid())
+            if (const int columna = grid_.ColumnaTabulada(actual.column(), cursorAction == MoveNext ? 1 : -1);
+                columna >= 0)
+                return model()->index(actual.row(), columna);
+        return QTableView::moveCursor(cursorAction, modifiers);
     }
     void contextMenuEvent(QContextMenuEvent *event) override { grid_.contextMenuEvent(event); }
     // A press on the current cell's "..." button presses it (the cell was current before).
@@ -760,11 +772,27 @@ void TDBGrid::LayoutFromDataSet()
     ColumnsChanged();
 }
 
+void TDBGrid::ResetModel()
+{
+    // The open editor is released by the reset and goes later, taking the keyboard with it: once it has gone,
+    // the grid takes the keyboard back, so that what is typed next (a new line's article) lands in the grid.
+    // (Taken back from the event loop: an editor also goes with the grid itself, which then takes nothing.)
+    QWidget *foco = QApplication::focusWidget();
+    if (foco && foco != view_ && view_->isAncestorOf(foco))
+        QObject::connect(foco, &QObject::destroyed, view_, [vista = view_] {
+            QTimer::singleShot(0, vista, [vista] {
+                if (!QApplication::focusWidget() && vista->isVisible())
+                    vista->setFocus(Qt::OtherFocusReason);
+            });
+        });
+    model_->Reset();
+}
+
 void TDBGrid::ColumnsChanged()
 {
     if (columns_.Deferred())
         return;
-    model_->Reset();
+    ResetModel();
     const std::vector<TColumn *> shown = model_->Shown();
     for (size_t i = 0; i < shown.size(); ++i) {
         int ancho = shown[i]->width_;
@@ -791,7 +819,7 @@ void TDBGrid::TitlesChanged()
 
 void TDBGrid::RowsChanged()
 {
-    model_->Reset();
+    ResetModel();
     ShowCursor();
 }
 
@@ -863,7 +891,21 @@ bool TDBGrid::CanEditColumn(const TColumn *Column) const
         return false;
     if (campo->Lookup())
         return campo->LookupDataSet() != nullptr;
-    return !campo->ReadOnly() && !campo->Calculated();
+    return !campo->ReadOnly() && !campo->Calculated() && !SoloConBoton(Column);
+}
+
+bool TDBGrid::SoloConBoton(const TColumn *Column) const
+{
+    const TField *campo = Column ? Column->Field() : nullptr;
+    return campo && campo->IsBlob() && Column->ButtonStyle() == TColumnButtonStyle::cbsEllipsis;
+}
+
+int TDBGrid::ColumnaTabulada(int Desde, int Paso) const
+{
+    for (int columna = Desde + Paso; columna >= 0 && columna < model_->columnCount(); columna += Paso)
+        if (!SoloConBoton(model_->ShownColumn(columna)))
+            return columna;
+    return -1;
 }
 
 bool TDBGrid::EditorMode() const
@@ -1077,7 +1119,11 @@ void TDBGrid::WMKeyDown(Word &Key, TShiftState Shift)
     case vk::VK_RIGHT: {
         const bool atras = Key == vk::VK_LEFT || (Key == vk::VK_TAB && (Shift & ssShift));
         const int paso = atras ? -1 : 1;
-        const int columna = std::clamp(view_->currentIndex().column() + paso, 0, model_->columnCount() - 1);
+        const int actual = view_->currentIndex().column();
+        int columna = std::clamp(actual + paso, 0, model_->columnCount() - 1);
+        if (Key == vk::VK_TAB)
+            if (const int tabulada = ColumnaTabulada(actual, paso); tabulada >= 0)
+                columna = tabulada;
         view_->setCurrentIndex(model_->index(LineaActual(ds), columna));
         break;
     }

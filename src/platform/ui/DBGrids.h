@@ -300,6 +300,12 @@ private:
     // column) and where the button lies inside the cell.
     bool ConBotonEdicion(const QModelIndex &Index) const;
     QRect BotonEdicion(const QRect &Celda) const;
+    // A memo column with a "..." button is edited through the button alone:
+    // never typed over in the cell, and passed over by Tab and Enter.
+    bool SoloConBoton(const TColumn *Column) const;
+    // The column Tab (Paso 1) or Shift+Tab (Paso -1) goes to from Desde on
+    // the same row, passing over those; -1 when none is left that way.
+    int ColumnaTabulada(int Desde, int Paso) const;
     class TGridDataLink : public TDataLink
     {
     public:
@@ -319,6 +325,8 @@ private:
     };
 
     void LayoutFromDataSet();
+    // The model read again; the keyboard stays with the grid when the open editor that had it goes.
+    void ResetModel();
     void RowsChanged();
     void CursorMoved();
     void ColumnsChanged();

@@ -14,6 +14,7 @@
 #include <genew/listados/ListadosModulo.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <platform/base/ApplicationRegistry.h>
+#include <platform/data/ClientDataSet.h>
 #include <platform/data/Field.h>
 #include <platform/report/QuickRep.h>
 #include <platform/rtl/ScopeGuard.h>
@@ -483,6 +484,24 @@ TEST_F(Genecpro, AQueryIsListedFromItsTemporaryCopyUnderItsMainTablesTitle)
     EXPECT_EQ(Tablas(Temporal), 0);
     EXPECT_FALSE(fGENECPRO->ModoTabla());
     EXPECT_TRUE(fGENECPRO->pbDatabase_TablaLogica->isEnabled());
+}
+
+// A list that is no query goes by the name its caller gives it, never by
+// the temporary copy's own.
+TEST_F(Genecpro, AListThatIsNoQueryIsTitledByTheNameItIsGiven)
+{
+    TClientDataSet Datos;
+    Datos.AddFieldDef(QStringLiteral("NumeroRegistro"), TFieldType::ftInteger);
+    Datos.CreateDataSet();
+    QString Titulo;
+    TModalScript Guion;
+    Guion.Answer([&](TForm &F) {
+        Titulo = static_cast<TfGENECPRO &>(F).Titulo->Text();
+        static_cast<TfGENECPRO &>(F).pbSalir->Click();
+    });
+    ListadoProgramableDataSet(&Datos, QStringLiteral("Listado de Pedidos (Cestas)"), {});
+    ASSERT_EQ(Guion.Shown().size(), 1u);
+    EXPECT_EQ(Titulo, QStringLiteral("Listado programable de la tabla Listado de Pedidos (Cestas)"));
 }
 
 TEST_F(Genecpro, LayoutChoicesReachTheReportAndTheSpreadsheetToggleExports)

@@ -214,6 +214,37 @@ TEST_F(GestionPedidosWeb, BulkAcceptanceTakesUndecidedBasketsOnly)
     EXPECT_EQ(Estado(4), "Pagado");
 }
 
+// On an empty list each button that acts on a basket says that none is
+// selected, and asks and opens nothing.
+TEST_F(GestionPedidosWeb, OnAnEmptyListTheButtonsSayNothingIsSelected)
+{
+    Empresa("DELETE FROM LPEDIWEB");
+    Empresa("DELETE FROM PEDIWEB");
+    TfPEDICWEB &F = Abrir();
+    Aplicar(F);
+    ASSERT_EQ(Lista(F), QList<int>());
+    const struct
+    {
+        const char *Boton;
+        std::function<void()> Pulsar;
+    } botones[] = {
+        {"Aceptar", [&F] { F.pbAceptar_PedidoClick(nullptr); }},
+        {"Rechazar", [&F] { F.pbRechazar_PedidoClick(nullptr); }},
+        {"Detalle", [&F] { F.pbAccederA_IntroduccionPedidoClick(nullptr); }},
+        {"Confirmación", [&F] { F.pbImprimir2_PedidoWebClick(nullptr); }},
+        {"E-Mail", [&F] { F.pbMailing_EnvioAvisoEmailClick(nullptr); }},
+    };
+    for (const auto &b : botones) {
+        mensajes.Mostrados.clear();
+        TModalScript guion;
+        guion.Answer([](TForm &Form) { Form.Close(); });
+        b.Pulsar();
+        EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("¡No hay pedidos seleccionados!")}) << b.Boton;
+        EXPECT_TRUE(guion.Shown().empty()) << b.Boton;
+    }
+    EXPECT_EQ(principal->Instancia(QStringLiteral("fPEDILCNW")), nullptr);
+}
+
 TEST_F(GestionPedidosWeb, ManyBasketsAskFirst)
 {
     for (int n = 6; n <= 997; ++n)

@@ -36,6 +36,7 @@ struct DataForm : ::testing::Test
         Table1->AddFieldDef("Nombre", TFieldType::ftString, 40);
         Table1->AddFieldDef("Baja", TFieldType::ftString, 1);
         Table1->AddFieldDef("Zona", TFieldType::ftInteger);
+        Table1->AddFieldDef("Notas", TFieldType::ftMemo);
         Table1->CreateDataSet();
         for (const auto &[codigo, nombre, baja, zona] : std::vector<std::tuple<QString, QString, QString, int>>{
                  {"C1", "Ferretería Sur", "N", 1}, {"C2", "Talleres Norte", "S", 2}, {"C3", "Hierros Este", "N", 1}}) {
@@ -203,6 +204,44 @@ TEST_F(DataForm, TheSameRecordShownAgainLeavesTheMemoAsShowingItDoes)
         EXPECT_FALSE(Memo->document()->isRedoAvailable()) << c.Nombre;
         EXPECT_FALSE(Memo->document()->isModified()) << c.Nombre;
         EXPECT_EQ(Memo->verticalScrollBar()->value(), 0) << c.Nombre;
+    }
+}
+
+// Keys typed into a memo land in the field in the order typed, whether the
+// first of them puts the dataset in edit mode or it already was, on a memo
+// column or a text one, empty or after the text it held.
+TEST_F(DataForm, AMemoStoresWhatIsTypedInOrder)
+{
+    const struct
+    {
+        const char *Campo;
+        QString Antes;
+        bool Editando;
+    } casos[] = {
+        {"Notas", QString(), false},  {"Notas", QStringLiteral("Hola"), false},  {"Notas", QString(), true},
+        {"Nombre", QString(), false}, {"Nombre", QStringLiteral("Hola"), false},
+    };
+    for (const auto &c : casos) {
+        const QString campo = QString::fromLatin1(c.Campo);
+        TDBMemo *memo = form->Add<TDBMemo>(form, "Memo", {220, 10, 200, 60}, [&](TDBMemo &m) {
+            m.SetDataSource(DataSource1);
+            m.SetDataField(campo);
+        });
+        Table1->Edit();
+        Table1->FieldByName(campo)->SetAsString(c.Antes);
+        Table1->Post();
+        if (c.Editando)
+            Table1->Edit();
+        memo->SetFocus();
+        memo->moveCursor(QTextCursor::End);
+        QTest::keyClicks(memo, "TipoEmisionFactura=E-Mail");
+        QTest::keyClick(memo, Qt::Key_Return);
+        QTest::keyClicks(memo, "Hola");
+        EditOtro->SetFocus();
+        Table1->Post();
+        EXPECT_EQ(Table1->FieldByName(campo)->AsString(), c.Antes + QStringLiteral("TipoEmisionFactura=E-Mail\nHola"))
+            << c.Campo << " " << c.Antes.toStdString() << " " << c.Editando;
+        delete memo;
     }
 }
 
