@@ -1,8 +1,13 @@
 // Keys on a form as a desktop delivers them (virtual display, window
 // manager): each goes to the control the window system's focus is on.
+#include <platform/data/ClientDataSet.h>
+#include <platform/data/DataSource.h>
 #include <platform/ui/DBCtrls.h>
+#include <platform/ui/DBGrids.h>
 #include <platform/ui/TForm.h>
 #include <support/ventanas/EnPantalla.h>
+
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -28,3 +33,40 @@ TEST(EnPantallaTeclas, TabLeavesAMemoAndEnterMakesANewLine)
     EXPECT_EQ(plazos->Text(), QStringLiteral("3"));
     form->Free();
 }
+
+// After the navigator's "+" the keyboard is in the new row of the grid of the
+// same data: Tab steps to the row's next cell and the price typed there is
+// the row's, not the text of the field that had the focus before.
+TEST(EnPantallaTeclas, TabAfterTheNavigatorsPlusStaysInTheNewRow)
+{
+    QVN_SOLO_EN_PANTALLA();
+    TForm *form = TForm::Create<TForm>(nullptr, QStringLiteral("fTARIFAS"));
+    auto *tarifa = form->Add<TClientDataSet>(QStringLiteral("Tarifa"));
+    tarifa->AddFieldDef("Fecha", TFieldType::ftDateTime);
+    tarifa->AddFieldDef("Precio", TFieldType::ftFloat);
+    tarifa->CreateDataSet();
+    auto *fuente = form->Add<TDataSource>(QStringLiteral("DataSourceTarifa"));
+    fuente->SetDataSet(tarifa);
+    auto *codigo = form->Add<TEdit>(form, QStringLiteral("EditCodigo"), {10, 10, 100, 21});
+    auto *rejilla = form->Add<TDBGrid>(form, QStringLiteral("DBGridTarifa"), {10, 40, 300, 150},
+                                       [fuente](TDBGrid &g) { g.SetDataSource(fuente); });
+    auto *navegador = form->Add<TDBNavigator>(form, QStringLiteral("DBNavigator1"), {10, 200, 250, 25},
+                                              [fuente](TDBNavigator &n) { n.SetDataSource(fuente); });
+    auto *otro = form->Add<TEdit>(form, QStringLiteral("EditDescripcion"), {10, 240, 100, 21});
+    form->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    codigo->SetFocus();
+    ASSERT_TRUE(Esperar([codigo] { return codigo->hasFocus(); }));
+    QList<QToolButton *> botones = navegador->findChildren<QToolButton *>();
+    ASSERT_GT(botones.size(), int(TNavigateBtn::nbInsert));
+    QTest::mouseClick(botones.at(int(TNavigateBtn::nbInsert)), Qt::LeftButton);
+    ASSERT_EQ(tarifa->State(), TDataSetState::dsInsert);
+    EXPECT_TRUE(Esperar([rejilla] { return rejilla->isAncestorOf(QApplication::focusWidget()); }));
+    EXPECT_EQ(tarifa->FieldByName("Fecha")->DisplayText(), QString()) << "a new row's date shows empty";
+    Teclear(QStringLiteral("\t12\r"));
+    EXPECT_EQ(tarifa->FieldByName("Precio")->AsFloat(), 12.0);
+    EXPECT_EQ(codigo->Text(), QString());
+    EXPECT_EQ(otro->Text(), QString());
+    form->Free();
+}
+
