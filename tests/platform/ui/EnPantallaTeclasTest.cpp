@@ -7,6 +7,10 @@
 #include <platform/ui/TForm.h>
 #include <support/ventanas/EnPantalla.h>
 
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -70,3 +74,29 @@ TEST(EnPantallaTeclas, TabAfterTheNavigatorsPlusStaysInTheNewRow)
     form->Free();
 }
 
+// A file dialog over a form whose Enter steps like Tab takes its keys itself:
+// the name typed and Enter accept it, as its "Guardar" button would.
+TEST(EnPantallaTeclas, EnterInAFileDialogOverAFormAcceptsIt)
+{
+    QVN_SOLO_EN_PANTALLA();
+    TForm *form = TForm::Create<TForm>(nullptr, QStringLiteral("fLISTADO"));
+    form->SetKeyPreview(true);
+    form->SetOnKeyPress([](TComponent *, QChar &Key) {
+        if (Key == u'\r')
+            Key = u'\t';
+    });
+    form->Add<TEdit>(form, QStringLiteral("EditDesde"), {10, 10, 100, 21});
+    form->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    {
+        QFileDialog dialogo(form, QStringLiteral("Introducir el Nombre del Fichero PDF"), QDir::tempPath());
+        dialogo.setOption(QFileDialog::DontUseNativeDialog);
+        dialogo.setAcceptMode(QFileDialog::AcceptSave);
+        dialogo.setOption(QFileDialog::DontConfirmOverwrite);
+        AlAparecerModal([](QWidget &) { Teclear(QStringLiteral("informe-enter.pdf\r")); });
+        QTimer::singleShot(10000, &dialogo, &QDialog::reject); // a stuck dialog fails instead of hanging
+        EXPECT_EQ(dialogo.exec(), QDialog::Accepted);
+        EXPECT_EQ(QFileInfo(dialogo.selectedFiles().value(0)).fileName(), QStringLiteral("informe-enter.pdf"));
+    }
+    form->Free();
+}
