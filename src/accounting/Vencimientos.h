@@ -54,7 +54,8 @@ struct TEfectoFactura
 QList<TEfectoFactura> CalcularEfectos(const TCondicionesPago &Condiciones, const QDate &Base, const Decimal &Neto,
                                       int Decimales);
 
-// The four adjustments of one due date.
+// The four adjustments of one due date (CalcularDiasFijosPago,
+// CalcularVtosForzados, CalcularMesVacaciones and CalcularLeyMorosidad).
 QDate AjustarDiasFijosPago(const TCondicionesPago &Condiciones, const QDate &Fecha);
 QDate AjustarVtosForzados(const TCondicionesPago &Condiciones, const QDate &Fecha);
 QDate AjustarMesVacaciones(const TCondicionesPago &Condiciones, const QDate &Fecha);

@@ -1,5 +1,6 @@
 // The bank entities and their branches (ENTIDAD): a grid keyed by the pair of
 // codes, which the user types and can never change afterwards.
+// The form is TfEFECENTI, declared here rather than as a class of its own.
 #include "RegistroMaestros.h"
 
 namespace qvn {

@@ -3,6 +3,7 @@
 // CIF, ledger account and the Instrucciones settings; the agent's numbered
 // commission percentages (COMISION) are its detail grid, each new row
 // numbered past the agent's highest.
+// The form is TfFACTAGEN, declared here rather than as a class of its own.
 #include "RegistroMaestros.h"
 
 namespace qvn {

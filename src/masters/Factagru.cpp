@@ -1,5 +1,6 @@
 // The grouping types of delivery notes into invoices (AGRPCION): a grid
 // master keyed by a typed code of two characters.
+// The form is TfFACTAGRU, declared here rather than as a class of its own.
 #include "RegistroMaestros.h"
 
 namespace qvn {

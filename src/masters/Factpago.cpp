@@ -1,5 +1,6 @@
 // The payment methods (FPAGO): a field-layout master whose new record starts
 // again with the key the user typed.
+// The form is TfFACTPAGO, declared here rather than as a class of its own.
 #include "RegistroMaestros.h"
 
 namespace qvn {

@@ -1,6 +1,7 @@
 // The account managers (RESPCTA): people and firms' pieces without a ledger
 // account or groups; a web user owned as "RE" + the code, and three settings
 // of the web baskets' copies.
+// The form is TfFACTRESP, declared here rather than as a class of its own.
 #include "RegistroMaestros.h"
 
 namespace qvn {

@@ -259,6 +259,8 @@ TEST_F(ArranquePrograma, TheFirstStartWearsDonostiaAndTellsOfTheNewLookOnce)
 TEST_F(ArranquePrograma, ATableComponentOnAMissingTableIsCreatedAndOpenedInOneCall)
 {
     ASSERT_NE(Arrancar(Administrador()), nullptr) << mostrados.join(u'\n').toStdString();
+    // A new company has every table: one goes missing as a company kept from before can lack it.
+    ASSERT_EQ(EjecutarSentenciaSQL(QStringLiteral("DROP TABLE SERIE")), QString());
     ASSERT_FALSE(ExisteTabla(QStringLiteral("SERIE")));
     TQVNTable serie;
     serie.SetName(QStringLiteral("Serie"));

@@ -13,6 +13,8 @@
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/dialogs/Genemens.h>
+#include <genew/forms/FormsRegistrados.h>
+#include <genew/forms/Lanzador.h>
 #include <genew/maestros/FormMaestro.h>
 #include <genew/menu/Pedimenu.h>
 #include <genew/modulo/ModuloDatos.h>
@@ -28,9 +30,21 @@
 #include <support/TempFolder.h>
 #include <support/ventanas/EnPantalla.h>
 
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProcess>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStackedWidget>
 #include <QTableView>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +138,41 @@ protected:
                 Teclear(Teclas);
             },
             Anterior);
+    }
+
+    // Opens every form the modules registered, in turn, hands each one that
+    // shows to Revisar and closes it; a notice a form shows is accepted, a
+    // question it asks answered with Esc, and a row it began is cancelled.
+    void CadaFormRegistrado(const std::function<void(const QString &Nombre, TForm &Form)> &Revisar)
+    {
+        QTimer esc;
+        QObject::connect(&esc, &QTimer::timeout, [] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || !modal->windowHandle())
+                return;
+            // A notice has its one button; anything else is left with Esc.
+            static const QStringList avisos = {"Advertencia", "Error", "Información"};
+            QTest::keyClick(modal->windowHandle(),
+                            avisos.contains(modal->windowTitle()) ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        esc.start(100);
+        for (const QString &nombre : FormsRegistrados()) {
+            TForm *form = nullptr;
+            LlamarPrograma(ClaseFormRegistrada(nombre), form, nombre, QStringLiteral("Create"));
+            QPointer<TForm> abierto(form);
+            Esperar([&abierto] { return !abierto || abierto->isVisible(); }, 10000);
+            QTest::qWait(50);
+            if (abierto && abierto->isVisible())
+                Revisar(nombre, *abierto);
+            if (abierto) {
+                if (auto *tabla = dynamic_cast<TDataSet *>(abierto->FindComponent(QStringLiteral("Table1"))))
+                    if (tabla->Active() && tabla->State() != TDataSetState::dsBrowse)
+                        tabla->Cancel();
+                abierto->Close();
+            }
+            QTest::qWait(20);
+        }
+        esc.stop();
     }
 
     test::TempFolder carpeta;
@@ -267,6 +316,118 @@ TEST_F(EnPantallaArranque, AGridPriceTypedIsStoredAndTheWindowLeavesNoTableBehin
                  QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = '%1'").arg(nombre.section(u'.', -1))),
             QStringLiteral("0"))
             << nombre.toStdString();
+}
+
+// Every form a module registered opens wholly inside the main window's client
+// area on the 1280 x 800 screen (a window of its own, inside the screen), and
+// no label it shows is narrower than its text.
+TEST_F(EnPantallaArranque, EveryRegisteredFormOpensInsideTheWindowWithItsLabelsWhole)
+{
+    principal = Arrancar();
+    ASSERT_NE(principal, nullptr);
+    const QRect pantalla = QGuiApplication::primaryScreen()->availableGeometry();
+    QStringList fuera, cortadas;
+    CadaFormRegistrado([&](const QString &nombre, TForm &form) {
+        const auto medidas = [](const QRect &r) {
+            return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        };
+        if (QMdiSubWindow *marco = form.MdiSubWindow()) {
+            const QRect area(QPoint(0, 0), marco->mdiArea()->viewport()->size());
+            if (!area.contains(marco->geometry()))
+                fuera << nombre + u' ' + medidas(marco->geometry()) + QStringLiteral(" en ") + medidas(area);
+        } else if (!pantalla.contains(form.frameGeometry())) {
+            fuera << nombre + u' ' + medidas(form.frameGeometry()) + QStringLiteral(" en la pantalla");
+        }
+        // A label counts when it shows on its page: one of a page not in view counts, one hidden does not.
+        const auto enSuPagina = [&form](const QWidget *w) {
+            for (; w && w != &form; w = w->parentWidget())
+                if (w->isHidden() && !qobject_cast<const QStackedWidget *>(w->parentWidget()))
+                    return false;
+            return true;
+        };
+        for (const QLabel *etiqueta : form.findChildren<QLabel *>())
+            if (enSuPagina(etiqueta) && !etiqueta->wordWrap() && !etiqueta->text().trimmed().isEmpty() &&
+                etiqueta->width() < etiqueta->sizeHint().width())
+                cortadas << QStringLiteral("%1.%2 \"%3\" %4 < %5")
+                                .arg(nombre, etiqueta->objectName(), etiqueta->text())
+                                .arg(etiqueta->width())
+                                .arg(etiqueta->sizeHint().width());
+    });
+    // Still larger than the area: their layouts are yet to be made to fit (a
+    // form mended leaves this list); no other form may join them.
+    const QStringList mayores = {"TfFACTALBA", "TfOCLIOFER", "TfPEDIPEDI", "fALMAMOVI", "fFACTAGEN", "fFACTALBA",
+                                 "fFACTRESP",  "fGENEDASH",  "fOCLIOFER",  "fPEDICWEB", "fPEDIPEDI", "fPEDISPED"};
+    QStringList nombresFuera;
+    for (const QString &f : fuera)
+        nombresFuera << f.section(u' ', 0, 0);
+    for (const QString &nombreFuera : nombresFuera)
+        EXPECT_TRUE(mayores.contains(nombreFuera)) << fuera.join(u'\n').toStdString();
+    // Still cut: labels narrowed to nothing before their caption was set, yet to be mended.
+    QStringList etiquetasCortadas;
+    for (const QString &c : cortadas)
+        etiquetasCortadas << c.section(u' ', 0, 0);
+    const QStringList aunCortadas = {"TfFACTHFAC.EditImporteImpuestoEco", "fFACTCECA.LBMaestro",
+                                     "fFACTHFAC.EditImporteImpuestoEco"};
+    for (const QString &etiqueta : etiquetasCortadas)
+        EXPECT_TRUE(aunCortadas.contains(etiqueta)) << cortadas.join(u'\n').toStdString();
+}
+
+// On every form a module registered, Enter from the field the form opens on
+// goes in the reading order of the page in view: each field it reaches lies
+// below the one before, or to its right (on its row, or at the head of the
+// next column), and shows on the screen (never a field of another page). The
+// walk ends at a grid, a button, a memo or after 40 steps.
+TEST_F(EnPantallaArranque, EnterWalksEveryRegisteredFormInReadingOrder)
+{
+    principal = Arrancar();
+    ASSERT_NE(principal, nullptr);
+    const auto esCampo = [](const QWidget *w) {
+        return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QComboBox *>(w) ||
+               qobject_cast<const QAbstractSpinBox *>(w) || qobject_cast<const QCheckBox *>(w) ||
+               qobject_cast<const QRadioButton *>(w);
+    };
+    // A combo's or a spin box's line edit stands for its box.
+    const auto campo = [](QWidget *w) -> QWidget * {
+        if (w && (qobject_cast<QComboBox *>(w->parentWidget()) || qobject_cast<QAbstractSpinBox *>(w->parentWidget())))
+            return w->parentWidget();
+        return w;
+    };
+    QStringList saltos;
+    CadaFormRegistrado([&](const QString &nombre, TForm &form) {
+        QPointer<TForm> abierto(&form);
+        if (!Esperar([&abierto] { return !abierto || abierto->isActiveWindow(); }, 2000))
+            return;
+        QWidget *actual = campo(QApplication::focusWidget());
+        for (int paso = 0; paso < 40 && abierto && esCampo(actual) && abierto->isAncestorOf(actual); ++paso) {
+            Pulsar(Qt::Key_Return);
+            QTest::qWait(20);
+            QWidget *siguiente = campo(QApplication::focusWidget());
+            if (!abierto || !siguiente || siguiente == actual || !abierto->isAncestorOf(siguiente))
+                return;
+            const QPoint a = actual->mapToGlobal(QPoint(0, 0));
+            const QPoint b = siguiente->mapToGlobal(QPoint(0, 0));
+            const int fila = std::max(actual->height(), 1) / 2;
+            // Down, right on the row, or up to the head of a column further right.
+            const bool enOrden = b.y() > a.y() + fila || b.x() > a.x();
+            if (!siguiente->isVisible() || (esCampo(siguiente) && !enOrden))
+                saltos << QStringLiteral("%1: %2 (%3,%4) -> %5 (%6,%7)%8")
+                              .arg(nombre, actual->objectName())
+                              .arg(a.x())
+                              .arg(a.y())
+                              .arg(siguiente->objectName())
+                              .arg(b.x())
+                              .arg(b.y())
+                              .arg(siguiente->isVisible() ? QString() : QStringLiteral(" oculto"));
+            actual = siguiente;
+        }
+    });
+    // Still stepping back to a box left of the one before: their order is yet to be mended.
+    QStringList nombres;
+    for (const QString &salto : saltos)
+        nombres << salto.section(u':', 0, 0);
+    nombres.removeDuplicates();
+    for (const QString &nombre : nombres)
+        EXPECT_TRUE(nombre == u"fOCLICOFE" || nombre == u"fPEDICPED") << saltos.join(u'\n').toStdString();
 }
 
 // A quotation's lines typed as a person types them on a fresh folder: Enter

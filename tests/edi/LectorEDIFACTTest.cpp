@@ -162,7 +162,7 @@ TEST_F(LectorEDIFACT, AMessageIsStoredWholeOrNotAtAll)
                                            "LIN+++C-A:IN'QTY+1:1'DTM+2:20250310:102'QTY+1:2'DTM+2:20250311:102'"
                                            "DTM+137:2025AB06:102'QTY+1:3'DTM+2:20250312:102'UNT+9+2'UNZ+2+1'");
     EXPECT_EQ(Importar(archivo), QStringLiteral("B1"));
-    EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("'2025AB06' is not a valid date")});
+    EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("'2025AB06' no es una fecha válida.")});
     EXPECT_EQ(Filas(QStringLiteral("SELECT NumeroMensaje, COUNT(*) FROM LDELINS GROUP BY NumeroMensaje")),
               QStringList{QStringLiteral("B1|1")});
     EXPECT_EQ(Filas(QStringLiteral("SELECT NumeroMensaje FROM DELINS")), QStringList{QStringLiteral("B1")});

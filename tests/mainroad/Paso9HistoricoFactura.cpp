@@ -48,24 +48,12 @@ PASO_CAMINO(9, HistoricoFactura)
     ASSERT_TRUE(ProgramaInstalado(QStringLiteral("/usr/bin/qpdf")));
     ASSERT_TRUE(ProgramaInstalado(QStringLiteral("/usr/bin/pdftoppm")));
     ASSERT_TRUE(ProgramaInstalado(QStringLiteral("/usr/bin/zbarimg")));
-    const QString formato = QStringLiteral(
-        "[SISTEMA]\r\nDirectiva=TicketBAI\r\nInicioLineas=80\r\nFinLineas=200\r\nAlturaLinea=6\r\n[CABECERA]\r\n"
-        "Rect=10;75;200;210\r\n"
-        "Camp=20;20;0;NumeroFactura\r\nCamp=20;30;0;Nombre\r\nCamp=20;220;0;BaseImponible1;;#,##0.00\r\n"
-        "Camp=60;220;0;PorcentajeIVA1\r\nCamp=90;220;0;ImporteIVA1;;#,##0.00\r\n"
-        "Camp=140;220;0;TotalFactura;;#,##0.00\r\n[LINEAS]\r\nCamp=20;0;0;CodigoArticulo\r\nCamp=50;0;0;Descripcion\r\n"
-        "Camp=150;0;0;Importe;;#,##0.00");
-    const QString formatoNota = QString(formato)
-                                    .remove(QStringLiteral("Directiva=TicketBAI\r\n"))
-                                    .replace(QStringLiteral("NumeroFactura"), QStringLiteral("NumeroAlbaran"))
-                                    .replace(QStringLiteral("TotalFactura"), QStringLiteral("TotalAlbaran"));
-    const QString alta = EjecutarSentenciaSQL(
-        QStringLiteral("INSERT INTO IMPRESO (Codigo, Descripcion, TipoDocumento, Modo, Formato, Instrucciones) "
-                       "VALUES ('FAC', 'Factura', 'Factura', 'Grafico', 'A4', '") +
-            formato + QStringLiteral("'), ('ALB', 'Albarán', 'Albaran', 'Grafico', 'A4', '") + formatoNota +
-            QStringLiteral("')"),
-        ConexionDatabase);
-    ASSERT_FALSE(alta.startsWith(QStringLiteral("Error"))) << alta.toStdString();
+    // The company prints with the formats it was made with: nobody writes one here.
+    QStringList formatos = Camino.Filas(QStringLiteral("SELECT TipoDocumento || ':' || Codigo FROM IMPRESO"));
+    formatos.sort();
+    EXPECT_EQ(formatos,
+              (QStringList{QStringLiteral("Albaran:ALBARAN"), QStringLiteral("Factura:FACTURA"),
+                           QStringLiteral("Oferta Cliente:OFERTA"), QStringLiteral("Pedido Cliente:PEDIDO")}));
     ASSERT_EQ(ModuloDatos->CampoParamGenerales(QStringLiteral("TieneTicketBAI")), QStringLiteral("SI"));
 
     // The history as the drill-down on FACTURA.NumeroFactura opens it, on the invoice.

@@ -189,6 +189,25 @@ protected:
 
 } // namespace
 
+// With the note form active its own menu joins the main window's menus:
+// "Aplicación" stays first, with "Salir" and "Configuración Personal" in it.
+TEST_F(FactalbaTest, TheNotesMenuJoinsTheMainMenusWithoutReplacingAplicacion)
+{
+    form->Show();
+    form->BringToFront();
+    QCoreApplication::processEvents();
+    QStringList mostrados;
+    for (const QAction *accion : principal->MainMenu1->actions())
+        mostrados << accion->text();
+    ASSERT_TRUE(mostrados.contains(QStringLiteral("&Observaciones"))) << mostrados.join(u'|').toStdString();
+    EXPECT_EQ(mostrados.value(0), QStringLiteral("&Aplicación")) << mostrados.join(u'|').toStdString();
+    QStringList aplicacion;
+    for (const QAction *accion : principal->MainMenu1->actions().value(0)->menu()->actions())
+        aplicacion << accion->text();
+    EXPECT_TRUE(aplicacion.contains(QStringLiteral("&Salir"))) << aplicacion.join(u'|').toStdString();
+    EXPECT_TRUE(aplicacion.contains(QStringLiteral("Configuración &Personal"))) << aplicacion.join(u'|').toStdString();
+}
+
 TEST_F(FactalbaTest, ANoteIsNumberedByItsSeriesOrAsTheHighestPlusOne)
 {
     Empresa("INSERT INTO ALBARAN (NumeroAlbaran, CodigoCliente) VALUES (41, 1)");

@@ -1,6 +1,7 @@
 #include "ServicioSQL.h"
 
 #include "CreacionTablas.h"
+#include "EmpresaNueva.h"
 #include "EstructuraTablas.h"
 #include "ScriptTabla.h"
 #include "TablasTemporales.h"
@@ -858,7 +859,8 @@ bool CreacionBaseDatosOK(const QString &NombreBD)
 
 bool CreacionBDEmpresaOK(int CodEmpresa)
 {
-    return CreacionBaseDatosOK(ParametrosAplicacion.AliasBaseDatosModelo + QString::number(CodEmpresa));
+    const QString nombre = ParametrosAplicacion.AliasBaseDatosModelo + QString::number(CodEmpresa);
+    return CreacionBaseDatosOK(nombre) && PreparacionEmpresaNuevaOK(nombre);
 }
 
 const QString &VersionSQLServer()

@@ -139,6 +139,8 @@ bool CreacionTablaSQLOk(const QString &NombreTabla, const QString &NombreDataBas
 
 // Creates and configures a database on the server; failures are errors ("E").
 bool CreacionBaseDatosOK(const QString &NombreBD);
+// Company n's database, made with every company table and the installation's
+// print formats (EmpresaNueva.h).
 bool CreacionBDEmpresaOK(int CodEmpresa);
 
 // The server's @@VERSION, kept by the connection at start-up; it chooses the

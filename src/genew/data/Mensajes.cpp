@@ -1,5 +1,7 @@
 #include "Mensajes.h"
 
+#include "TraduccionExcepciones.h"
+
 #include <cstdio>
 
 namespace qvn {
@@ -22,8 +24,9 @@ void MostrarSinServicio(const QString &tipo, const QString &texto)
 }
 
 // Information, warning and error share one path: collected when silent.
-void MostrarAviso(const QString &tipo, const QString &texto)
+void MostrarAviso(const QString &tipo, const QString &textoOriginal)
 {
+    const QString texto = TraducirTextosPlataforma(textoOriginal);
     if (Silencioso()) {
         servicioRegistrado->SetMensajeProceso(servicioRegistrado->MensajeProceso() + QStringLiteral("\r\n") + texto);
         return;
@@ -63,8 +66,9 @@ void MensajeError(const QString &texto)
     MostrarAviso(QStringLiteral("E"), texto);
 }
 
-void MensajeConfirmacion(const QString &texto, const QString &respuestaDefecto, QString &respuesta)
+void MensajeConfirmacion(const QString &textoOriginal, const QString &respuestaDefecto, QString &respuesta)
 {
+    const QString texto = TraducirTextosPlataforma(textoOriginal);
     if (Silencioso() || !servicioRegistrado) {
         if (!servicioRegistrado)
             MostrarSinServicio(QStringLiteral("C"), texto);

@@ -2,7 +2,8 @@
 // reach. The service form registers the service; until then (and in tools
 // without one) messages go to standard error and questions take their default.
 // While the service's silent grade is "Silenciosa" the shortcuts collect their
-// texts in its process message instead of showing them.
+// texts in its process message instead of showing them. Every text goes out
+// with the platform's English messages it holds put in Spanish.
 #pragma once
 
 #include <QString>

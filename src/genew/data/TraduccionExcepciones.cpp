@@ -1,5 +1,7 @@
 #include "TraduccionExcepciones.h"
 
+#include <QRegularExpression>
+
 namespace qvn {
 
 namespace {
@@ -55,7 +57,74 @@ QString TextoDe(const TReglaExcepcion &regla, const QString &mensaje)
     return {};
 }
 
+struct TTextoPlataforma
+{
+    QRegularExpression Ingles;
+    QString Espanol; // \\1... stand for what the English text names
+};
+
+// The English texts the datasets, fields, variants and conversions throw; a
+// longer text stands before any shorter one it contains.
+const std::vector<TTextoPlataforma> &TextosPlataforma()
+{
+    static const std::vector<TTextoPlataforma> textos = [] {
+        const std::pair<const char *, const char *> filas[] = {
+            {"Field '([^']*)' not found", "El campo '\\1' no está definido."},
+            {"Field '([^']*)' is not of the expected type", "El campo '\\1' no es del tipo adecuado."},
+            {"Field '([^']*)' must have a value", "¡Debe introducir un valor en el campo '\\1'!"},
+            {"Field '([^']*)' cannot be modified", "El campo '\\1' no puede modificarse."},
+            {"Field '([^']*)' has no dataset", "El campo '\\1' no pertenece a ninguna tabla."},
+            {"Index '([^']*)' not found", "El índice '\\1' no está definido."},
+            {"Parameter '([^']*)' not found", "El parámetro '\\1' no está definido."},
+            {"Invalid data type for '([^']*)'", "El tipo de dato de '\\1' no es válido."},
+            {"Could not convert variant '([^']*)' into type \\((.*?)\\)", "'\\1' no puede convertirse al tipo \\2."},
+            {"'([^']*)' is not a valid integer value", "'\\1' no es un número entero válido."},
+            {"'([^']*)' is not a valid floating point value", "'\\1' no es un número válido."},
+            {"'([^']*)' is not a valid BCD value", "'\\1' no es un importe válido."},
+            {"'([^']*)' is not a valid boolean value", "'\\1' no es un valor lógico válido."},
+            {"'([^']*)' is not a valid date and time", "'\\1' no es una fecha y hora válida."},
+            {"'([^']*)' is not a valid date", "'\\1' no es una fecha válida."},
+            {"'([^']*)' is not a valid time", "'\\1' no es una hora válida."},
+            {"'([^']*)' is not a valid component name", "'\\1' no es un nombre de componente válido."},
+            {"(\\S+) is not a valid value for field '([^']*)'\\. The allowed range is (\\S+) to (\\S+)",
+             "\\1 no es un valor válido para el campo '\\2'. Los valores permitidos van de \\3 a \\4"},
+            {"Record not found", "No se encuentra el registro."},
+            {"Dataset not in edit or insert mode", "¡Debe estar en modo edición!"},
+            {"Cannot perform this operation on a closed dataset",
+             "¡Es imposible realizar esta operación! La Tabla está cerrada."},
+            {"Cannot perform this operation on an open dataset",
+             "¡Es imposible realizar esta operación! La Tabla está abierta."},
+            {"Cannot perform this operation on an empty dataset",
+             "¡Es imposible realizar esta operación! La Tabla está vacía."},
+            {"Cannot modify a read-only dataset", "¡Ud. no tiene autorización para realizar modificaciones!"},
+            {"No SQL statement available", "¡No hay ninguna sentencia SQL disponible!"},
+            {"Syntax error in filter expression", "¡El filtro tiene un error de sintaxis!"},
+            {"Invalid argument to date encode", "La fecha no es válida."},
+            {"Invalid argument to time encode", "La hora no es válida."},
+            {"Division by zero", "División por cero."},
+            {"BCD overflow", "El importe excede la capacidad del campo."},
+            {"Index is out of date", "El índice no está actualizado."},
+            {"At beginning of table", "Al principio de la tabla."},
+        };
+        std::vector<TTextoPlataforma> v;
+        for (const auto &[ingles, espanol] : filas)
+            // The Spanish text brings its own stop.
+            v.push_back(
+                {QRegularExpression(QString::fromUtf8(ingles) + QStringLiteral("\\.?")), QString::fromUtf8(espanol)});
+        return v;
+    }();
+    return textos;
+}
+
 } // namespace
+
+QString TraducirTextosPlataforma(const QString &Texto)
+{
+    QString texto = Texto;
+    for (const TTextoPlataforma &t : TextosPlataforma())
+        texto.replace(t.Ingles, t.Espanol);
+    return texto;
+}
 
 const std::vector<TReglaExcepcion> &TablaTraduccionExcepciones()
 {
@@ -147,7 +216,7 @@ TTraduccionExcepcion TraducirExcepcion(const QString &Mensaje)
             resultado.Severidad = grupo == Advertencia ? QStringLiteral("Advertencia") : QStringLiteral("Error");
     }
     if (resultado.Texto.isEmpty()) {
-        resultado.Texto = Mensaje;
+        resultado.Texto = TraducirTextosPlataforma(Mensaje);
         resultado.Severidad = QStringLiteral("Advertencia");
     }
     return resultado;

@@ -5,6 +5,8 @@
 // program, "IGNORAR" nothing shown). The rows are data; rules apply in
 // order and a later match replaces the text of an earlier one. Reasons shown
 // inside other Spanish messages (an import's incidents) read the same table.
+// The platform's own English texts are also put in Spanish wherever they
+// stand inside a message, so that none reaches a user as it was thrown.
 #pragma once
 
 #include <QString>
@@ -62,5 +64,9 @@ struct TTraduccionExcepcion
 };
 
 TTraduccionExcepcion TraducirExcepcion(const QString &Mensaje);
+
+// The text with every English message of the platform it holds put in
+// Spanish, the values it names and what surrounds it kept.
+QString TraducirTextosPlataforma(const QString &Texto);
 
 } // namespace qvn

@@ -63,11 +63,14 @@ TDeclaracionMaestro DeclaracionImpresos()
         .AvisoModificacion(AvisoModificacionOtroUsuario)
         .Columna("Codigo", "Código")
         .Columna("Descripcion", "Descripción")
-        .Columna("TipoDocumento", "Tipo Documento", {.Valores = TfGENEIMPR::TiposDocumento(), .Defecto = "Otro"})
+        .Columna("TipoDocumento", "Tipo Documento",
+                 {.Valores = TfGENEIMPR::TiposDocumento(), .SoloValores = true, .Defecto = "Otro"})
         .Columna("Modo", "Modo",
                  {.Valores = {"Grafico", "Texto", "ASCII", "MSWord"}, .SoloValores = true, .Defecto = "Grafico"})
         .Columna("Formato", "Formato",
-                 {.Valores = {"A4", "A4-Apaisado", "A5", "A5-Apaisado", "Sin Formato"}, .Defecto = "A4"})
+                 {.Valores = {"A4", "A4-Apaisado", "A5", "A5-Apaisado", "Sin Formato"},
+                  .SoloValores = true,
+                  .Defecto = "A4"})
         .DefectoCampo("ImpresoraPorDefecto", "Predeterminada")
         .DefectoCampo("ControlImpresion", "");
 }
@@ -113,7 +116,7 @@ const QStringList &TfGENEIMPR::TiposDocumento()
                           "Mensaje DELINS C|Movimiento Almacen|No Conformidad|Nomina|"
                           "Nomina E-Mail|Oferta Cliente|Oferta Proveedor|Op.Intracomunitaria|"
                           "Orden Almacen|Orden Expedicion|Orden Fabricacion|Orden Recepcion|"
-                          "Orden Trabajo|Orden Transferencia|ParteAviso|Pedido Cliente|"
+                          "Orden Trabajo|Orden Transferencia|Otro|ParteAviso|Pedido Cliente|"
                           "Pedido Proveedor|Peticion Derogacion|Pizarra|Plan Mantenimiento|"
                           "Presupuesto|Prorroga Contrato|Proyecto|Recibo|Reclamacion Cliente|"
                           "Registro Entrada|Solicitud Material|Solicitud Oferta|TA2|Talon|"
@@ -137,7 +140,6 @@ TfGENEIMPR::TfGENEIMPR(TComponent *AOwner)
     Table1->SetAfterPost([this](TDataSet *DataSet) {
         Table1AfterPost(DataSet);
         grabado_ = true;
-        AgregarTipoDocumento();
     });
     SetOnCreate([this](TComponent *Sender) { FormCreateImpresos(Sender); });
     SetOnKeyDown([this](TComponent *Sender, Word &Key, TShiftState Shift) { FormKeyDown(Sender, Key, Shift); });
@@ -388,20 +390,6 @@ void TfGENEIMPR::pbConformeImpresosClick(TComponent *Sender)
     }
     Table1->Insert();
     EditCodigo->SetFocus();
-}
-
-// A type typed outside the list is offered while the window is open.
-void TfGENEIMPR::AgregarTipoDocumento()
-{
-    auto *combo = dynamic_cast<TDBComboBox *>(ControlCampo(QStringLiteral("TipoDocumento")));
-    const QString tipo = Table1->Active() ? Texto(Table1, "TipoDocumento") : QString();
-    if (!combo || tipo.isEmpty())
-        return;
-    QStringList tipos;
-    for (int i = 0; i < combo->count(); ++i)
-        tipos << combo->itemText(i);
-    if (!tipos.contains(tipo))
-        combo->addItem(tipo);
 }
 
 // ---- keys ----------------------------------------------------------------------------

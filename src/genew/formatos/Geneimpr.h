@@ -68,7 +68,6 @@ protected:
 private:
     void CrearPaginas();
     void CrearHistorial();
-    void AgregarTipoDocumento();
     void Ayuda();
     bool CodigoEnBlanco();
     bool contexto_ = false;

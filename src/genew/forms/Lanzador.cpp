@@ -1,4 +1,5 @@
 #include "Lanzador.h"
+#include "FormsRegistrados.h"
 
 #include <genew/data/Funciones.h>
 #include <genew/modulo/ModuloDatos.h>
@@ -113,6 +114,13 @@ void RegistrarClaseForm(const QString &NombreForm, TFormClass Clase)
 TFormClass ClaseFormRegistrada(const QString &NombreForm)
 {
     return Clases().value(NombreForm);
+}
+
+QStringList FormsRegistrados()
+{
+    QStringList nombres = Clases().keys();
+    nombres.sort();
+    return nombres;
 }
 
 } // namespace qvn

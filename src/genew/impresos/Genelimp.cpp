@@ -51,6 +51,53 @@ TSpeedButton *Boton(TfGENELIMP &F, const QString &Nombre, int X, const QString &
     });
 }
 
+enum class TZoomVista
+{
+    PaginaCompleta,
+    Real,
+    AnchoPagina
+};
+
+// The zoom buttons' pictures, drawn in the text's colour: a page whole in its
+// frame, a page at its size (1:1), a page stretched to the width.
+QPixmap GlifoZoom(TZoomVista Zoom, const QColor &Color)
+{
+    QPixmap glifo(16, 16);
+    glifo.fill(Qt::transparent);
+    QPainter pintor(&glifo);
+    pintor.setPen(QPen(Color, 1));
+    switch (Zoom) {
+    case TZoomVista::PaginaCompleta:
+        pintor.drawRect(4, 2, 7, 11);
+        for (const QLine &esquina :
+             {QLine(0, 0, 3, 0), QLine(0, 0, 0, 3), QLine(15, 15, 12, 15), QLine(15, 15, 15, 12)})
+            pintor.drawLine(esquina);
+        break;
+    case TZoomVista::Real: {
+        QFont letra = pintor.font();
+        letra.setPixelSize(9);
+        letra.setBold(true);
+        pintor.setFont(letra);
+        pintor.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QStringLiteral("1:1"));
+        break;
+    }
+    case TZoomVista::AnchoPagina:
+        pintor.drawRect(2, 3, 11, 9);
+        pintor.drawLine(0, 7, 15, 7);
+        for (const QLine &punta : {QLine(0, 7, 2, 5), QLine(0, 7, 2, 9), QLine(15, 7, 13, 5), QLine(15, 7, 13, 9)})
+            pintor.drawLine(punta);
+        break;
+    }
+    return glifo;
+}
+
+TSpeedButton *BotonZoom(TfGENELIMP &F, const QString &Nombre, int X, const QString &Pista, TZoomVista Zoom)
+{
+    TSpeedButton *boton = Boton(F, Nombre, X, Pista, {});
+    boton->SetGlyph(GlifoZoom(Zoom, boton->palette().color(QPalette::ButtonText)));
+    return boton;
+}
+
 // The window's labels: bold navy.
 void Etiqueta(TfGENELIMP &F, const QString &Nombre, int X, const QString &Texto)
 {
@@ -128,11 +175,11 @@ TfGENELIMP::TfGENELIMP(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
             S.setSingleStep(10);
             S.setValue(100);
         });
-    pbAjustar_ZoomToFit =
-        Boton(*this, QStringLiteral("pbAjustar_ZoomToFit"), 304, "Ajustar el área visual a la página completa", "[]");
-    pb_ZoomTo100 = Boton(*this, QStringLiteral("pb_ZoomTo100"), 338, "Visualizar con Zoom=100%", "100");
-    pbAjustar2_ZoomToWidth = Boton(*this, QStringLiteral("pbAjustar2_ZoomToWidth"), 372,
-                                   "Ajustar el área visual al ancho de página completo", "<>");
+    pbAjustar_ZoomToFit = BotonZoom(*this, QStringLiteral("pbAjustar_ZoomToFit"), 304,
+                                    "Ajustar el área visual a la página completa", TZoomVista::PaginaCompleta);
+    pb_ZoomTo100 = BotonZoom(*this, QStringLiteral("pb_ZoomTo100"), 338, "Visualizar con Zoom=100%", TZoomVista::Real);
+    pbAjustar2_ZoomToWidth = BotonZoom(*this, QStringLiteral("pbAjustar2_ZoomToWidth"), 372,
+                                       "Ajustar el área visual al ancho de página completo", TZoomVista::AnchoPagina);
     Etiqueta(*this, QStringLiteral("Label2"), 420, QStringLiteral("Imprimir"));
     pbImprimir = Boton(*this, QStringLiteral("pbImprimir"), 486, "Imprimir todo", "Todo");
     pbImprimir2_Pagina = Boton(*this, QStringLiteral("pbImprimir2_Pagina"), 520,

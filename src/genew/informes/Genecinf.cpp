@@ -137,15 +137,15 @@ TfGENECINF::TfGENECINF(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
     pbSalir = Boton("pbSalir", "&Salir", "");
 
     PanelNombre = Add<TPanel>(this, QStringLiteral("PanelNombre"), TAlign::alTop, [](TPanel &p) { p.SetHeight(28); });
-    LBNombreInforme = Add<TLabel>(PanelNombre, QStringLiteral("LBNombreInforme"), {8, 6, 100, 16}, [](TLabel &l) {
+    LBNombreInforme = Add<TLabel>(PanelNombre, QStringLiteral("LBNombreInforme"), {8, 6, 114, 16}, [](TLabel &l) {
         l.SetCaption(QStringLiteral("Nombre Informe"));
         QFont f = l.font();
         f.setBold(true);
         l.setFont(f);
     });
-    pbBuscar = Add<TSpeedButton>(PanelNombre, QStringLiteral("pbBuscar"), {112, 2, 24, 24},
+    pbBuscar = Add<TSpeedButton>(PanelNombre, QStringLiteral("pbBuscar"), {124, 2, 24, 24},
                                  [](TSpeedButton &b) { b.SetHint(QStringLiteral("Buscar un Informe Existente")); });
-    edNombreInforme = Add<TEdit>(PanelNombre, QStringLiteral("edNombreInforme"), {140, 3, 400, 21},
+    edNombreInforme = Add<TEdit>(PanelNombre, QStringLiteral("edNombreInforme"), {152, 3, 400, 21},
                                  [](TEdit &e) { e.SetReadOnly(true); });
 
     PageControl1 = Add<TPageControl>(this, QStringLiteral("PageControl1"), TAlign::alClient);
@@ -258,29 +258,29 @@ TfGENECINF::TfGENECINF(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
         });
     FormatoFicha = Add<TRadioButton>(TabFormato, QStringLiteral("FormatoFicha"), {8, 28, 160, 17},
                                      [](TRadioButton &r) { r.SetCaption(QStringLiteral("Formato Ficha")); });
-    Add<TLabel>(TabFormato, QStringLiteral("LBNumeroColumnasFicha"), {180, 8, 140, 16},
+    Add<TLabel>(TabFormato, QStringLiteral("LBNumeroColumnasFicha"), {180, 8, 226, 16},
                 [](TLabel &l) { l.SetCaption(QStringLiteral("Número de Columnas")); });
     NumeroColumnasFicha =
-        Add<TSpinEdit>(TabFormato, QStringLiteral("NumeroColumnasFicha"), {330, 6, 50, 21}, [](TSpinEdit &s) {
+        Add<TSpinEdit>(TabFormato, QStringLiteral("NumeroColumnasFicha"), {410, 6, 50, 21}, [](TSpinEdit &s) {
             s.SetMinValue(1);
             s.SetMaxValue(10);
             s.SetValue(1);
         });
-    Add<TLabel>(TabFormato, QStringLiteral("LBNumeroLineasMemoFicha"), {180, 32, 150, 16},
+    Add<TLabel>(TabFormato, QStringLiteral("LBNumeroLineasMemoFicha"), {180, 32, 226, 16},
                 [](TLabel &l) { l.SetCaption(QStringLiteral("Número de Líneas en Campos Memo")); });
     NumeroLineasMemoFicha =
-        Add<TSpinEdit>(TabFormato, QStringLiteral("NumeroLineasMemoFicha"), {330, 30, 50, 21}, [](TSpinEdit &s) {
+        Add<TSpinEdit>(TabFormato, QStringLiteral("NumeroLineasMemoFicha"), {410, 30, 50, 21}, [](TSpinEdit &s) {
             s.SetMinValue(1);
             s.SetMaxValue(50);
             s.SetValue(3);
         });
     SepararPorPaginas =
-        Add<TCheckBox>(TabFormato, QStringLiteral("SepararPorPaginas"), {400, 8, 160, 17}, [](TCheckBox &c) {
+        Add<TCheckBox>(TabFormato, QStringLiteral("SepararPorPaginas"), {480, 8, 160, 17}, [](TCheckBox &c) {
             c.SetCaption(QStringLiteral("Separar por Páginas"));
             c.SetHint(QStringLiteral("Clasificar el listado por los campos seleccionados"));
         });
     OrientacionApaisada =
-        Add<TCheckBox>(TabFormato, QStringLiteral("OrientacionApaisada"), {400, 28, 160, 17}, [](TCheckBox &c) {
+        Add<TCheckBox>(TabFormato, QStringLiteral("OrientacionApaisada"), {480, 28, 160, 17}, [](TCheckBox &c) {
             c.SetCaption(QStringLiteral("Orientación Apaisada"));
             c.SetHint(QStringLiteral("Utilizar el formato apaisado"));
         });

@@ -6,10 +6,13 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QStandardPaths>
 
 namespace qvn {
 
@@ -26,6 +29,15 @@ QStringList FiltrosDialogoArchivo(const QString &Filtro)
     return filtros;
 }
 
+// A name proposed without its folder opens in the user's documents, never in
+// the working folder that holds the databases.
+QString EnDocumentos(const QString &Propuesto)
+{
+    if (!Propuesto.isEmpty() && !QFileInfo(Propuesto).isRelative())
+        return Propuesto;
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(Propuesto);
+}
+
 } // namespace
 
 void RegistrarDialogosDocumentos()
@@ -33,12 +45,12 @@ void RegistrarDialogosDocumentos()
     TModuloDatos::TDialogosArchivo &dialogos = TModuloDatos::DialogosArchivo();
     // The export asks itself before replacing a file.
     dialogos.Guardar = [](const QString &Titulo, const QString &Filtro, const QString &Propuesto) {
-        return QFileDialog::getSaveFileName(QApplication::activeWindow(), Titulo, Propuesto,
+        return QFileDialog::getSaveFileName(QApplication::activeWindow(), Titulo, EnDocumentos(Propuesto),
                                             FiltrosDialogoArchivo(Filtro).join(QStringLiteral(";;")), nullptr,
                                             QFileDialog::DontConfirmOverwrite);
     };
     dialogos.Abrir = [](const QString &Titulo, const QString &Filtro, const QString &Propuesto) {
-        return QFileDialog::getOpenFileName(QApplication::activeWindow(), Titulo, Propuesto,
+        return QFileDialog::getOpenFileName(QApplication::activeWindow(), Titulo, EnDocumentos(Propuesto),
                                             FiltrosDialogoArchivo(Filtro).join(QStringLiteral(";;")));
     };
     dialogos.AbrirConAplicacion = [](const QString &Fichero) { return OpenLocalFile(Fichero) == OpenResult::Opened; };

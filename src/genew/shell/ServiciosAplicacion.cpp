@@ -1,5 +1,6 @@
 #include "ServiciosAplicacion.h"
 
+#include <genew/data/TraduccionExcepciones.h>
 #include <platform/rtl/Textos.h>
 
 #include <QDebug>
@@ -38,21 +39,10 @@ TServiciosAplicacion *TServiciosAplicacion::Actual()
 
 QString TServiciosAplicacion::TraducirTexto(const QString &Texto)
 {
-    if (!Texto.contains(QStringLiteral("TRADUCIR:")))
-        return Texto;
     // The marker never reaches the user, wherever it stands.
     QString texto = Texto;
     texto.remove(QStringLiteral("TRADUCIR: ")).remove(QStringLiteral("TRADUCIR:"));
-    texto.replace(QStringLiteral("Index is out of date"), QStringLiteral("El índice no está actualizado."));
-    texto.replace(QStringLiteral("At beginning of table"), QStringLiteral("Al principio de la tabla."));
-    if (texto.contains(QStringLiteral("Field")) && texto.contains(QStringLiteral("not found"))) {
-        texto.replace(QStringLiteral("Field"), QStringLiteral("El campo"));
-        texto.replace(QStringLiteral("not found"), QStringLiteral("no está definido."));
-    }
-    if (texto.contains(QStringLiteral("Field")) && texto.contains(QStringLiteral("is not of the expected type"))) {
-        texto.replace(QStringLiteral("Field"), QStringLiteral("El campo"));
-        texto.replace(QStringLiteral("is not of the expected type"), QStringLiteral("no es del tipo adecuado."));
-    }
+    texto = TraducirTextosPlataforma(texto);
     if (texto.contains(QStringLiteral("An error occurred while attempting to initialize the Borland Database Engine")))
         texto = QStringLiteral("Se ha producido un error al inicializar el .");
     if (texto.contains(QStringLiteral("Some internal limit")))

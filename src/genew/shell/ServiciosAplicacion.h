@@ -71,7 +71,8 @@ public:
     // question is asked at once in a box of its own, since its caller needs
     // the answer.
     void Mensaje(const QString &Tipo, const QString &Texto, QString &Respuesta, const QString &ValorDefecto) override;
-    // The "TRADUCIR: " clean-up of framework texts (Mensaje and ShowMessage apply it).
+    // The "TRADUCIR: " marker taken off and the framework's English texts put in
+    // Spanish, marked or not (Mensaje and ShowMessage apply it).
     static QString TraducirTexto(const QString &Texto);
 
     void InicializarListaMensajes(const QString &Modo);

@@ -646,6 +646,10 @@ QString TField::FormatText(bool displayText) const
     const QVariant v = Value();
     if (IsNullVariant(v))
         return {};
+    // The empty date stands for no date: it shows as nothing, never as 30/12/1899.
+    if (displayText && (dataType_ == TFieldType::ftDate || dataType_ == TFieldType::ftDateTime) &&
+        AsDateTime() == EmptyDate())
+        return {};
     const QString &format = displayText || editFormat_.isEmpty() ? displayFormat_ : editFormat_;
     // The screen's text: a value below one keeps its zero whatever the mask ("#,###.##": 0,85).
     if (IsNumeric() && !format.isEmpty() && (displayText || !editFormat_.isEmpty()))

@@ -53,8 +53,10 @@ public:
             return false;
         last_ = {keyEvent, type, keyEvent->timestamp(), target};
         TForm *form = ParentForm(target);
-        // An open drop-down takes its keys itself: Escape closes it, not the form.
-        if (!form || target->window()->windowType() == Qt::Popup)
+        // A window of its own over the form takes its keys itself: an open
+        // drop-down (Escape closes it, not the form), a file dialog (Enter in
+        // its name box accepts it instead of stepping like Tab).
+        if (!form || target->window() != form->window())
             return false;
         Word key = VirtualKeyOf(*keyEvent);
         const TShiftState shift = ShiftStateOf(*keyEvent);

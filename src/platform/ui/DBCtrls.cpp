@@ -1,4 +1,5 @@
 #include "DBCtrls.h"
+#include "DBGrids.h"
 #include "TeclasMemo.h"
 
 #include <platform/data/DataSet.h>
@@ -302,6 +303,7 @@ void TDBNavigator::BtnClick(TNavigateBtn Button)
         break;
     case TNavigateBtn::nbInsert:
         data->Insert();
+        FocusGrid();
         break;
     case TNavigateBtn::nbDelete:
         data->Delete();
@@ -319,6 +321,17 @@ void TDBNavigator::BtnClick(TNavigateBtn Button)
         data->Refresh();
         break;
     }
+}
+
+// The keyboard goes where the new row is typed: the grid of the same data
+// on this window, so that the Tab after "+" moves along the row's cells.
+void TDBNavigator::FocusGrid()
+{
+    for (TDBGrid *grid : window()->findChildren<TDBGrid *>())
+        if (grid->DataSource() == link_.DataSource() && grid->isVisible() && grid->isEnabled()) {
+            grid->SetFocus();
+            return;
+        }
 }
 
 void TDBNavigator::SetVisibleButtons(const std::vector<TNavigateBtn> &Buttons)

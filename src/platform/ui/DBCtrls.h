@@ -188,6 +188,7 @@ private:
         void DataSetChanged() override { OnChange(); }
     };
     void UpdateButtons();
+    void FocusGrid();
 
     TNavLink link_;
     std::vector<QToolButton *> buttons_;

@@ -4,6 +4,8 @@
 #include <QStylePainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace qvn {
 
 namespace {
@@ -49,15 +51,51 @@ void TGroupItem::ApplyStyle()
     setStyleSheet(style + QStringLiteral(" }"));
 }
 
-QString TGroupItem::ShownCaption() const
+int TGroupItem::TextWidth() const
 {
     // The indent, the icon and the button's own margins come off the width.
     const int margenes = 2 * style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, this);
     const int icono = icon().isNull() ? 0 : iconSize().width() + 4;
-    const int ancho = width() - indentLevel_ * kIndentPixels - icono - margenes;
+    return std::max(width() - indentLevel_ * kIndentPixels - icono - margenes, 0);
+}
+
+QString TGroupItem::ShownCaption() const
+{
+    const int ancho = TextWidth();
     // A separator (a disabled row) is cut at the edge as its dots run.
-    return fontMetrics().elidedText(text(), isEnabled() ? Qt::ElideMiddle : Qt::ElideNone, std::max(ancho, 0),
-                                    Qt::TextShowMnemonic);
+    if (!isEnabled())
+        return fontMetrics().elidedText(text(), Qt::ElideNone, ancho, Qt::TextShowMnemonic);
+    QStringList lineas;
+    for (const QString &palabra : text().split(u' ', Qt::SkipEmptyParts)) {
+        const QString seguida = lineas.isEmpty() ? palabra : lineas.last() + u' ' + palabra;
+        if (!lineas.isEmpty() && fontMetrics().horizontalAdvance(seguida) <= ancho)
+            lineas.last() = seguida;
+        else
+            lineas << palabra;
+    }
+    return lineas.join(u'\n');
+}
+
+void TGroupItem::SetHeight(int Value)
+{
+    lineHeight_ = Value;
+    FitHeight();
+}
+
+void TGroupItem::FitHeight()
+{
+    if (lineHeight_ <= 0)
+        return;
+    const int lineas = isEnabled() ? int(ShownCaption().count(u'\n')) + 1 : 1;
+    const int alto = lineHeight_ + (lineas - 1) * fontMetrics().lineSpacing();
+    if (alto != height())
+        setFixedHeight(alto);
+}
+
+void TGroupItem::resizeEvent(QResizeEvent *Event)
+{
+    QPushButton::resizeEvent(Event);
+    FitHeight();
 }
 
 void TGroupItem::paintEvent(QPaintEvent *)

@@ -24,8 +24,8 @@ class TGroupItem;
 using TGroupItemEvent = std::function<void(TGroupItem *Item)>;
 
 // A row is a flat button: its caption starts at its indent; a caption wider
-// than the bar is cut in the middle, so that rows alike at the start still
-// differ at the end (the hint holds the whole text).
+// than the bar goes on in further lines, broken between words, and the row
+// grows to hold them, so that no name is shown cut.
 class TGroupItem : public QPushButton
 {
 public:
@@ -45,8 +45,10 @@ public:
     void SetImage(const QPixmap &Value);
     QColor FontColor() const { return fontColor_; }
     void SetFontColor(const QColor &Value);
-    void SetHeight(int Value) { setFixedHeight(Value); }
-    // The caption as the row draws it at its present width.
+    // The height of a row of one line.
+    void SetHeight(int Value);
+    // The caption as the row draws it at its present width, its lines
+    // separated by "\n".
     QString ShownCaption() const;
     // What the row stands for (a menu item of the side menu).
     TComponent *Data() const { return data_; }
@@ -58,13 +60,19 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *Event) override;
+    void resizeEvent(QResizeEvent *Event) override;
 
 private:
     void ApplyStyle();
+    // The width the caption's text has at the row's present width.
+    int TextWidth() const;
+    // A row of more lines is as much taller as they need.
+    void FitHeight();
 
     TComponent *data_ = nullptr;
     QColor fontColor_;
     int indentLevel_ = 0;
+    int lineHeight_ = 0;
 };
 
 class TGroupBarGroup : public QWidget

@@ -227,13 +227,10 @@ void TMainMenu::Merge(TMainMenu *Menu)
         Mostrar(items_);
         return;
     }
-    const std::vector<TMenuItem *> &ajenos = merged_->items_;
-    std::vector<TMenuItem *> barra;
-    for (TMenuItem *propio : items_)
-        if (std::none_of(ajenos.begin(), ajenos.end(),
-                         [propio](const TMenuItem *a) { return a->GroupIndex() == propio->GroupIndex(); }))
-            barra.push_back(propio);
-    for (TMenuItem *ajeno : ajenos)
+    // Every menu of this bar stays reachable ("Salir" among them): a child's
+    // item never takes the place of one of them.
+    std::vector<TMenuItem *> barra = items_;
+    for (TMenuItem *ajeno : merged_->items_)
         barra.insert(std::find_if(barra.begin(), barra.end(),
                                   [ajeno](const TMenuItem *i) { return i->GroupIndex() > ajeno->GroupIndex(); }),
                      ajeno);

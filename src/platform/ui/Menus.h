@@ -107,8 +107,8 @@ public:
     TMenuItem *Items(int Index) const { return items_.at(Index); }
 
     // The menu of the active MDI child shown in this bar: each of its top
-    // items takes the place of this bar's items of the same merge group, or
-    // goes after the last item of a lower or equal group. Merge(nullptr) shows
+    // items goes after the last item of a lower or equal merge group, beside
+    // this bar's own items, none of which it replaces. Merge(nullptr) shows
     // this bar's own items again, as does Unmerge of the menu merged (or of a
     // menu already gone).
     void Merge(TMainMenu *Menu);

@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -266,6 +267,23 @@ void TForm::PlaceOnShow()
     move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
 }
 
+namespace {
+
+// A child window opens wholly inside the main window's client area when it
+// fits there: where the area would place it, or a saved place, moved back in
+// as far as it overhangs (never past the area's top left corner).
+void DentroDelArea(QMdiSubWindow &Sub)
+{
+    const QSize area = Sub.mdiArea()->viewport()->size();
+    QRect marco = Sub.geometry();
+    marco.moveLeft(std::max(0, std::min(marco.left(), area.width() - marco.width())));
+    marco.moveTop(std::max(0, std::min(marco.top(), area.height() - marco.height())));
+    if (marco.topLeft() != Sub.pos())
+        Sub.move(marco.topLeft());
+}
+
+} // namespace
+
 void TForm::Show()
 {
     // A form lays its controls out itself and has no size hint, which a new
@@ -296,6 +314,7 @@ void TForm::Show()
         sub->show();
         if (disenado)
             sub->resize(*disenado + sub->size() - size());
+        DentroDelArea(*sub);
         sub->raise();
         Application().MainForm()->MdiArea()->setActiveSubWindow(sub);
         if (!active_)

@@ -1,6 +1,8 @@
 // The SQL text service, the query service and INSERT building on a fresh data
 // folder: result texts and options, error texts and their messages, literals
 // left alone by the rewrites, and missing tables created from the structure file.
+#include <genew/core/EmpresaNueva.h>
+#include <genew/core/EstructuraTablas.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/core/TablasTemporalesSQL.h>
 #include <genew/db/QVNQuery.h>
@@ -168,6 +170,58 @@ TEST_F(ServicioSQL, CreatingEmpresaWritesCompanyOneAndCreatesItsDatabase)
     EXPECT_TRUE(sql::Engine::Instance().DatabaseExists(QStringLiteral("QVNOTRA1")));
     for (const qvn::test::MensajesGuionados::TMostrado &m : datos.mensajes.Mostrados)
         ADD_FAILURE() << m.Tipo.toStdString() << ": " << m.Texto.toStdString();
+}
+
+// A new company has every table of a company database before any window
+// reads one (lists and queries read without creating what they miss), none of
+// the general database's, and the installation's formats of the four
+// documents of the sales road.
+TEST_F(ServicioSQL, ANewCompanyHasEveryCompanyTableAndTheInstallationsFormats)
+{
+    ASSERT_TRUE(CreacionBDEmpresaOK(7));
+    const QString empresa = QStringLiteral("?QVNMODELO7");
+    const QString estructura = GetArchivoCfgInstalacion().Texto;
+    const QStringList tablas = GetTablasFromArchivoCfg(estructura, QStringLiteral("ExcluirTablasBDGeneral"));
+    EXPECT_GT(tablas.size(), 100);
+    for (const QString &tabla : tablas)
+        EXPECT_TRUE(ExisteTabla(tabla, empresa)) << tabla.toStdString();
+    for (const QString &tabla : GetTablasFromArchivoCfg(estructura, QStringLiteral("IncluirSoloTablasBDGeneral")))
+        EXPECT_FALSE(ExisteTabla(tabla, empresa)) << tabla.toStdString();
+    EXPECT_EQ(
+        EjecutarSentenciaSQL(QStringLiteral("SELECT COUNT(*) FROM CTRLIMPR"), empresa, QStringLiteral("SoloLectura")),
+        QStringLiteral("0"));
+    const auto motor = sql::Engine::Instance().Open(QStringLiteral("QVNMODELO7"));
+    const auto filas = motor->Prepare(QStringLiteral(
+        "SELECT TipoDocumento, Modo, Formato, ImpresoraPorDefecto, Instrucciones FROM IMPRESO ORDER BY TipoDocumento"));
+    filas->Execute();
+    QStringList formatos;
+    while (filas->Next()) {
+        formatos << filas->Value(0).toString() + u'|' + filas->Value(1).toString() + u'|' + filas->Value(2).toString() +
+                        u'|' + filas->Value(3).toString();
+        const QString instrucciones = filas->Value(4).toString();
+        EXPECT_TRUE(instrucciones.startsWith(QStringLiteral("[SISTEMA]\r\n"))) << formatos.last();
+        EXPECT_TRUE(instrucciones.contains(QStringLiteral("\r\n[LINEAS]\r\n"))) << formatos.last();
+    }
+    EXPECT_EQ(formatos,
+              (QStringList{"Albaran|Grafico|A4|Predeterminada", "Factura|Grafico|A4|Predeterminada",
+                           "Oferta Cliente|Grafico|A4|Predeterminada", "Pedido Cliente|Grafico|A4|Predeterminada"}));
+    for (const qvn::test::MensajesGuionados::TMostrado &m : datos.mensajes.Mostrados)
+        ADD_FAILURE() << m.Tipo.toStdString() << ": " << m.Texto.toStdString();
+}
+
+TEST(EmpresaNueva, FormatsAreReadBlockByBlock)
+{
+    const QList<TImpresoInstalacion> impresos = LeerImpresosInstalacion(
+        QStringLiteral("# notes before the first format\r\n\r\nIMPRESO/A/Uno/Factura/Grafico/A4\r\n[CABECERA]\r\n"
+                       "Camp=1;2;0;X\r\n\r\nIMPRESO//Sin código/Factura/Grafico/A4\r\nText=1;1;0;perdido\r\n"
+                       "IMPRESO/B/Dos/Albaran/Texto/A5\nText=1;1;0;dos"));
+    ASSERT_EQ(impresos.size(), 2);
+    EXPECT_EQ(impresos[0].Codigo, "A");
+    EXPECT_EQ(impresos[0].Descripcion, "Uno");
+    EXPECT_EQ(impresos[0].TipoDocumento, "Factura");
+    EXPECT_EQ(impresos[0].Instrucciones, "[CABECERA]\r\nCamp=1;2;0;X");
+    EXPECT_EQ(impresos[1].Codigo + '|' + impresos[1].Modo + '|' + impresos[1].Formato, "B|Texto|A5");
+    EXPECT_EQ(impresos[1].Instrucciones, "Text=1;1;0;dos");
 }
 
 TEST_F(ServicioSQL, InsertSQLLeavesOutEmptyValuesAndQuotesSafely)

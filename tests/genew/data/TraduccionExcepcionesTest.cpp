@@ -69,6 +69,8 @@ TEST(TraduccionExcepciones, EachRowOfTheTable)
         {"'0.0' is not a valid floating point value", "IGNORAR", I},
         {"Something nobody translated", "Something nobody translated", A},
         {"Invalid object name 'PEDIDO'", "Invalid object name 'PEDIDO'", A},
+        // No rule of its own: the platform's text put in Spanish.
+        {"Field 'Cliente' not found", "El campo 'Cliente' no está definido.", A},
     };
     for (const Case &c : cases) {
         const TTraduccionExcepcion t = TraducirExcepcion(c.mensaje);

@@ -125,7 +125,7 @@ TEST_F(Geneimpr, OpensOnTheChosenCompanyWithItsPagesAndLists)
     EXPECT_EQ(form->TabAdicional->Caption(), QStringLiteral("Adicional"));
     EXPECT_EQ(form->TabHistorial->Caption(), QStringLiteral("Historial"));
     const QStringList tipos = TfGENEIMPR::TiposDocumento();
-    EXPECT_EQ(tipos.size(), 105);
+    EXPECT_EQ(tipos.size(), 106);
     EXPECT_EQ(tipos.first(), QString());
     EXPECT_EQ(tipos.value(1), QStringLiteral("10T"));
     EXPECT_EQ(tipos.last(), QStringLiteral("Visita"));
@@ -268,27 +268,26 @@ TEST_F(Geneimpr, AnExistingCodeAndAFailedInsertAreReported)
     EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM IMPRESO")).toInt(), 1);
 }
 
-TEST_F(Geneimpr, ATypeTypedOutsideTheListIsOfferedAfterSaving)
+// The type and the paper size take only what their lists offer ("Otro", a new
+// row's type, among them): nothing typed there becomes a format's type.
+TEST_F(Geneimpr, TheTypeAndPaperListsTakeOnlyTheirValues)
 {
     auto *form = Abrir();
     ASSERT_TRUE(form);
-    auto *combo = dynamic_cast<TDBComboBox *>(form->ControlCampo(QStringLiteral("TipoDocumento")));
-    ASSERT_TRUE(combo);
-    EXPECT_EQ(combo->findText(QStringLiteral("Albaran Valorado")), -1);
+    for (const char *campo : {"TipoDocumento", "Formato"}) {
+        auto *combo = dynamic_cast<TDBComboBox *>(form->ControlCampo(QString::fromUtf8(campo)));
+        ASSERT_TRUE(combo) << campo;
+        EXPECT_FALSE(combo->isEditable()) << campo;
+    }
+    EXPECT_TRUE(TfGENEIMPR::TiposDocumento().contains(QStringLiteral("Otro")));
     Agregar(form);
     Poner(form, "Codigo", QStringLiteral("ALB"));
-    Poner(form, "TipoDocumento", QStringLiteral("Albaran Valorado"));
     form->pbConforme->Click();
-    EXPECT_NE(combo->findText(QStringLiteral("Albaran Valorado")), -1);
-    EXPECT_EQ(combo->count(), 106);
-    // Only while this window is open.
+    EXPECT_EQ(Avisos(), QString());
+    EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT TipoDocumento + '|' + Formato FROM IMPRESO WHERE Codigo = 'ALB'"))
+                  .toString(),
+              QStringLiteral("Otro|A4"));
     form->Table1->Cancel();
-    form->Close();
-    Application().ProcessMessages();
-    auto *otra = Abrir();
-    ASSERT_TRUE(otra);
-    auto *nuevo = dynamic_cast<TDBComboBox *>(otra->ControlCampo(QStringLiteral("TipoDocumento")));
-    EXPECT_EQ(nuevo->count(), 105);
 }
 
 TEST_F(Geneimpr, InstruccionesTravelByteForByteThroughATextFile)

@@ -110,6 +110,23 @@ TEST_F(Genelimp, ThePreviewOpensAtTheConfiguredZoom)
     }
 }
 
+// The three zoom buttons show a picture each, told apart, and say what they do
+// in their hints, instead of "[]", "100" and "<>".
+TEST_F(Genelimp, TheZoomButtonsShowTheirPicturesAndHints)
+{
+    auto F = Crear();
+    QList<QImage> dibujos;
+    for (TSpeedButton *B : {F->pbAjustar_ZoomToFit, F->pb_ZoomTo100, F->pbAjustar2_ZoomToWidth}) {
+        EXPECT_EQ(B->Caption(), QString()) << B->Name().toStdString();
+        EXPECT_FALSE(B->toolTip().isEmpty()) << B->Name().toStdString();
+        ASSERT_FALSE(B->Glyph().isNull()) << B->Name().toStdString();
+        dibujos << B->Glyph().toImage();
+    }
+    EXPECT_NE(dibujos[0], dibujos[1]);
+    EXPECT_NE(dibujos[1], dibujos[2]);
+    EXPECT_NE(dibujos[0], dibujos[2]);
+}
+
 TEST_F(Genelimp, TheRulerDarkensThePageByAndAndCanBeLeftOut)
 {
     auto F = Crear();

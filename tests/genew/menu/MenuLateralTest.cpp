@@ -130,6 +130,16 @@ TEST_F(SideMenu, ThePanelHasAGroupPerTopLevelMenuAndRowsThatOpenPrograms)
     EXPECT_EQ(grupos,
               (QStringList{"Aplicación", "Tablas", "Procesos", "Informes", "Utilidades", "Adicional", "Ayuda"}));
     EXPECT_EQ(abiertos, QStringList{"Procesos"});
+    // No option is shown cut ("Introducción d…dos de Cliente"): a long one goes on in a further line.
+    menu->OpenAll();
+    QCoreApplication::processEvents();
+    for (int i = 0; i < menu->GroupCount(); ++i)
+        for (int j = 0; j < menu->Groups(i)->ItemCount(); ++j)
+            if (TGroupItem *fila = menu->Groups(i)->Items(j); fila->Enabled()) {
+                EXPECT_EQ(fila->ShownCaption().replace(u'\n', u' '), fila->Caption());
+            }
+    menu->CloseAll();
+    Grupo("GroupBarMenu", QStringLiteral("Procesos"))->SetOpened(true);
 
     // Submenus are headings one level up, their programs links; inner separators are disabled dotted rows.
     TGroupBarGroup *tablas = Grupo("GroupBarMenu", QStringLiteral("Tablas"));

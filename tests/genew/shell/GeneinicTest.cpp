@@ -135,7 +135,10 @@ TEST_F(Servicio, MarkedFrameworkTextsAreTranslated)
          "¡Se ha producido un error de límite interno!. Cierre alguna aplicación e inténtelo de nuevo."},
         {"TRADUCIR: An error occurred while attempting to initialize the Borland Database Engine (2)",
          "Se ha producido un error al inicializar el ."},
-        {"Field 'Cliente' not found", "Field 'Cliente' not found"},
+        // Unmarked, the platform's texts are put in Spanish all the same.
+        {"Field 'Cliente' not found", "El campo 'Cliente' no está definido."},
+        {"Some internal limit (3)",
+         "¡Se ha producido un error de límite interno!. Cierre alguna aplicación e inténtelo de nuevo."},
     };
     for (const Case &c : cases) {
         shown.clear();

@@ -564,6 +564,37 @@ TEST(DataSet, AsDateTimeReadsWhatEachFieldHolds)
     }
 }
 
+// The empty date is no date: a date or date-time holding it shows nothing,
+// a time of that day still shows, and any other date shows as before.
+TEST(DataSet, TheEmptyDateShowsAsNothing)
+{
+    TClientDataSet data;
+    data.AddFieldDef("Momento", TFieldType::ftDateTime);
+    data.AddFieldDef("Dia", TFieldType::ftDate);
+    data.CreateDataSet();
+    data.Append();
+    const QDate cero(1899, 12, 30);
+    const struct
+    {
+        const char *Campo;
+        QDateTime Valor;
+        bool Vacio;
+    } casos[] = {
+        {"Momento", QDateTime(cero, QTime(0, 0)), true},
+        {"Dia", QDateTime(cero, QTime(0, 0)), true},
+        {"Momento", QDateTime(cero, QTime(10, 30)), false},
+        {"Momento", QDateTime(QDate(2026, 2, 3), QTime(0, 0)), false},
+        {"Dia", QDateTime(QDate(2026, 2, 3), QTime(0, 0)), false},
+    };
+    for (const auto &c : casos) {
+        TField *campo = data.FieldByName(c.Campo);
+        campo->SetAsDateTime(c.Valor);
+        EXPECT_EQ(campo->DisplayText().isEmpty(), c.Vacio)
+            << c.Campo << " " << c.Valor.toString(Qt::ISODate).toStdString() << ": "
+            << campo->DisplayText().toStdString();
+    }
+}
+
 TEST(DataSet, TextHandlersSeparateDisplayFromEditText)
 {
     Articles a;

@@ -43,13 +43,15 @@ TEST(GroupBar, CaptionsOpenAndCloseGroupsAndOnlyEnabledRowsAnswerTheMouse)
     form->Free();
 }
 
-// Two long rows alike at the start stay apart: a row narrower than its caption
-// is cut in the middle, its caption kept whole; a separator is cut at the edge.
-TEST(GroupBar, ALongCaptionIsCutInTheMiddle)
+// A row narrower than its caption shows it whole over more lines, broken
+// between words, and grows to hold them; a short row keeps its one line and a
+// separator is cut at the edge.
+TEST(GroupBar, ALongCaptionGoesOnInAFurtherLineWhole)
 {
     TForm *form = TForm::Create<TForm>(nullptr, QStringLiteral("fBARRA"));
     auto *barra = form->Add<TGroupBar>(form, QStringLiteral("GroupBarMenu"), TBounds{0, 0, 160, 400});
     TGroupBarGroup *grupo = barra->AddGroup(QStringLiteral("Procesos"));
+    grupo->SetItemHeight(15);
     const QString largo = QStringLiteral("Introducción de Pedidos de Cliente por Artículo");
     TGroupItem *fila = grupo->AddItem(largo);
     TGroupItem *corta = grupo->AddItem(QStringLiteral("Albaranes"));
@@ -59,11 +61,15 @@ TEST(GroupBar, ALongCaptionIsCutInTheMiddle)
     QTest::qWait(10);
 
     const QString mostrada = fila->ShownCaption();
-    EXPECT_TRUE(mostrada.contains(u'…')) << mostrada.toStdString();
-    EXPECT_TRUE(mostrada.startsWith(QStringLiteral("Intro"))) << mostrada.toStdString();
-    EXPECT_TRUE(mostrada.endsWith(QStringLiteral("Artículo"))) << mostrada.toStdString();
+    EXPECT_GE(mostrada.count(u'\n'), 1) << mostrada.toStdString();
+    EXPECT_EQ(QString(mostrada).replace(u'\n', u' '), largo);
+    for (const QString &linea : mostrada.split(u'\n'))
+        EXPECT_LE(fila->fontMetrics().horizontalAdvance(linea), fila->width()) << linea.toStdString();
+    EXPECT_GT(fila->height(), corta->height());
     EXPECT_EQ(fila->Caption(), largo);
     EXPECT_EQ(corta->ShownCaption(), QStringLiteral("Albaranes"));
-    EXPECT_FALSE(separador->ShownCaption().contains(u'…'));
+    EXPECT_EQ(corta->height(), 15);
+    EXPECT_FALSE(separador->ShownCaption().contains(u'\n'));
+    EXPECT_EQ(separador->height(), 15);
     form->Free();
 }

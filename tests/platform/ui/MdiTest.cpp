@@ -169,8 +169,9 @@ QStringList Mostrados(const TMainMenu *Barra)
 } // namespace
 
 // The active child's menu shows in the main menu by merge groups: between
-// lower and higher groups, in place of the items of its own group; the main
-// menu's own items come back when no child with a menu is active.
+// lower and higher groups, after the items of its own group, which stay (the
+// first, "Aplicacion", holds the way out); the main menu's own items alone come
+// back when no child with a menu is active.
 TEST_F(MdiFixture, TheActiveChildsMenuMergesIntoTheMainMenu)
 {
     TMainMenu *principal = Barra(main, {"Aplicacion:0", "Tablas:1", "Ventana:1", "Ayuda:9"});
@@ -189,7 +190,7 @@ TEST_F(MdiFixture, TheActiveChildsMenuMergesIntoTheMainMenu)
     EXPECT_EQ(cambios.quitados, 0);
     EXPECT_FALSE(menuFicha->isVisible()) << "a merged child shows no bar of its own";
     otra->Show();
-    EXPECT_EQ(Mostrados(principal), QStringList({"Archivo", "Edicion", "Ayuda"}));
+    EXPECT_EQ(Mostrados(principal), QStringList({"Aplicacion", "Archivo", "Tablas", "Ventana", "Edicion", "Ayuda"}));
     ficha->BringToFront();
     EXPECT_EQ(Mostrados(principal), QStringList({"Aplicacion", "Tablas", "Ventana", "Ficha", "Ayuda"}));
     sinMenu->Show();
