@@ -43,14 +43,18 @@
 #include <platform/sql/SqlEngine.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/Menus.h>
+#include <production/MDProduccion.h>
 #include <production/RegistroProduccion.h>
+#include <purchasing/MDCompras.h>
 #include <purchasing/especificaciones/Ccomepra.h>
 #include <purchasing/pedidos/RegistroPedidosCompra.h>
+#include <quality/MDCalidad.h>
 #include <quality/formularios/RegistroCalidad.h>
 #include <quotations/RegistroOfertas.h>
 #include <sales/IrregularidadesComercial.h>
 #include <sales/RegistroVentas.h>
 #include <shipping/RegistroEnvios.h>
+#include <supplierquotes/MDOfProveedor.h>
 #include <supplierquotes/RegistroOfProveedor.h>
 #include <tax/RegistroTributario.h>
 #include <warehouse/MDAlmacen.h>
@@ -277,6 +281,23 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
     RegistrarCalidad();
     RegistrarModulosYFormsCompras();
     RegistrarEspecificacionesProveedor();
+    // Purchasing reaches production, quality and the supplier offers through
+    // its hooks; a module not active answers as though it were absent.
+    TMDCompras::TGanchos &compras = TMDCompras::Ganchos();
+    compras.GenerarPartePorDefecto = [](int CodigoOperario, int NumeroOrden, int NumeroSecuencia,
+                                        const QDateTime &FechaInicio, const QDateTime &HoraInicio,
+                                        const QDateTime &FechaFinal, const QDateTime &HoraFinal, const QString &Modo) {
+        return MDProduccion &&
+               MDProduccion->GenerarPartePorDefecto(CodigoOperario, NumeroOrden, NumeroSecuencia, FechaInicio,
+                                                    HoraInicio, FechaFinal, HoraFinal, Modo);
+    };
+    compras.GenerarInfInspPedidoC = [] { return MDCalidad ? MDCalidad->GenerarInfInspPedidoC() : QString(); };
+    compras.AsignaEstadoOfertadaLOferta = [](int NumeroOferta, int Linea) {
+        return !MDOfProveedor || MDOfProveedor->AsignaEstadoOfertadaLOferta(NumeroOferta, Linea);
+    };
+    compras.AsignaEstadoOferta = [](int NumeroOferta) {
+        return !MDOfProveedor || MDOfProveedor->AsignaEstadoOferta(NumeroOferta);
+    };
     // The commercial corrections regenerate the articles they touched through the warehouse module.
     GanchosComercial().RegeneraMovimientos = [](const QList<TArticuloFecha> &Articulos, const QString &Opciones) {
         if (!MDAlmacen)

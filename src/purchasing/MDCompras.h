@@ -5,8 +5,8 @@
 // their lines, the numbering of orders and material requests, small lookups,
 // orders generated from name=value texts and the material-request states.
 // Members of modules that stand beside purchasing (production, quality,
-// supplier offers) are reached through Ganchos(), which those modules fill
-// when they register; an empty hook answers as though the module were absent.
+// supplier offers) are reached through Ganchos(), which the program's start
+// fills; an empty hook answers as though the module were absent.
 #pragma once
 
 #include "TotalesCompra.h"
