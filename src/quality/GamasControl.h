@@ -1,6 +1,6 @@
 // The rules of the control ranges (GCNTROL, its lines LGCNTROL and its
 // history HGCNTROL) that the range master runs without a window: the
-// defaults of a new line and the specification editor's proposal and result.
+// defaults of a new line and the tolerance editor's proposal and result.
 #pragma once
 
 #include <QPair>
@@ -9,9 +9,9 @@
 
 namespace qvn {
 
-// The from and to values a specification "from...to" proposes to its editor.
+// The from and to values a tolerance "from...to" proposes to its editor.
 QPair<QString, QString> PartesEspecificacion(const QString &Especificacion);
-// The specification the editor's answers give: from + "..." + to; none
+// The tolerance the editor's answers give: from + "..." + to; none
 // (the value unchanged) when both answers are empty.
 std::optional<QString> EspecificacionDeRespuestas(const QString &Desde, const QString &Hasta);
 // The modality of a new line of a range of that modality: "Auto" under "Auto", else "Normal".

@@ -14,7 +14,7 @@ namespace qvn {
 
 namespace {
 
-// A bound or value of a specification read as what it is.
+// A bound or value of a tolerance read as what it is.
 struct TValorEspecificacion
 {
     enum class TTipo

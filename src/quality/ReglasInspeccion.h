@@ -1,6 +1,6 @@
 // The rules of an inspection report's entry (INSPECC, LINSPECC) that its
 // form runs without a window: a measured value against a control range's
-// specification, the states a line may take, the pieces an order operation's
+// tolerance, the states a line may take, the pieces an order operation's
 // counted work reports have finished, and the report's lines made from its
 // control range.
 #pragma once
@@ -10,9 +10,9 @@
 
 namespace qvn {
 
-// Whether Valor meets a specification "from...to": numbers (decimal comma,
+// Whether Valor meets a tolerance "from...to": numbers (decimal comma,
 // thousands dropped), dates or texts (compared by character codes); bounds
-// of different kinds, or from above to, reject every value; a specification
+// of different kinds, or from above to, reject every value; a tolerance
 // without "..." accepts anything.
 bool ValorCumpleEspecificacion(const QString &Valor, const QString &Especificacion);
 // "Aceptado", "No Aceptado", "Pendiente", "Retenido".

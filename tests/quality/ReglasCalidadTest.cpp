@@ -1,5 +1,5 @@
 // The rules of the control ranges and the non-conformity reports: the
-// specification editor and a report resolved by a follow-up that copies it field by
+// tolerance editor and a report resolved by a follow-up that copies it field by
 // field, stored together with the resolution or not at all.
 #include <support/datos/ModuloFixture.h>
 #include <support/datos/SentenciaArchivo.h>

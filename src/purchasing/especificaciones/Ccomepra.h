@@ -4,7 +4,7 @@
 // with its ranges of dates and quantities in PROVARTR on the page "Rango",
 // on the record master every pair's terms share, with its five popup
 // commands over the price and the discounts of every row shown. A
-// specification goes with its ranges as one unit of work.
+// supplier's terms for an article go with their ranges as one unit of work.
 #pragma once
 
 #include <masters/Factecla.h>

@@ -30,7 +30,7 @@ Decimal DecimalCompra(const QVariant &Valor)
     return Decimal::FromVariant(Valor).value_or(Decimal());
 }
 
-// The items of a specification's answer, none when it found nothing.
+// The items of a supplier-terms lookup's answer, none when it found nothing.
 QVariantList ItemsEspecificacion(const QVariant &Respuesta)
 {
     return Respuesta.isValid() ? Respuesta.toList() : QVariantList();

@@ -60,7 +60,7 @@ TfCALIGAMA::TfCALIGAMA(TComponent *AOwner, TDeclaracionMaestro Declaracion)
     : TFormMaestro(AOwner, std::move(Declaracion))
 {
     Table2 = TablaDetalle;
-    // A new line takes its modality from the range and starts without a specification.
+    // A new line takes its modality from the range and starts without a tolerance.
     Table2->SetAfterInsert([this](TDataSet *DataSet) {
         DataSet->FieldByName(QStringLiteral("Modalidad"))
             ->SetAsString(ModalidadLineaNueva(Table1->FieldByName(QStringLiteral("Modalidad"))->AsString()));

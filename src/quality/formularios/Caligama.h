@@ -1,6 +1,6 @@
 // The control ranges master (fCALIGAMA, "Maestro de Gamas de Control"): a
 // range's header (GCNTROL) above the grid of its characteristics (LGCNTROL,
-// Table2, with the memo and specification editors) and the grid of its
+// Table2, with the memo and tolerance editors) and the grid of its
 // hand-kept modification history (HGCNTROL, Table3). A range is deleted
 // with its lines and history as one unit of work, also by the multiple
 // delete, one range at a time; duplicating copies header and lines.

@@ -5,7 +5,7 @@
 // document must exist and proposes the quantity, account and article; the
 // range must exist and gives its level and pieces-counting switch; a stored
 // report keeps its document; a new report gets its range's lines; a line's state is one of its list at every
-// post, and a mean value outside the specification is warned of. A store
+// post, and a mean value outside the tolerance is warned of. A store
 // that completes the report posts it to its document (CaliinspAcciones.cpp);
 // deleting it takes its lines, posting and non-conformity reports with it.
 #pragma once

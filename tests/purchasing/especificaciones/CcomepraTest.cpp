@@ -1,7 +1,7 @@
-// The supplier-article specifications on the started program: the key
+// The supplier-article terms on the started program: the key
 // parts' and the purchases account's checks, ranges numbered after the
 // highest with the defaults that cover every day and quantity, a
-// specification deleted with its ranges or not at all, and the percentage
+// supplier's terms deleted with their ranges or not at all, and the percentage
 // increase of the price of only the rows shown, rounded as asked.
 #include <support/negocio/ModulosComerciales.h>
 #include <support/ventanas/NegocioFixture.h>
@@ -106,7 +106,7 @@ TEST_F(CcomepraTest, KeyAccountAndRanges)
     EXPECT_EQ(valores.join(u' '), QStringLiteral("01/01/1900 31/12/9940 0 999999999"));
 }
 
-TEST_F(CcomepraTest, ASpecificationGoesWithItsRangesOrNotAtAll)
+TEST_F(CcomepraTest, ASuppliersTermsGoWithTheirRangesOrNotAtAll)
 {
     Empresa("INSERT INTO PROVARTI (CodigoProveedor, CodigoArticulo) VALUES (1, 'A')");
     for (int linea = 1; linea <= 2; ++linea)
