@@ -45,17 +45,6 @@ QString ArchivoInstalacion(const QString &Nombre)
     return QDir(ParametrosAplicacion.DirectorioTrabajo).filePath(Nombre);
 }
 
-QString LeerPlantilla(const QString &Archivo)
-{
-    QFile f(Archivo);
-    if (!f.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("No se encuentra el archivo ") + Archivo);
-    QString texto = QString::fromUtf8(f.readAll());
-    if (texto.startsWith(QChar(0xFEFF)))
-        texto.remove(0, 1);
-    return texto;
-}
-
 qint64 Tick()
 {
     return QDateTime::currentMSecsSinceEpoch();
@@ -247,7 +236,7 @@ void TfGENECIAG::StartConversation()
     conversacion_.Iniciar();
     FOpenAI = std::make_shared<TOpenAIClient>(APIKey, LangModel);
     FOpenAI->LoadInstructions(ArchivoInstalacion(QStringLiteral("AskAIPrompt.md")));
-    FHTMLTemplate = LeerPlantilla(ArchivoInstalacion(QStringLiteral("IAHTMLTemplate.html")));
+    FHTMLTemplate = LeerArchivoTextoIA(ArchivoInstalacion(QStringLiteral("IAHTMLTemplate.html")));
     RefreshTokenUsagePage();
     setCursor(Qt::WaitCursor);
     try {

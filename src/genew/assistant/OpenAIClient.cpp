@@ -220,7 +220,7 @@ QJsonObject TOpenAIClient::ParseObject(const QByteArray &Body, const QString &Er
     return documento.object();
 }
 
-void TOpenAIClient::LoadInstructions(const QString &FileName)
+QString LeerArchivoTextoIA(const QString &FileName)
 {
     QFile archivo(FileName);
     if (!archivo.open(QIODevice::ReadOnly))
@@ -228,9 +228,15 @@ void TOpenAIClient::LoadInstructions(const QString &FileName)
     const QByteArray datos = archivo.readAll();
     QStringDecoder decodificador(QStringDecoder::encodingForData(datos).value_or(QStringConverter::Utf8),
                                  QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
-    FInstructions = decodificador.decode(datos);
-    if (FInstructions.startsWith(QChar(0xFEFF)))
-        FInstructions.remove(0, 1);
+    QString texto = decodificador.decode(datos);
+    if (texto.startsWith(QChar(0xFEFF)))
+        texto.remove(0, 1);
+    return texto;
+}
+
+void TOpenAIClient::LoadInstructions(const QString &FileName)
+{
+    FInstructions = LeerArchivoTextoIA(FileName);
 }
 
 void TOpenAIClient::ClearConversationFiles()

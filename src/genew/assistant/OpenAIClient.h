@@ -49,6 +49,11 @@ QString URLServicioIA();
 QString URLGeocodificacionIA();
 QString URLMapasIA();
 
+// A text file the assistant reads whole (its instructions, its page
+// template): UTF-8 unless a byte-order mark says otherwise, the mark
+// dropped; a file that cannot be opened raises EInOutError.
+QString LeerArchivoTextoIA(const QString &FileName);
+
 class TOpenAIClient
 {
 public:
