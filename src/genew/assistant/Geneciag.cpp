@@ -21,6 +21,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
@@ -143,6 +145,24 @@ TfGENECIAG::TfGENECIAG(TComponent *AOwner)
         b.setToolTip(QStringLiteral("Enviar la pregunta a la IA"));
         b.SetOnClick([this](TComponent *Sender) { pbEnviarClick(Sender); });
     });
+    // The bar and the question row follow the window's width: "Salir" and the
+    // question's buttons keep to the right edge, the question takes the rest.
+    auto *barra = new QHBoxLayout(PanelControl);
+    barra->setContentsMargins(4, 4, 4, 4);
+    barra->setSpacing(4);
+    for (QWidget *b :
+         std::initializer_list<QWidget *>{pbMenu, pbMaximizar, pbNuevo, pbPrimero, pbAnterior, pbSiguiente, pbUltimo})
+        barra->addWidget(b);
+    barra->addStretch();
+    barra->addWidget(pbSalir);
+    auto *fila = new QGridLayout(PanelPregunta);
+    fila->setContentsMargins(8, 2, 8, 4);
+    fila->setSpacing(4);
+    fila->addWidget(lbPregunta, 0, 0, 1, 3);
+    fila->addWidget(edPrompt, 1, 0);
+    fila->addWidget(pbMicro, 1, 1);
+    fila->addWidget(pbEnviar, 1, 2);
+    fila->setColumnStretch(0, 1);
     EdgeBrowser = Add<TNavegadorIA>(PagConversacion, QStringLiteral("EdgeBrowser"), TAlign::alClient);
     PagInformacion = Add<TTabSheet>(PageControl1, QStringLiteral("PagInformacion"), TAlign::alClient,
                                     [](TTabSheet &t) { t.SetCaption(QStringLiteral("Información")); });
@@ -186,7 +206,6 @@ TfGENECIAG::TfGENECIAG(TComponent *AOwner)
     SetOnKeyDown([this](TComponent *S, Word &Key, TShiftState Shift) { FormKeyDown(S, Key, Shift); });
     SetOnKeyPress([this](TComponent *, QChar &Key) { ServiciosFormularios().FormKeyPressStandard(*this, Key); });
     SetOnCloseQuery([this](TComponent *Sender, bool &CanClose) { FormCloseQuery(Sender, CanClose); });
-    SetOnResize([this](TComponent *Sender) { FormResize(Sender); });
 }
 
 TfGENECIAG::~TfGENECIAG() = default;
@@ -412,18 +431,6 @@ void TfGENECIAG::FormCloseQuery(TComponent *, bool &CanClose)
     } else if (FPrintInProgress) {
         Estado(QStringLiteral("Espere a que termine o cancele la impresión en curso."));
         CanClose = false;
-    }
-}
-
-void TfGENECIAG::FormResize(TComponent *)
-{
-    pbSalir->move(PanelControl->width() - pbSalir->width() - 4, pbSalir->y());
-    if (pbSalir->x() < pbUltimo->x() + pbUltimo->width()) {
-        pbSalir->SetCaption({});
-        pbSalir->resize(pbSalir->height(), pbSalir->height());
-    } else {
-        pbSalir->SetCaption(QStringLiteral("&Salir"));
-        pbSalir->resize(90, pbSalir->height());
     }
 }
 

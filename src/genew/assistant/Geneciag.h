@@ -34,7 +34,6 @@ public:
     void FormShow(TComponent *Sender);
     void FormKeyDown(TComponent *Sender, Word &Key, TShiftState Shift);
     void FormCloseQuery(TComponent *Sender, bool &CanClose);
-    void FormResize(TComponent *Sender);
     void pbEnviarClick(TComponent *Sender);
     void pbMicroClick(TComponent *Sender);
     void pbNuevoClick(TComponent *Sender);
