@@ -12,6 +12,8 @@
 // published policy by default).
 #pragma once
 
+#include "PlantillaEDI.h"
+
 #include <platform/base/TDataModule.h>
 #include <platform/rtl/DateTime.h>
 #include <platform/rtl/Decimal.h>
@@ -228,6 +230,38 @@ public:
     // The order of the last order response (PEDIDO with its currency's
     // AbreviaturaInternacional).
     QVariantMap PedidoEDI;
+
+    // The despatch advice of one delivery note (ODETTE AVIEXP, EDIFACT
+    // DESADV, X12 856 or VDA 4913): TipoMensaje beginning "X12" or "VDA"
+    // counts as that syntax. The note's articles and containers are gathered
+    // into the caller's work tables (EstructuraTemporalAlbaranEDI and
+    // EstructuraTemporalContenedoresEDI), which the caller empties between
+    // notes: from its packing list when ConListaEmpaque, else from its lines.
+    // A "[SISTEMA]" section whose last line is "Jerarquico" walks a packed
+    // note by its container hierarchy.
+    QString GenerarAlbaranEDI(int NumeroAlbaran, const QString &PathArchivo, const QString &CodigoCfgEDI,
+                              const QString &TipoMensaje, const QString &Matricula, const QString &HoraLlegada,
+                              const QString &FechaLlegada, bool ConListaEmpaque, bool IncluirCRLF, TQVNTable *Temporal,
+                              TQVNTable *TemporalContenedores);
+    // A field of a despatch advice other than the counters and levels the
+    // engine answers: the note is AlbaranEDI, the article and the container
+    // the current rows of the work tables. With TipoMensaje "VDA" the values
+    // take the option as their fixed-width mask or picture.
+    QString ValorCampoAlbaranEDI(const QString &NombreCampo, const QString &Plantilla, const QString &TipoMensaje,
+                                 const QString &FechaLlegada, const QString &HoraLlegada,
+                                 const QString &NumeroEtiquetaEnvase, const QString &NumeroLote, int NumeroPosicion,
+                                 TQVNTable *Temporal, TQVNTable *TemporalContenedores);
+    // Capitals without ".", "+", ":" and "?", the separators of the EDI syntaxes.
+    static QString LimpiarTextoEDI(const QString &Texto);
+    // The structure texts of the two work tables of the despatch advice.
+    static QString EstructuraTemporalAlbaranEDI();
+    static QString EstructuraTemporalContenedoresEDI();
+    // The note of the last despatch advice (ALBARAN with its carrier's
+    // NombreTransportista).
+    QVariantMap AlbaranEDI;
+    // The packing method: the last "[SISTEMA]" line of the last despatch
+    // advice's template, empty when it had none.
+    QString Metodo;
 
     // The path of the save dialog once it closes (the proposed one when
     // cancelled); empty when the generation stopped before it.

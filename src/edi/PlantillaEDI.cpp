@@ -4,8 +4,10 @@
 
 #include <genew/core/SentenciasBD.h>
 #include <genew/core/Transacciones.h>
+#include <genew/data/Funciones.h>
 #include <genew/data/FuncionesSistema.h>
 #include <genew/data/Mensajes.h>
+#include <genew/modulo/ModuloDatos.h>
 #include <platform/os/TextEncoding.h>
 #include <platform/rtl/Formatting.h>
 
@@ -25,6 +27,7 @@ struct TVarianteMotorEDI
     QStringList SinContar;                        // a line beginning so does not advance the segment counter
     bool CuentaSegmentos = true;
     bool CuentaRegistrosVDA = false;
+    bool CuentaJerarquiaX12 = false;
 };
 
 const TVarianteMotorEDI &VarianteMotorEDI(TMotorEDI Motor)
@@ -44,8 +47,12 @@ const TVarianteMotorEDI &VarianteMotorEDI(TMotorEDI Motor)
     static const QStringList edifact{"UNA", "UNT", "UNZ"};
     static const QStringList x12{"ISA*", "GS*", "GE*", "IEA*"};
     static const TVarianteMotorEDI variantes[] = {
-        {pedido, edifact}, {pedido, edifact + x12},    {albaran, {"UNA", "UNB", "UNT", "UNZ"}},
-        {albaran, x12},    {albaran, {}, false, true}, {formulario, edifact},
+        {pedido, edifact},
+        {pedido, edifact + x12},
+        {albaran, {"UNA", "UNB", "UNT", "UNZ"}},
+        {albaran, x12, true, false, true},
+        {albaran, {}, false, true},
+        {formulario, edifact},
     };
     return variantes[static_cast<int>(Motor)];
 }
@@ -70,6 +77,47 @@ QString NumeroPuntoEDI(const QVariant &Valor, const QString &Opcion)
 QString FechaOpcionEDI(const QVariant &Valor, const QString &Opcion)
 {
     return FormatDateTime(Opcion, FechaEDI(Valor));
+}
+
+QString CodigoProveedorEDI(const QString &Codigo, const QString &Opcion, bool SinMascaraComoEsta)
+{
+    bool entero = false;
+    const qint64 numero = Codigo.trimmed().toLongLong(&entero);
+    if (!entero || (Opcion.isEmpty() && SinMascaraComoEsta))
+        return Codigo;
+    return Opcion.isEmpty() ? QString() : Format(Opcion, numero);
+}
+
+QString UnidadMedidaEDI(const QString &Articulo, bool Alternativa)
+{
+    const QVariantMap articulo = bd::Fila(
+        QStringLiteral("SELECT UnidadMedida, UnidadAlternativaVenta FROM ARTICULO WHERE Codigo = ?"), {Articulo});
+    QString unidad = articulo.value(QStringLiteral("UnidadAlternativaVenta")).toString();
+    if (!Alternativa || ModuloDatos->CampoParamGenerales(QStringLiteral("CantidadUdAltVenta")) != QLatin1String("SI") ||
+        unidad.isEmpty())
+        unidad = articulo.value(QStringLiteral("UnidadMedida")).toString();
+    unidad = unidad.toUpper();
+    if (QStringList{"K", "KG", "KIL", "KGM"}.contains(unidad))
+        return QStringLiteral("KGM");
+    if (QStringList{"L", "LT", "LIT", "LTR"}.contains(unidad))
+        return QStringLiteral("LTR");
+    return QStringLiteral("PCE");
+}
+
+QString BuzonEnvioEDI(const QVariantMap &Documento, const QVariantMap &Cliente)
+{
+    for (const QString &direccion :
+         {Documento.value(QStringLiteral("CodigoDireccionEnvio")).toString(), QStringLiteral("1")}) {
+        const QString punto =
+            bd::Valor(QStringLiteral("SELECT PuntoOperacional FROM DIRCCION WHERE CodigoCliente = ? AND Tipo = 'Envio' "
+                                     "AND CodigoDireccion = ?"),
+                      {Documento.value(QStringLiteral("CodigoCliente")).toString(), direccion})
+                .toString();
+        if (!punto.isEmpty())
+            return punto;
+    }
+    return ValorParametro(QStringLiteral("NumeroBuzonPVA"),
+                          Cliente.value(QStringLiteral("CadenaConexionEDI")).toString());
 }
 
 bool TMDOdette::FicheroEDIPreviamenteGenerado(const QString &NormaMensaje, int NumeroDocumento)
@@ -146,6 +194,29 @@ void TPlantillaEDI::PonerContadoresACero()
     NumeroSegmentos = 0;
     NumeroLineas = 0;
     RegistrosVDA.fill(0);
+    Niveles = {};
+}
+
+void TPlantillaEDI::NivelX12(const QString &Linea)
+{
+    TNivelesEDI &n = Niveles;
+    const int nivel = ++n.Nivel;
+    const QString codigo = Linea.split(u'*').value(3);
+    if (codigo == QLatin1String("S")) {
+        n.Envio = nivel;
+        n.Padre = 0;
+    } else if (codigo == QLatin1String("O")) {
+        n.Pedido = nivel;
+        n.Padre = n.Envio;
+    } else if (codigo == QLatin1String("T")) {
+        n.Contenedor = nivel;
+        n.Padre = n.Pedido;
+    } else if (codigo == QLatin1String("P")) {
+        n.Paquete = nivel;
+        n.Padre = n.Contenedor > 0 ? n.Contenedor : n.Pedido;
+    } else if (codigo == QLatin1String("I")) {
+        n.Padre = n.Paquete;
+    }
 }
 
 void TPlantillaEDI::EmitirLineaEDI(const QString &Linea)
@@ -161,6 +232,8 @@ void TPlantillaEDI::EmitirLineaEDI(const QString &Linea)
         if (tipo >= 1)
             ++RegistrosVDA[tipo - 1];
     }
+    if (variante.CuentaJerarquiaX12 && Linea.startsWith(QLatin1String("HL*")))
+        NivelX12(Linea);
     mensaje_ << ExpandirLineaEDI(Linea);
 }
 

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <array>
 #include <functional>
@@ -28,6 +29,17 @@ enum class TMotorEDI
     AlbaranX12,
     AlbaranVDA,
     FormularioFacturas,
+};
+
+// The hierarchy of a despatch advice: the levels X12 "HL*" lines give
+// (shipment, order, tare, pack, item) and those of the container walk.
+struct TNivelesEDI
+{
+    int Nivel = 0, Padre = 0, Contenedor = 0, Envio = 0, Pedido = 0, Paquete = 0;
+    int Tipo = 0; // 3 a container, 1 a package group
+    QString ClaseEnvase;
+    int EnvasesContenedor = 0;
+    Decimal CantidadContenedor;
 };
 
 // A field's text for its name and option; an unknown name gives the name.
@@ -61,8 +73,13 @@ public:
     int NumeroSegmentos = 0;
     int NumeroLineas = 0;
     std::array<int, 9> RegistrosVDA{}; // records 711 to 719
+    TNivelesEDI Niveles;
 
 private:
+    // An X12 "HL*" line as written: its level code (the fourth element)
+    // sets the level it opens and the one it hangs from.
+    void NivelX12(const QString &Linea);
+
     TMotorEDI motor_;
     TResolverCampoEDI resolver_;
     QHash<QString, QStringList> secciones_;
@@ -77,5 +94,14 @@ TDateTime FechaEDI(const QVariant &Valor);
 // under a date picture (the option of a field reference).
 QString NumeroPuntoEDI(const QVariant &Valor, const QString &Opcion);
 QString FechaOpcionEDI(const QVariant &Valor, const QString &Opcion);
+// The customer's supplier code under an integer mask; a code that is not a
+// whole number as stored; without a mask "", or as stored when SinMascara.
+QString CodigoProveedorEDI(const QString &Codigo, const QString &Opcion, bool SinMascaraComoEsta);
+// An article's unit as an EDIFACT unit code (KGM, LTR, else PCE); with
+// Alternativa, its alternative sales unit when the company sells in it.
+QString UnidadMedidaEDI(const QString &Articulo, bool Alternativa);
+// The operational point of a document's delivery address (CodigoCliente,
+// CodigoDireccionEnvio), else of address "1", else the customer's mailbox.
+QString BuzonEnvioEDI(const QVariantMap &Documento, const QVariantMap &Cliente);
 
 } // namespace qvn

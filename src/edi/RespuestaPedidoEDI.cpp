@@ -82,39 +82,6 @@ QString ValorArticuloORDRSP(const QString &Columna, const QString &Articulo)
     return bd::Valor(QStringLiteral("SELECT %1 FROM ARTICULO WHERE Codigo = ?").arg(Columna), {Articulo}).toString();
 }
 
-// The line's unit as an EDIFACT unit code.
-QString UnidadMedidaORDRSP(const QString &Articulo)
-{
-    QString unidad = ValorArticuloORDRSP(QStringLiteral("UnidadAlternativaVenta"), Articulo);
-    if (ModuloDatos->CampoParamGenerales(QStringLiteral("CantidadUdAltVenta")) != QLatin1String("SI") ||
-        unidad.isEmpty())
-        unidad = ValorArticuloORDRSP(QStringLiteral("UnidadMedida"), Articulo);
-    unidad = unidad.toUpper();
-    if (QStringList{"K", "KG", "KIL", "KGM"}.contains(unidad))
-        return QStringLiteral("KGM");
-    if (QStringList{"L", "LT", "LIT", "LTR"}.contains(unidad))
-        return QStringLiteral("LTR");
-    return QStringLiteral("PCE");
-}
-
-// The operational point of the order's delivery address, else of address
-// "1", else the customer's mailbox.
-QString BuzonEnvioORDRSP(const QVariantMap &Pedido, const QVariantMap &Cliente)
-{
-    for (const QString &direccion :
-         {Pedido.value(QStringLiteral("CodigoDireccionEnvio")).toString(), QStringLiteral("1")}) {
-        const QString punto =
-            bd::Valor(QStringLiteral("SELECT PuntoOperacional FROM DIRCCION WHERE CodigoCliente = ? AND Tipo = 'Envio' "
-                                     "AND CodigoDireccion = ?"),
-                      {Pedido.value(QStringLiteral("CodigoCliente")).toString(), direccion})
-                .toString();
-        if (!punto.isEmpty())
-            return punto;
-    }
-    return ValorParametro(QStringLiteral("NumeroBuzonPVA"),
-                          Cliente.value(QStringLiteral("CadenaConexionEDI")).toString());
-}
-
 QString ParametroODETTE(const QString &Columna)
 {
     return bd::Valor(QStringLiteral("SELECT TOP 1 %1 FROM PARAODET").arg(Columna), {}, bd::SiHayTabla()).toString();
@@ -153,20 +120,14 @@ QString TMDOdette::ValorCampoRespuestaPedidoEDI(const QString &NombreCampo, cons
         return FechaOpcionEDI(pedido.value(QStringLiteral("Fecha")), Plantilla);
     if (NombreCampo == QLatin1String("NombreEmisor"))
         return ParametroODETTE(QStringLiteral("DireccionRemitente")).left(35);
-    if (NombreCampo == QLatin1String("CodigoProveedor")) {
-        const QString codigo = Cliente.value(QStringLiteral("CodigoProveedor")).toString();
-        bool entero = false;
-        const qint64 numero = codigo.trimmed().toLongLong(&entero);
-        if (!entero)
-            return codigo;
-        return Plantilla.isEmpty() ? QString() : Format(Plantilla, numero);
-    }
+    if (NombreCampo == QLatin1String("CodigoProveedor"))
+        return CodigoProveedorEDI(Cliente.value(QStringLiteral("CodigoProveedor")).toString(), Plantilla, false);
     if (NombreCampo == QLatin1String("RazonSocialCliente"))
         return RazonSocialORDRSP(Cliente);
     if (NombreCampo == QLatin1String("RazonSocialPedido") || NombreCampo == QLatin1String("RazonSocialEnvio"))
         return RazonSocialORDRSP(pedido);
     if (NombreCampo == QLatin1String("BuzonEnvio"))
-        return BuzonEnvioORDRSP(pedido, Cliente);
+        return BuzonEnvioEDI(pedido, Cliente);
     if (NombreCampo == QLatin1String("NombreTransportista"))
         return bd::Valor(QStringLiteral("SELECT Nombre FROM TRANSPRT WHERE Codigo = ?"),
                          {pedido.value(QStringLiteral("CodigoTransporte")).toString()}, bd::SiHayTabla())
@@ -204,7 +165,7 @@ QString TMDOdette::ValorCampoRespuestaPedidoEDI(const QString &NombreCampo, cons
     if (NombreCampo == QLatin1String("CantidadLinea"))
         return NumeroPuntoEDI(linea("Cantidad"), Plantilla);
     if (NombreCampo == QLatin1String("UnidadMedida"))
-        return UnidadMedidaORDRSP(articulo);
+        return UnidadMedidaEDI(articulo, true);
     if (NombreCampo == QLatin1String("PesoNetoArticulo")) {
         const QString masa = ValorArticuloORDRSP(QStringLiteral("MasaNeta"), articulo);
         return masa.isEmpty() ? QStringLiteral("0") : FormatFloat(Plantilla, TextoAFloat(masa)).replace(u',', u'.');
