@@ -256,6 +256,23 @@ public:
     // The structure texts of the two work tables of the despatch advice.
     static QString EstructuraTemporalAlbaranEDI();
     static QString EstructuraTemporalContenedoresEDI();
+    // The invoice message (INVOIC or X12 810) of one invoice: one line
+    // section per invoiced delivery line with an article, in its notes'
+    // order. As the invoice export form writes it (FormularioFacturas) the
+    // "[SISTEMA]" lines are counted though never written, the line fields
+    // answer in "[CABECERA]" from the first line, a line whose note is gone
+    // is left out and an invoice without notes has no "[CABECERA]".
+    QString GenerarFacturaEDI(int NumeroFactura, const QString &PathArchivo, const QString &CodigoCfgEDI,
+                              const QString &TipoMensaje, bool IncluirCRLF, TMotorEDI Motor = TMotorEDI::Factura);
+    // A field of an invoice message: the invoice is FacturaEDI, Linea the
+    // current line (null outside the lines), Albaran its note; an unknown
+    // name gives itself, as do the fields the export form never answered.
+    QString ValorCampoFacturaEDI(const QString &NombreCampo, const QString &Plantilla, int NumeroLineas,
+                                 int NumeroSegmentos, const QVariantMap *Linea, const QVariantMap &Albaran,
+                                 const QVariantMap &Cliente, TMotorEDI Motor = TMotorEDI::Factura);
+    // The invoice of the last invoice message (FACTURA).
+    QVariantMap FacturaEDI;
+
     // The note of the last despatch advice (ALBARAN with its carrier's
     // NombreTransportista).
     QVariantMap AlbaranEDI;

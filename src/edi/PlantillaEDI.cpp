@@ -28,6 +28,7 @@ struct TVarianteMotorEDI
     bool CuentaSegmentos = true;
     bool CuentaRegistrosVDA = false;
     bool CuentaJerarquiaX12 = false;
+    bool CuentaSistema = false; // "[SISTEMA]" lines are counted, though never written
 };
 
 const TVarianteMotorEDI &VarianteMotorEDI(TMotorEDI Motor)
@@ -52,7 +53,7 @@ const TVarianteMotorEDI &VarianteMotorEDI(TMotorEDI Motor)
         {albaran, {"UNA", "UNB", "UNT", "UNZ"}},
         {albaran, x12, true, false, true},
         {albaran, {}, false, true},
-        {formulario, edifact},
+        {formulario, edifact, true, false, false, true},
     };
     return variantes[static_cast<int>(Motor)];
 }
@@ -86,6 +87,41 @@ QString CodigoProveedorEDI(const QString &Codigo, const QString &Opcion, bool Si
     if (!entero || (Opcion.isEmpty() && SinMascaraComoEsta))
         return Codigo;
     return Opcion.isEmpty() ? QString() : Format(Opcion, numero);
+}
+
+std::optional<QString> ValorTextoEDI(const QString &Nombre, std::span<const TCampoTextoEDI> Campos,
+                                     const TFilasCampoEDI &Filas)
+{
+    // Names and addresses as an EDIFACT element holds them, codes and the telephone whole.
+    static const struct
+    {
+        const char *Campo, *Columna;
+        bool Corta35;
+    } empresa[] = {
+        {"CIFProveedor", "CIF", false},
+        {"NombreProveedor", "RazonSocial", true},
+        {"RazonSocialProveedor", "RazonSocial", true},
+        {"CodigoPostalProveedor", "CodigoPostal", false},
+        {"DireccionProveedor", "Direccion", true},
+        {"PoblacionProveedor", "Poblacion", true},
+        {"ProvinciaProveedor", "Provincia", true},
+        {"TelefonoProveedor", "Telefono", false},
+    };
+    for (const auto &campo : empresa)
+        if (Nombre == QLatin1String(campo.Campo)) {
+            const QString texto = ModuloDatos->CampoParamGenerales(QString::fromLatin1(campo.Columna));
+            return campo.Corta35 ? texto.left(35) : texto;
+        }
+    for (const TCampoTextoEDI &campo : Campos) {
+        if (Nombre != QLatin1String(campo.Nombre))
+            continue;
+        const QVariantMap &fila = campo.Origen == TOrigenCampoEDI::Cliente   ? Filas.Cliente
+                                  : campo.Origen == TOrigenCampoEDI::Albaran ? Filas.Albaran
+                                                                             : Filas.Documento;
+        const QString texto = fila.value(QString::fromLatin1(campo.Columna)).toString();
+        return campo.Corta35 ? texto.left(35) : texto;
+    }
+    return std::nullopt;
 }
 
 QString UnidadMedidaEDI(const QString &Articulo, bool Alternativa)
@@ -183,10 +219,14 @@ const QStringList &TPlantillaEDI::Seccion(const QString &Nombre) const
 
 void TPlantillaEDI::ProcesarSeccionEDI(const QString &Seccion)
 {
-    if (Seccion == QLatin1String("SISTEMA"))
+    const bool sistema = Seccion == QLatin1String("SISTEMA");
+    if (sistema && !VarianteMotorEDI(motor_).CuentaSistema)
         return;
+    const qsizetype escritas = mensaje_.size();
     for (const QString &linea : this->Seccion(Seccion))
         EmitirLineaEDI(linea);
+    if (sistema)
+        mensaje_.resize(escritas);
 }
 
 void TPlantillaEDI::PonerContadoresACero()

@@ -17,6 +17,8 @@
 
 #include <array>
 #include <functional>
+#include <optional>
+#include <span>
 
 namespace qvn {
 
@@ -97,6 +99,35 @@ QString FechaOpcionEDI(const QVariant &Valor, const QString &Opcion);
 // The customer's supplier code under an integer mask; a code that is not a
 // whole number as stored; without a mask "", or as stored when SinMascara.
 QString CodigoProveedorEDI(const QString &Codigo, const QString &Opcion, bool SinMascaraComoEsta);
+// Where a field that copies one column takes it from.
+enum class TOrigenCampoEDI
+{
+    Documento, // the order or the invoice
+    Cliente,
+    Albaran,
+};
+
+// A field that copies one column, cut to the 35 characters of an EDIFACT
+// name element when Corta35.
+struct TCampoTextoEDI
+{
+    const char *Nombre;
+    TOrigenCampoEDI Origen;
+    const char *Columna;
+    bool Corta35;
+};
+
+// The rows a message's copied fields read.
+struct TFilasCampoEDI
+{
+    const QVariantMap &Documento, &Cliente, &Albaran;
+};
+
+// The text of a field Campos names, or of the company's fields (PARAGENE)
+// every message shares; nothing for another name.
+std::optional<QString> ValorTextoEDI(const QString &Nombre, std::span<const TCampoTextoEDI> Campos,
+                                     const TFilasCampoEDI &Filas);
+
 // An article's unit as an EDIFACT unit code (KGM, LTR, else PCE); with
 // Alternativa, its alternative sales unit when the company sells in it.
 QString UnidadMedidaEDI(const QString &Articulo, bool Alternativa);

@@ -5,7 +5,6 @@
 #include <genew/core/SentenciasBD.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesValores.h>
-#include <genew/modulo/ModuloDatos.h>
 #include <platform/rtl/Exceptions.h>
 #include <platform/rtl/Formatting.h>
 #include <warehouse/MDAlmacen.h>
@@ -14,28 +13,11 @@ namespace qvn {
 
 namespace {
 
-enum class TOrigenCampoORDRSP
-{
-    Pedido,
-    Cliente,
-    Empresa,
-};
+constexpr auto PedidoORDRSP = TOrigenCampoEDI::Documento;
+constexpr auto ClienteORDRSP = TOrigenCampoEDI::Cliente;
 
-// The fields that copy one column of the order, the customer or the
-// company, some cut to the 35 characters of an EDIFACT name element.
-struct TCampoTextoORDRSP
-{
-    const char *Nombre;
-    TOrigenCampoORDRSP Origen;
-    const char *Columna;
-    bool Corta35;
-};
-
-constexpr auto PedidoORDRSP = TOrigenCampoORDRSP::Pedido;
-constexpr auto ClienteORDRSP = TOrigenCampoORDRSP::Cliente;
-constexpr auto EmpresaORDRSP = TOrigenCampoORDRSP::Empresa;
-
-const TCampoTextoORDRSP CamposTextoORDRSP[] = {
+// The fields that copy one column of the order or the customer.
+const TCampoTextoEDI CamposTextoORDRSP[] = {
     {"CodigoMonedaISO", PedidoORDRSP, "AbreviaturaInternacional", false},
     {"SuPedido", PedidoORDRSP, "SuPedido", false},
     {"NombreCliente", ClienteORDRSP, "Nombre", true},
@@ -60,14 +42,6 @@ const TCampoTextoORDRSP CamposTextoORDRSP[] = {
     {"PoblacionEnvio", PedidoORDRSP, "Poblacion", true},
     {"ProvinciaEnvio", PedidoORDRSP, "Provincia", true},
     {"PaisEnvio", PedidoORDRSP, "Pais", true},
-    {"CIFProveedor", EmpresaORDRSP, "CIF", false},
-    {"NombreProveedor", EmpresaORDRSP, "RazonSocial", true},
-    {"RazonSocialProveedor", EmpresaORDRSP, "RazonSocial", true},
-    {"CodigoPostalProveedor", EmpresaORDRSP, "CodigoPostal", false},
-    {"DireccionProveedor", EmpresaORDRSP, "Direccion", true},
-    {"PoblacionProveedor", EmpresaORDRSP, "Poblacion", true},
-    {"ProvinciaProveedor", EmpresaORDRSP, "Provincia", true},
-    {"TelefonoProveedor", EmpresaORDRSP, "Telefono", false},
 };
 
 // The business name, or the name whole when there is none.
@@ -96,15 +70,8 @@ QString TMDOdette::ValorCampoRespuestaPedidoEDI(const QString &NombreCampo, cons
     if (NombreCampo.isEmpty())
         return {};
     const QVariantMap &pedido = PedidoEDI;
-    for (const TCampoTextoORDRSP &campo : CamposTextoORDRSP) {
-        if (NombreCampo != QLatin1String(campo.Nombre))
-            continue;
-        const QString columna = QString::fromLatin1(campo.Columna);
-        const QString texto = campo.Origen == EmpresaORDRSP   ? ModuloDatos->CampoParamGenerales(columna)
-                              : campo.Origen == ClienteORDRSP ? Cliente.value(columna).toString()
-                                                              : pedido.value(columna).toString();
-        return campo.Corta35 ? texto.left(35) : texto;
-    }
+    if (const auto texto = ValorTextoEDI(NombreCampo, CamposTextoORDRSP, {pedido, Cliente, pedido}))
+        return *texto;
     if (NombreCampo == QLatin1String("FechaMensaje") || NombreCampo == QLatin1String("HoraMensaje"))
         return FormatDateTime(Plantilla, Now());
     if (NombreCampo == QLatin1String("BuzonEmisor"))

@@ -10,7 +10,6 @@
 #include <genew/modulo/SesionAplicacion.h>
 #include <platform/data/Field.h>
 #include <platform/os/Clock.h>
-#include <support/Programas.h>
 
 #include <QDir>
 
@@ -33,10 +32,7 @@ protected:
         ASSERT_TRUE(EmpresaConTablas({QStringLiteral("ALBARAN"), QStringLiteral("LALBARAN"), QStringLiteral("LPACKING"),
                                       QStringLiteral("ENVASE"), QStringLiteral("PEDIDO"), QStringLiteral("LOGEDI"),
                                       QStringLiteral("PARAGENE"), QStringLiteral("TRANSPRT")}));
-        Clock::Set(QDateTime(QDate(2025, 3, 5), QTime(9, 41, 7)));
-        Empresa("INSERT INTO PARAODET (IdRegistro, NumeroBuzonPVA) VALUES (1, '8400009')");
-        Empresa("INSERT INTO CLIENTE (Codigo, Nombre, CIF, CodigoProveedor, CadenaConexionEDI) VALUES "
-                "(43, 'Cliente 43', 'B43434343', '4711', 'NumeroBuzonPVA=8400043')");
+        Emisora(43, QStringLiteral("4711"));
         Empresa("INSERT INTO ARTICULO (Codigo, Descripcion, UnidadMedida, CantidadPorEnvase) VALUES "
                 "('ab.c+d:e?', 'Eje', '', 4), ('Y', 'Tuerca', 'KGM', 2)");
         Empresa("INSERT INTO CLIEARTI (CodigoCliente, CodigoArticulo, CodigoAlternativo, CantidadPorEnvase) VALUES "
@@ -73,7 +69,6 @@ protected:
     {
         temporal.reset();
         contenedores.reset();
-        Clock::Reset();
         EDIFixture::TearDown();
     }
     // One note's message with empty work tables, as the export form asks for it.
@@ -89,15 +84,7 @@ protected:
                                          temporal.get(), contenedores.get());
     }
     QString Ruta() { return Carpeta() + QStringLiteral("/d.EDI"); }
-    QStringList Leido()
-    {
-        QFile archivo(Ruta());
-        if (!archivo.open(QIODevice::ReadOnly))
-            return {QStringLiteral("(sin fichero)")};
-        QStringList lineas = QString::fromLatin1(archivo.readAll()).split(QLatin1String("\r\n"));
-        lineas.removeLast();
-        return lineas;
-    }
+    QStringList Leido() { return LineasFichero(Ruta()); }
     // The rows of a work table, each as these columns joined by "|".
     static QStringList FilasTrabajo(TQVNTable &Tabla, const QStringList &Columnas)
     {
@@ -116,14 +103,6 @@ protected:
                             {"CodigoArticulo", "Cantidad", "NumeroEnvases", "CantidadTotal", "CodigoAlternativo",
                              "CantidadPorEnvase", "UnidadMedida", "SuPedido", "LineaAlbaran", "RegistroPedido"});
     }
-    QStringList Log() { return Filas(QStringLiteral("SELECT TipoDocumento, NumeroDocumento, Situacion FROM LOGEDI")); }
-    // The perl one-liner's output of an outside reader over the message file.
-    std::pair<int, QString> Perl(const QString &Modulo, const QString &Programa, const QStringList &Mas = {})
-    {
-        return CodigoYSalida(QStringLiteral("perl"),
-                             QStringList{QStringLiteral("-M") + Modulo, QStringLiteral("-e"), Programa, Ruta()} + Mas);
-    }
-
     std::unique_ptr<TQVNTable> temporal, contenedores;
 
     const QString PlantillaDESADV = QStringLiteral(
@@ -160,7 +139,7 @@ TEST_F(AlbaranEDI, WithoutPackingListOneRowPerArticleSumsItsLines)
                            "UNT+12+1520'",
                            "UNZ+1+1520'",
                        }));
-    EXPECT_EQ(Log(), QStringList{"Albaran|1520|Generado"});
+    EXPECT_EQ(LogEDI(), QStringList{"Albaran|1520|Generado"});
 }
 
 // The packed walk: each article with its packages, then the containers
@@ -194,10 +173,7 @@ TEST_F(AlbaranEDI, WithPackingListPackagesAndContainersAreWalked)
                                  "UNT+17+1520'",
                                  "UNZ+1+1520'",
                              }));
-    EXPECT_EQ(Perl(QStringLiteral("Business::Edifact::Interchange"),
-                   QStringLiteral("$i = Business::Edifact::Interchange->new; $i->parse_file($ARGV[0]); "
-                                  "print join(' ', map { $_->type() } @{$i->messages()});")),
-              std::make_pair(0, QStringLiteral("DESADV")));
+    EXPECT_EQ(MensajesEDIFACT(Ruta()), std::make_pair(0, QStringLiteral("DESADV")));
     EXPECT_EQ(lineas.size() - 1 - lineas.indexOf(QStringLiteral("UNH+1520+DESADV:D:96A:UN'")), 17 + 1);
 }
 
@@ -247,10 +223,7 @@ TEST_F(AlbaranEDI, AnX12ShipNoticeCountsItsHierarchy)
                            "HL*3*2*P*1~", "HL*4*2*I~", "LIN**BP*ABCDE~", "SN1**13*EA~", "HL*5*2*P*1~", "HL*6*2*I~",
                            "LIN**BP*Y~", "SN1**2*EA~", "CTT*6~", "SE*15*0001~", "GE*1*1~", "IEA*1*000000001~"}));
     EXPECT_EQ(lineas.indexOf(QStringLiteral("SE*15*0001~")) - lineas.indexOf(QStringLiteral("ST*856*0001~")) + 1, 15);
-    EXPECT_EQ(Perl(QStringLiteral("X12::Parser"),
-                   QStringLiteral("$p = X12::Parser->new; $p->parsefile(file => $ARGV[0], conf => $ARGV[1]); "
-                                  "while (my $l = $p->get_next_loop) { print \"$l \"; }"),
-                   {Fichero(QStringLiteral("856.cf"))}),
+    EXPECT_EQ(LazosX12(Ruta(), QStringLiteral("856.cf")),
               std::make_pair(0, QStringLiteral("ISA GS ST HL HL HL HL HL HL CTT SE GE IEA ")));
 }
 
@@ -350,7 +323,7 @@ TEST_F(AlbaranEDI, AFailedGenerationLeavesNeitherFileNorRow)
         const QString error = Generar(albaran, llegada, QStringLiteral("DESADV"), empaque, fecha);
         EXPECT_TRUE(error.startsWith(QLatin1String("Error: "))) << albaran << error;
     }
-    EXPECT_EQ(Log(), QStringList());
+    EXPECT_EQ(LogEDI(), QStringList());
     EXPECT_EQ(QDir(Carpeta()).entryList({QStringLiteral("*.EDI*")}, QDir::Files | QDir::Hidden), QStringList());
 }
 

@@ -6,9 +6,11 @@
 #pragma once
 
 #include <support/ImprimirQString.h>
+#include <support/Programas.h>
 #include <support/datos/ModuloFixture.h>
 
 #include <edi/MDOdette.h>
+#include <platform/os/Clock.h>
 #include <warehouse/MDAlmacen.h>
 #include <warehouse/RegistroAlmacen.h>
 
@@ -44,6 +46,7 @@ protected:
     }
     void TearDown() override
     {
+        Clock::Reset();
         odette.reset();
         almacen.reset();
         ModuloFixture::TearDown();
@@ -76,6 +79,54 @@ protected:
         Empresa("INSERT INTO CFGEDI (Codigo, TipoMensaje, FormatoMensaje, Instrucciones) VALUES (?, ?, ?, ?)",
                 {Codigo, Tipo, Formato, Instrucciones});
     }
+    // A company sending messages from mailbox 8400009 on 5 March 2025 at
+    // 09:41:07 to customer Cliente (tax identifier B + eight times its last
+    // digit, mailbox 84000 + its code) who knows it as CodigoProveedor.
+    void Emisora(int Cliente, const QString &CodigoProveedor)
+    {
+        Clock::Set(QDateTime(QDate(2025, 3, 5), QTime(9, 41, 7)));
+        Empresa("INSERT INTO PARAODET (IdRegistro, NumeroBuzonPVA) VALUES (1, '8400009')");
+        Empresa("INSERT INTO CLIENTE (Codigo, Nombre, CIF, CodigoProveedor, CadenaConexionEDI) VALUES "
+                "(?, ?, ?, ?, ?)",
+                {Cliente, QStringLiteral("Cliente %1").arg(Cliente),
+                 QStringLiteral("B") + QString(8, QString::number(Cliente).back()), CodigoProveedor,
+                 QStringLiteral("NumeroBuzonPVA=84000%1").arg(Cliente)});
+    }
+    // The lines of a written message file, or "(sin fichero)".
+    static QStringList LineasFichero(const QString &Ruta)
+    {
+        QFile archivo(Ruta);
+        if (!archivo.open(QIODevice::ReadOnly))
+            return {QStringLiteral("(sin fichero)")};
+        QStringList lineas = QString::fromLatin1(archivo.readAll()).split(QLatin1String("\r\n"));
+        lineas.removeLast();
+        return lineas;
+    }
+    QStringList LogEDI()
+    {
+        return Filas(QStringLiteral("SELECT TipoDocumento, NumeroDocumento, Situacion FROM LOGEDI"));
+    }
+
+    // The message types an outside EDIFACT reader finds in a file, space separated, with its exit code.
+    static std::pair<int, QString> MensajesEDIFACT(const QString &Archivo)
+    {
+        return CodigoYSalida(QStringLiteral("perl"),
+                             {QStringLiteral("-MBusiness::Edifact::Interchange"), QStringLiteral("-e"),
+                              QStringLiteral("$i = Business::Edifact::Interchange->new; $i->parse_file($ARGV[0]); "
+                                             "print join(' ', map { $_->type() } @{$i->messages()});"),
+                              Archivo});
+    }
+    // The loops an outside X12 reader finds in a file under a loop description of tests/edi/datos/mensajes.
+    static std::pair<int, QString> LazosX12(const QString &Archivo, const QString &Descripcion)
+    {
+        return CodigoYSalida(
+            QStringLiteral("perl"),
+            {QStringLiteral("-MX12::Parser"), QStringLiteral("-e"),
+             QStringLiteral("$p = X12::Parser->new; $p->parsefile(file => $ARGV[0], conf => $ARGV[1]); "
+                            "while (my $l = $p->get_next_loop) { print \"$l \"; }"),
+             Archivo, Fichero(Descripcion)});
+    }
+
     // The rows of a statement on the company database, each as its columns
     // joined by "|" (numbers without trailing zeros, days as yyyy-MM-dd).
     QStringList Filas(const QString &Sentencia)

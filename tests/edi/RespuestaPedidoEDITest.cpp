@@ -3,7 +3,6 @@
 #include "EDIFixture.h"
 
 #include <platform/os/Clock.h>
-#include <support/Programas.h>
 
 #include <QDir>
 
@@ -88,12 +87,7 @@ TEST_F(RespuestaPedidoEDI, AnOutsideReaderReadsTheOrderResponse)
 {
     ASSERT_EQ(Generar(884, PlantillaCompleta), QString());
     const QString archivo = Carpeta() + QStringLiteral("/r.EDI");
-    EXPECT_EQ(CodigoYSalida(QStringLiteral("perl"),
-                            {QStringLiteral("-MBusiness::Edifact::Interchange"), QStringLiteral("-e"),
-                             QStringLiteral("$i = Business::Edifact::Interchange->new; $i->parse_file($ARGV[0]); "
-                                            "print join(' ', map { $_->type() } @{$i->messages()});"),
-                             archivo}),
-              std::make_pair(0, QStringLiteral("ORDRSP")));
+    EXPECT_EQ(MensajesEDIFACT(archivo), std::make_pair(0, QStringLiteral("ORDRSP")));
     QFile leido(archivo);
     ASSERT_TRUE(leido.open(QIODevice::ReadOnly));
     const QStringList segmentos = QString::fromLatin1(leido.readAll()).remove(QLatin1String("\r\n")).split(u'\'');
