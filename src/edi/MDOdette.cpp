@@ -1,6 +1,7 @@
 #include "MDOdette.h"
 
 #include "Odetcfgm.h"
+#include "Odeteinv.h"
 
 #include <genew/core/InstalacionInicial.h>
 #include <genew/data/ArchivosINI.h>
@@ -8,6 +9,7 @@
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNTable.h>
+#include <genew/forms/Lanzador.h>
 #include <genew/forms/RegistroModulos.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/os/Secretos.h>
@@ -40,6 +42,7 @@ void RegistrarModulosEDI()
     RegistrarModuloDatos(QStringLiteral("TMDOdette"),
                          [](TComponent *AOwner) -> TComponent * { return new TMDOdette(AOwner); });
     RegistrarMaestro<TfODETCFGM>(DeclaracionConfiguracionesEDI);
+    RegistrarClaseForm(QStringLiteral("fODETEINV"), ClaseForm<TfODETEINV>());
     GanchosAlbaran().EnviarDocumentoGaiaNet = &TMDOdette::EnviarDocumentoGaiaNet;
     TGanchosPlataforma &plataforma = GanchosPlataforma();
     plataforma.EnviarArchivoGaiaNet = [](const QString &Protocolo, const QString &PathArchivo, const QString &CIF,

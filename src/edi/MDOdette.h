@@ -273,6 +273,20 @@ public:
     // The invoice of the last invoice message (FACTURA).
     QVariantMap FacturaEDI;
 
+    // The name the export forms propose: the folder of PARAODET.Columna and
+    // its separator, Norma + "_" + Desde + "_", the CIF and "_" when given,
+    // today as yyyymmdd, the hour and minutes of the time text Hora, ".EDI".
+    static QString NombreFicheroEDIPropuesto(const QString &Columna, const QString &Norma, const QString &Desde,
+                                             const QString &CIF, const QString &Hora);
+    // The file of one document of an export run: the name with that
+    // document's number in place of the first one's, so that every document
+    // keeps its own file and FicheroEDIPreviamenteGenerado finds it; a name
+    // of another pattern serves the first document and, prefixed with Norma +
+    // "_" + number + "_", the others.
+    static QString FicheroEDIDocumento(const QString &Nombre, const QString &Norma, const QString &Desde, int Numero);
+    // Where the platform addresses a customer's files: its BuzonGNE, else the CIF.
+    static QString DestinatarioGaiaNet(const QString &CodigoCliente, const QString &CIF);
+
     // The note of the last despatch advice (ALBARAN with its carrier's
     // NombreTransportista).
     QVariantMap AlbaranEDI;
