@@ -2,6 +2,7 @@
 
 #include "Odetcfgm.h"
 #include "Odeteinv.h"
+#include "Odeteors.h"
 
 #include <genew/core/InstalacionInicial.h>
 #include <genew/data/ArchivosINI.h>
@@ -43,6 +44,7 @@ void RegistrarModulosEDI()
                          [](TComponent *AOwner) -> TComponent * { return new TMDOdette(AOwner); });
     RegistrarMaestro<TfODETCFGM>(DeclaracionConfiguracionesEDI);
     RegistrarClaseForm(QStringLiteral("fODETEINV"), ClaseForm<TfODETEINV>());
+    RegistrarClaseForm(QStringLiteral("fODETEORS"), ClaseForm<TfODETEORS>());
     GanchosAlbaran().EnviarDocumentoGaiaNet = &TMDOdette::EnviarDocumentoGaiaNet;
     TGanchosPlataforma &plataforma = GanchosPlataforma();
     plataforma.EnviarArchivoGaiaNet = [](const QString &Protocolo, const QString &PathArchivo, const QString &CIF,

@@ -1,6 +1,6 @@
 // The parameters the EDI programs read when they are created: a document form
 // sets them just before it opens the program by name (the customer's FTP
-// mailbox, the invoice export's customer and ranges).
+// mailbox, the exports' customer and ranges).
 #pragma once
 
 #include <QDate>
@@ -13,5 +13,11 @@ extern int ClienteFTP;
 extern int ClienteEDIFactura;
 extern int NumeroFacturaEDIDesde, NumeroFacturaEDIHasta;
 extern QDate FechaFacturaEDIDesde, FechaFacturaEDIHasta;
+// "Exportación de Mensajes EDI de Respuesta de Pedidos de Cliente": the customer (0: none) and its orders.
+extern int RespuestaCodigoCliente, RespuestaDesdeRegistro, RespuestaHastaRegistro;
+extern QDate RespuestaDesdeFecha, RespuestaHastaFecha;
+// "Exportación de Mensajes EDI de Expediciones": the customer (0: none), its notes and the arrival date.
+extern int ExpedicionCodigoCliente, ExpedicionDesdeAlbaran, ExpedicionHastaAlbaran;
+extern QDate ExpedicionDesdeFecha, ExpedicionHastaFecha, ExpedicionFechaLlegada;
 
 } // namespace qvn

@@ -13,6 +13,7 @@
 #include <genew/maestros/FormMaestro.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
+#include <genew/servicios/ParametrosEDI.h>
 #include <genew/servicios/RevisionDocumentoWord.h>
 #include <orders/MDPedidos.h>
 #include <platform/data/Field.h>
@@ -175,9 +176,16 @@ void TfPEDIPEDI::ListadoProgramablePedidoClick(TComponent *Sender)
 
 void TfPEDIPEDI::pbExportar_EDIClick(TComponent *)
 {
-    if (EnReposo())
-        AbrirProgramaAutorizado(QStringLiteral("Exportación de Mensajes EDI de Respuesta de Pedidos de Cliente"),
-                                QStringLiteral("fODETEORS"), QStringLiteral("Create"));
+    if (!EnReposo())
+        return;
+    if (Table1->Active() && !Table1->IsEmpty()) {
+        RespuestaCodigoCliente = Table1->FieldByName(QStringLiteral("CodigoCliente"))->AsInteger();
+        RespuestaDesdeRegistro = RespuestaHastaRegistro =
+            Table1->FieldByName(QStringLiteral("NumeroRegistro"))->AsInteger();
+        RespuestaDesdeFecha = RespuestaHastaFecha = Table1->FieldByName(QStringLiteral("Fecha"))->AsDateTime().date();
+    }
+    AbrirProgramaAutorizado(QStringLiteral("Exportación de Mensajes EDI de Respuesta de Pedidos de Cliente"),
+                            QStringLiteral("fODETEORS"), QStringLiteral("Create"));
 }
 
 void TfPEDIPEDI::pb_FTPClick(TComponent *)

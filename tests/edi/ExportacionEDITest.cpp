@@ -1,12 +1,13 @@
-// The invoice message export window opened as the invoice history opens it:
-// its presets and proposed names, one file and one log row per invoice of a
-// range, typed numbers refused before any statement, and the platform
-// recipient of the send.
+// The EDI export windows opened as the invoice history and the order form
+// open them: their presets and proposed names, one file and one log row per
+// document of a range, typed numbers refused before any statement, and the
+// platform recipient of the send.
 #include <support/ImprimirQString.h>
 #include <support/ventanas/NegocioFixture.h>
 
 #include <edi/MDOdette.h>
 #include <edi/Odeteinv.h>
+#include <edi/Odeteors.h>
 #include <genew/core/ConexionInicial.h>
 #include <genew/maestros/ProgramaAutorizado.h>
 #include <genew/servicios/ParametrosEDI.h>
@@ -22,7 +23,7 @@ namespace {
 
 // Invoices 1234, 1235 and 1236 of customer 55 (5 March 2025), whose invoice
 // configuration is INV; customer 56 has a platform mailbox.
-class ExportacionFacturasEDI : public NegocioFixture
+class ExportacionEDI : public NegocioFixture
 {
 protected:
     void AntesDeArrancar() override { RegistrarModulosEDI(); }
@@ -31,7 +32,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(NegocioFixture::SetUp());
         ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("CFGEDI"), QStringLiteral("PARAODET"), QStringLiteral("FACTURA"),
                                         QStringLiteral("ALBARAN"), QStringLiteral("LALBARAN"), QStringLiteral("LOGEDI"),
-                                        QStringLiteral("CLIENTE"), QStringLiteral("DIRCCION")}));
+                                        QStringLiteral("CLIENTE"), QStringLiteral("DIRCCION"), QStringLiteral("PEDIDO"),
+                                        QStringLiteral("LPEDIDO"), QStringLiteral("MONEDA")}));
         Clock::Set(QDateTime(QDate(2025, 3, 5), QTime(9, 41, 7)));
         carpeta = Carpeta() + QStringLiteral("/invoic");
         ASSERT_TRUE(QDir().mkpath(carpeta));
@@ -56,24 +58,28 @@ protected:
         Clock::Reset();
         NegocioFixture::TearDown();
     }
+    // A window opened by its program's title and form name.
+    template <class T> T *Ventana(const char *Titulo, const char *Nombre)
+    {
+        auto *form = dynamic_cast<T *>(
+            AbrirProgramaAutorizado(QString::fromUtf8(Titulo), QString::fromLatin1(Nombre), QStringLiteral("Create")));
+        EXPECT_TRUE(form) << mensajes.Textos().join(u'|').toStdString();
+        return form;
+    }
     // The window as the invoice history opens it on invoice 1234.
     TfODETEINV *Abrir()
     {
         ClienteEDIFactura = 55;
         NumeroFacturaEDIDesde = NumeroFacturaEDIHasta = 1234;
         FechaFacturaEDIDesde = FechaFacturaEDIHasta = QDate(2025, 3, 5);
-        auto *form = dynamic_cast<TfODETEINV *>(
-            AbrirProgramaAutorizado(QStringLiteral("Exportación de Mensajes EDI de Facturas"),
-                                    QStringLiteral("fODETEINV"), QStringLiteral("Create")));
-        EXPECT_TRUE(form) << mensajes.Textos().join(u'|').toStdString();
-        return form;
+        return Ventana<TfODETEINV>("Exportación de Mensajes EDI de Facturas", "fODETEINV");
     }
     QStringList Ficheros() { return QDir(carpeta).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 
     QString carpeta;
 };
 
-TEST_F(ExportacionFacturasEDI, OpenedOnAnInvoiceItProposesItsCustomerDatesAndFile)
+TEST_F(ExportacionEDI, OpenedOnAnInvoiceItProposesItsCustomerDatesAndFile)
 {
     TfODETEINV *form = Abrir();
     ASSERT_TRUE(form);
@@ -103,7 +109,7 @@ TEST_F(ExportacionFacturasEDI, OpenedOnAnInvoiceItProposesItsCustomerDatesAndFil
 
 // A range writes each invoice to its own file, named as the window proposes
 // with that invoice's number, and logs each; a second run finds them all.
-TEST_F(ExportacionFacturasEDI, ARangeWritesOneFilePerInvoice)
+TEST_F(ExportacionEDI, ARangeWritesOneFilePerInvoice)
 {
     TfODETEINV *form = Abrir();
     ASSERT_TRUE(form);
@@ -117,18 +123,18 @@ TEST_F(ExportacionFacturasEDI, ARangeWritesOneFilePerInvoice)
     ASSERT_TRUE(tercera.open(QIODevice::ReadOnly));
     EXPECT_EQ(tercera.readAll(), QByteArray("BGM+380+1236'\r\nLIN+1++C'\r\nUNT+3'\r\n"));
     EXPECT_EQ(form->StatusBar1->SimpleText(),
-              QStringLiteral("Proceso Generación Terminado: 3 generadas, 0 no generadas"));
+              QStringLiteral("Proceso Generación Terminado: 3 generados, 0 no generados"));
     EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM LOGEDI WHERE TipoDocumento = 'Factura'")).toInt(), 3);
 
     mensajes.Mostrados.clear();
     form->pbGenerarClick(nullptr);
     EXPECT_EQ(mensajes.Textos().size(), 3);
     EXPECT_EQ(form->StatusBar1->SimpleText(),
-              QStringLiteral("Proceso Generación Terminado: 0 generadas, 3 no generadas"));
+              QStringLiteral("Proceso Generación Terminado: 0 generados, 3 no generados"));
     EXPECT_EQ(Ficheros().size(), 3);
 }
 
-TEST_F(ExportacionFacturasEDI, NumbersThatAreNotNumbersAreRefused)
+TEST_F(ExportacionEDI, NumbersThatAreNotNumbersAreRefused)
 {
     TfODETEINV *form = Abrir();
     ASSERT_TRUE(form);
@@ -137,6 +143,43 @@ TEST_F(ExportacionFacturasEDI, NumbersThatAreNotNumbersAreRefused)
     EXPECT_EQ(mensajes.Textos(), QStringList{"¡El número de Desde Factura es incorrecto! Repita por favor."});
     EXPECT_EQ(form->StatusBar1->SimpleText(), QString());
     EXPECT_EQ(Ficheros(), QStringList());
+}
+
+// The order response window from order 884 of customer 43 (CIF B00000000):
+// the proposed name carries the order and the CIF; each order of a range
+// gets its own file.
+TEST_F(ExportacionEDI, TheOrderResponseWindowWritesOneFilePerOrder)
+{
+    const QString ordrsp = Carpeta() + QStringLiteral("/ordrsp");
+    ASSERT_TRUE(QDir().mkpath(ordrsp));
+    Empresa(QStringLiteral("UPDATE PARAODET SET UbicacionORDRSP = ?"), {ordrsp});
+    Empresa(
+        QStringLiteral("INSERT INTO CFGEDI (Codigo, Descripcion, TipoMensaje, FormatoMensaje, Instrucciones) VALUES "
+                       "('RSP', 'Respuestas', 'ORDRSP', 'EDIFACT', ?)"),
+        {QStringLiteral("[CABECERA]\r\nBGM+231+{NumeroRegistro}'")});
+    Empresa(QStringLiteral("INSERT INTO CLIENTE (Codigo, Nombre, CIF, CadenaConexionEDI) VALUES "
+                           "(43, 'Cliente 43', 'B00000000', 'CodigoConfigEDIRespuestaPedidos=RSP')"));
+    Empresa(
+        QStringLiteral("INSERT INTO MONEDA (Codigo, Abreviatura, AbreviaturaInternacional) VALUES (1, 'EUR', 'EUR')"));
+    Empresa(QStringLiteral("INSERT INTO PEDIDO (NumeroRegistro, CodigoCliente, Fecha, CodigoMoneda) VALUES "
+                           "(884, 43, '2025-03-05', 1), (885, 43, '2025-03-05', 1), (886, 44, '2025-03-05', 1)"));
+    RespuestaCodigoCliente = 43;
+    RespuestaDesdeRegistro = RespuestaHastaRegistro = 884;
+    RespuestaDesdeFecha = RespuestaHastaFecha = QDate(2025, 3, 5);
+    auto *form = Ventana<TfODETEORS>("Exportación de Mensajes EDI de Respuesta de Pedidos de Cliente", "fODETEORS");
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->EditNombreFicheroMensajeEDI->Text(),
+              ordrsp + QStringLiteral("/ORDRSP_884_B00000000_202503050941.EDI"));
+    EXPECT_EQ(form->CodigoConfiguracion(), QStringLiteral("RSP"));
+    form->HastaNumeroRegistro->SetText(QStringLiteral("999"));
+    form->pbGenerarClick(nullptr);
+    EXPECT_EQ(QDir(ordrsp).entryList(QDir::Files, QDir::Name),
+              (QStringList{"ORDRSP_884_B00000000_202503050941.EDI", "ORDRSP_885_B00000000_202503050941.EDI"}));
+    EXPECT_EQ(form->StatusBar1->SimpleText(),
+              QStringLiteral("Proceso Generación Terminado: 2 generados, 0 no generados"));
+    QFile segunda(ordrsp + QStringLiteral("/ORDRSP_885_B00000000_202503050941.EDI"));
+    ASSERT_TRUE(segunda.open(QIODevice::ReadOnly));
+    EXPECT_EQ(segunda.readAll(), QByteArray("BGM+231+885'\r\n"));
 }
 
 } // namespace
