@@ -1,6 +1,7 @@
 #include "MDOdette.h"
 
 #include "Odetcfgm.h"
+#include "Odetedes.h"
 #include "Odeteinv.h"
 #include "Odeteors.h"
 
@@ -45,6 +46,7 @@ void RegistrarModulosEDI()
     RegistrarMaestro<TfODETCFGM>(DeclaracionConfiguracionesEDI);
     RegistrarClaseForm(QStringLiteral("fODETEINV"), ClaseForm<TfODETEINV>());
     RegistrarClaseForm(QStringLiteral("fODETEORS"), ClaseForm<TfODETEORS>());
+    RegistrarClaseForm(QStringLiteral("fODETEDES"), ClaseForm<TfODETEDES>());
     GanchosAlbaran().EnviarDocumentoGaiaNet = &TMDOdette::EnviarDocumentoGaiaNet;
     TGanchosPlataforma &plataforma = GanchosPlataforma();
     plataforma.EnviarArchivoGaiaNet = [](const QString &Protocolo, const QString &PathArchivo, const QString &CIF,

@@ -18,6 +18,7 @@
 #include <genew/maestros/ProgramaAutorizado.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/search/BusquedaRegistros.h>
+#include <genew/servicios/ParametrosEDI.h>
 #include <platform/base/Exception.h>
 #include <platform/data/Field.h>
 #include <platform/rtl/ScopeGuard.h>
@@ -636,6 +637,16 @@ void TfFACTEMPA::pbImprimirEtiquetasClick(TComponent *Sender)
 
 void TfFACTEMPA::pbExportar_EDIClick(TComponent *)
 {
+    // The note in view, its date also the arrival date.
+    const QVariantMap albaran =
+        bd::Fila(QStringLiteral("SELECT NumeroAlbaran, CodigoCliente, Fecha FROM ALBARAN WHERE NumeroAlbaran = ?"),
+                 {EditRango->Value()}, bd::SiHayTabla());
+    if (!albaran.isEmpty()) {
+        ExpedicionCodigoCliente = albaran.value(QStringLiteral("CodigoCliente")).toInt();
+        ExpedicionDesdeAlbaran = ExpedicionHastaAlbaran = albaran.value(QStringLiteral("NumeroAlbaran")).toInt();
+        ExpedicionDesdeFecha = ExpedicionHastaFecha = ExpedicionFechaLlegada =
+            albaran.value(QStringLiteral("Fecha")).toDateTime().date();
+    }
     AbrirProgramaAutorizado(QStringLiteral("Exportación de Mensajes EDI de Expediciones"), QStringLiteral("fODETEDES"),
                             QStringLiteral("Create"));
 }

@@ -1,11 +1,12 @@
-// The EDI export windows opened as the invoice history and the order form
-// open them: their presets and proposed names, one file and one log row per
+// The EDI export windows opened as the invoice history, the order form and
+// the packing list open them: their presets and proposed names, one file and one log row per
 // document of a range, typed numbers refused before any statement, and the
 // platform recipient of the send.
 #include <support/ImprimirQString.h>
 #include <support/ventanas/NegocioFixture.h>
 
 #include <edi/MDOdette.h>
+#include <edi/Odetedes.h>
 #include <edi/Odeteinv.h>
 #include <edi/Odeteors.h>
 #include <genew/core/ConexionInicial.h>
@@ -30,10 +31,13 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(NegocioFixture::SetUp());
-        ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("CFGEDI"), QStringLiteral("PARAODET"), QStringLiteral("FACTURA"),
-                                        QStringLiteral("ALBARAN"), QStringLiteral("LALBARAN"), QStringLiteral("LOGEDI"),
-                                        QStringLiteral("CLIENTE"), QStringLiteral("DIRCCION"), QStringLiteral("PEDIDO"),
-                                        QStringLiteral("LPEDIDO"), QStringLiteral("MONEDA")}));
+        ASSERT_TRUE(
+            ExistenciaTablasOK({QStringLiteral("CFGEDI"), QStringLiteral("PARAODET"), QStringLiteral("FACTURA"),
+                                QStringLiteral("ALBARAN"), QStringLiteral("LALBARAN"), QStringLiteral("LOGEDI"),
+                                QStringLiteral("CLIENTE"), QStringLiteral("DIRCCION"), QStringLiteral("PEDIDO"),
+                                QStringLiteral("LPEDIDO"), QStringLiteral("MONEDA"), QStringLiteral("LPACKING"),
+                                QStringLiteral("ENVASE"), QStringLiteral("ARTICULO"), QStringLiteral("TRANSPRT"),
+                                QStringLiteral("DELINS"), QStringLiteral("LDELINS"), QStringLiteral("PARAGENE")}));
         Clock::Set(QDateTime(QDate(2025, 3, 5), QTime(9, 41, 7)));
         carpeta = Carpeta() + QStringLiteral("/invoic");
         ASSERT_TRUE(QDir().mkpath(carpeta));
@@ -180,6 +184,97 @@ TEST_F(ExportacionEDI, TheOrderResponseWindowWritesOneFilePerOrder)
     QFile segunda(ordrsp + QStringLiteral("/ORDRSP_885_B00000000_202503050941.EDI"));
     ASSERT_TRUE(segunda.open(QIODevice::ReadOnly));
     EXPECT_EQ(segunda.readAll(), QByteArray("BGM+231+885'\r\n"));
+}
+
+// Despatch advices of customer 43's notes 1520 to 1522 (one article each)
+// and of customer 44's note 1523, whose configuration is a VDA 4913.
+class ExportacionExpedicionesEDI : public ExportacionEDI
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(ExportacionEDI::SetUp());
+        aviexp = Carpeta() + QStringLiteral("/aviexp");
+        ASSERT_TRUE(QDir().mkpath(aviexp));
+        Empresa(QStringLiteral("UPDATE PARAODET SET UbicacionAVIEXP = ?"), {aviexp});
+        Empresa(QStringLiteral("INSERT INTO CFGEDI (Codigo, Descripcion, TipoMensaje, FormatoMensaje, Instrucciones) "
+                               "VALUES ('DES', 'Expediciones', 'DESADV', 'EDIFACT', ?), "
+                               "('VDA', 'VDA', 'VDA 4913', 'VDA', '[CABECERA]\r\n712{NumeroAlbaran;00000000}')"),
+                {QStringLiteral("[CABECERA]\r\nBGM+351+{NumeroAlbaran}'\r\n[LINEAS_CABECERA]\r\n"
+                                "LIN+{NumeroPosicion}++{CodigoArticulo}'\r\n[PIE]\r\nUNT+{NumeroSegmentos}'")});
+        Empresa(QStringLiteral("INSERT INTO CLIENTE (Codigo, Nombre, CIF, CadenaConexionEDI) VALUES "
+                               "(43, 'Cliente 43', 'B43434343', 'CodigoConfigEDIExpediciones=DES'), "
+                               "(44, 'Cliente 44', 'B44444444', 'CodigoConfigEDIExpediciones=VDA')"));
+        Empresa(QStringLiteral("INSERT INTO ALBARAN (NumeroAlbaran, Fecha, CodigoCliente) VALUES "
+                               "(1520, '2025-03-05', 43), (1521, '2025-03-05', 43), (1522, '2025-03-05', 43), "
+                               "(1523, '2025-03-05', 44)"));
+        Empresa(QStringLiteral("INSERT INTO LALBARAN (NumeroAlbaran, Linea, CodigoArticulo, Cantidad, NumeroRegistro, "
+                               "LineaRegistro) VALUES (1520, 1, 'A', 1, 1, 1), (1521, 1, 'B', 2, 1, 2), "
+                               "(1522, 1, 'C', 3, 1, 3), (1523, 1, 'D', 4, 1, 4)"));
+        ExpedicionCodigoCliente = 43;
+        ExpedicionDesdeAlbaran = ExpedicionHastaAlbaran = 1520;
+        ExpedicionDesdeFecha = ExpedicionHastaFecha = ExpedicionFechaLlegada = QDate(2025, 3, 5);
+        form = Ventana<TfODETEDES>("Exportación de Mensajes EDI de Expediciones", "fODETEDES");
+        ASSERT_TRUE(form);
+        mensajes.Mostrados.clear();
+    }
+    QString Leido(const QString &Nombre)
+    {
+        QFile archivo(aviexp + u'/' + Nombre);
+        return archivo.open(QIODevice::ReadOnly) ? QString::fromLatin1(archivo.readAll()) : QString();
+    }
+
+    QString aviexp;
+    TfODETEDES *form = nullptr;
+};
+
+// A range of notes gives one file per note, each with its own lines only.
+TEST_F(ExportacionExpedicionesEDI, EachNoteOfARangeGetsItsOwnMessage)
+{
+    EXPECT_EQ(form->DesdeAlbaran->Text(), QStringLiteral("1520"));
+    EXPECT_EQ(form->EditFechaLlegada->Text(), QStringLiteral("05/03/2025"));
+    EXPECT_EQ(form->CodigoConfiguracion(), QStringLiteral("DES"));
+    EXPECT_EQ(form->EditNombreFicheroMensajeEDI->Text(), aviexp + QStringLiteral("/DESADV_1520_202503050941.EDI"));
+    form->HastaAlbaran->SetText(QStringLiteral("1522"));
+    form->rbSinListaEmpaque->SetChecked(true);
+    form->RetornoDeCarro->SetChecked(true);
+    form->pbGenerarClick(nullptr);
+    EXPECT_EQ(mensajes.Textos(), QStringList());
+    EXPECT_EQ(form->StatusBar1->SimpleText(),
+              QStringLiteral("Proceso Generación Terminado: 3 generados, 0 no generados"));
+    EXPECT_EQ(Leido(QStringLiteral("DESADV_1520_202503050941.EDI")),
+              QStringLiteral("BGM+351+1520'\r\nLIN+1++A'\r\nUNT+2'\r\n"));
+    EXPECT_EQ(Leido(QStringLiteral("DESADV_1522_202503050941.EDI")),
+              QStringLiteral("BGM+351+1522'\r\nLIN+1++C'\r\nUNT+2'\r\n"));
+    EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM LOGEDI WHERE TipoDocumento = 'Albaran'")).toInt(), 3);
+}
+
+// With the packing list a note whose labels were not generated is left out;
+// without a plate nothing is generated but for a VDA 4913, which the
+// generator receives as "VDA".
+TEST_F(ExportacionExpedicionesEDI, LabelsAndPlateAreAskedForWhereTheMessageNeedsThem)
+{
+    Empresa(QStringLiteral("INSERT INTO LPACKING (NumeroAlbaran, Linea, LineaAlbaran, NumeroEnvase, Cantidad) VALUES "
+                           "(1520, 1, 1, 1, 1)"));
+    form->pbGenerarClick(nullptr);
+    EXPECT_EQ(mensajes.Textos(), QStringList{"¡ Debe generar previamente las etiquetas del albarán N. 1520 !"});
+    EXPECT_EQ(form->StatusBar1->SimpleText(),
+              QStringLiteral("Proceso Generación Terminado: 0 generados, 1 no generados"));
+
+    mensajes.Mostrados.clear();
+    form->EditMatricula->SetText(QString());
+    form->pbGenerarClick(nullptr);
+    EXPECT_EQ(mensajes.Textos(), QStringList{"¡Debe rellenar el Número de Matrícula!"});
+
+    mensajes.Mostrados.clear();
+    form->EditCodigoCliente->SetText(QStringLiteral("44"));
+    EXPECT_TRUE(form->rbVDA->Checked());
+    form->DesdeAlbaran->SetText(QStringLiteral("1523"));
+    form->DesdeAlbaranExit(nullptr);
+    form->rbSinListaEmpaque->SetChecked(true);
+    form->pbGenerarClick(nullptr);
+    EXPECT_EQ(mensajes.Textos(), QStringList());
+    EXPECT_EQ(Leido(QStringLiteral("VDA 4913_1523_202503050941.EDI")), QStringLiteral("71200001523\r\n"));
 }
 
 } // namespace
