@@ -4,8 +4,11 @@
 
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNTable.h>
+#include <genew/forms/GanchosPrograma.h>
+#include <genew/forms/PlantillasControles.h>
 #include <genew/modulo/EleccionArchivo.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <genew/modulo/SesionAplicacion.h>
 #include <platform/data/Field.h>
 #include <platform/os/TextEncoding.h>
 #include <platform/rtl/Exceptions.h>
@@ -59,6 +62,22 @@ TfODETCFGM::TfODETCFGM(TComponent *AOwner, TDeclaracionMaestro Declaracion)
                        QStyle::SP_DialogOpenButton, &TfODETCFGM::pbImportarClick);
     pbExportar = boton("pbExportar", 32, "Exportar las instrucciones a un fichero de texto (ASCII)",
                        QStyle::SP_DialogSaveButton, &TfODETCFGM::pbExportarClick);
+    pbFont = boton("pbFont", 60, "Cambiar el font de las instrucciones", QStyle::SP_FileDialogDetailedView,
+                   &TfODETCFGM::pbFontClick);
+    SetOnCreate([this](TComponent *Sender) {
+        if (ModuloDatos &&
+            !ModuloDatos->EsProcesoAutorizado(SesionAplicacion.CodigoUsuario, QStringLiteral("Modificar Impresos")))
+            ReasignaSoloLectura(this);
+        FormCreate(Sender);
+    });
+}
+
+void TfODETCFGM::pbFontClick(TComponent * /*Sender*/)
+{
+    auto *memo = dynamic_cast<QWidget *>(ControlCampo(QStringLiteral("Instrucciones")));
+    QFont fuente = memo ? memo->font() : QFont();
+    if (memo && DialogoFuente && DialogoFuente(fuente))
+        memo->setFont(fuente);
 }
 
 void TfODETCFGM::pbImportarClick(TComponent * /*Sender*/)

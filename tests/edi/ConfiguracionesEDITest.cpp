@@ -8,6 +8,7 @@
 #include <edi/Odetcfgm.h>
 #include <genew/core/ConexionInicial.h>
 #include <genew/db/QVNTable.h>
+#include <genew/forms/GanchosPrograma.h>
 #include <genew/maestros/ProgramaAutorizado.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/data/Field.h>
@@ -98,6 +99,34 @@ TEST_F(ConfiguracionesEDI, ATemplateIsImportedOnlyWhileEditedAndExportedAsItIs)
     EXPECT_TRUE(QFile::exists(vacia));
     EXPECT_EQ(QFile(vacia).size(), 0);
     EXPECT_EQ(mensajes.Textos(), QStringList());
+}
+
+TEST_F(ConfiguracionesEDI, TheFontChosenAppliesToThisWindowsTemplate)
+{
+    const auto dialogo = DialogoFuente;
+    DialogoFuente = [](QFont &Fuente) {
+        Fuente.setPointSize(17);
+        return true;
+    };
+    form->pbFontClick(nullptr);
+    DialogoFuente = dialogo;
+    auto *memo = dynamic_cast<QWidget *>(form->ControlCampo(QStringLiteral("Instrucciones")));
+    ASSERT_TRUE(memo);
+    EXPECT_EQ(memo->font().pointSize(), 17);
+    EXPECT_NE(form->font().pointSize(), 17);
+}
+
+TEST_F(ConfiguracionesEDI, WithoutTheProcessModificarImpresosItOpensReadOnly)
+{
+    form->Close();
+    ModuloDatos->GrabarConfiguracionUsuario(QStringLiteral("ADMIN"), QStringLiteral("ProcesosNoAutorizados"),
+                                            QStringLiteral("Modificar Impresos"));
+    auto *soloLectura =
+        dynamic_cast<TfODETCFGM *>(AbrirProgramaAutorizado(QStringLiteral("Maestro de Configuración de Mensajes EDI"),
+                                                           QStringLiteral("fODETCFGM"), QStringLiteral("Create")));
+    ASSERT_TRUE(soloLectura);
+    EXPECT_TRUE(soloLectura->Table1->ReadOnly());
+    EXPECT_ANY_THROW(soloLectura->Table1->Append());
 }
 
 } // namespace
