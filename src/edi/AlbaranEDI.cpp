@@ -4,6 +4,7 @@
 #include "MDOdette.h"
 #include "PlantillaEDI.h"
 
+#include <genew/core/AperturaTablas.h>
 #include <genew/core/SentenciasBD.h>
 #include <genew/db/QVNComponents.h>
 #include <genew/db/QVNTable.h>
@@ -390,15 +391,21 @@ QString TGeneracionAlbaranEDI::Generar(int NumeroAlbaran, const QString &PathArc
     plantilla_.PonerContadoresACero();
     Seccion("CABECERA");
     posicion_ = 1;
+    {
+        // The work tables' rows in one commit of the general database.
+        TEscrituraEnBloque bloque;
+        if (ConListaEmpaque)
+            ReunirListaEmpaque(NumeroAlbaran);
+        else
+            ReunirLineas(NumeroAlbaran);
+    }
     if (ConListaEmpaque) {
-        ReunirListaEmpaque(NumeroAlbaran);
         contenedores_.First();
         if (odette_.Metodo == QLatin1String("Jerarquico") && !contenedores_.IsEmpty())
             RecorridoJerarquico();
         else
             RecorridoEmpaquetado();
     } else {
-        ReunirLineas(NumeroAlbaran);
         RecorridoSimple();
     }
     Seccion("PIE");
