@@ -85,12 +85,20 @@ protected:
 // One line section per invoiced line with an article, the note of each;
 // the header takes the first note, the due date is the invoice's without
 // receivables. An outside EDIFACT reader takes it for an INVOIC whose UNT
-// counts from UNH to UNT.
+// counts from UNH to UNT; iconv reads it back from Windows-1252.
 TEST_F(FacturaEDI, TheMessageWalksTheInvoicedLinesByNote)
 {
+    Empresa("UPDATE CLIENTE SET RazonSocial = 'Ñandú SA' WHERE Codigo = 55");
     ASSERT_EQ(Generar(1001, PlantillaINVOIC), QString());
     const QStringList lineas = Leido();
-    EXPECT_EQ(lineas, Esperado(QStringLiteral("CodigoArticulo+"), QStringLiteral("17")));
+    QStringList esperado = Esperado(QStringLiteral("CodigoArticulo+"), QStringLiteral("17"));
+    esperado.replace(esperado.indexOf(QStringLiteral("NAD+BY+PRV-55+Cliente 55'")),
+                     QStringLiteral("NAD+BY+PRV-55+Ñandú SA'"));
+    EXPECT_EQ(lineas, esperado);
+    // Read back as the code page it is written in.
+    EXPECT_EQ(CodigoYSalida(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("WINDOWS-1252"),
+                                                      QStringLiteral("-t"), QStringLiteral("UTF-8"), Ruta()}),
+              std::make_pair(0, esperado.join(QLatin1String("\r\n")) + QLatin1String("\r\n")));
     EXPECT_EQ(lineas.indexOf(QStringLiteral("UNT+17+1001'")) -
                   lineas.indexOf(QStringLiteral("UNH+1001+INVOIC:D:96A:UN'")) + 1,
               17);
