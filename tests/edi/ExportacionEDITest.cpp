@@ -6,12 +6,16 @@
 #include <support/ventanas/NegocioFixture.h>
 
 #include <edi/MDOdette.h>
+#include <edi/Odetcfgm.h>
 #include <edi/Odetedes.h>
 #include <edi/Odeteinv.h>
 #include <edi/Odeteors.h>
 #include <genew/core/ConexionInicial.h>
+#include <genew/db/QVNTable.h>
+#include <genew/forms/UtilidadesFormularios.h>
 #include <genew/maestros/ProgramaAutorizado.h>
 #include <genew/servicios/ParametrosEDI.h>
+#include <platform/data/Field.h>
 #include <platform/os/Clock.h>
 #include <platform/ui/StdCtrls.h>
 
@@ -275,6 +279,14 @@ TEST_F(ExportacionExpedicionesEDI, LabelsAndPlateAreAskedForWhereTheMessageNeeds
     form->pbGenerarClick(nullptr);
     EXPECT_EQ(mensajes.Textos(), QStringList());
     EXPECT_EQ(Leido(QStringLiteral("VDA 4913_1523_202503050941.EDI")), QStringLiteral("71200001523\r\n"));
+}
+
+TEST_F(ExportacionExpedicionesEDI, TheConfigurationButtonOpensTheMasterOnTheChosenRow)
+{
+    form->pbAccederA_ConfMensajeClick(nullptr);
+    auto *maestro = dynamic_cast<TfODETCFGM *>(GetFormByName(QStringLiteral("fODETCFGM")));
+    ASSERT_TRUE(maestro) << mensajes.Textos().join(u'|').toStdString();
+    EXPECT_EQ(maestro->Table1->FieldByName(QStringLiteral("Codigo"))->AsString(), QStringLiteral("DES"));
 }
 
 } // namespace

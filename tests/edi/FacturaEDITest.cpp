@@ -6,6 +6,7 @@
 
 #include <genew/core/SentenciasBD.h>
 #include <platform/os/Clock.h>
+#include <tax/MDTicketBAI.h>
 
 #include <QDir>
 
@@ -188,6 +189,19 @@ TEST_F(FacturaEDI, AnUnknownInvoiceLeavesNeitherFileNorRow)
     EXPECT_EQ(Generar(999, PlantillaINVOIC), QStringLiteral("Error: No se ha encontrado la factura"));
     EXPECT_EQ(LogEDI(), QStringList());
     EXPECT_EQ(QDir(Carpeta()).entryList({QStringLiteral("*.EDI*")}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+// The invoice's TicketBAI identifier as the TicketBAI module makes it from its signature.
+TEST_F(FacturaEDI, TheTicketBAIIdentifierIsTheInvoices)
+{
+    Empresa("UPDATE FACTURA SET FirmaFactura = 'ABCDEFGHIJKLMNOPQRSTUVWXYZ' WHERE NumeroFactura = 1001");
+    TMDTicketBAI ticketBAI;
+    ASSERT_EQ(Generar(1001, QStringLiteral("[CABECERA]\r\nREF+{IdTicketBAI}")), QString());
+    const QString id = Leido().value(0).mid(4);
+    EXPECT_TRUE(id.startsWith(QLatin1String("TBAI-")) && id.contains(QLatin1String("-050325-ABCDEFGHIJKLM-"))) << id;
+    QString esperado, qr;
+    ticketBAI.SetTicketBAIValues(1001, esperado, qr);
+    EXPECT_EQ(id, esperado);
 }
 
 } // namespace
