@@ -177,6 +177,10 @@ TfPRODRUTA::TfPRODRUTA(TComponent *AOwner, TDeclaracionMaestro Declaracion)
     });
     CrearPaginas();
     CrearMenuEmergente();
+    DataSource1->SetOnStateChange([this](TComponent *Sender) {
+        DataSource1StateChange(Sender);
+        DataSourceStateChange();
+    });
     pbConforme->SetOnClick([this](TComponent *Sender) { pbConformeRutaClick(Sender); });
     const auto cancelar = [this](TComponent *Sender) { pbCancelarRutaClick(Sender); };
     pbCancelar->SetOnClick(cancelar);
@@ -274,6 +278,7 @@ void TfPRODRUTA::CrearPaginas()
                                                         columna->SetButtonStyle(TColumnButtonStyle::cbsEllipsis);
                                                 }
                                             });
+        (*l.destinoFuente)->SetOnStateChange([this](TComponent *) { DataSourceStateChange(); });
         t->SetOnNewRecord([this](TDataSet *DataSet) { TableNewRecord(DataSet); });
         t->SetBeforePost([this](TDataSet *DataSet) { TableBeforePost(DataSet); });
         t->SetAfterPost([this](TDataSet *DataSet) { TableAfterPost(DataSet); });
@@ -390,6 +395,14 @@ TQVNDBGrid *TfPRODRUTA::RejillaDe(const TDataSet *Tabla) const
 TQVNTable *TfPRODRUTA::TablaDe(const TComponent *Rejilla) const
 {
     return Rejilla == DBGridOperaciones ? Table2 : Rejilla == DBGridComponentes ? Table3 : Table4;
+}
+
+// A line being edited edits the route as much as its header does.
+void TfPRODRUTA::DataSourceStateChange()
+{
+    if (Table2 && Table3 && Table4)
+        ConfigurarBotonesEdicion(EnEdicionRuta(Table1) || EnEdicionRuta(Table2) || EnEdicionRuta(Table3) ||
+                                 EnEdicionRuta(Table4));
 }
 
 // ---- key, saving and cancelling --------------------------------------------------------

@@ -84,6 +84,8 @@ public:
     void CampoClaveRutaExit(TComponent *Sender);
     void CampoClaveP1RutaExit(TComponent *Sender);
     void PageControl1Change(TComponent *Sender);
+    // The navigator and the menu follow the header and every line table.
+    void DataSourceStateChange();
     void TableNewRecord(TDataSet *DataSet);
     void TableBeforePost(TDataSet *DataSet);
     void TableAfterPost(TDataSet *DataSet);
