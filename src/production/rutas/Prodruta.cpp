@@ -1,5 +1,7 @@
 #include "Prodruta.h"
 
+#include "Prodldhr.h"
+
 #include <genew/core/EstructuraTablas.h>
 #include <genew/core/SentenciasBD.h>
 #include <genew/core/ServicioSQL.h>
@@ -733,14 +735,9 @@ void TfPRODRUTA::AsignarOperacionPERTClick(TComponent *Sender)
 
 void TfPRODRUTA::pbImprimirClick(TComponent *)
 {
-    TForm *listado = AbrirProgramaAutorizado(QString(), QStringLiteral("fPRODLDHR"), QStringLiteral("Create"));
-    if (!listado)
-        return;
-    for (const auto &[propiedad, valor] :
-         {std::pair{"ArticuloRutaDesde", ArticuloActual()}, std::pair{"ArticuloRutaHasta", ArticuloActual()},
-          std::pair{"CodigoRutaDesde", RutaActual()}, std::pair{"CodigoRutaHasta", RutaActual()}})
-        if (listado->HasProperty(QString::fromLatin1(propiedad)))
-            listado->WriteProperty(QString::fromLatin1(propiedad), valor);
+    ArticuloRutaDesde = ArticuloRutaHasta = ArticuloActual();
+    CodigoRutaDesde = CodigoRutaHasta = RutaActual();
+    AbrirProgramaAutorizado(QStringLiteral("Listado de Rutas"), QStringLiteral("fPRODLDHR"), QStringLiteral("Create"));
 }
 
 } // namespace qvn

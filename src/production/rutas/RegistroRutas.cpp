@@ -1,6 +1,7 @@
 #include "RegistroRutas.h"
 
 #include "Prodeopa.h"
+#include "Prodldhr.h"
 #include "Prodruta.h"
 
 namespace qvn {
@@ -9,6 +10,7 @@ void RegistrarFormsRutas()
 {
     RegistrarMaestro<TfPRODRUTA>(DeclaracionRutas);
     RegistrarMaestro<TfPRODEOPA>(DeclaracionEspecificacionesOperacion);
+    RegistrarClaseForm(QStringLiteral("fPRODLDHR"), ClaseForm<TfPRODLDHR>());
 }
 
 } // namespace qvn

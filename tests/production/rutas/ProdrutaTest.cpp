@@ -6,10 +6,12 @@
 #include "RutasFixture.h"
 
 #include <genew/core/Transacciones.h>
+#include <platform/base/ApplicationRegistry.h>
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/Menus.h>
 #include <platform/ui/StdCtrls.h>
 #include <platform/ui/VirtualKeys.h>
+#include <production/rutas/Prodldhr.h>
 
 using namespace qvn;
 using namespace qvn::test;
@@ -283,6 +285,26 @@ TEST_F(ProdrutaTest, TheWarehouseProgramShowsComponentsAndRemarks)
         if (rutas->Pagina(QString::fromLatin1(pagina))->TabVisible())
             visibles << QString::fromLatin1(pagina);
     EXPECT_EQ(visibles, (QStringList{QStringLiteral("PagComponentes"), QStringLiteral("PagObservaciones")}));
+}
+
+TEST_F(ProdrutaTest, ThePrintButtonListsTheCurrentRoute)
+{
+    Ruta(QStringLiteral("R1"), {});
+    TfPRODRUTA *rutas = Rutas();
+    ASSERT_NE(rutas, nullptr);
+    ASSERT_TRUE(rutas->Table1->FindKey({QStringLiteral("A"), QStringLiteral("R1")}));
+    rutas->pbImprimirClick(nullptr);
+    TfPRODLDHR *listado = nullptr;
+    TComponent &registro = TApplicationRegistry::Instance();
+    for (int i = registro.ComponentCount() - 1; i >= 0 && !listado; --i)
+        listado = dynamic_cast<TfPRODLDHR *>(registro.Components(i));
+    ASSERT_NE(listado, nullptr) << mensajes.Lineas().join(u'|').toStdString();
+    EXPECT_EQ(QStringList({listado->DesdeArticulo->Text(), listado->HastaArticulo->Text(), listado->DesdeRuta->Text(),
+                           listado->HastaRuta->Text()})
+                  .join(u' '),
+              QStringLiteral("A A R1 R1"));
+    // Taken once: the next listing starts with the whole range.
+    EXPECT_TRUE(ArticuloRutaDesde.isEmpty());
 }
 
 } // namespace
