@@ -2,6 +2,8 @@
 
 #include "Prodeopa.h"
 #include "Prodldhr.h"
+#include "Prodoexp.h"
+#include "Prodoimp.h"
 #include "Prodruta.h"
 
 namespace qvn {
@@ -11,6 +13,8 @@ void RegistrarFormsRutas()
     RegistrarMaestro<TfPRODRUTA>(DeclaracionRutas);
     RegistrarMaestro<TfPRODEOPA>(DeclaracionEspecificacionesOperacion);
     RegistrarClaseForm(QStringLiteral("fPRODLDHR"), ClaseForm<TfPRODLDHR>());
+    RegistrarClaseForm(QStringLiteral("fPRODOEXP"), ClaseForm<TfPRODOEXP>());
+    RegistrarClaseForm(QStringLiteral("fPRODOIMP"), ClaseForm<TfPRODOIMP>());
 }
 
 } // namespace qvn
