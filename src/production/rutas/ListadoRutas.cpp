@@ -1,5 +1,7 @@
 #include "ListadoRutas.h"
 
+#include "RutasAuxiliares.h"
+
 #include <genew/core/SentenciasBD.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/core/Transacciones.h>
@@ -12,7 +14,6 @@
 #include <warehouse/MDAlmacen.h>
 
 #include <QCoreApplication>
-#include <QRegularExpression>
 
 namespace qvn {
 
@@ -105,18 +106,9 @@ private:
         // The work centre (inside) or the supplier (outside) named before the description.
         const QString descripcion =
             TextoFila(Fila, "Descripcion") + QStringLiteral("\r\n") + TextoFila(Fila, "DescripcionAmpliada");
-        bool entero = false;
-        const int proveedor = proceso.toInt(&entero);
-        const QVariantMap centro =
-            bd::Fila(QStringLiteral("SELECT Descripcion, TarifaCTS FROM PROCESO WHERE Codigo = ?"), {proceso});
         if (s_.DescripcionProceso) {
-            const QVariant nombre =
-                tipo == u"Interna"
-                    ? centro.value(QStringLiteral("Descripcion"))
-                    : (entero ? bd::Valor(QStringLiteral("SELECT Nombre FROM PROVEEDR WHERE Codigo = ?"), {proveedor})
-                              : QVariant());
-            Poner("Descripcion",
-                  nombre.isNull() ? QString() : nombre.toString() + QStringLiteral("\r\n") + descripcion);
+            const std::optional<QString> centro = TextoCentroOperacion(tipo, proceso);
+            Poner("Descripcion", centro ? *centro + QStringLiteral("\r\n") + descripcion : QString());
         } else
             Poner("Descripcion", descripcion);
         const TTiempoOperacion tiempo =
@@ -124,18 +116,10 @@ private:
         Cifra("TiempoEjecucionPrev", tiempo.HorasPieza);
         if (!Alternativa)
             Cifra("ProduccionHoraPrev", tiempo.PiezasHora);
-        QString modalidades;
-        for (const QString &linea :
-             TextoFila(Fila, "CodigoGama").split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts)) {
-            const QVariantMap gama =
-                bd::Fila(QStringLiteral("SELECT Modalidad FROM GCNTROL WHERE Codigo = ?"), {linea.trimmed()});
-            if (gama.isEmpty())
-                continue;
-            const QString modalidad = gama.value(QStringLiteral("Modalidad")).toString();
-            modalidades += (modalidad == u"Documento" ? QString() : modalidad) + QStringLiteral("\r\n");
-        }
-        Poner("ModalidadGama", modalidades);
+        Poner("ModalidadGama", ModalidadesGama(TextoFila(Fila, "CodigoGama")));
         if (s_.Valorado) {
+            const QVariantMap centro =
+                bd::Fila(QStringLiteral("SELECT TarifaCTS FROM PROCESO WHERE Codigo = ?"), {proceso});
             const std::optional<Decimal> valor = ValoracionOperacion(
                 tipo, NumeroFila(Fila, "Precio"), NumeroFila(Fila, "TiempoPreparacionPrev"), tiempo,
                 centro.isEmpty() ? std::nullopt : std::optional<Decimal>(NumeroFila(centro, "TarifaCTS")));
@@ -149,14 +133,7 @@ private:
     {
         Nueva();
         const QString codigo = TextoFila(Fila, "CodigoComponente");
-        const QVariantMap articulo =
-            bd::Fila(QStringLiteral("SELECT Descripcion, UnidadMedida FROM ARTICULO WHERE Codigo = ?"), {codigo});
-        QString descripcion = codigo;
-        if (const QString ruta = TextoFila(Fila, "CodigoRutaComponente"); !ruta.isEmpty())
-            descripcion += QStringLiteral("  ") + ruta;
-        if (!articulo.isEmpty())
-            descripcion += QStringLiteral("  ") + articulo.value(QStringLiteral("Descripcion")).toString();
-        Poner("Descripcion", descripcion);
+        Poner("Descripcion", TextoComponente(codigo, TextoFila(Fila, "CodigoRutaComponente")));
         const Decimal cantidad = NumeroFila(Fila, "Cantidad");
         Cifra("Cantidad", cantidad);
         Poner("NumeroOperacionDescuento", Fila.value(QStringLiteral("NumeroOperacion")).toInt());
@@ -166,9 +143,11 @@ private:
             Cifra("TiempoEjecucionPrev", precio);
             Cifra("Valoracion", cantidad * precio);
         }
-        Poner("Observaciones",
-              OperacionCantidadComponente(Fila.value(QStringLiteral("NumeroOperacion")).toInt(), FloatToStr(cantidad),
-                                          articulo.value(QStringLiteral("UnidadMedida")).toString()));
+        Poner(
+            "Observaciones",
+            OperacionCantidadComponente(
+                Fila.value(QStringLiteral("NumeroOperacion")).toInt(), FloatToStr(cantidad),
+                bd::Valor(QStringLiteral("SELECT UnidadMedida FROM ARTICULO WHERE Codigo = ?"), {codigo}).toString()));
         Grabar();
     }
 
@@ -237,17 +216,15 @@ const QString &EstructuraLineasRutas()
 
 TTiempoOperacion TiempoOperacion(const QString &UnidadTiempo, const Decimal &TiempoEjecucion)
 {
-    const Decimal inverso = TiempoEjecucion.IsZero() ? Decimal() : Decimal(1).Divided(TiempoEjecucion, 10).Normalized();
-    if (UnidadTiempo == u"P/Hora")
-        return {inverso, TiempoEjecucion};
-    return {TiempoEjecucion, inverso};
+    return {HorasPorPieza(UnidadTiempo, TiempoEjecucion).value_or(Decimal()),
+            PiezasPorHora(UnidadTiempo, TiempoEjecucion).value_or(Decimal())};
 }
 
 std::optional<Decimal> ValoracionOperacion(const QString &TipoOperacion, const Decimal &Precio,
                                            const Decimal &Preparacion, const TTiempoOperacion &Tiempo,
                                            const std::optional<Decimal> &Tarifa)
 {
-    if (TipoOperacion != u"Interna")
+    if (!EsOperacionInterna(TipoOperacion))
         return Precio;
     if (!Tarifa)
         return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "Prodeopa.h"
 #include "Prodldhr.h"
+#include "Prodldra.h"
 #include "Prodoexp.h"
 #include "Prodoimp.h"
 #include "Prodruta.h"
@@ -13,6 +14,7 @@ void RegistrarFormsRutas()
     RegistrarMaestro<TfPRODRUTA>(DeclaracionRutas);
     RegistrarMaestro<TfPRODEOPA>(DeclaracionEspecificacionesOperacion);
     RegistrarClaseForm(QStringLiteral("fPRODLDHR"), ClaseForm<TfPRODLDHR>());
+    RegistrarClaseForm(QStringLiteral("fPRODLDRA"), ClaseForm<TfPRODLDRA>());
     RegistrarClaseForm(QStringLiteral("fPRODOEXP"), ClaseForm<TfPRODOEXP>());
     RegistrarClaseForm(QStringLiteral("fPRODOIMP"), ClaseForm<TfPRODOIMP>());
 }

@@ -4,7 +4,6 @@
 // situations left out.
 #include "RutasFixture.h"
 
-#include <genew/core/AperturaTablas.h>
 #include <production/rutas/ListadoRutas.h>
 
 using namespace qvn;
@@ -22,13 +21,6 @@ protected:
         lineas = TablaTemporal(QStringLiteral("TMPLRUTA"), EstructuraLineasRutas());
         ASSERT_TRUE(cabecera && lineas);
     }
-    TQVNTable *TablaTemporal(const QString &Nombre, const QString &Estructura)
-    {
-        auto *tabla = new TQVNTable(&dueno);
-        tabla->SetDatabaseName(QStringLiteral("QVNPDX"));
-        tabla->SetTableName(Nombre);
-        return CreacionTablaOK(*tabla, Estructura, QStringLiteral("ADMIN")) ? (tabla->Open(), tabla) : nullptr;
-    }
     // Each line of the route: number, kind column, description's first line, and Campo when given.
     QStringList Lineas(const QString &Ruta, const char *Campo = nullptr)
     {
@@ -44,7 +36,6 @@ protected:
         }
         return filas;
     }
-    TComponent dueno{nullptr};
     TQVNTable *cabecera = nullptr, *lineas = nullptr;
 };
 

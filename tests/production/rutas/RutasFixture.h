@@ -9,12 +9,14 @@
 #include <support/negocio/ModulosComerciales.h>
 #include <support/ventanas/NegocioFixture.h>
 
+#include <genew/core/AperturaTablas.h>
 #include <genew/core/ConexionInicial.h>
 #include <genew/core/SentenciasBD.h>
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/Lanzador.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <genew/modulo/SesionAplicacion.h>
 #include <platform/data/Field.h>
 #include <platform/os/Clock.h>
 #include <platform/sql/SqlEngine.h>
@@ -40,6 +42,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(NegocioFixture::SetUp());
         Clock::Set(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+        SesionAplicacion.DecimalesMonedaBase = 2;
         ASSERT_TRUE(ExistenciaTablasOK(
             {QStringLiteral("RUTA"), QStringLiteral("OPERCION"), QStringLiteral("OPERALT"), QStringLiteral("COMPONEN"),
              QStringLiteral("PROCESO"), QStringLiteral("OPERARIO"), QStringLiteral("CODIGOOP"),
@@ -87,6 +90,14 @@ protected:
         return form;
     }
     TfPRODRUTA *Rutas() { return Abrir<TfPRODRUTA>("fPRODRUTA"); }
+    // A print table of the company made from its structure text and opened; null when it could not be made.
+    TQVNTable *TablaTemporal(const QString &Nombre, const QString &Estructura)
+    {
+        auto *tabla = new TQVNTable(&dueno);
+        tabla->SetDatabaseName(QStringLiteral("QVNPDX"));
+        tabla->SetTableName(Nombre);
+        return CreacionTablaOK(*tabla, Estructura, QStringLiteral("ADMIN")) ? (tabla->Open(), tabla) : nullptr;
+    }
     // The grid's selected column put on the field's.
     static void Columna(TQVNDBGrid *Rejilla, const char *Campo)
     {
@@ -106,6 +117,7 @@ protected:
         return Tabla->FieldByName(QString::fromLatin1(Campo))->AsString();
     }
     // Each row of a statement on the company's database, columns joined by "|", numbers as they read.
+    TComponent dueno{nullptr};
     QStringList Filas(const QString &Sentencia)
     {
         QStringList filas;
