@@ -21,9 +21,22 @@ struct TNodo
 
 const QString TextoCabeceraPortapapeles = QStringLiteral("DatosRuta=");
 
+// A quantity as its shortest exact number, so that the products down a deep structure keep few decimals.
 Decimal Cifra(const QVariant &Valor)
 {
-    return Decimal::FromVariant(Valor).value_or(Decimal());
+    return Decimal::FromVariant(Valor).value_or(Decimal()).Normalized();
+}
+
+// A component's quantity per unit of the root, to 10 decimals. A structure
+// that holds itself multiplies without end: past what a figure holds the
+// quantity shows as 0 instead of failing the whole tree.
+Decimal CantidadAcumulada(const Decimal &Cantidad, const Decimal &Padre)
+{
+    try {
+        return (Cantidad * Padre).Rescaled(10).Normalized();
+    } catch (...) {
+        return Decimal();
+    }
 }
 
 // The nodes in display order: each after its parent, before its next sibling.
@@ -144,14 +157,15 @@ TArbolComponentes ExplosionComponentes(const QString &Articulo, const QString &R
                 const QString componente = c.value(QStringLiteral("CodigoComponente")).toString();
                 const QString rutaComponente = c.value(QStringLiteral("CodigoRutaComponente")).toString();
                 const int secuencia = c.value(QStringLiteral("NumeroSecuencia")).toInt();
-                TElementoArbol hijo{componente,
-                                    rutaComponente,
-                                    secuencia,
-                                    false,
-                                    componente + u';' + rutaComponente + u';' + QString::number(secuencia),
-                                    0,
-                                    -1,
-                                    Cifra(c.value(QStringLiteral("Cantidad"))) * nodos[indice].Elemento.Cantidad};
+                TElementoArbol hijo{
+                    componente,
+                    rutaComponente,
+                    secuencia,
+                    false,
+                    componente + u';' + rutaComponente + u';' + QString::number(secuencia),
+                    0,
+                    -1,
+                    CantidadAcumulada(Cifra(c.value(QStringLiteral("Cantidad"))), nodos[indice].Elemento.Cantidad)};
                 nodos[indice].Hijos << int(nodos.size());
                 siguiente << int(nodos.size());
                 nodos.append(TNodo{hijo, c.value(QStringLiteral("Tipo")).toString(), {}});

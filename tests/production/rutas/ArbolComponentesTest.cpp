@@ -103,6 +103,15 @@ TEST_F(ArbolComponentesTest, LargeTrees)
     EXPECT_EQ(arbol.Elementos.size(), 1111);
     EXPECT_FALSE(arbol.Decorado);
     EXPECT_EQ(arbol.Elementos[1].Texto, QStringLiteral("A1;;1"));
+    // An article that holds itself, twice a level: stopped past 10,000 items, its figures kept in bounds.
+    Empresa("DELETE FROM COMPONEN");
+    Enlace("S", "R1", 10, "S", "R1", "2");
+    mensajes.Mostrados.clear();
+    arbol = ExplosionComponentes(QStringLiteral("S"), QStringLiteral("R1"), {}, {});
+    EXPECT_EQ(arbol.Fin, TFinArbol::Excesivo);
+    EXPECT_EQ(arbol.Elementos.size(), 10001);
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")),
+              QStringList{QStringLiteral("¡ El árbol de ésta referencia tiene un desarrollo excesivo !")});
 }
 
 TEST_F(ArbolComponentesTest, PastingAndDeletingLinks)
