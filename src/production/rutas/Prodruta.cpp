@@ -1,6 +1,7 @@
 #include "Prodruta.h"
 
 #include "Prodldhr.h"
+#include "RutasAuxiliares.h"
 
 #include <genew/core/EstructuraTablas.h>
 #include <genew/core/SentenciasBD.h>
@@ -15,8 +16,10 @@
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/ConfiguracionFormularios.h>
 #include <genew/forms/MarcoFormularios.h>
+#include <genew/lists/Genevmem.h>
 #include <genew/maestros/FormDocumento.h>
 #include <genew/maestros/ProgramaAutorizado.h>
+#include <genew/modulo/BusquedaDatos.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/base/Exception.h>
 #include <platform/data/Field.h>
@@ -653,6 +656,111 @@ void TfPRODRUTA::PageControl1Change(TComponent *)
     MensajeAviso(QStringLiteral("¡Debe terminar la edición antes de cambiar de carpeta!"));
     PageControl1->SetActivePage(
         Pagina(operaciones ? QStringLiteral("PagOperaciones") : QStringLiteral("PagComponentes")));
+}
+
+// ---- searches ---------------------------------------------------------------------------
+
+namespace {
+
+// The chosen row's key values; empty when the search was cancelled.
+QStringList ClaveElegida(const QString &Tabla, const QString &Opciones = {})
+{
+    IBusquedaDatos *busqueda = BusquedaDatos();
+    const QVariant elegido = !busqueda            ? QVariant()
+                             : Opciones.isEmpty() ? busqueda->BuscarDato(Tabla, 0, {})
+                                                  : busqueda->BuscarDatoConOpciones(Tabla, Opciones);
+    return elegido.isNull() ? QStringList() : elegido.toStringList();
+}
+
+// The table's row put in edit; false when it cannot be (another user holds it).
+bool FilaEnEdicion(TQVNTable *Tabla)
+{
+    try {
+        if (!EnEdicionRuta(Tabla))
+            Tabla->Edit();
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+} // namespace
+
+void TfPRODRUTA::DBGridDblClick(TComponent *Sender)
+{
+    auto *rejilla = dynamic_cast<TQVNDBGrid *>(Sender);
+    TField *campo = rejilla ? rejilla->SelectedField() : nullptr;
+    if (!campo)
+        return;
+    TQVNTable *tabla = TablaDe(rejilla);
+    if (!FilaEnEdicion(tabla)) {
+        MensajeAviso(QStringLiteral("¡El registro está bloqueado por otro usuario!"));
+        return;
+    }
+    const QString nombre = campo->FieldName();
+    QString busqueda, opciones;
+    if (rejilla == DBGridComponentes)
+        busqueda = nombre == u"CodigoComponente" ? QStringLiteral("ARTICULO") : QString();
+    else if (nombre == u"CodigoOperacion")
+        busqueda = QStringLiteral("CODIGOOP");
+    else if (nombre == u"CodigoProceso") {
+        const bool interna = EsOperacionInterna(tabla->FieldByName(QStringLiteral("TipoOperacion"))->AsString());
+        busqueda = interna ? QStringLiteral("PROCESO") : QStringLiteral("PROVEEDR");
+        if (interna && rejilla == DBGridOperaciones)
+            opciones = QStringLiteral("DatoABuscarPorDefecto=") + campo->AsString() +
+                       QStringLiteral("\r\nCamposVisibles=Codigo,Descripcion");
+    } else if (nombre == u"CodigoOperario")
+        busqueda = QStringLiteral("OPERARIO");
+    else if (nombre == u"CodigoGama")
+        busqueda = QStringLiteral("GCNTROL");
+    else if (nombre == u"CodigoUtillaje")
+        busqueda = QStringLiteral("UTILLAJE");
+    if (busqueda.isEmpty())
+        return;
+    const QStringList clave = ClaveElegida(busqueda, opciones);
+    if (!clave.isEmpty())
+        campo->SetAsString(clave.first().trimmed());
+}
+
+void TfPRODRUTA::DBGridEditButtonClick(TComponent *Sender)
+{
+    auto *rejilla = dynamic_cast<TQVNDBGrid *>(Sender);
+    TField *campo = rejilla ? rejilla->SelectedField() : nullptr;
+    if (!campo || !ColumnaConBoton(campo->FieldName()))
+        return;
+    TQVNTable *tabla = TablaDe(rejilla);
+    if (!FilaEnEdicion(tabla))
+        return;
+    const QString nombre = campo->FieldName();
+    const QString titulo = QStringLiteral("Operación ") +
+                           tabla->FieldByName(QStringLiteral("NumeroOperacion"))->AsString() +
+                           (nombre == u"CodigoGama"       ? QStringLiteral(" - Gamas de Control")
+                            : nombre == u"CodigoUtillaje" ? QStringLiteral(" - Utillajes")
+                            : nombre == u"TextoAviso"     ? QStringLiteral(" - Texto de Aviso")
+                                                          : QStringLiteral(" - Descripción Ampliada"));
+    if (nombre == u"TextoAviso" && campo->AsString().isEmpty())
+        campo->SetAsString(QStringLiteral("Aviso por Defecto:\r\n\r\n"));
+    const QString busqueda = nombre == u"CodigoGama"       ? QStringLiteral("GCNTROL;0")
+                             : nombre == u"CodigoUtillaje" ? QStringLiteral("UTILLAJE;0")
+                                                           : QString();
+    campo->SetAsString(VisualizarAsignarCampoTexto(
+        tabla, titulo, nombre, nombre == u"TextoAviso" ? QStringLiteral("CursorAlFinal") : QString(), busqueda));
+}
+
+void TfPRODRUTA::BuscarDatosEdit(TComponent *Sender)
+{
+    if (Table1->State() != TDataSetState::dsInsert || (Sender != EditCodigoP1 && Sender != EditCodigo)) {
+        TFormMaestro::BuscarDatosEdit(Sender);
+        return;
+    }
+    const QStringList clave =
+        ClaveElegida(Sender == EditCodigoP1 ? QStringLiteral("ARTICULO") : QStringLiteral("RUTA"));
+    if (clave.isEmpty())
+        return;
+    if (Sender == EditCodigoP1)
+        Table1->FieldByName(QStringLiteral("CodigoArticulo"))->SetAsString(clave.first().trimmed());
+    else
+        Table1->FieldByName(QStringLiteral("CodigoRuta"))->SetAsString(clave.value(1).trimmed());
 }
 
 // ---- deleting a route ------------------------------------------------------------------

@@ -95,6 +95,10 @@ public:
     void DBGridKeyDown(TComponent *Sender, Word &Key, TShiftState Shift);
     void AsignarOperacionPERTClick(TComponent *Sender);
     void PopupMenu1Popup(TComponent *Sender);
+    // The searches of the grids' code columns; the chosen code into the row.
+    void DBGridDblClick(TComponent *Sender);
+    // The memo of the column ("...") edited in the text viewer, control ranges and tools searched there.
+    void DBGridEditButtonClick(TComponent *Sender);
     void pbImprimirClick(TComponent *Sender);
 
     // ---- duplication, copies and specifications (ProdrutaCopias.cpp) ----
@@ -119,6 +123,8 @@ protected:
     void ComprobarRegistro() override;
     // The route's operations, components and alternatives, inside the deletion's unit of work.
     void ComprobarEliminacion() override;
+    // A new route's article and route code searched (the route's by its article's routes).
+    void BuscarDatosEdit(TComponent *Sender) override;
 
 private:
     // The checks of each part; Rellenada: the operation catalogue filled the row.

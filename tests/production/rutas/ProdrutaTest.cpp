@@ -5,6 +5,8 @@
 // only, and the warehouse program's pages.
 #include "RutasFixture.h"
 
+#include <support/datos/BusquedaGrabada.h>
+
 #include <genew/core/Transacciones.h>
 #include <platform/base/ApplicationRegistry.h>
 #include <platform/ui/DBCtrls.h>
@@ -305,6 +307,36 @@ TEST_F(ProdrutaTest, ThePrintButtonListsTheCurrentRoute)
               QStringLiteral("A A R1 R1"));
     // Taken once: the next listing starts with the whole range.
     EXPECT_TRUE(ArticuloRutaDesde.isEmpty());
+}
+
+// The search of each code column, by the operation's kind for the centre, and what it writes.
+TEST_F(ProdrutaTest, SearchesOfTheGridsColumns)
+{
+    Ruta(QString(), {10});
+    Empresa("INSERT INTO OPERCION (CodigoArticulo, CodigoRuta, NumeroOperacion, TipoOperacion, CodigoProceso) "
+            "VALUES ('A', '', 20, 'Externa', '12')");
+    TfPRODRUTA *rutas = Rutas();
+    ASSERT_NE(rutas, nullptr);
+    ASSERT_TRUE(rutas->Table1->FindKey({QStringLiteral("A"), QString()}));
+    BusquedaGrabada busqueda;
+    busqueda.Clave = {QStringLiteral("7")};
+    const struct
+    {
+        int operacion;
+        const char *campo, *tabla;
+    } casos[] = {{10, "CodigoOperacion", "CODIGOOP"}, {10, "CodigoProceso", "PROCESO"},
+                 {20, "CodigoProceso", "PROVEEDR"},   {10, "CodigoOperario", "OPERARIO"},
+                 {10, "CodigoGama", "GCNTROL"},       {10, "CodigoUtillaje", "UTILLAJE"}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.campo);
+        ASSERT_TRUE(rutas->Table2->Locate(QStringLiteral("NumeroOperacion"), c.operacion));
+        busqueda.Llamadas.clear();
+        Columna(rutas->DBGridOperaciones, c.campo);
+        rutas->DBGridDblClick(rutas->DBGridOperaciones);
+        EXPECT_EQ(busqueda.Llamadas.value(0).section(u'=', 0, 0), QString::fromLatin1(c.tabla));
+        EXPECT_EQ(rutas->Table2->FieldByName(QString::fromLatin1(c.campo))->AsString(), QStringLiteral("7"));
+        rutas->Table2->Cancel();
+    }
 }
 
 } // namespace
