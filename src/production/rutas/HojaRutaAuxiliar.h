@@ -5,6 +5,9 @@
 // section's columns (the field of each "Camp=" line) and their places across
 // the band: each as wide as its field's display width scaled to the band,
 // titled with the field's abbreviation.
+//
+// Its data: the routes of a range loaded into five print tables (routes,
+// operations, components, margins, footers) that the report's bands read.
 #pragma once
 
 #include <QList>
@@ -36,5 +39,28 @@ struct TColumnaHoja
 // when the table has no such field (the column then takes no room).
 QList<TColumnaHoja> DisponerColumnas(const QStringList &Campos, const std::function<int(const QString &)> &AnchoCampo,
                                      int Ancho = AnchoHojaRutaAuxiliar);
+
+class TDataSet;
+
+// The report's parameters, as the auxiliary routes listing hands them over.
+struct THojaRutaParametros
+{
+    QString DocumentoDesde, DocumentoHasta, ArticuloDesde, ArticuloHasta, RutaDesde, RutaHasta;
+    bool OperacionesInternas = true, OperacionesExternas = true;
+};
+
+// The structure texts of the five print tables, in the order of THojaRutaTablas.
+const QStringList &EstructurasHojaRutaAuxiliar();
+
+struct THojaRutaTablas
+{
+    TDataSet *Rutas, *Operaciones, *Componentes, *Margenes, *Pies;
+};
+// Empties the tables and loads the routes of the range; answers how many
+// (none: nothing to list). Operations of a kind left out are not loaded;
+// the footer carries the quotation line's figures (a cost of 0 taken from
+// the route's computed one), the customer's name and the margin's
+// description cut to their 10 characters, and the route's cost parts.
+int CargarHojaRutaAuxiliar(const THojaRutaTablas &Tablas, const THojaRutaParametros &Parametros);
 
 } // namespace qvn

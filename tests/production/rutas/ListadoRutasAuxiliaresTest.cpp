@@ -7,6 +7,7 @@
 
 #include <support/ImprimirQString.h>
 
+#include <production/rutas/HojaRutaAuxiliar.h>
 #include <production/rutas/ListadoRutasAuxiliares.h>
 #include <production/rutas/RutasAuxiliares.h>
 
@@ -83,6 +84,49 @@ TEST_F(ListadoRutasAuxiliaresTest, FormatsOfTheRouteSheetReport)
 {
     EXPECT_TRUE(EsFormatoHojaRutaAuxiliar(QStringLiteral("[LINEAS5]\r\nCamp=Precio")));
     EXPECT_FALSE(EsFormatoHojaRutaAuxiliar(QStringLiteral("[LINEAS]\r\nCamp=Precio")));
+}
+
+// The route sheet report's own print tables, made while no listing's are.
+class HojaRutaAuxiliarDatosTest : public RutasFixture
+{
+};
+
+TEST_F(HojaRutaAuxiliarDatosTest, TheRouteSheetReportsData)
+{
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("RUTAAUX"), QStringLiteral("OPERAUX"), QStringLiteral("COMPOAUX"),
+                                    QStringLiteral("MARGNAUX"), QStringLiteral("LOFERTA"), QStringLiteral("CLIENTE"),
+                                    QStringLiteral("MARGEN")}));
+    for (const char *referencia : {"1520/2", "1520/10", "1520/100"})
+        Empresa("INSERT INTO RUTAAUX (NumeroDocumento, CodigoArticulo, CodigoRuta) VALUES (?, 'A', '')",
+                {QString::fromLatin1(referencia)});
+    Empresa("INSERT INTO OPERAUX (NumeroDocumento, CodigoArticulo, CodigoRuta, NumeroOperacion, TipoOperacion, "
+            "CodigoProceso, Precio) VALUES ('1520/2', 'A', '', 10, 'Interna', 'P1', 30)");
+    Empresa("INSERT INTO LOFERTA (NumeroOferta, Linea, Cantidad) VALUES (1520, 2, 10)");
+    Empresa("INSERT INTO OPERAUX (NumeroDocumento, CodigoArticulo, CodigoRuta, NumeroOperacion, TipoOperacion, "
+            "CodigoProceso, Precio) VALUES ('1520/2', 'A', '', 30, 'Externa', '12', 4)");
+    Empresa("INSERT INTO CLIENTE (Codigo, Nombre) VALUES (3, 'Talleres Generales')");
+    Empresa("UPDATE LOFERTA SET CodigoCliente = 3");
+    Empresa("INSERT INTO LOFERTA (NumeroOferta, Linea, Cantidad, PrecioCosto) VALUES (1520, 10, 1, 55)");
+    QList<TQVNTable *> tablas;
+    for (int i = 0; i < EstructurasHojaRutaAuxiliar().size(); ++i)
+        tablas << TablaTemporal(QStringLiteral("TMPHRA%1").arg(i), EstructurasHojaRutaAuxiliar()[i]);
+    ASSERT_FALSE(tablas.contains(nullptr)) << mensajes.Lineas().join(u'|').toStdString();
+    THojaRutaParametros parametros;
+    parametros.DocumentoDesde = QStringLiteral("1520/10");
+    parametros.DocumentoHasta = QStringLiteral("1520/2");
+    parametros.ArticuloHasta = parametros.RutaHasta = QString(30, u'z');
+    parametros.OperacionesInternas = false;
+    EXPECT_EQ(CargarHojaRutaAuxiliar({tablas[0], tablas[1], tablas[2], tablas[3], tablas[4]}, parametros), 3);
+    // Internal operations left out; the external one named by its supplier.
+    EXPECT_EQ(tablas[1]->RecordCount(), 1);
+    EXPECT_EQ(Texto(tablas[1], "DescripcionProceso"), QStringLiteral("Tratamientos"));
+    // A line's own cost is kept; one of 0 takes the route's; the customer's name is cut to 10.
+    ASSERT_TRUE(tablas[4]->Locate(QStringLiteral("NumeroDocumento"), QStringLiteral("1520/10")));
+    EXPECT_EQ(tablas[4]->FieldByName(QStringLiteral("PrecioCosto"))->AsBCD().Normalized().ToString(),
+              QStringLiteral("55"));
+    ASSERT_TRUE(tablas[4]->Locate(QStringLiteral("NumeroDocumento"), QStringLiteral("1520/2")));
+    EXPECT_EQ(Texto(tablas[4], "NombreCliente"), QStringLiteral("Talleres G"));
+    EXPECT_FALSE(tablas[4]->FieldByName(QStringLiteral("PrecioCosto"))->AsBCD().IsZero());
 }
 
 } // namespace
