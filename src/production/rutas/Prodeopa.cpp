@@ -7,6 +7,7 @@
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/modulo/BusquedaDatos.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/base/Exception.h>
 #include <platform/data/Field.h>
@@ -277,6 +278,42 @@ void TfPRODEOPA::ActualizarPrecioOperacion()
     } catch (const std::exception &) {
         // The operation keeps its price; the specification is saved all the same.
     }
+}
+
+void TfPRODEOPA::BuscarDatosEdit(TComponent *Sender)
+{
+    const struct
+    {
+        TControl *edit;
+        const char *tabla;
+        QStringList campos; // the chosen row's key values, in order
+    } partes[] = {
+        {EditCodigoP1, "PROVEEDR", {QStringLiteral("CodigoProveedor")}},
+        {ControlCampo(QStringLiteral("CodigoArticulo")), "ARTICULO", {QStringLiteral("CodigoArticulo")}},
+        {ControlCampo(QStringLiteral("CodigoRuta")),
+         "RUTA",
+         {QStringLiteral("CodigoArticulo"), QStringLiteral("CodigoRuta")}},
+        {EditCodigo, "OPERCION", CamposClaveEspecificacion.mid(1)},
+    };
+    const auto parte = std::find_if(std::begin(partes), std::end(partes),
+                                    [Sender](const auto &p) { return p.edit && p.edit == Sender; });
+    if (parte == std::end(partes)) {
+        TFormEspecificacion::BuscarDatosEdit(Sender);
+        return;
+    }
+    try {
+        if (Table1->State() == TDataSetState::dsBrowse)
+            Table1->Edit();
+    } catch (const std::exception &) {
+        return;
+    }
+    IBusquedaDatos *busqueda = BusquedaDatos();
+    const QVariant elegido = busqueda ? busqueda->BuscarDato(QString::fromLatin1(parte->tabla), 0, {}) : QVariant();
+    const QStringList clave = elegido.toStringList();
+    if (elegido.isNull() || clave.isEmpty())
+        return;
+    for (int i = 0; i < parte->campos.size(); ++i)
+        Table1->FieldByName(parte->campos[i])->SetAsString(clave.value(i).trimmed());
 }
 
 void TfPRODEOPA::ComprobarEliminacion()

@@ -33,6 +33,9 @@ public:
     void EditCodigoRutaExit(TComponent *Sender);
 
 protected:
+    // A key part's search: the supplier, the article, the route (article and
+    // route) or the operation (article, route and operation) into the row.
+    void BuscarDatosEdit(TComponent *Sender) override;
     // The ranges of this specification alone go with it.
     void ComprobarEliminacion() override;
 

@@ -5,6 +5,8 @@
 // a specification deleted with its ranges only.
 #include "RutasFixture.h"
 
+#include <support/datos/BusquedaGrabada.h>
+
 #include <platform/ui/DBCtrls.h>
 
 using namespace qvn;
@@ -130,6 +132,25 @@ TEST_F(ProdeopaTest, ThePriceOfEveryRowShown)
         orden("PopupIncrementoPorcentualdelPrecio1")->Click();
         EXPECT_EQ(Filas(QStringLiteral("SELECT Precio FROM PROVOPE")), QStringList{QString::fromLatin1(c.precio)});
     }
+}
+
+// Each key part's search and the key values it writes.
+TEST_F(ProdeopaTest, SearchesOfTheKeyParts)
+{
+    auto *form = Abrir<TfPRODEOPA>("fPRODEOPA");
+    ASSERT_NE(form, nullptr);
+    form->AgregarClick(nullptr);
+    BusquedaGrabada busqueda;
+    busqueda.Clave = {QStringLiteral("C1"), QStringLiteral("R1"), QStringLiteral("10")};
+    form->BuscarDatosDBEdit(form->EditCodigo);
+    EXPECT_EQ(busqueda.Llamadas.value(0).section(u'=', 0, 0), QStringLiteral("OPERCION"));
+    EXPECT_EQ(Texto(form->Table1, "CodigoArticulo") + u'/' + Texto(form->Table1, "CodigoRuta") + u'/' +
+                  Texto(form->Table1, "NumeroOperacion"),
+              QStringLiteral("C1/R1/10"));
+    busqueda.Clave = {QStringLiteral("13")};
+    form->BuscarDatosDBEdit(form->EditCodigoP1);
+    EXPECT_EQ(Texto(form->Table1, "CodigoProveedor"), QStringLiteral("13"));
+    form->Table1->Cancel();
 }
 
 } // namespace
