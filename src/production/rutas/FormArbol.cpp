@@ -31,13 +31,13 @@ TFormArbol::TFormArbol(TComponent *AOwner, const QString &Nombre, const QString 
     SetFormStyle(TFormStyle::fsMDIChild);
     PanelArticulo =
         Add<TPanel>(this, QStringLiteral("PanelArticulo"), TAlign::alTop, [](TPanel &p) { p.SetHeight(36); });
-    Add<TLabel>(PanelArticulo, QStringLiteral("LabelArticulo"), TBounds{8, 10, 130, 16},
+    Add<TLabel>(PanelArticulo, QStringLiteral("LabelArticulo"), TBounds{8, 10, 150, 16},
                 [](TLabel &l) { l.SetCaption(QStringLiteral("Artículo o Componente")); });
-    EditCodigoArticulo = Add<TEdit>(PanelArticulo, QStringLiteral("EditCodigoArticulo"), TBounds{140, 6, 150, 23},
+    EditCodigoArticulo = Add<TEdit>(PanelArticulo, QStringLiteral("EditCodigoArticulo"), TBounds{160, 6, 150, 23},
                                     [](TEdit &e) { e.SetMaxLength(30); });
     EditCodigoArticulo->SetOnExit([this](TComponent *Sender) { EditCodigoArticuloClick(Sender); });
     EditCodigoArticulo->SetOnDblClick([this](TComponent *Sender) { BuscarDatosDBEdit(Sender); });
-    EditDescripcion = Add<TEdit>(PanelArticulo, QStringLiteral("EditDescripcion"), TBounds{296, 6, 250, 23},
+    EditDescripcion = Add<TEdit>(PanelArticulo, QStringLiteral("EditDescripcion"), TBounds{316, 6, 230, 23},
                                  [](TEdit &e) { e.SetReadOnly(true); });
     pbSalir = Add<TButton>(this, QStringLiteral("pbSalir"), TAlign::alBottom, [this](TButton &b) {
         b.SetCaption(QStringLiteral("&Salir"));
