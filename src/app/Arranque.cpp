@@ -47,6 +47,7 @@
 #include <production/RegistroProduccion.h>
 #include <purchasing/MDCompras.h>
 #include <purchasing/especificaciones/Ccomepra.h>
+#include <purchasing/facturas/RegistroFacturasCompra.h>
 #include <purchasing/pedidos/RegistroPedidosCompra.h>
 #include <quality/MDCalidad.h>
 #include <quality/formularios/RegistroCalidad.h>
@@ -280,6 +281,7 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
     RegistrarModulosProduccion();
     RegistrarCalidad();
     RegistrarModulosYFormsCompras();
+    RegistrarFormsFacturasCompra();
     RegistrarEspecificacionesProveedor();
     // Purchasing reaches production, quality and the supplier offers through
     // its hooks; a module not active answers as though it were absent.
