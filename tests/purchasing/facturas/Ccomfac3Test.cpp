@@ -208,11 +208,13 @@ TEST_F(FacturacionCompras, EstadisticasIntracomunitarias)
                     "VARCHAR) FROM INTRSTAT WHERE DocumentoOrigen = '2/1'"),
               u"2|100.00");
 
-    // A national supplier never has statistics rows.
+    // A national supplier never has statistics rows; a number of 60 characters reaches the register whole.
     Empresa("UPDATE PROVEEDR SET Origen = 'Nacional'");
     Entrada(3);
     LineaEntrada(3, 1, "100");
-    ASSERT_EQ(Facturar(3, QStringLiteral("FP-3")), u"FP-3");
+    const QString largo = QStringLiteral("FP-3/") + QString(55, u'9');
+    ASSERT_EQ(Facturar(3, largo), largo) << fac3->Motivo.toStdString();
+    EXPECT_EQ(Texto("SELECT NumeroFactura FROM RECIBIDA WHERE NumeroDocumento = 3"), largo);
     EXPECT_EQ(Texto("SELECT COUNT(*) FROM INTRSTAT"), u"2");
 }
 
