@@ -10,7 +10,7 @@
 // number of orders, for a quick try.
 #include <bench/support/EntornoPedidos.h>
 #include <bench/support/LadosBench.h>
-#include <purchasing/listados/ConsultaPedidosCompra.h>
+#include <purchasing/listados/ConsultasCompras.h>
 
 #include <QTemporaryDir>
 #include <cmath>

@@ -1,13 +1,15 @@
-// The purchase order line query without its window: delivery-date boxes,
-// the situations, an operation's line under its component, the consent past
-// 1000 lines, typed values that never change the statement, and the totals
-// that count a planned line only while its whole order is planned.
+// The purchasing queries without their windows. Order lines: delivery-date
+// boxes, the situations, an operation's line under its component, the
+// consent past 1000 lines, typed values that never change the statement, and
+// the totals that count a planned line only while its whole order is
+// planned. Receipt lines: lines of no order, the situation boxes, the
+// discounts' text, amounts in two currencies, an operation's line.
 #include "../ComprasFixture.h"
 
 #include <support/ImprimirQString.h>
 
 #include <genew/core/ConexionInicial.h>
-#include <purchasing/listados/ConsultaPedidosCompra.h>
+#include <purchasing/listados/ConsultasCompras.h>
 
 using namespace qvn;
 using namespace qvn::test;
@@ -148,6 +150,84 @@ TEST_F(ConsultaPedidosCompraTest, MasDeMilLineasPreguntan)
                                          "a un rango menor. ¿Desea continuar en cualquier caso?")});
     mensajes.Respuestas = {QStringLiteral("SI")};
     EXPECT_EQ(CargarPedidosCompra(r).size(), 1001);
+}
+
+} // namespace
+
+namespace {
+
+class ConsultaEntradasCompraTest : public ComprasFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(ComprasFixture::SetUp());
+        ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("OORDEN")}));
+        Empresa("CREATE TABLE ENTRADA (NumeroRegistro INTEGER PRIMARY KEY, Fecha DATETIME, CodigoProveedor INTEGER, "
+                "CodigoMoneda SMALLINT, Cambio FLOAT, NumeroAlbaran VARCHAR(30))");
+        Empresa("CREATE TABLE LENTRADA (NumeroRegistro INTEGER, Linea SMALLINT, CodigoProveedor INTEGER, "
+                "CodigoArticulo VARCHAR(30), NumeroLote VARCHAR(30), Destino VARCHAR(50), Cantidad FLOAT, Precio "
+                "FLOAT, Dto1 FLOAT, Dto2 FLOAT, Dto3 FLOAT, Importe FLOAT, NumeroPedido INTEGER, LineaPedido SMALLINT, "
+                "Descripcion VARCHAR(40), DescripcionAmpliada TEXT, NumeroFactura VARCHAR(60), PRIMARY KEY "
+                "(NumeroRegistro, Linea))");
+        // Receipt 1 in euros, receipt 2 in dollars at 2 (MONEDA 2 of the fixture).
+        Empresa("INSERT INTO ENTRADA VALUES (1, '2025-03-10', 1, 1, 1, 'ALB-1'), (2, '2025-03-11', 1, 2, 2, 'ALB-2')");
+        Empresa("INSERT INTO LENTRADA (NumeroRegistro, Linea, CodigoProveedor, CodigoArticulo, Cantidad, Precio, Dto1, "
+                "Dto2, Dto3, Importe, NumeroPedido, LineaPedido, NumeroFactura) VALUES (1, 1, 1, 'A-001', 10, 10, 0, "
+                "12.5, 0, 87.5, 7, 1, ''), (1, 2, 1, 'A-001', 5, 2, 0, 0, 0, 10, NULL, NULL, 'FP-1'), (2, 1, 1, "
+                "'A-001', 4, 25, 0, 0, 0, 100, 8, 2, '')");
+    }
+    static QStringList Claves(const QList<QVariantMap> &Filas)
+    {
+        QStringList c;
+        for (const QVariantMap &f : Filas)
+            c << f.value(QStringLiteral("NumeroRegistro")).toString() + u'/' +
+                     f.value(QStringLiteral("Linea")).toString();
+        c.sort();
+        return c;
+    }
+};
+
+TEST_F(ConsultaEntradasCompraTest, PedidosSituacionDescuentosYMonedas)
+{
+    TRangosEntradasCompra r;
+    r.DesdeFecha = QStringLiteral("01/03/2025");
+    r.HastaFecha = QStringLiteral("31/03/2025");
+    ASSERT_TRUE(RangosEntradasCompraValidos(r));
+    const QList<QVariantMap> todas = CargarEntradasCompra(r);
+    // "Desde N.Pedido" 0 lists the line of no order; 1 does not.
+    EXPECT_EQ(Claves(todas), QStringList({"1/1", "1/2", "2/1"}));
+    r.DesdePedido = QStringLiteral("1");
+    EXPECT_EQ(Claves(CargarEntradasCompra(r)), QStringList({"1/1", "2/1"}));
+
+    QString descuento, pedido;
+    for (const QVariantMap &f : todas)
+        if (f.value(QStringLiteral("NumeroRegistro")).toInt() == 1 && f.value(QStringLiteral("Linea")).toInt() == 1) {
+            descuento = f.value(QStringLiteral("Descuento")).toString();
+            pedido = f.value(QStringLiteral("PedidoLinea")).toString();
+        }
+    EXPECT_EQ(descuento, u"12.5 ");
+    EXPECT_EQ(pedido, u"7/1");
+
+    EXPECT_EQ(Claves(EntradasEnSituacion(todas, true, false)), QStringList({"1/1", "2/1"}));
+    EXPECT_EQ(Claves(EntradasEnSituacion(todas, false, true)), QStringList{QStringLiteral("1/2")});
+    mensajes.Mostrados.clear();
+    EXPECT_TRUE(EntradasEnSituacion(todas, false, false).isEmpty());
+    EXPECT_TRUE(mensajes.Textos().isEmpty());
+
+    // Each amount at its own receipt's rate: 87.5 + 10 in euros, 100 dollars at 2 are 200.
+    const TTotalesEntradasCompra t = TotalizarEntradasCompra(todas);
+    EXPECT_EQ(Dos(t.Cantidad), u"19.00");
+    EXPECT_EQ(Dos(t.Importe), u"297.50");
+
+    // An operation's line passes whatever the article range and goes by its component.
+    Empresa("INSERT INTO OORDEN (NumeroOrden, NumeroSecuencia, CodigoComponente) VALUES (1234, 20, 'C-100')");
+    Empresa("UPDATE LENTRADA SET CodigoArticulo = 'OF:1234/20' WHERE NumeroRegistro = 2");
+    TRangosEntradasCompra componente;
+    componente.DesdeArticulo = componente.HastaArticulo = QStringLiteral("C-100");
+    EXPECT_EQ(Claves(CargarEntradasCompra(componente)), QStringList{QStringLiteral("2/1")});
+    componente.DesdeArticulo = componente.HastaArticulo = QStringLiteral("A-001");
+    EXPECT_EQ(Claves(CargarEntradasCompra(componente)), QStringList({"1/1", "1/2"}));
 }
 
 } // namespace

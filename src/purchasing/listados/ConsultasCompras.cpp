@@ -1,0 +1,222 @@
+#include "ConsultasCompras.h"
+
+#include <genew/core/SentenciasBD.h>
+#include <genew/data/FuncionesValores.h>
+#include <genew/data/Mensajes.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <orders/MDCommonComercial.h>
+
+#include <QDateTime>
+
+namespace qvn {
+
+namespace {
+
+// Lines past which the user is asked before they are loaded.
+constexpr int MaximoLineasSinPreguntar = 1000;
+
+QDateTime FechaConsultaCompra(const QString &Texto)
+{
+    return QDateTime(TextoAFechaHora(Texto).ToQDate(), QTime(0, 0));
+}
+
+Decimal CifraConsultaCompra(const QVariant &Valor)
+{
+    return Decimal::FromVariant(Valor).value_or(Decimal());
+}
+
+// The shown article of the line alias A: an operation's component, else its own article.
+QString ArticuloMostrado(const QString &A)
+{
+    return QStringLiteral("CASE WHEN LEFT(") + A +
+           QStringLiteral(
+               ".CodigoArticulo, 3) = 'OF:' THEN (SELECT CodigoComponente FROM OORDEN WHERE NumeroOrden = SUBSTRING(") +
+           A + QStringLiteral(".CodigoArticulo, 4, CHARINDEX('/', ") + A +
+           QStringLiteral(".CodigoArticulo) - 4) AND NumeroSecuencia = RIGHT(") + A +
+           QStringLiteral(".CodigoArticulo, LEN(") + A + QStringLiteral(".CodigoArticulo) - CHARINDEX('/', ") + A +
+           QStringLiteral(".CodigoArticulo))) ELSE ") + A + QStringLiteral(".CodigoArticulo END CodigoArticulo2");
+}
+
+// The rows of a statement past the user's consent when they are many, those
+// whose shown article is outside the range left out (an operation that does
+// not exist shows only while the range has no start).
+QList<QVariantMap> CargarFilasConsulta(const TSentenciaConsultaCompra &S, const QString &DesdeArticulo,
+                                       const QString &HastaArticulo)
+{
+    QList<QVariantMap> filas = bd::Filas(S.Texto, S.Valores);
+    if (filas.size() > MaximoLineasSinPreguntar &&
+        !Confirmado(QStringLiteral("¡El número de registros es demasiado grande!. Debería ajustar la selección a un "
+                                   "rango menor. ¿Desea continuar en cualquier caso?")))
+        return {};
+    const QString desde = DesdeArticulo.toUpper(), hasta = HastaArticulo.toUpper();
+    filas.removeIf([&](const QVariantMap &Fila) {
+        const QString mostrado = Fila.value(QStringLiteral("CodigoArticulo2")).toString().toUpper();
+        if (mostrado.isEmpty() && Fila.value(QStringLiteral("CodigoArticulo")).toString().startsWith(u"OF:"))
+            return !desde.isEmpty();
+        return mostrado < desde || mostrado > hasta;
+    });
+    return filas;
+}
+
+} // namespace
+
+bool RangosPedidosCompraValidos(const TRangosPedidosCompra &R)
+{
+    bool ok = (R.DesdeFEntrega.trimmed().isEmpty() ||
+               EsFechaValida(R.DesdeFEntrega, QStringLiteral("Desde Fecha Entrega"))) &&
+              (R.HastaFEntrega.trimmed().isEmpty() ||
+               EsFechaValida(R.HastaFEntrega, QStringLiteral("Hasta Fecha Entrega"))) &&
+              EsEnteroValido(R.DesdeProveedor, QStringLiteral("Desde Proveedor")) &&
+              EsEnteroValido(R.HastaProveedor, QStringLiteral("Hasta Proveedor")) &&
+              EsFechaValida(R.DesdeFecha, QStringLiteral("Desde Fecha")) &&
+              EsFechaValida(R.HastaFecha, QStringLiteral("Hasta Fecha"));
+    if (!R.Previstos && !R.Pendientes && !R.Terminados && !R.Anulados) {
+        MensajeAviso(QStringLiteral("¡Debe seleccionar al menos una Situación!"));
+        ok = false;
+    }
+    return ok;
+}
+
+TSentenciaConsultaCompra SentenciaPedidosCompra(const TRangosPedidosCompra &R)
+{
+    TSentenciaConsultaCompra s;
+    // An operation's line passes whatever the article range: the range applies to its component.
+    QString donde = QStringLiteral(
+        "WHERE (LP.CodigoArticulo LIKE 'OF:%' OR (LP.CodigoArticulo >= ? AND LP.CodigoArticulo <= ?)) AND "
+        "LP.CodigoProveedor >= ? AND LP.CodigoProveedor <= ? AND LP.Fecha >= ? AND LP.Fecha < ?");
+    s.Valores << R.DesdeArticulo << R.HastaArticulo << R.DesdeProveedor.trimmed().toLongLong()
+              << R.HastaProveedor.trimmed().toLongLong() << FechaConsultaCompra(R.DesdeFecha)
+              << FechaConsultaCompra(R.HastaFecha).addDays(1);
+    const bool desde = !R.DesdeFEntrega.trimmed().isEmpty(), hasta = !R.HastaFEntrega.trimmed().isEmpty();
+    if (!desde && !hasta)
+        donde += QStringLiteral(" AND LP.FechaEntrega IS NULL");
+    else if (!desde)
+        donde += QStringLiteral(" AND (LP.FechaEntrega < ? OR LP.FechaEntrega IS NULL)");
+    else if (!hasta)
+        donde += QStringLiteral(" AND (LP.FechaEntrega >= ? OR LP.FechaEntrega IS NULL)");
+    else
+        donde += QStringLiteral(" AND LP.FechaEntrega >= ? AND LP.FechaEntrega < ?");
+    if (desde)
+        s.Valores << FechaConsultaCompra(R.DesdeFEntrega);
+    if (hasta)
+        s.Valores << FechaConsultaCompra(R.HastaFEntrega).addDays(1);
+    QStringList marcas;
+    for (const auto &[marcado, estado] :
+         {std::pair{R.Previstos, EstadoPrevisto}, std::pair{R.Pendientes, EstadoPendiente},
+          std::pair{R.Terminados, EstadoTerminado}, std::pair{R.Anulados, EstadoAnulado}})
+        if (marcado) {
+            marcas << QStringLiteral("?");
+            s.Valores << estado;
+        }
+    donde += QStringLiteral(" AND LP.Estado IN (") + marcas.join(u',') + QLatin1Char(')');
+    if (!R.WhereGruposAnalisis.trimmed().isEmpty())
+        donde += QStringLiteral(" AND ") + R.WhereGruposAnalisis;
+    s.Texto = QStringLiteral("SELECT LP.*, ") + ArticuloMostrado(QStringLiteral("LP")) +
+              QStringLiteral(", PR.Nombre AS NombreProveedor, dbo.fnZembro_CantidadPteRecibirPedido(LP.NumeroPedido, "
+                             "LP.Linea) AS CantidadPendiente, dbo.fnZembro_CantidadRecibidaPedido(LP.NumeroPedido, "
+                             "LP.Linea) AS CantidadRecibida, dbo.fnZembro_ImportePteRecibirPedido(LP.NumeroPedido, "
+                             "LP.Linea) AS ImportePendiente FROM LPEDIDOC LP LEFT JOIN PROVEEDR PR ON PR.Codigo = "
+                             "LP.CodigoProveedor ") +
+              R.JoinGruposAnalisis + QLatin1Char(' ') + donde;
+    return s;
+}
+
+QList<QVariantMap> CargarPedidosCompra(const TRangosPedidosCompra &R)
+{
+    return CargarFilasConsulta(SentenciaPedidosCompra(R), R.DesdeArticulo, R.HastaArticulo);
+}
+
+TTotalesPedidosCompra TotalizarPedidosCompra(const QList<QVariantMap> &Lineas,
+                                             const std::function<bool(int, int)> &PrevistoComputable)
+{
+    TTotalesPedidosCompra t;
+    for (const QVariantMap &l : Lineas) {
+        if (l.value(QStringLiteral("Estado")).toString().trimmed() == EstadoPrevisto &&
+            !PrevistoComputable(l.value(QStringLiteral("NumeroPedido")).toInt(),
+                                l.value(QStringLiteral("Linea")).toInt()))
+            continue;
+        t.Cantidad += CifraConsultaCompra(l.value(QStringLiteral("Cantidad")));
+        t.CantidadRecibida += CifraConsultaCompra(l.value(QStringLiteral("CantidadRecibida")));
+        t.CantidadPendiente += CifraConsultaCompra(l.value(QStringLiteral("CantidadPendiente")));
+        t.ImportePendiente += CifraConsultaCompra(l.value(QStringLiteral("ImportePendiente")));
+    }
+    return t;
+}
+
+bool RangosEntradasCompraValidos(const TRangosEntradasCompra &R)
+{
+    return EsEnteroValido(R.DesdeProveedor, QStringLiteral("Desde Proveedor")) &&
+           EsEnteroValido(R.HastaProveedor, QStringLiteral("Hasta Proveedor")) &&
+           EsFechaValida(R.DesdeFecha, QStringLiteral("Desde Fecha")) &&
+           EsFechaValida(R.HastaFecha, QStringLiteral("Hasta Fecha")) &&
+           EsEnteroValido(R.DesdePedido, QStringLiteral("Desde N.Pedido")) &&
+           EsEnteroValido(R.HastaPedido, QStringLiteral("Hasta N.Pedido"));
+}
+
+TSentenciaConsultaCompra SentenciaEntradasCompra(const TRangosEntradasCompra &R)
+{
+    TSentenciaConsultaCompra s;
+    const qint64 desdePedido = R.DesdePedido.trimmed().toLongLong();
+    s.Texto = QStringLiteral("SELECT L.CodigoProveedor, L.CodigoArticulo, L.NumeroLote, L.Destino, L.Cantidad, "
+                             "L.Precio, L.Dto1, L.Dto2, L.Dto3, L.Importe, L.NumeroRegistro, L.Linea, L.NumeroPedido, "
+                             "L.LineaPedido, L.Descripcion, CAST(L.DescripcionAmpliada AS VARCHAR(100)) AS "
+                             "DescripcionAmpliada, E.CodigoMoneda, E.Cambio, E.Fecha, E.NumeroAlbaran, "
+                             "L.NumeroFactura, P.Nombre AS NombreProveedor, ") +
+              ArticuloMostrado(QStringLiteral("L")) +
+              QStringLiteral(", M.Abreviatura AS AbreviaturaMoneda FROM LENTRADA L INNER JOIN ENTRADA E ON "
+                             "L.NumeroRegistro = E.NumeroRegistro LEFT OUTER JOIN PROVEEDR P ON E.CodigoProveedor = "
+                             "P.Codigo LEFT OUTER JOIN MONEDA M ON M.Codigo = E.CodigoMoneda ") +
+              R.JoinGruposAnalisis +
+              QStringLiteral(" WHERE L.CodigoProveedor >= ? AND L.CodigoProveedor <= ? AND ((L.CodigoArticulo >= ? AND "
+                             "L.CodigoArticulo <= ?) OR L.CodigoArticulo LIKE 'OF:%') AND E.Fecha >= ? AND E.Fecha < "
+                             "? AND ((L.NumeroPedido >= ? AND L.NumeroPedido <= ?)") +
+              (desdePedido == 0 ? QStringLiteral(" OR L.NumeroPedido IS NULL)") : QStringLiteral(")"));
+    s.Valores << R.DesdeProveedor.trimmed().toLongLong() << R.HastaProveedor.trimmed().toLongLong() << R.DesdeArticulo
+              << R.HastaArticulo << FechaConsultaCompra(R.DesdeFecha) << FechaConsultaCompra(R.HastaFecha).addDays(1)
+              << desdePedido << R.HastaPedido.trimmed().toLongLong();
+    if (!R.WhereGruposAnalisis.trimmed().isEmpty())
+        s.Texto += QStringLiteral(" AND ") + R.WhereGruposAnalisis;
+    return s;
+}
+
+QList<QVariantMap> CargarEntradasCompra(const TRangosEntradasCompra &R)
+{
+    QList<QVariantMap> filas = CargarFilasConsulta(SentenciaEntradasCompra(R), R.DesdeArticulo, R.HastaArticulo);
+    for (QVariantMap &f : filas) {
+        QString descuento;
+        for (const char *campo : {"Dto1", "Dto2", "Dto3"})
+            if (const Decimal d = CifraConsultaCompra(f.value(QString::fromLatin1(campo))); !d.IsZero())
+                descuento += d.Normalized().ToString() + u' ';
+        f.insert(QStringLiteral("Descuento"), descuento);
+        const QString pedido = f.value(QStringLiteral("NumeroPedido")).toString();
+        f.insert(QStringLiteral("PedidoLinea"),
+                 pedido.isEmpty() ? QString() : pedido + u'/' + f.value(QStringLiteral("LineaPedido")).toString());
+    }
+    return filas;
+}
+
+QList<QVariantMap> EntradasEnSituacion(const QList<QVariantMap> &Lineas, bool Pendientes, bool Facturados)
+{
+    QList<QVariantMap> vistas;
+    for (const QVariantMap &l : Lineas) {
+        const bool facturada = !l.value(QStringLiteral("NumeroFactura")).toString().trimmed().isEmpty();
+        if (facturada ? Facturados : Pendientes)
+            vistas.append(l);
+    }
+    return vistas;
+}
+
+TTotalesEntradasCompra TotalizarEntradasCompra(const QList<QVariantMap> &Lineas)
+{
+    TTotalesEntradasCompra t;
+    for (const QVariantMap &l : Lineas) {
+        t.Cantidad += CifraConsultaCompra(l.value(QStringLiteral("Cantidad")));
+        const Decimal importe = CifraConsultaCompra(l.value(QStringLiteral("Importe")));
+        t.Importe += ModuloDatos
+                         ? ModuloDatos->ValorAlCambio(importe, CifraConsultaCompra(l.value(QStringLiteral("Cambio"))))
+                         : importe;
+    }
+    return t;
+}
+
+} // namespace qvn
