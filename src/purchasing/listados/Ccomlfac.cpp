@@ -1,5 +1,7 @@
 #include "Ccomlfac.h"
 
+#include "Ccomcrec.h"
+#include "Ccomdped.h"
 #include "DocumentoFacturaCompra.h"
 
 #include <genew/data/FuncionesValores.h>
@@ -104,6 +106,8 @@ void TfCCOMLFAC::pbListarClick(TComponent *)
 void RegistrarListadosCompras()
 {
     RegistrarClaseForm(QStringLiteral("fCCOMLFAC"), ClaseForm<TfCCOMLFAC>());
+    RegistrarClaseForm(QStringLiteral("fCCOMDPED"), ClaseForm<TfCCOMDPED>());
+    RegistrarClaseForm(QStringLiteral("fCCOMCREC"), ClaseForm<TfCCOMCREC>());
 }
 
 } // namespace qvn

@@ -32,6 +32,7 @@ public:
     bool Seleccion(TSeleccionFacturasCompra &Seleccion) const;
 };
 
+// Registers the purchasing listings and queries by name: fCCOMLFAC, fCCOMDPED, fCCOMCREC.
 void RegistrarListadosCompras();
 
 } // namespace qvn

@@ -1,5 +1,6 @@
 #include "ConsultasCompras.h"
 
+#include <genew/consultas/ConsultaMemoria.h>
 #include <genew/core/SentenciasBD.h>
 #include <genew/data/FuncionesValores.h>
 #include <genew/data/Mensajes.h>
@@ -38,22 +39,21 @@ QString ArticuloMostrado(const QString &A)
 }
 
 // The rows of a statement past the user's consent when they are many, those
-// whose shown article is outside the range left out (an operation that does
-// not exist shows only while the range has no start).
-QList<QVariantMap> CargarFilasConsulta(const TSentenciaConsultaCompra &S, const QString &DesdeArticulo,
+// whose shown article is outside the range left out.
+QList<QVariantMap> CargarFilasConsulta(const TSentenciaConsulta &S, const QString &DesdeArticulo,
                                        const QString &HastaArticulo)
 {
-    QList<QVariantMap> filas = bd::Filas(S.Texto, S.Valores);
-    if (filas.size() > MaximoLineasSinPreguntar &&
-        !Confirmado(QStringLiteral("¡El número de registros es demasiado grande!. Debería ajustar la selección a un "
-                                   "rango menor. ¿Desea continuar en cualquier caso?")))
+    // Each name stands once, in the order of the values: they bind by position.
+    QVariantList valores;
+    for (const auto &[nombre, valor] : S.Valores)
+        valores << valor;
+    QList<QVariantMap> filas = bd::Filas(S.Texto, valores);
+    if (filas.size() > MaximoLineasSinPreguntar && !Confirmado(PreguntaDemasiadosRegistros))
         return {};
-    const QString desde = DesdeArticulo.toUpper(), hasta = HastaArticulo.toUpper();
     filas.removeIf([&](const QVariantMap &Fila) {
-        const QString mostrado = Fila.value(QStringLiteral("CodigoArticulo2")).toString().toUpper();
-        if (mostrado.isEmpty() && Fila.value(QStringLiteral("CodigoArticulo")).toString().startsWith(u"OF:"))
-            return !desde.isEmpty();
-        return mostrado < desde || mostrado > hasta;
+        return !ArticuloEnRangoCompra(Fila.value(QStringLiteral("CodigoArticulo")).toString(),
+                                      Fila.value(QStringLiteral("CodigoArticulo2")).toString(), DesdeArticulo,
+                                      HastaArticulo);
     });
     return filas;
 }
@@ -77,36 +77,41 @@ bool RangosPedidosCompraValidos(const TRangosPedidosCompra &R)
     return ok;
 }
 
-TSentenciaConsultaCompra SentenciaPedidosCompra(const TRangosPedidosCompra &R)
+TSentenciaConsulta SentenciaPedidosCompra(const TRangosPedidosCompra &R)
 {
-    TSentenciaConsultaCompra s;
+    TSentenciaConsulta s;
     // An operation's line passes whatever the article range: the range applies to its component.
     QString donde = QStringLiteral(
-        "WHERE (LP.CodigoArticulo LIKE 'OF:%' OR (LP.CodigoArticulo >= ? AND LP.CodigoArticulo <= ?)) AND "
-        "LP.CodigoProveedor >= ? AND LP.CodigoProveedor <= ? AND LP.Fecha >= ? AND LP.Fecha < ?");
-    s.Valores << R.DesdeArticulo << R.HastaArticulo << R.DesdeProveedor.trimmed().toLongLong()
-              << R.HastaProveedor.trimmed().toLongLong() << FechaConsultaCompra(R.DesdeFecha)
-              << FechaConsultaCompra(R.HastaFecha).addDays(1);
+        "WHERE (LP.CodigoArticulo LIKE 'OF:%' OR (LP.CodigoArticulo >= :DesdeArticulo AND LP.CodigoArticulo <= "
+        ":HastaArticulo)) AND LP.CodigoProveedor >= :DesdeProveedor AND LP.CodigoProveedor <= :HastaProveedor AND "
+        "LP.Fecha >= :DesdeFecha AND LP.Fecha < :HastaFecha");
+    s.Valores = {{QStringLiteral("DesdeArticulo"), R.DesdeArticulo},
+                 {QStringLiteral("HastaArticulo"), R.HastaArticulo},
+                 {QStringLiteral("DesdeProveedor"), R.DesdeProveedor.trimmed().toLongLong()},
+                 {QStringLiteral("HastaProveedor"), R.HastaProveedor.trimmed().toLongLong()},
+                 {QStringLiteral("DesdeFecha"), FechaConsultaCompra(R.DesdeFecha)},
+                 {QStringLiteral("HastaFecha"), FechaConsultaCompra(R.HastaFecha).addDays(1)}};
     const bool desde = !R.DesdeFEntrega.trimmed().isEmpty(), hasta = !R.HastaFEntrega.trimmed().isEmpty();
     if (!desde && !hasta)
         donde += QStringLiteral(" AND LP.FechaEntrega IS NULL");
     else if (!desde)
-        donde += QStringLiteral(" AND (LP.FechaEntrega < ? OR LP.FechaEntrega IS NULL)");
+        donde += QStringLiteral(" AND (LP.FechaEntrega < :HastaFEntrega OR LP.FechaEntrega IS NULL)");
     else if (!hasta)
-        donde += QStringLiteral(" AND (LP.FechaEntrega >= ? OR LP.FechaEntrega IS NULL)");
+        donde += QStringLiteral(" AND (LP.FechaEntrega >= :DesdeFEntrega OR LP.FechaEntrega IS NULL)");
     else
-        donde += QStringLiteral(" AND LP.FechaEntrega >= ? AND LP.FechaEntrega < ?");
+        donde += QStringLiteral(" AND LP.FechaEntrega >= :DesdeFEntrega AND LP.FechaEntrega < :HastaFEntrega");
     if (desde)
-        s.Valores << FechaConsultaCompra(R.DesdeFEntrega);
+        s.Valores.append({QStringLiteral("DesdeFEntrega"), FechaConsultaCompra(R.DesdeFEntrega)});
     if (hasta)
-        s.Valores << FechaConsultaCompra(R.HastaFEntrega).addDays(1);
+        s.Valores.append({QStringLiteral("HastaFEntrega"), FechaConsultaCompra(R.HastaFEntrega).addDays(1)});
     QStringList marcas;
     for (const auto &[marcado, estado] :
          {std::pair{R.Previstos, EstadoPrevisto}, std::pair{R.Pendientes, EstadoPendiente},
           std::pair{R.Terminados, EstadoTerminado}, std::pair{R.Anulados, EstadoAnulado}})
         if (marcado) {
-            marcas << QStringLiteral("?");
-            s.Valores << estado;
+            const QString nombre = QStringLiteral("Estado") + QString::number(marcas.size());
+            marcas << u':' + nombre;
+            s.Valores.append({nombre, estado});
         }
     donde += QStringLiteral(" AND LP.Estado IN (") + marcas.join(u',') + QLatin1Char(')');
     if (!R.WhereGruposAnalisis.trimmed().isEmpty())
@@ -124,6 +129,15 @@ TSentenciaConsultaCompra SentenciaPedidosCompra(const TRangosPedidosCompra &R)
 QList<QVariantMap> CargarPedidosCompra(const TRangosPedidosCompra &R)
 {
     return CargarFilasConsulta(SentenciaPedidosCompra(R), R.DesdeArticulo, R.HastaArticulo);
+}
+
+bool ArticuloEnRangoCompra(const QString &CodigoArticulo, const QString &CodigoArticulo2, const QString &Desde,
+                           const QString &Hasta)
+{
+    const QString mostrado = CodigoArticulo2.toUpper();
+    if (mostrado.isEmpty() && CodigoArticulo.startsWith(u"OF:"))
+        return Desde.isEmpty();
+    return mostrado >= Desde.toUpper() && mostrado <= Hasta.toUpper();
 }
 
 TTotalesPedidosCompra TotalizarPedidosCompra(const QList<QVariantMap> &Lineas,
@@ -153,9 +167,9 @@ bool RangosEntradasCompraValidos(const TRangosEntradasCompra &R)
            EsEnteroValido(R.HastaPedido, QStringLiteral("Hasta N.Pedido"));
 }
 
-TSentenciaConsultaCompra SentenciaEntradasCompra(const TRangosEntradasCompra &R)
+TSentenciaConsulta SentenciaEntradasCompra(const TRangosEntradasCompra &R)
 {
-    TSentenciaConsultaCompra s;
+    TSentenciaConsulta s;
     const qint64 desdePedido = R.DesdePedido.trimmed().toLongLong();
     s.Texto = QStringLiteral("SELECT L.CodigoProveedor, L.CodigoArticulo, L.NumeroLote, L.Destino, L.Cantidad, "
                              "L.Precio, L.Dto1, L.Dto2, L.Dto3, L.Importe, L.NumeroRegistro, L.Linea, L.NumeroPedido, "
@@ -163,46 +177,68 @@ TSentenciaConsultaCompra SentenciaEntradasCompra(const TRangosEntradasCompra &R)
                              "DescripcionAmpliada, E.CodigoMoneda, E.Cambio, E.Fecha, E.NumeroAlbaran, "
                              "L.NumeroFactura, P.Nombre AS NombreProveedor, ") +
               ArticuloMostrado(QStringLiteral("L")) +
-              QStringLiteral(", M.Abreviatura AS AbreviaturaMoneda FROM LENTRADA L INNER JOIN ENTRADA E ON "
-                             "L.NumeroRegistro = E.NumeroRegistro LEFT OUTER JOIN PROVEEDR P ON E.CodigoProveedor = "
-                             "P.Codigo LEFT OUTER JOIN MONEDA M ON M.Codigo = E.CodigoMoneda ") +
+              QStringLiteral(", M.Abreviatura AS AbreviaturaMoneda, CAST('' AS VARCHAR(40)) AS Descuento, CAST('' AS "
+                             "VARCHAR(20)) AS PedidoLinea FROM LENTRADA L INNER JOIN ENTRADA E ON L.NumeroRegistro = "
+                             "E.NumeroRegistro LEFT OUTER JOIN PROVEEDR P ON E.CodigoProveedor = P.Codigo LEFT OUTER "
+                             "JOIN MONEDA M ON M.Codigo = E.CodigoMoneda ") +
               R.JoinGruposAnalisis +
-              QStringLiteral(" WHERE L.CodigoProveedor >= ? AND L.CodigoProveedor <= ? AND ((L.CodigoArticulo >= ? AND "
-                             "L.CodigoArticulo <= ?) OR L.CodigoArticulo LIKE 'OF:%') AND E.Fecha >= ? AND E.Fecha < "
-                             "? AND ((L.NumeroPedido >= ? AND L.NumeroPedido <= ?)") +
+              QStringLiteral(" WHERE L.CodigoProveedor >= :DesdeProveedor AND L.CodigoProveedor <= :HastaProveedor "
+                             "AND ((L.CodigoArticulo >= :DesdeArticulo AND L.CodigoArticulo <= :HastaArticulo) OR "
+                             "L.CodigoArticulo LIKE 'OF:%') AND E.Fecha >= :DesdeFecha AND E.Fecha < :HastaFecha AND "
+                             "((L.NumeroPedido >= :DesdePedido AND L.NumeroPedido <= :HastaPedido)") +
               (desdePedido == 0 ? QStringLiteral(" OR L.NumeroPedido IS NULL)") : QStringLiteral(")"));
-    s.Valores << R.DesdeProveedor.trimmed().toLongLong() << R.HastaProveedor.trimmed().toLongLong() << R.DesdeArticulo
-              << R.HastaArticulo << FechaConsultaCompra(R.DesdeFecha) << FechaConsultaCompra(R.HastaFecha).addDays(1)
-              << desdePedido << R.HastaPedido.trimmed().toLongLong();
+    s.Valores = {{QStringLiteral("DesdeProveedor"), R.DesdeProveedor.trimmed().toLongLong()},
+                 {QStringLiteral("HastaProveedor"), R.HastaProveedor.trimmed().toLongLong()},
+                 {QStringLiteral("DesdeArticulo"), R.DesdeArticulo},
+                 {QStringLiteral("HastaArticulo"), R.HastaArticulo},
+                 {QStringLiteral("DesdeFecha"), FechaConsultaCompra(R.DesdeFecha)},
+                 {QStringLiteral("HastaFecha"), FechaConsultaCompra(R.HastaFecha).addDays(1)},
+                 {QStringLiteral("DesdePedido"), desdePedido},
+                 {QStringLiteral("HastaPedido"), R.HastaPedido.trimmed().toLongLong()}};
     if (!R.WhereGruposAnalisis.trimmed().isEmpty())
         s.Texto += QStringLiteral(" AND ") + R.WhereGruposAnalisis;
     return s;
+}
+
+QString DescuentoEntradaCompra(const QVariant &Dto1, const QVariant &Dto2, const QVariant &Dto3)
+{
+    QString descuento;
+    for (const QVariant *dto : {&Dto1, &Dto2, &Dto3})
+        if (const Decimal d = CifraConsultaCompra(*dto); !d.IsZero())
+            descuento += d.Normalized().ToString() + u' ';
+    return descuento;
+}
+
+QString PedidoLineaEntradaCompra(const QVariant &NumeroPedido, const QVariant &LineaPedido)
+{
+    const QString pedido = NumeroPedido.toString();
+    return pedido.isEmpty() ? QString() : pedido + u'/' + LineaPedido.toString();
 }
 
 QList<QVariantMap> CargarEntradasCompra(const TRangosEntradasCompra &R)
 {
     QList<QVariantMap> filas = CargarFilasConsulta(SentenciaEntradasCompra(R), R.DesdeArticulo, R.HastaArticulo);
     for (QVariantMap &f : filas) {
-        QString descuento;
-        for (const char *campo : {"Dto1", "Dto2", "Dto3"})
-            if (const Decimal d = CifraConsultaCompra(f.value(QString::fromLatin1(campo))); !d.IsZero())
-                descuento += d.Normalized().ToString() + u' ';
-        f.insert(QStringLiteral("Descuento"), descuento);
-        const QString pedido = f.value(QStringLiteral("NumeroPedido")).toString();
-        f.insert(QStringLiteral("PedidoLinea"),
-                 pedido.isEmpty() ? QString() : pedido + u'/' + f.value(QStringLiteral("LineaPedido")).toString());
+        f.insert(QStringLiteral("Descuento"),
+                 DescuentoEntradaCompra(f.value(QStringLiteral("Dto1")), f.value(QStringLiteral("Dto2")),
+                                        f.value(QStringLiteral("Dto3"))));
+        f.insert(QStringLiteral("PedidoLinea"), PedidoLineaEntradaCompra(f.value(QStringLiteral("NumeroPedido")),
+                                                                         f.value(QStringLiteral("LineaPedido"))));
     }
     return filas;
+}
+
+bool EntradaEnSituacion(const QString &NumeroFactura, bool Pendientes, bool Facturados)
+{
+    return NumeroFactura.trimmed().isEmpty() ? Pendientes : Facturados;
 }
 
 QList<QVariantMap> EntradasEnSituacion(const QList<QVariantMap> &Lineas, bool Pendientes, bool Facturados)
 {
     QList<QVariantMap> vistas;
-    for (const QVariantMap &l : Lineas) {
-        const bool facturada = !l.value(QStringLiteral("NumeroFactura")).toString().trimmed().isEmpty();
-        if (facturada ? Facturados : Pendientes)
+    for (const QVariantMap &l : Lineas)
+        if (EntradaEnSituacion(l.value(QStringLiteral("NumeroFactura")).toString(), Pendientes, Facturados))
             vistas.append(l);
-    }
     return vistas;
 }
 

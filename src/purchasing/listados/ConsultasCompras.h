@@ -8,6 +8,7 @@
 #pragma once
 
 #include <platform/rtl/Decimal.h>
+#include <sales/ReglasConsultaVentas.h>
 
 #include <QList>
 #include <QString>
@@ -34,13 +35,9 @@ struct TRangosPedidosCompra
 // dates; then "¡Debe seleccionar al menos una Situación!" when no box is checked.
 bool RangosPedidosCompraValidos(const TRangosPedidosCompra &Rangos);
 
-struct TSentenciaConsultaCompra
-{
-    QString Texto;
-    QVariantList Valores;
-};
-// The statement of checked ranges, its values to bind.
-TSentenciaConsultaCompra SentenciaPedidosCompra(const TRangosPedidosCompra &Rangos);
+// The statement of checked ranges, its values to bind by name (each name
+// once, in the order the statement names them).
+TSentenciaConsulta SentenciaPedidosCompra(const TRangosPedidosCompra &Rangos);
 
 // The lines the ranges select, each with CodigoArticulo2 (the shown article)
 // and NombreProveedor, those whose shown article is outside the article range
@@ -48,6 +45,12 @@ TSentenciaConsultaCompra SentenciaPedidosCompra(const TRangosPedidosCompra &Rang
 // Artículo" is empty). Past 1000 lines the user is asked whether to go on;
 // "NO" gives none.
 QList<QVariantMap> CargarPedidosCompra(const TRangosPedidosCompra &Rangos);
+
+// Whether a line's shown article (CodigoArticulo2) lies in the typed article
+// range, compared in upper case; an operation that does not exist (no shown
+// article) passes only while the range has no start.
+bool ArticuloEnRangoCompra(const QString &CodigoArticulo, const QString &CodigoArticulo2, const QString &Desde,
+                           const QString &Hasta);
 
 struct TTotalesPedidosCompra
 {
@@ -73,14 +76,21 @@ struct TRangosEntradasCompra
 
 // The check in the form's order (suppliers, receipt dates, order numbers), stopping at the first warning.
 bool RangosEntradasCompraValidos(const TRangosEntradasCompra &Rangos);
-TSentenciaConsultaCompra SentenciaEntradasCompra(const TRangosEntradasCompra &Rangos);
+// Descuento and PedidoLinea come empty from the statement, for the loader to fill.
+TSentenciaConsulta SentenciaEntradasCompra(const TRangosEntradasCompra &Rangos);
 // The receipt lines the ranges select with their receipt's currency, rate,
 // date and delivery note, the supplier's name, the currency's abbreviation,
 // CodigoArticulo2, Descuento (each discount that is not 0 followed by a
 // blank) and PedidoLinea ("order/line" when the line has an order); the
 // article range and the consent as for order lines.
 QList<QVariantMap> CargarEntradasCompra(const TRangosEntradasCompra &Rangos);
-// The loaded lines the situation boxes show: not invoiced, invoiced, both or none.
+// A receipt line's discounts as shown: each that is not 0 followed by a blank.
+QString DescuentoEntradaCompra(const QVariant &Dto1, const QVariant &Dto2, const QVariant &Dto3);
+// "order/line" of a receipt line that has an order; empty without.
+QString PedidoLineaEntradaCompra(const QVariant &NumeroPedido, const QVariant &LineaPedido);
+// Whether the situation boxes show a line of that invoice number: not invoiced, invoiced, both or none.
+bool EntradaEnSituacion(const QString &NumeroFactura, bool Pendientes, bool Facturados);
+// The loaded lines the situation boxes show.
 QList<QVariantMap> EntradasEnSituacion(const QList<QVariantMap> &Lineas, bool Pendientes, bool Facturados);
 
 struct TTotalesEntradasCompra

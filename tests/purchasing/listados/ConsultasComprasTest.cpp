@@ -1,20 +1,57 @@
-// The purchasing queries without their windows. Order lines: delivery-date
-// boxes, the situations, an operation's line under its component, the
-// consent past 1000 lines, typed values that never change the statement, and
-// the totals that count a planned line only while its whole order is
-// planned. Receipt lines: lines of no order, the situation boxes, the
-// discounts' text, amounts in two currencies, an operation's line.
+// The purchasing queries, their rules without a window and then their
+// windows. Order lines: delivery-date boxes, the situations, an operation's
+// line under its component, the consent past 1000 lines, typed values that
+// never change the statement, and the totals that count a planned line only
+// while its whole order is planned. Receipt lines: lines of no order, the
+// situation boxes, the discounts' text, amounts in two currencies, an
+// operation's line. The windows as the article form opens them: boxes set by
+// name, the range applied, orderings, title clicks, totals, colours, the
+// "from" boxes copied into "to" and a row's document opened by name.
 #include "../ComprasFixture.h"
 
 #include <support/ImprimirQString.h>
+#include <support/ventanas/EnPantalla.h>
 
 #include <genew/core/ConexionInicial.h>
+#include <genew/dbgrid/QVNDBGrid.h>
+#include <platform/data/ClientDataSet.h>
+#include <platform/data/Field.h>
+#include <platform/ui/DBGrids.h>
+#include <platform/ui/StdCtrls.h>
+#include <purchasing/listados/Ccomcrec.h>
+#include <purchasing/listados/Ccomdped.h>
 #include <purchasing/listados/ConsultasCompras.h>
+
+#include <memory>
 
 using namespace qvn;
 using namespace qvn::test;
 
 namespace {
+
+// "Campo1|Campo2|..." of each row a window's copy shows, in its order.
+QStringList FilasVentana(TClientDataSet &Copia, const QStringList &Campos)
+{
+    QStringList filas;
+    if (!Copia.Active())
+        return filas;
+    for (Copia.First(); !Copia.Eof(); Copia.Next()) {
+        QStringList f;
+        for (const QString &campo : Campos)
+            f << Copia.FieldByName(campo)->AsString();
+        filas << f.join(u'|');
+    }
+    Copia.First();
+    return filas;
+}
+
+TColumn *ColumnaVentana(TQVNDBGrid &Rejilla, const QString &Campo)
+{
+    for (int i = 0; i < Rejilla.Columns().Count(); ++i)
+        if (Rejilla.Columns().Items(i)->FieldName() == Campo)
+            return Rejilla.Columns().Items(i);
+    return nullptr;
+}
 
 class ConsultaPedidosCompraTest : public ComprasFixture
 {
@@ -152,6 +189,72 @@ TEST_F(ConsultaPedidosCompraTest, MasDeMilLineasPreguntan)
     EXPECT_EQ(CargarPedidosCompra(r).size(), 1001);
 }
 
+TEST_F(ConsultaPedidosCompraTest, VentanaComoLaAbreElArticulo)
+{
+    Pedido(6);
+    Linea(6, 1, "3", "0", "21", QStringLiteral("Previsto"));
+    Linea(6, 2, "4", "0");
+    Empresa("UPDATE LPEDIDOC SET Fecha = '2025-03-01'");
+    std::unique_ptr<TfCCOMDPED> f(TForm::Create<TfCCOMDPED>(nullptr));
+    for (const auto &[nombre, texto] : {std::pair{"EditDesdeArticulo", "A-001"},
+                                        {"EditHastaArticulo", "A-001"},
+                                        {"EditDesdeFecha", "01/01/2025"},
+                                        {"EditHastaFecha", "31/12/2025"}})
+        dynamic_cast<TEdit *>(f->FindComponent(QLatin1String(nombre)))->SetText(QLatin1String(texto));
+    f->pbTotales->setChecked(true);
+    f->pbAplicarClick(nullptr);
+    ASSERT_TRUE(f->ClientDataSet1->Active()) << mensajes.Textos().join(u'|').toStdString();
+    const QStringList clave{QStringLiteral("NumeroPedido"), QStringLiteral("Linea")};
+    // By supplier at first; then by delivery date, the lines without one first.
+    EXPECT_EQ(FilasVentana(*f->ClientDataSet1, clave), QStringList({"1|1", "1|2", "6|1", "6|2"}));
+    f->Opcion(QStringLiteral("PorFechaEntrega"))->click();
+    EXPECT_EQ(FilasVentana(*f->ClientDataSet1, clave), QStringList({"1|1", "6|1", "6|2", "1|2"}));
+    // The planned 3 of order 6 does not count beside its pending line.
+    EXPECT_EQ(f->PanelTotal(QStringLiteral("Cantidad"))->Caption(), QStringLiteral("64 "));
+    EXPECT_EQ(f->PanelTotal(QStringLiteral("CantidadRecibida"))->Caption(), QStringLiteral("20 "));
+    EXPECT_EQ(f->PanelTotal(QStringLiteral("CantidadPendiente"))->Caption(), QStringLiteral("44 "));
+
+    // A title twice: descending, then ascending.
+    TColumn *pedido = ColumnaVentana(*f->DBGrid1, QStringLiteral("NumeroPedido"));
+    ASSERT_NE(pedido, nullptr);
+    f->DBGrid1TitleClick(pedido);
+    EXPECT_EQ(FilasVentana(*f->ClientDataSet1, clave).first(), QStringLiteral("6|2"));
+    f->DBGrid1TitleClick(pedido);
+    EXPECT_EQ(FilasVentana(*f->ClientDataSet1, clave).first(), QStringLiteral("1|1"));
+
+    // Each state its colour: planned green, pending the grid's.
+    f->ClientDataSet1->Locate(QStringLiteral("NumeroPedido;Linea"), QVariantList{6, 1});
+    EXPECT_EQ(f->ColorFila(*f->ClientDataSet1), QColor(0, 128, 0));
+    f->ClientDataSet1->Locate(QStringLiteral("NumeroPedido;Linea"), QVariantList{6, 2});
+    EXPECT_FALSE(f->ColorFila(*f->ClientDataSet1).isValid());
+
+    // The order of a row opens by name; while its form is not in the program, the user is told.
+    mensajes.Mostrados.clear();
+    f->pbAccederAClick(nullptr);
+    EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("¡El programa Introducción de Pedidos a Proveedor no está "
+                                                            "disponible en esta versión!")});
+
+    // "From" boxes copied into "to": a supplier other than 0, any article.
+    f->EditDesdeCliente->SetText(QStringLiteral("0"));
+    f->EditDesdeClienteExit(nullptr);
+    EXPECT_EQ(f->EditHastaCliente->Text(), QStringLiteral("999999999"));
+    f->EditDesdeCliente->SetText(QStringLiteral("1"));
+    f->EditDesdeClienteExit(nullptr);
+    EXPECT_EQ(f->EditHastaCliente->Text(), QStringLiteral("1"));
+    f->EditDesdeArticulo->SetText(QStringLiteral("B"));
+    f->EditDesdeArticuloExit(nullptr);
+    EXPECT_EQ(f->EditHastaArticulo->Text(), QStringLiteral("B"));
+
+    // A state box reads again; none checked warns and reads nothing.
+    f->EditDesdeArticulo->SetText(QStringLiteral("A-001"));
+    f->EditHastaArticulo->SetText(QStringLiteral("A-001"));
+    f->Situacion(QStringLiteral("Previstos"))->SetChecked(false);
+    EXPECT_EQ(FilasVentana(*f->ClientDataSet1, clave).size(), 3);
+    mensajes.Mostrados.clear();
+    f->Situacion(QStringLiteral("Pendientes"))->SetChecked(false);
+    EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("¡Debe seleccionar al menos una Situación!")});
+}
+
 } // namespace
 
 namespace {
@@ -228,6 +331,71 @@ TEST_F(ConsultaEntradasCompraTest, PedidosSituacionDescuentosYMonedas)
     EXPECT_EQ(Claves(CargarEntradasCompra(componente)), QStringList{QStringLiteral("2/1")});
     componente.DesdeArticulo = componente.HastaArticulo = QStringLiteral("A-001");
     EXPECT_EQ(Claves(CargarEntradasCompra(componente)), QStringList({"1/1", "1/2"}));
+}
+
+TEST_F(ConsultaEntradasCompraTest, VentanaComoLaAbreElArticulo)
+{
+    std::unique_ptr<TfCCOMCREC> f(TForm::Create<TfCCOMCREC>(nullptr));
+    for (const auto &[nombre, texto] : {std::pair{"DesdeArticulo", "A-001"},
+                                        {"HastaArticulo", "A-001"},
+                                        {"DesdeFecha", "01/03/2025"},
+                                        {"HastaFecha", "31/03/2025"}}) {
+        auto *caja = dynamic_cast<TEdit *>(f->FindComponent(QLatin1String(nombre)));
+        ASSERT_NE(caja, nullptr) << nombre;
+        caja->SetText(QLatin1String(texto));
+    }
+    f->pbTotales->setChecked(true);
+    // Ordering by receipt date loads the range first.
+    f->Opcion(QStringLiteral("PorFechaEntrada"))->click();
+    ASSERT_TRUE(f->ClientDataSet1->Active()) << mensajes.Textos().join(u'|').toStdString();
+    const QStringList campos{QStringLiteral("NumeroRegistro"), QStringLiteral("Linea"), QStringLiteral("Descuento"),
+                             QStringLiteral("PedidoLinea")};
+    EXPECT_EQ(FilasVentana(*f->ClientDataSet1, campos), QStringList({"1|1|12.5 |7/1", "2|1||8/2"}));
+
+    // The invoiced line joins without reading again: a line gone meanwhile still shows.
+    Empresa("DELETE FROM LENTRADA WHERE NumeroRegistro = 2");
+    f->Situacion(QStringLiteral("Facturados"))->SetChecked(true);
+    EXPECT_EQ(FilasVentana(*f->ClientDataSet1, campos), QStringList({"1|1|12.5 |7/1", "1|2||", "2|1||8/2"}));
+    // 87.5 + 10 in euros, 100 dollars at 2.
+    EXPECT_EQ(f->PanelTotal(QStringLiteral("Cantidad"))->Caption(), QStringLiteral("19 "));
+    EXPECT_EQ(f->PanelTotal(QStringLiteral("Importe"))->Caption(), QStringLiteral("297,5 "));
+    f->ClientDataSet1->Locate(QStringLiteral("NumeroRegistro;Linea"), QVariantList{1, 2});
+    EXPECT_EQ(f->ColorFila(*f->ClientDataSet1), QColor(255, 0, 0));
+
+    // Neither box: no line and no warning.
+    mensajes.Mostrados.clear();
+    f->Situacion(QStringLiteral("Pendientes"))->SetChecked(false);
+    f->Situacion(QStringLiteral("Facturados"))->SetChecked(false);
+    EXPECT_TRUE(FilasVentana(*f->ClientDataSet1, campos).isEmpty());
+    EXPECT_TRUE(mensajes.Textos().isEmpty());
+}
+
+// Keys as a desktop delivers them: the supplier typed into the first box goes
+// into the second on leaving it, and F9 applies the range.
+class EnPantallaConsultaEntradasCompra : public ConsultaEntradasCompraTest
+{
+};
+
+TEST_F(EnPantallaConsultaEntradasCompra, ElProveedorPasaAlHastaYF9Aplica)
+{
+    QVN_SOLO_EN_PANTALLA();
+    std::unique_ptr<TfCCOMCREC> f(TForm::Create<TfCCOMCREC>(nullptr));
+    f->EditDesdeFecha->SetText(QStringLiteral("01/03/2025"));
+    f->EditHastaFecha->SetText(QStringLiteral("31/03/2025"));
+    // No main window here: the window stands alone.
+    f->SetFormStyle(TFormStyle::fsNormal);
+    f->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    TEdit *desde = f->EditDesdeCliente;
+    desde->SetText({});
+    desde->SetFocus();
+    ASSERT_TRUE(Esperar([desde] { return desde->hasFocus(); }));
+    Teclear(QStringLiteral("1\t"));
+    EXPECT_EQ(f->EditHastaCliente->Text(), QStringLiteral("1"));
+    Pulsar(Qt::Key_F9);
+    ASSERT_TRUE(Esperar([&f] { return f->ClientDataSet1->Active(); })) << mensajes.Textos().join(u'|').toStdString();
+    EXPECT_EQ(FilasVentana(*f->ClientDataSet1, {QStringLiteral("NumeroRegistro"), QStringLiteral("Linea")}),
+              QStringList({"1|1", "2|1"}));
 }
 
 } // namespace
