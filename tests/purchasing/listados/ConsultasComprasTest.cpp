@@ -8,6 +8,7 @@
 // name, the range applied, orderings, title clicks, totals, colours, the
 // "from" boxes copied into "to" and a row's document opened by name.
 #include "../ComprasFixture.h"
+#include "TablasConsultaEntradas.h"
 
 #include <support/ImprimirQString.h>
 #include <support/ventanas/EnPantalla.h>
@@ -266,13 +267,8 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(ComprasFixture::SetUp());
         ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("OORDEN")}));
-        Empresa("CREATE TABLE ENTRADA (NumeroRegistro INTEGER PRIMARY KEY, Fecha DATETIME, CodigoProveedor INTEGER, "
-                "CodigoMoneda SMALLINT, Cambio FLOAT, NumeroAlbaran VARCHAR(30))");
-        Empresa("CREATE TABLE LENTRADA (NumeroRegistro INTEGER, Linea SMALLINT, CodigoProveedor INTEGER, "
-                "CodigoArticulo VARCHAR(30), NumeroLote VARCHAR(30), Destino VARCHAR(50), Cantidad FLOAT, Precio "
-                "FLOAT, Dto1 FLOAT, Dto2 FLOAT, Dto3 FLOAT, Importe FLOAT, NumeroPedido INTEGER, LineaPedido SMALLINT, "
-                "Descripcion VARCHAR(40), DescripcionAmpliada TEXT, NumeroFactura VARCHAR(60), PRIMARY KEY "
-                "(NumeroRegistro, Linea))");
+        for (const QString &tabla : TablasConsultaEntradas())
+            Empresa(tabla);
         // Receipt 1 in euros, receipt 2 in dollars at 2 (MONEDA 2 of the fixture).
         Empresa("INSERT INTO ENTRADA VALUES (1, '2025-03-10', 1, 1, 1, 'ALB-1'), (2, '2025-03-11', 1, 2, 2, 'ALB-2')");
         Empresa("INSERT INTO LENTRADA (NumeroRegistro, Linea, CodigoProveedor, CodigoArticulo, Cantidad, Precio, Dto1, "
