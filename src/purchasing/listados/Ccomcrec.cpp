@@ -52,6 +52,9 @@ TfCCOMCREC::TfCCOMCREC(TComponent *AOwner) : TFormConsultaCompras(AOwner, QStrin
                    .TablaTercero = "PROVEEDR"},
                   QStringLiteral("Entrada"));
     PrepararConsultaCompras();
+    for (int i = 0; i < DBGrid1->Columns().Count(); ++i)
+        if (TColumn *columna = DBGrid1->Columns().Items(i); columna->FieldName() == u"Descuento")
+            columna->SetAlignment(TAlignment::taRightJustify);
     for (TEdit *e : {EditDesdeCliente, EditHastaCliente, EditDesdeFecha, EditHastaFecha, EditDesdeNumero,
                      EditHastaNumero, EditDesdeArticulo, EditHastaArticulo})
         e->SetName(e->Name().mid(4));
