@@ -7,7 +7,13 @@
 // statement with correlated subqueries (target at most 3). Both sides take
 // turns; the medians and their ratio are reported, and a run whose two sides
 // disagree on the figures or the rows fails. QVN_BENCH_ESCALA divides the
-// number of orders, for a quick try.
+// number of orders, for a quick try. Measured: 4.6 to 5.7 times (about 2.1
+// to 2.5 s against 0.45 s), above the target: each line's three figures are
+// asked of the database functions, each finding the line's receipts again,
+// while the plain statement reads them once per line. Reading them once per
+// line here needs row functions of purchase order lines beside the customer
+// lines' ones in the warehouse's functions (the pending quantity and amount
+// from the line's own columns and what was received).
 #include <bench/support/EntornoPedidos.h>
 #include <bench/support/LadosBench.h>
 #include <purchasing/listados/ConsultasCompras.h>
