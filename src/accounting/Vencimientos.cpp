@@ -75,17 +75,22 @@ QDate DiaPagoMasCercano(int a1, int a2, int a3, const QDate &X)
     return distanciaAntes < distanciaDespues ? antes : despues;
 }
 
+// X falls on payment day A: day 31 is the last day of a shorter month.
+bool EsDiaPago(const QDate &X, int A)
+{
+    return A != 0 && X.day() == qMin(A, X.daysInMonth());
+}
+
 // One step of the late-payment rule; an invalid date when it finds no lower payment day.
 QDate PasoLeyMorosidad(int a1, int a2, int a3, const QDate &X, const QDate &Limite)
 {
-    const int d = X.day();
     if (a1 == 0 && a2 == 0 && a3 == 0)
         return Limite;
-    if (a3 != 0 && d == a3)
+    if (EsDiaPago(X, a3))
         return a2 != 0 ? Dia(X, a2) : a1 != 0 ? Dia(X, a1) : QDate();
-    if (a2 != 0 && d == a2)
+    if (EsDiaPago(X, a2))
         return a1 != 0 ? Dia(X, a1) : QDate();
-    if (a1 != 0 && d == a1)
+    if (EsDiaPago(X, a1))
         return DiaDeMes(X, -1, a3 != 0 ? a3 : a2 != 0 ? a2 : a1);
     const int g = Limite.day();
     if (a1 == 0)
@@ -102,7 +107,7 @@ QDate PasoLeyMorosidad(int a1, int a2, int a3, const QDate &X, const QDate &Limi
 
 QDate AjustarDiasFijosPago(const TCondicionesPago &C, const QDate &Fecha)
 {
-    if (C.DiaPago1 < 1)
+    if (C.DiaPago1 < 1 || (C.SinDiasPagoNoAFavorLibrado && C.AFavorLibrado == u"NO"))
         return Fecha;
     return C.AFavorLibrado == u"NO" ? DiaPagoMasCercano(C.DiaPago1, C.DiaPago2, C.DiaPago3, Fecha)
                                     : SiguienteDiaPago(C.DiaPago1, C.DiaPago2, C.DiaPago3, Fecha);
@@ -132,11 +137,11 @@ QDate AjustarLeyMorosidad(const TCondicionesPago &C, const QDate &Fecha, const Q
         return Fecha;
     const QDate fechaLimite = Base.addDays(limite);
     QDate vto = Fecha;
-    // Each step moves to an earlier payment day; days out of order, or none
-    // lower, end at the limit date rather than looping.
-    for (int paso = 0; Base.daysTo(vto) > limite; ++paso) {
+    // Each step moves to an earlier payment day, so the walk ends; a step that
+    // finds none lower (days out of order, or no day before) ends at the limit date.
+    while (Base.daysTo(vto) > limite) {
         const QDate siguiente = PasoLeyMorosidad(C.DiaPago1, C.DiaPago2, C.DiaPago3, vto, fechaLimite);
-        if (!siguiente.isValid() || siguiente >= vto || paso == 100)
+        if (!siguiente.isValid() || siguiente >= vto)
             return fechaLimite;
         vto = siguiente;
     }

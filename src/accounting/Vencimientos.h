@@ -30,6 +30,8 @@ struct TCondicionesPago
     bool DiasNaturales = false; // else the days count as months of 30
     // "NO": the nearest payment day; a number: the late-payment limit in days.
     QString AFavorLibrado;
+    // Purchases: "NO" applies no payment day at all.
+    bool SinDiasPagoNoAFavorLibrado = false;
     // CLIENTE
     int DiaPago1 = 0;
     int DiaPago2 = 0;

@@ -48,6 +48,8 @@
 #include <production/rutas/RegistroRutas.h>
 #include <purchasing/MDCompras.h>
 #include <purchasing/especificaciones/Ccomepra.h>
+#include <purchasing/facturas/RegistroFacturasCompra.h>
+#include <purchasing/listados/Ccomlfac.h>
 #include <purchasing/pedidos/RegistroPedidosCompra.h>
 #include <quality/MDCalidad.h>
 #include <quality/formularios/RegistroCalidad.h>
@@ -282,6 +284,8 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
     RegistrarFormsRutas();
     RegistrarCalidad();
     RegistrarModulosYFormsCompras();
+    RegistrarFormsFacturasCompra();
+    RegistrarListadosCompras();
     RegistrarEspecificacionesProveedor();
     // Purchasing reaches production, quality and the supplier offers through
     // its hooks; a module not active answers as though it were absent.

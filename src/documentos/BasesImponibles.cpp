@@ -91,7 +91,10 @@ private:
     {
         const bool ConIVA = p_.IVARgoFinanciacionVenta == u"SI";
         if (!p_.IVAIncluido || !ConIVA) {
-            S.RgoFinanciacion = Porcentaje(S.Base, d_.RgoFinanciacion);
+            S.RgoFinanciacion =
+                p_.RgoFinanciacionSobreBaseMasIVA && !p_.IVAIncluido
+                    ? (S.Base * (Cien + S.PorcentajeIVA) * d_.RgoFinanciacion).Divided(Cien * Cien, p_.Decimales)
+                    : Porcentaje(S.Base, d_.RgoFinanciacion);
             if (ConIVA)
                 S.Base += S.RgoFinanciacion;
             return;

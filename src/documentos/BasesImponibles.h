@@ -59,7 +59,10 @@ struct TParametrosBases
     QString DtosCascadaVenta;        // "NO": the three discounts on one base; else in cascade
     QString IVARgoFinanciacionVenta; // "SI": the financing surcharge bears VAT
     QString TieneImpuestoEcologico;  // "SI": ecological-tax lines add to their base
-    bool IVAIncluido = false;        // a series whose amounts include VAT
+    // The supplier's RgoFinancSBaseMasIVA: the surcharge taken on each base
+    // with its VAT (amounts without VAT only).
+    bool RgoFinanciacionSobreBaseMasIVA = false;
+    bool IVAIncluido = false; // a series whose amounts include VAT
     int Decimales = 2;
 };
 

@@ -16,11 +16,14 @@
 
 #include <QDateTime>
 #include <QStringList>
+#include <QVariantMap>
 #include <functional>
+#include <memory>
 
 namespace qvn {
 
 class TQVNTable;
+struct TCondicionesPago;
 
 class TMDCompras : public TDataModule
 {
@@ -107,12 +110,33 @@ public:
     int GeneraPedidoCompras(int CodigoProveedor, int CodigoSerie, const QString &NuestroPedido,
                             const QString &DatosArticulo, const QString &Opciones);
 
+    // ---- due dates of purchase invoices (MDComprasVencimientos.cpp) ----
+    // The instalments of the invoice (FACTURAC by fiscal year, register
+    // number and accounting company) as payables (PAGO, orders from 1), or
+    // for a negative invoice whose negative bills are not managed as such as
+    // receivables (COBRO, orders from 101, "Pendiente Aceptar"), in the
+    // accounting company's database; the invoice's earlier instalments there
+    // are replaced. One unit of work joining the caller's: "" when written,
+    // else "Error: " and the reason (a missing invoice, payment method or
+    // supplier also warned).
+    QString CalcularVencimientosFactura(int Ejercicio, int NumeroDocumento, int EmpresaContable);
+    // FechaVto pulled back within the late-payment limit of the payment
+    // method of the last calculation, from the invoice date.
+    void CalcularLeyMorosidad(const QDateTime &FechaFactura);
+    // The current instalment of the calculation; the last one's after it.
+    int NumeroOrden = 0;
+    QDateTime FechaVto;
+    Decimal ImporteVto;
+    Decimal TotalImporteVto;
+
     // ---- material requests (MDComprasSolicitudes.cpp) ----
     bool AsignaEstadoSolicitudMaterial(int NumeroSolicitud);
     // The request line "Cursada" and free of its purchase line; false once told.
     bool AsignaEstadoCursadaLSolicitud(int NumeroSolicitud, int Linea);
 
 private:
+    void LeerCondicionesPagoCompra(const QVariantMap &FPago, const QVariantMap &Proveedor);
+    std::shared_ptr<TCondicionesPago> condicionesVto_;
     TQVNTable *Tabla(const QString &Nombre, const QString &NombreTabla);
     bool MetodoExtImplementado(const QString &NombreMetodo) const;
     // The series' number or the next one; the table and column are the program's.

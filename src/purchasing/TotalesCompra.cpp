@@ -44,7 +44,9 @@ int DecimalesMonedaCompra(const QVariant &Valor)
     return Valor.isNull() || !Valor.isValid() ? 2 : Valor.toInt();
 }
 
-TCompraLeida LeerCompra(sql::Connection &Conexion, const TDocumentoCompra &Tipo, qint64 Numero, bool ExcluirAnulados)
+// Factura, when given, keeps the lines marked with that invoice.
+TCompraLeida LeerCompra(const bd::TConexionSentencia &Conexion, const TDocumentoCompra &Tipo, qint64 Numero,
+                        bool ExcluirAnulados, const std::optional<QString> &Factura = std::nullopt)
 {
     TCompraLeida c;
     const QString cabecera = QString::fromLatin1(Tipo.Cabecera), lineas = QString::fromLatin1(Tipo.Lineas),
@@ -87,10 +89,15 @@ TCompraLeida LeerCompra(sql::Connection &Conexion, const TDocumentoCompra &Tipo,
     p.IVARgoFinanciacionVenta = h.value(QStringLiteral("IVARgoFinanciacionCompra")).toString();
     // Freight after the discounts; purchase lines carry no ecological tax of their own here.
     p.IncluirPortesEnDtosVenta = QStringLiteral("NO");
+    QVariantList valores{Numero};
+    if (Factura)
+        valores << *Factura;
     bd::Recorrer(
-        QStringLiteral("SELECT Linea, Importe, PorcentajeIVA, PorcentajeRgo, Estado FROM ") + lineas +
-            QStringLiteral(" WHERE ") + clave + QStringLiteral(" = ? ORDER BY Linea"),
-        {Numero},
+        QStringLiteral("SELECT Linea, Importe, PorcentajeIVA, PorcentajeRgo") +
+            (ExcluirAnulados ? QStringLiteral(", Estado FROM ") : QStringLiteral(" FROM ")) + lineas +
+            QStringLiteral(" WHERE ") + clave + QStringLiteral(" = ?") +
+            (Factura ? QStringLiteral(" AND NumeroFactura = ?") : QString()) + QStringLiteral(" ORDER BY Linea"),
+        valores,
         [&](const sql::Statement &Fila) {
             if (ExcluirAnulados && Fila.Value(4).toString().trimmed() == EstadoAnulado)
                 return;
@@ -183,6 +190,76 @@ QString TextoTotalesRegEntrada(sql::Connection &Conexion, qint64 NumeroRegistro,
     const TCompraLeida c =
         LeerCompra(Conexion, RegistroEntrada, NumeroRegistro, Opciones.contains(QLatin1String("ExcluirAnulados")));
     return c.Existe ? TextoCompra(c, Opciones, QStringLiteral("TotalRegEntrada"), false) : QString();
+}
+
+TTotalesFacturaC TotalesFacturaC(const bd::TConexionSentencia &Conexion, const QList<qint64> &Registros,
+                                 const QString &NumeroFactura, const QString &Origen)
+{
+    TTotalesFacturaC t;
+    t.Origen = Origen;
+    TCompraLeida factura;
+    for (const qint64 registro : Registros) {
+        const TCompraLeida entrada = LeerCompra(Conexion, RegistroEntrada, registro, false, NumeroFactura);
+        if (!entrada.Existe)
+            continue;
+        const QVariantMap h =
+            bd::Fila(QStringLiteral("SELECT E.CodigoMoneda, E.ImporteAnticipo, P.RgoFinancSBaseMasIVA FROM ENTRADA E "
+                                    "LEFT JOIN PROVEEDR P ON P.Codigo = E.CodigoProveedor WHERE E.NumeroRegistro = ?"),
+                     {registro}, Conexion);
+        t.CodigoMoneda = h.value(QStringLiteral("CodigoMoneda")).toInt();
+        t.ImporteAnticipo = ExactoCompra(h.value(QStringLiteral("ImporteAnticipo")));
+        // A later receipt's header figures replace an earlier one's; lines and freight add up.
+        const QList<TLineaBase> lineas = factura.Documento.Lineas + entrada.Documento.Lineas;
+        const QList<TPortesBase> portes = factura.Documento.Portes + entrada.Documento.Portes;
+        factura = entrada;
+        factura.Documento.Lineas = lineas;
+        factura.Documento.Portes = portes;
+        factura.Parametros.RgoFinanciacionSobreBaseMasIVA =
+            h.value(QStringLiteral("RgoFinancSBaseMasIVA")).toString() == u"SI";
+    }
+    if (!factura.Existe)
+        return t;
+    const TDocumentoBases &d = factura.Documento;
+    const int decimales = factura.Parametros.Decimales;
+    t.Decimales = decimales;
+    t.Cambio = factura.Cambio;
+    t.DtoComercial = d.DtoComercial;
+    t.DtoEspecial = d.DtoEspecial;
+    t.DtoPPago = d.DtoPPago;
+    t.RgoFinanciacion = d.RgoFinanciacion;
+    for (const TPortesBase &p : d.Portes) {
+        t.ImporteEmbalaje += p.ImporteEmbalaje;
+        if (p.TipoPortes == u"En Factura")
+            t.ImportePortes += p.ImportePortes;
+        t.PorcentajeIVAPortes = p.PorcentajeIVAPortes;
+        t.PorcentajeRgoPortes = p.PorcentajeRgoPortes;
+    }
+    const TBasesImponibles b = CalcularBasesImponibles(d, factura.Parametros);
+    t.ImporteBruto = b.ImporteBruto.Rescaled(decimales);
+    t.ImporteEmbalaje = t.ImporteEmbalaje.Rescaled(decimales);
+    t.ImportePortes = t.ImportePortes.Rescaled(decimales);
+    t.ImporteDtoComercial = b.ImporteDtoComercial;
+    t.ImporteDtoEspecial = b.ImporteDtoEspecial;
+    t.ImporteDtoPPago = b.ImporteDtoPPago;
+    t.ImporteRgoFinanciacion = b.ImporteRgoFinanciacion;
+    t.PorcentajeIVA = b.PorcentajeIVA;
+    t.PorcentajeRgo = b.PorcentajeRgo;
+    t.BaseImponible = b.BaseImponible;
+    t.ImporteIVA = b.ImporteIVA;
+    t.ImporteRgo = b.ImporteRgo;
+    // The register holds three bases: a fourth rate, or an untaxed surcharge
+    // with no base left to hold it, would leave the total above its bases.
+    if (b.Slots.size() > 3 || !b.Aviso.isEmpty())
+        t.Aviso = AvisoBasesInsuficientes;
+    // The VAT the supplier charges by origin; the equivalence surcharge is never invoiced to us.
+    const bool sinIVA = Origen == u"Intracomunitario" || Origen == u"Plaza-Exenta";
+    const bool inversion = Origen == u"Inversion SP" || Origen == u"Intracomunitario SP";
+    for (int i = 0; i < 3; ++i) {
+        t.TotalFactura += t.BaseImponible[i];
+        if (!sinIVA && !(inversion && i == 0))
+            t.TotalFactura += t.ImporteIVA[i];
+    }
+    return t;
 }
 
 namespace {

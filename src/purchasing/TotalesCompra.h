@@ -12,8 +12,10 @@
 // procedure spZembro_SetEstadoPedidoC sets an order's state from its lines.
 #pragma once
 
+#include <genew/core/SentenciasBD.h>
 #include <platform/rtl/Decimal.h>
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -57,6 +59,30 @@ struct TTotalesRegEntrada
     Decimal Impuestos;
     Decimal TotalRegEntrada;
 };
+
+// The figures of a purchase invoice made from goods receipts: the lines of
+// the receipts marked with the invoice, the discounts and surcharge of the
+// last receipt, every receipt's packing and "En Factura" freight (never
+// discounted), the three bases of the register in order of first appearance,
+// and the total with the VAT the origin bears ("Intracomunitario" and
+// "Plaza-Exenta" none, "Inversion SP" and "Intracomunitario SP" only that of
+// bases 2 and 3) and no equivalence surcharge.
+struct TTotalesFacturaC
+{
+    int CodigoMoneda = 0;
+    int Decimales = 2;
+    Decimal ImporteBruto, ImporteEmbalaje, ImportePortes, Cambio, DtoPPago, RgoFinanciacion, DtoComercial, DtoEspecial,
+        PorcentajeIVAPortes, PorcentajeRgoPortes, ImporteDtoComercial, ImporteDtoEspecial, ImporteDtoPPago,
+        ImporteRgoFinanciacion, ImporteAnticipo;
+    std::array<Decimal, 3> PorcentajeIVA{}, PorcentajeRgo{}, BaseImponible{}, ImporteIVA{}, ImporteRgo{};
+    Decimal TotalFactura;
+    QString Origen;
+    // AvisoBasesInsuficientes when the invoice cannot be registered: more
+    // than three rates, or an untaxed surcharge with no base to hold it.
+    QString Aviso;
+};
+TTotalesFacturaC TotalesFacturaC(const bd::TConexionSentencia &Conexion, const QList<qint64> &Registros,
+                                 const QString &NumeroFactura, const QString &Origen);
 
 // The functions' answers for an order or a receipt read on the connection;
 // empty when there is no such document.

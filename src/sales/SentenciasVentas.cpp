@@ -1,5 +1,6 @@
 #include "SentenciasVentas.h"
 
+#include <genew/core/InsercionFilas.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/core/Transacciones.h>
 #include <genew/db/QVNConexiones.h>
@@ -27,16 +28,7 @@ qint64 Entero(const QString &Respuesta, qint64 Defecto)
 
 void InsertarFila(const QString &Tabla, const QVariantMap &Fila)
 {
-    QStringList columnas, marcas;
-    QVariantList valores;
-    for (auto it = Fila.cbegin(); it != Fila.cend(); ++it) {
-        columnas << it.key();
-        marcas << QStringLiteral("?");
-        valores << it.value();
-    }
-    bd::Ejecutar(QStringLiteral("INSERT INTO ") + Tabla + QStringLiteral(" (") + columnas.join(u", ") +
-                     QStringLiteral(") VALUES (") + marcas.join(u", ") + QLatin1Char(')'),
-                 valores);
+    bd::InsertarFila(Tabla, Fila);
 }
 
 QString EnUnidadDeTrabajo(const std::function<QString()> &Trabajo)
