@@ -22,11 +22,12 @@ struct TDocumentoCompra
     const char *Cabecera;
     const char *Lineas;
     const char *Clave;
-    bool ConPortes; // a receipt's freight and packing
+    bool ConPortes;     // a receipt's freight and packing
+    const char *Estado; // the lines' state (receipt lines have none)
 };
 
-const TDocumentoCompra PedidoCompra{"PEDIDOC", "LPEDIDOC", "NumeroPedido", false};
-const TDocumentoCompra RegistroEntrada{"ENTRADA", "LENTRADA", "NumeroRegistro", true};
+const TDocumentoCompra PedidoCompra{"PEDIDOC", "LPEDIDOC", "NumeroPedido", false, "Estado"};
+const TDocumentoCompra RegistroEntrada{"ENTRADA", "LENTRADA", "NumeroRegistro", true, "''"};
 
 // A document read with the company's switches and its currency.
 struct TCompraLeida
@@ -88,8 +89,9 @@ TCompraLeida LeerCompra(sql::Connection &Conexion, const TDocumentoCompra &Tipo,
     // Freight after the discounts; purchase lines carry no ecological tax of their own here.
     p.IncluirPortesEnDtosVenta = QStringLiteral("NO");
     bd::Recorrer(
-        QStringLiteral("SELECT Linea, Importe, PorcentajeIVA, PorcentajeRgo, Estado FROM ") + lineas +
-            QStringLiteral(" WHERE ") + clave + QStringLiteral(" = ? ORDER BY Linea"),
+        QStringLiteral("SELECT Linea, Importe, PorcentajeIVA, PorcentajeRgo, ") + QString::fromLatin1(Tipo.Estado) +
+            QStringLiteral(" FROM ") + lineas + QStringLiteral(" WHERE ") + clave +
+            QStringLiteral(" = ? ORDER BY Linea"),
         {Numero},
         [&](const sql::Statement &Fila) {
             if (ExcluirAnulados && Fila.Value(4).toString().trimmed() == EstadoAnulado)

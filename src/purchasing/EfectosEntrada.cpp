@@ -1,0 +1,430 @@
+#include "EfectosEntrada.h"
+
+#include "MDCompras.h"
+
+#include <accounting/MDContabilidad.h>
+#include <genew/core/SentenciasBD.h>
+#include <genew/core/Transacciones.h>
+#include <genew/data/Funciones.h>
+#include <genew/data/Mensajes.h>
+#include <genew/data/ReferenciasDocumento.h>
+#include <genew/db/QVNComponents.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <platform/base/Exception.h>
+#include <platform/os/Clock.h>
+#include <warehouse/MDAlmacen.h>
+
+#include <algorithm>
+
+namespace qvn::efectos_entrada {
+
+namespace {
+
+const QString TextoTransaccionNoCompletada =
+    QStringLiteral("¡ La transacción no ha sido completada ! Inténtelo de nuevo.");
+
+Decimal CifraFila(const QVariantMap &Fila, const char *Columna)
+{
+    return Decimal::FromVariant(Fila.value(QString::fromLatin1(Columna))).value_or(Decimal());
+}
+
+QString TextoFila(const QVariantMap &Fila, const char *Columna)
+{
+    return Fila.value(QString::fromLatin1(Columna)).toString().trimmed();
+}
+
+QString ReferenciaLineaEntrada(int NumeroRegistro, int Linea)
+{
+    return QString::number(NumeroRegistro) + u'/' + QString::number(Linea);
+}
+
+bool EsArticuloDeDocumento(const QString &Articulo)
+{
+    return EsReferenciaOF(Articulo) || EsReferenciaOT(Articulo) || EsReferenciaUC(Articulo) || EsReferenciaUE(Articulo);
+}
+
+// The line's stock movement at its header's date, time, rate and supplier; its number (0 for none).
+bool RegistrarMovimiento(const QVariantMap &Fila, int &NumeroMovimiento)
+{
+    NumeroMovimiento = 0;
+    const QString articulo = TextoFila(Fila, "CodigoArticulo");
+    if (articulo.isEmpty() || EsArticuloDeDocumento(articulo))
+        return true;
+    const bool alternativa = MDAlmacen->TieneUnidadAlternativa(articulo, QStringLiteral("Compra"));
+    const Decimal cantidad = CifraFila(Fila, alternativa ? "Cantidad2" : "Cantidad");
+    const bool descuento = alternativa || !CifraFila(Fila, "Dto1").IsZero() || !CifraFila(Fila, "Dto2").IsZero() ||
+                           !CifraFila(Fila, "Dto3").IsZero();
+    const Decimal cambio = CifraFila(Fila, "CambioEntrada");
+    const Decimal importe = CifraFila(Fila, "Importe");
+    TDatosMovimiento movimiento;
+    movimiento.CodigoArticulo = articulo;
+    movimiento.Fecha = QDateTime(Fila.value(QStringLiteral("FechaEntrada")).toDateTime().date(), QTime(0, 0));
+    movimiento.Hora = QDateTime(QDate(1899, 12, 30), Fila.value(QStringLiteral("HoraEntrada")).toDateTime().time());
+    movimiento.TipoMovimiento = cantidad.Sign() < 0 ? QStringLiteral("SDC") : QStringLiteral("EC");
+    movimiento.CodigoCuenta = Fila.value(QStringLiteral("ProveedorEntrada")).toInt();
+    movimiento.CodigoAlmacen = TextoFila(Fila, "CodigoAlmacenEntrada");
+    if (MDAlmacen->ControlAlmacenes() && movimiento.CodigoAlmacen.isEmpty())
+        movimiento.CodigoAlmacen = MDAlmacen->Parametro(QStringLiteral("AlmacenEntrada")).trimmed();
+    movimiento.Cantidad = cantidad.Abs();
+    movimiento.Precio =
+        TMDCompras::PrecioMovimientoEntrada(CifraFila(Fila, "Precio"), importe, cantidad, descuento, cambio);
+    movimiento.Importe = ModuloDatos->ValorAlCambio(importe, cambio).Abs();
+    movimiento.NumeroDocumento = Fila.value(QStringLiteral("NumeroRegistro")).toInt();
+    movimiento.LineaDocumento = Fila.value(QStringLiteral("Linea")).toInt();
+    movimiento.NumeroLote = TextoFila(Fila, "NumeroLote");
+    const QDateTime caducidad = Fila.value(QStringLiteral("FechaCaducidad")).toDateTime();
+    if (caducidad.isValid() && caducidad.date() > QDate(1899, 12, 30))
+        movimiento.FechaCaducidad = caducidad;
+    movimiento.Version = TextoFila(Fila, "Version");
+    movimiento.Ubicacion = TextoFila(Fila, "Ubicacion");
+    return MDAlmacen->InsertarMovimiento(movimiento, {}, NumeroMovimiento);
+}
+
+bool Avisado(const QString &Texto)
+{
+    MensajeAviso(Texto);
+    return false;
+}
+
+} // namespace
+
+TLineaEntradaAlmacenada LineaAlmacenada(int NumeroRegistro, int Linea)
+{
+    const QVariantMap fila =
+        bd::Fila(QStringLiteral("SELECT CodigoArticulo, Destino, NumeroMovimiento, Cantidad, Cantidad2, NumeroPedido, "
+                                "LineaPedido, NumeroFactura FROM LENTRADA WHERE NumeroRegistro = ? AND Linea = ?"),
+                 {NumeroRegistro, Linea});
+    if (fila.isEmpty())
+        return {};
+    return {true,
+            TextoFila(fila, "CodigoArticulo"),
+            TextoFila(fila, "Destino"),
+            fila.value(QStringLiteral("NumeroMovimiento")).toInt(),
+            CifraFila(fila, "Cantidad"),
+            CifraFila(fila, "Cantidad2"),
+            fila.value(QStringLiteral("NumeroPedido")).toInt(),
+            fila.value(QStringLiteral("LineaPedido")).toInt(),
+            TextoFila(fila, "NumeroFactura")};
+}
+
+int SiguienteLinea(int NumeroRegistro)
+{
+    const int linea =
+        bd::Valor(QStringLiteral("SELECT MAX(Linea) FROM LENTRADA WHERE NumeroRegistro = ? AND Linea <= ?"),
+                  {NumeroRegistro, UltimaLineaEntrada})
+            .toInt() +
+        1;
+    return linea > UltimaLineaEntrada ? 0 : linea;
+}
+
+bool LineaGrabada(int NumeroRegistro, int Linea, const TLineaEntradaAlmacenada &Anterior, bool Importacion)
+{
+    if (Linea > UltimaLineaEntrada)
+        return true;
+    if (!MDAlmacen || !MDCompras)
+        return Avisado(QStringLiteral("¡ Movimiento no registrado !"));
+    const QVariantMap fila = bd::Fila(
+        QStringLiteral("SELECT L.*, E.Fecha AS FechaEntrada, E.Hora AS HoraEntrada, E.Cambio AS CambioEntrada, "
+                       "E.CodigoProveedor AS ProveedorEntrada FROM LENTRADA L JOIN ENTRADA E ON E.NumeroRegistro = "
+                       "L.NumeroRegistro WHERE L.NumeroRegistro = ? AND L.Linea = ?"),
+        {NumeroRegistro, Linea});
+    if (fila.isEmpty())
+        return Avisado(QStringLiteral("¡ Movimiento no registrado !"));
+    if (Anterior.Existe && !MDAlmacen->EliminarMovimiento(Anterior.NumeroMovimiento))
+        return Avisado(QStringLiteral("Los movimientos asociados al registro de entrada: ") +
+                       ReferenciaLineaEntrada(NumeroRegistro, Linea) + QStringLiteral(" no han sido eliminados."));
+    int movimiento = 0;
+    if (!RegistrarMovimiento(fila, movimiento))
+        return Avisado(QStringLiteral("¡ Movimiento no registrado !"));
+    bd::Ejecutar(
+        QStringLiteral("UPDATE LENTRADA SET NumeroMovimiento = ?, CodigoProveedor = ? WHERE NumeroRegistro = ? "
+                       "AND Linea = ?"),
+        {movimiento, fila.value(QStringLiteral("ProveedorEntrada")), NumeroRegistro, Linea});
+    const int pedido = fila.value(QStringLiteral("NumeroPedido")).toInt();
+    const bool cantidadCambiada = !Anterior.Existe || Anterior.Cantidad != CifraFila(fila, "Cantidad") ||
+                                  Anterior.Cantidad2 != CifraFila(fila, "Cantidad2");
+    if (pedido != 0 && !Importacion && cantidadCambiada)
+        MDCompras->ActualizarSituacionPedido(pedido, fila.value(QStringLiteral("LineaPedido")).toInt());
+    return true;
+}
+
+bool AntesDeEliminarLinea(int NumeroRegistro, int Linea)
+{
+    const TLineaEntradaAlmacenada linea = LineaAlmacenada(NumeroRegistro, Linea);
+    if (!linea.Existe)
+        return true;
+    const QString referencia = ReferenciaLineaEntrada(NumeroRegistro, Linea);
+    if (!linea.NumeroFactura.isEmpty())
+        return Avisado(QStringLiteral("La línea de registro: ") + referencia +
+                       QStringLiteral(" no puede eliminarse por estar asociada a la factura N. ") +
+                       linea.NumeroFactura);
+    if (linea.NumeroPedido != 0 && linea.LineaPedido != 0 && MDCompras) {
+        if (!MDCompras->AsignaEstadoPendienteLPedido(linea.NumeroPedido, linea.LineaPedido))
+            MensajeAviso(QStringLiteral("El estado de la línea de pedido asociada al registro: ") + referencia +
+                         QStringLiteral(" no ha sido actualizado a pendiente."));
+        if (!MDCompras->AsignaEstadoPedido(linea.NumeroPedido))
+            MensajeAviso(QStringLiteral("El estado global del pedido asociado al registro: ") + referencia +
+                         QStringLiteral(" no ha sido asignado."));
+    }
+    // Goods of a deleted line must not stay in stock: the deletion stops here.
+    if (!MDAlmacen || !MDAlmacen->EliminarMovimiento(linea.NumeroMovimiento))
+        return Avisado(QStringLiteral("Los movimientos asociados al registro de entrada: ") + referencia +
+                       QStringLiteral(" no han sido eliminados."));
+    if (const auto &eliminar = TMDCompras::Ganchos().EliminarInformeInspeccion)
+        eliminar(referencia);
+    return true;
+}
+
+bool ActualizarAsiento(int NumeroRegistro, int Ejercicio, int NumeroAsiento)
+{
+    if (!MDCompras || MDCompras->ModificarAsientoRegistroEntrada(NumeroRegistro, Ejercicio, NumeroAsiento))
+        return true;
+    return Avisado(QStringLiteral("¡No ha sido posible modificar el asiento del registro de entrada!"));
+}
+
+bool EnUnidad(const std::function<bool()> &Accion)
+{
+    if (TransaccionConError)
+        return Avisado(TextoTransaccionNoCompletada);
+    const bool propia = !TransaccionIniciada;
+    TTransaccion transaccion;
+    if (!transaccion.Iniciada())
+        return false;
+    bool correcto = false;
+    try {
+        correcto = Accion();
+    } catch (const EAbort &) {
+        correcto = false;
+    } catch (const std::exception &error) {
+        MensajeAviso(TextoExcepcion(error));
+        correcto = false;
+    }
+    if (!correcto) {
+        transaccion.Deshacer();
+        if (propia)
+            MensajeAviso(TextoTransaccionNoCompletada);
+        return false;
+    }
+    return transaccion.Finalizar();
+}
+
+bool GrabarLinea(int NumeroRegistro, int Linea, const TLineaEntradaAlmacenada &Anterior)
+{
+    return EnUnidad(
+        [&] { return LineaGrabada(NumeroRegistro, Linea, Anterior, false) && ActualizarAsiento(NumeroRegistro); });
+}
+
+bool EliminarLinea(int NumeroRegistro, int Linea)
+{
+    return EnUnidad([&] {
+        if (!AntesDeEliminarLinea(NumeroRegistro, Linea))
+            return false;
+        bd::Ejecutar(QStringLiteral("DELETE FROM LENTRADA WHERE NumeroRegistro = ? AND Linea = ?"),
+                     {NumeroRegistro, Linea});
+        return ActualizarAsiento(NumeroRegistro);
+    });
+}
+
+bool RepostarLineas(int NumeroRegistro)
+{
+    return EnUnidad([&] {
+        const QList<QVariantMap> lineas = bd::Filas(
+            QStringLiteral("SELECT Linea FROM LENTRADA WHERE NumeroRegistro = ? AND Linea <= ? ORDER BY Linea"),
+            {NumeroRegistro, UltimaLineaEntrada});
+        for (const QVariantMap &l : lineas) {
+            const int linea = l.value(QStringLiteral("Linea")).toInt();
+            if (!LineaGrabada(NumeroRegistro, linea, LineaAlmacenada(NumeroRegistro, linea), false))
+                return false;
+        }
+        return ActualizarAsiento(NumeroRegistro);
+    });
+}
+
+bool EliminarEntrada(int NumeroRegistro)
+{
+    if (MDCompras && MDCompras->EsEntradaFacturada(NumeroRegistro))
+        return Avisado(QStringLiteral("No se puede eliminar el registro: ") + QString::number(NumeroRegistro) +
+                       QStringLiteral(" por estar ya facturado."));
+    return EnUnidad([&] {
+        const QVariantMap cabecera = bd::Fila(
+            QStringLiteral("SELECT Fecha, NumeroAsiento FROM ENTRADA WHERE NumeroRegistro = ?"), {NumeroRegistro});
+        for (const QVariantMap &l :
+             bd::Filas(QStringLiteral("SELECT Linea FROM LENTRADA WHERE NumeroRegistro = ? ORDER BY Linea"),
+                       {NumeroRegistro}))
+            if (!AntesDeEliminarLinea(NumeroRegistro, l.value(QStringLiteral("Linea")).toInt()))
+                return false;
+        bd::Ejecutar(QStringLiteral("DELETE FROM LENTRADA WHERE NumeroRegistro = ?"), {NumeroRegistro});
+        bd::Ejecutar(QStringLiteral("DELETE FROM ENTRADA WHERE NumeroRegistro = ?"), {NumeroRegistro});
+        const int asiento = cabecera.value(QStringLiteral("NumeroAsiento")).toInt();
+        const int ejercicio =
+            asiento == 0 || !MDContabilidad
+                ? 0
+                : MDContabilidad->GetEjercicio(cabecera.value(QStringLiteral("Fecha")).toDateTime().date());
+        return ActualizarAsiento(NumeroRegistro, ejercicio, asiento);
+    });
+}
+
+namespace {
+
+// A new receipt's header from the order: its payment, currency, rate, carrier, address, discounts, freight,
+// destinations and advance; the number taken.
+int CabeceraDePedido(int NumeroPedido, const TCabeceraImportada &Cabecera)
+{
+    const QVariantMap pedido =
+        bd::Fila(QStringLiteral(
+                     "SELECT CodigoProveedor, CodigoFPago, CodigoMoneda, Cambio, CodigoTransporte, "
+                     "CodigoDireccionRecepcion, DtoPPago, RgoFinanciacion, DtoComercial, DtoEspecial, ImporteAnticipo, "
+                     "TipoPortes, DestinoContable, DestinoContable2 FROM PEDIDOC WHERE NumeroPedido = ?"),
+                 {NumeroPedido});
+    if (pedido.isEmpty())
+        return 0;
+    const int numero = bd::Valor(QStringLiteral("SELECT MAX(NumeroRegistro) FROM ENTRADA")).toInt() + 1;
+    const int proveedor = pedido.value(QStringLiteral("CodigoProveedor")).toInt();
+    QStringList columnas{QStringLiteral("NumeroRegistro"),
+                         QStringLiteral("Fecha"),
+                         QStringLiteral("Hora"),
+                         QStringLiteral("NumeroAlbaran"),
+                         QStringLiteral("PorcentajeIVAPortes"),
+                         QStringLiteral("PorcentajeRgoPortes"),
+                         QStringLiteral("NumeroAsiento")};
+    // Without a date and time given, the receipt is of now.
+    const QDateTime ahora = Clock::Now();
+    QVariantList valores{numero,
+                         QDateTime(Cabecera.Fecha.isValid() ? Cabecera.Fecha.date() : ahora.date(), QTime(0, 0)),
+                         QDateTime(QDate(1899, 12, 30), Cabecera.Hora.isValid() ? Cabecera.Hora.time() : ahora.time()),
+                         Cabecera.NumeroAlbaran,
+                         MDCompras->PorcentajeIVAPortes(proveedor).ToVariant(),
+                         MDCompras->PorcentajeRgoPortes(proveedor).ToVariant(),
+                         0};
+    for (auto it = pedido.cbegin(); it != pedido.cend(); ++it) {
+        columnas << it.key();
+        valores << it.value();
+    }
+    bd::Ejecutar(QStringLiteral("INSERT INTO ENTRADA (") + columnas.join(QStringLiteral(", ")) +
+                     QStringLiteral(") VALUES (") + QStringList(columnas.size(), QStringLiteral("?")).join(u',') + u')',
+                 valores);
+    return numero;
+}
+
+// One order line made a line of the receipt and posted; false once told.
+bool ImportarLinea(int NumeroRegistro, const TLineaPedidoImportada &Elegida, const QString &CodigoAlmacen,
+                   int CodigoMoneda)
+{
+    const QVariantMap pedido = bd::Fila(QStringLiteral("SELECT * FROM LPEDIDOC WHERE NumeroPedido = ? AND Linea = ?"),
+                                        {Elegida.NumeroPedido, Elegida.Linea});
+    if (pedido.isEmpty())
+        return true;
+    const int linea = SiguienteLinea(NumeroRegistro);
+    if (linea == 0)
+        return Avisado(QStringLiteral("¡ El registro ya existe !"));
+    const QString articulo = TextoFila(pedido, "CodigoArticulo");
+    QVariant cantidad2;
+    if (MDAlmacen->TieneUnidadAlternativa(articulo, QStringLiteral("Compra")))
+        cantidad2 =
+            MDAlmacen->ConvertirCantidad(Elegida.Cantidad, articulo, QStringLiteral("CompraAMedida")).ToVariant();
+    const Decimal importe =
+        MDAlmacen->CalculaImporteLinea(Elegida.Cantidad, CifraFila(pedido, "Precio"), CifraFila(pedido, "Dto1"),
+                                       CifraFila(pedido, "Dto2"), CifraFila(pedido, "Dto3"), CodigoMoneda);
+    QString lote = Elegida.NumeroLote.trimmed();
+    QVariant caducidad;
+    if (!lote.isEmpty())
+        caducidad = Elegida.FechaCaducidad;
+    else
+        lote = MDAlmacen->AsignaNumeroLoteAutomatico(QStringLiteral("EC"), NumeroRegistro, linea);
+    bd::Ejecutar(QStringLiteral(
+                     "INSERT INTO LENTRADA (NumeroRegistro, Linea, CodigoAlmacenEntrada, Ubicacion, CodigoProveedor, "
+                     "CodigoArticulo, Version, Descripcion, DescripcionAmpliada, Cantidad, Cantidad2, Precio, Dto1, "
+                     "Dto2, Dto3, Importe, PorcentajeIVA, PorcentajeRgo, DestinoContable, DestinoContable2, Destino, "
+                     "NumeroLote, FechaCaducidad, NumeroPedido, LineaPedido, NumeroMovimiento) SELECT ?, ?, ?, ?, "
+                     "CodigoProveedor, CodigoArticulo, Version, Descripcion, DescripcionAmpliada, ?, ?, Precio, Dto1, "
+                     "Dto2, Dto3, ?, PorcentajeIVA, PorcentajeRgo, DestinoContable, DestinoContable2, ?, ?, ?, "
+                     "NumeroPedido, Linea, 0 FROM LPEDIDOC WHERE NumeroPedido = ? AND Linea = ?"),
+                 {NumeroRegistro, linea, CodigoAlmacen,
+                  CodigoAlmacen.isEmpty() ? QString() : MDAlmacen->UbicacionEntradaAlmacen(CodigoAlmacen),
+                  Elegida.Cantidad.ToVariant(), cantidad2, importe.ToVariant(),
+                  DestinoImportado(TextoFila(pedido, "Destino")), lote, caducidad, Elegida.NumeroPedido,
+                  Elegida.Linea});
+    bd::Ejecutar(QStringLiteral("UPDATE LENTRADA SET CodigoProveedor = (SELECT CodigoProveedor FROM ENTRADA WHERE "
+                                "NumeroRegistro = ?) WHERE NumeroRegistro = ? AND Linea = ?"),
+                 {NumeroRegistro, NumeroRegistro, linea});
+    if (!LineaGrabada(NumeroRegistro, linea, {}, true))
+        return false;
+    if (bd::Ejecutar(QStringLiteral("UPDATE LPEDIDOC SET Estado = ? WHERE NumeroPedido = ? AND Linea = ?"),
+                     {Elegida.Estado, Elegida.NumeroPedido, Elegida.Linea}) != 1)
+        return Avisado(QStringLiteral("¡ El estado del pedido no ha sido actualizado !"));
+    return true;
+}
+
+} // namespace
+
+int ImportarPedidos(int NumeroRegistro, const QList<TLineaPedidoImportada> &Lineas, const TCabeceraImportada &Cabecera,
+                    const QString &CodigoAlmacen)
+{
+    if (Lineas.isEmpty() || !MDAlmacen || !MDCompras)
+        return 0;
+    QList<TLineaPedidoImportada> lineas = Lineas;
+    std::stable_sort(lineas.begin(), lineas.end(), [](const auto &a, const auto &b) {
+        return std::pair(a.NumeroPedido, a.Linea) < std::pair(b.NumeroPedido, b.Linea);
+    });
+    int numero = NumeroRegistro;
+    const bool correcto = EnUnidad([&] {
+        const int proveedorPedido =
+            bd::Valor(QStringLiteral("SELECT CodigoProveedor FROM PEDIDOC WHERE NumeroPedido = ?"),
+                      {lineas.first().NumeroPedido})
+                .toInt();
+        if (numero == 0) {
+            numero = CabeceraDePedido(lineas.first().NumeroPedido, Cabecera);
+            if (numero == 0)
+                return false;
+        } else if (bd::Valor(QStringLiteral("SELECT CodigoProveedor FROM ENTRADA WHERE NumeroRegistro = ?"), {numero})
+                       .toInt() != proveedorPedido)
+            return Avisado(QStringLiteral("¡El Código de Proveedor debe ser igual al del registro existente!"));
+        const int moneda =
+            bd::Valor(QStringLiteral("SELECT CodigoMoneda FROM ENTRADA WHERE NumeroRegistro = ?"), {numero}).toInt();
+        for (const TLineaPedidoImportada &l : lineas)
+            if (!ImportarLinea(numero, l, CodigoAlmacen, moneda))
+                return false;
+        int anterior = 0;
+        for (const TLineaPedidoImportada &l : lineas)
+            if (std::exchange(anterior, l.NumeroPedido) != l.NumeroPedido &&
+                !MDCompras->AsignaEstadoPedido(l.NumeroPedido))
+                return false;
+        return ActualizarAsiento(numero);
+    });
+    return correcto ? numero : 0;
+}
+
+QString EstadoTrasRecepcion(const Decimal &Pendiente, const Decimal &Cantidad)
+{
+    return Pendiente <= Cantidad + Decimal::FromString(u"0.00001") ? QStringLiteral("Terminado")
+                                                                   : QStringLiteral("Pendiente");
+}
+
+QList<Decimal> RepartirCantidad(const Decimal &Cantidad, const QList<Decimal> &Pendientes)
+{
+    QList<Decimal> reparto;
+    Decimal resto = Cantidad;
+    qsizetype ultima = -1;
+    for (const Decimal &pendiente : Pendientes) {
+        Decimal tomada;
+        if (resto.Sign() > 0 && pendiente.Sign() > 0) {
+            tomada = std::min(pendiente, resto);
+            resto -= tomada;
+            ultima = reparto.size();
+        }
+        reparto << tomada;
+    }
+    if (ultima >= 0 && resto.Sign() > 0)
+        reparto[ultima] += resto;
+    return reparto;
+}
+
+QString DestinoImportado(const QString &DestinoPedido)
+{
+    if (!EsReferenciaPP(DestinoPedido))
+        return DestinoPedido;
+    const int coma = DestinoPedido.indexOf(u',');
+    return coma < 0 ? QString() : DestinoPedido.mid(coma + 1).trimmed();
+}
+
+} // namespace qvn::efectos_entrada

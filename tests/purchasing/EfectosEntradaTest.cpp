@@ -1,0 +1,264 @@
+// What a receipt's lines do outside the receipt: the line's movement and its
+// order line's state after a post, the header's re-post and re-pricing, the
+// deletions, the import of pending order lines, each action one unit of work
+// that a failure anywhere leaves undone.
+#include "EntradasFixture.h"
+
+using namespace qvn;
+using namespace qvn::test;
+namespace ee = qvn::efectos_entrada;
+
+namespace {
+
+const QString TextoNoCompletada = QStringLiteral("¡ La transacción no ha sido completada ! Inténtelo de nuevo.");
+
+class EfectosEntradaTest : public EntradasFixture
+{
+protected:
+    void SetUp() override
+    {
+        EntradasFixture::SetUp();
+        Pedido(1);
+        Linea(1, 1, "10", "50");
+        Linea(1, 2, "20", "100");
+        Empresa("UPDATE LPEDIDOC SET Precio = 5 WHERE NumeroPedido = 1");
+    }
+    // A receipt line taken from an order line and posted.
+    bool LineaDePedido(int Registro, int Linea, int Pedido, int LineaPedido, const char *Cantidad)
+    {
+        LineaEntrada(
+            Registro, Linea, QStringLiteral("A-001"), Cantidad, "5", "0",
+            QStringLiteral("NumeroPedido = %1, LineaPedido = %2, Importe = Cantidad * 5").arg(Pedido).arg(LineaPedido));
+        return ee::GrabarLinea(Registro, Linea, {});
+    }
+    QString EstadoLinea(int Pedido, int Linea)
+    {
+        return Texto("SELECT Estado FROM LPEDIDOC WHERE NumeroPedido = ? AND Linea = ?", {Pedido, Linea});
+    }
+};
+
+TEST_F(EfectosEntradaTest, APostedLineEntersItsGoodsAndSettlesItsOrderLine)
+{
+    Entrada(5);
+    ASSERT_TRUE(LineaDePedido(5, 1, 1, 1, "10"));
+    EXPECT_EQ(Filas(QStringLiteral("SELECT M.TipoMovimiento, M.Cantidad, M.Precio, M.Importe, M.CodigoCuenta, "
+                                   "date(M.Fecha) FROM MOVIMTO M JOIN LENTRADA L ON L.NumeroMovimiento = M.Numero")),
+              QStringList{QStringLiteral("EC|10|5|50|1|2026-03-10")});
+    EXPECT_EQ(EstadoLinea(1, 1), QStringLiteral("Terminado"));
+
+    // A new price alone leaves the order alone; a smaller quantity asks and reopens it.
+    const TLineaEntradaAlmacenada anterior = ee::LineaAlmacenada(5, 1);
+    Empresa("UPDATE LPEDIDOC SET Estado = 'Marcado' WHERE NumeroPedido = 1 AND Linea = 1");
+    Empresa("UPDATE LENTRADA SET Precio = 6, Importe = 60");
+    ASSERT_TRUE(ee::GrabarLinea(5, 1, anterior));
+    EXPECT_EQ(EstadoLinea(1, 1), QStringLiteral("Marcado"));
+    Empresa("UPDATE LPEDIDOC SET Estado = 'Terminado' WHERE NumeroPedido = 1 AND Linea = 1");
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    const TLineaEntradaAlmacenada diez = ee::LineaAlmacenada(5, 1);
+    Empresa("UPDATE LENTRADA SET Cantidad = 6, Importe = 36");
+    ASSERT_TRUE(ee::GrabarLinea(5, 1, diez));
+    EXPECT_EQ(EstadoLinea(1, 1), QStringLiteral("Pendiente"));
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM MOVIMTO"), QStringLiteral("1"));
+    MovimientosCoherentes();
+}
+
+TEST_F(EfectosEntradaTest, TheHeadersDateAndRateReachEveryTypedLine)
+{
+    Entrada(5, "2");
+    LineaEntrada(5, 1, QStringLiteral("A-001"), "2", "12.34", "24.68");
+    LineaEntrada(5, 2, QStringLiteral("B-002"), "1", "10", "9", QStringLiteral("Dto1 = 10"));
+    LineaEntrada(5, 9000, QStringLiteral("ECO"), "3", "1", "3");
+    ASSERT_TRUE(ee::RepostarLineas(5));
+    Empresa("UPDATE ENTRADA SET Fecha = '2026-03-12 00:00:00.000', Cambio = 3");
+    ASSERT_TRUE(ee::RepostarLineas(5));
+    EXPECT_EQ(Filas(QStringLiteral("SELECT L.Linea, M.Precio, M.Importe, date(M.Fecha) FROM LENTRADA L JOIN MOVIMTO M "
+                                   "ON M.Numero = L.NumeroMovimiento ORDER BY L.Linea")),
+              (QStringList{QStringLiteral("1|37.02|74.04|2026-03-12"), QStringLiteral("2|27|27|2026-03-12")}));
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM MOVIMTO"), QStringLiteral("2"));
+    MovimientosCoherentes();
+}
+
+TEST_F(EfectosEntradaTest, DeletionsKeepStockAndInvoicesWhole)
+{
+    Entrada(5);
+    ASSERT_TRUE(LineaDePedido(5, 1, 1, 1, "10"));
+    ASSERT_TRUE(LineaDePedido(5, 2, 1, 2, "4"));
+    // A movement that cannot be removed stops the deletion: the line's goods stay accounted for by the line.
+    SentenciaArchivo("CREATE TRIGGER Fijo BEFORE DELETE ON MOVIMTO BEGIN SELECT RAISE(ABORT, 'fijo'); END");
+    const QStringList antes = Estado();
+    EXPECT_FALSE(ee::EliminarLinea(5, 1));
+    EXPECT_EQ(Estado(), antes);
+    EXPECT_TRUE(mensajes.Textos().contains(
+        QStringLiteral("Los movimientos asociados al registro de entrada: 5/1 no han sido eliminados.")));
+    SentenciaArchivo("DROP TRIGGER Fijo");
+
+    ASSERT_TRUE(ee::EliminarLinea(5, 1));
+    EXPECT_EQ(EstadoLinea(1, 1), QStringLiteral("Pendiente"));
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM MOVIMTO"), QStringLiteral("1"));
+
+    Empresa("UPDATE LENTRADA SET NumeroFactura = 'F-9'");
+    EXPECT_FALSE(ee::EliminarEntrada(5));
+    EXPECT_TRUE(
+        mensajes.Textos().contains(QStringLiteral("No se puede eliminar el registro: 5 por estar ya facturado.")));
+    Empresa("UPDATE LENTRADA SET NumeroFactura = NULL");
+    ASSERT_TRUE(ee::EliminarEntrada(5));
+    EXPECT_EQ(Filas(QStringLiteral("SELECT COUNT(*) FROM ENTRADA UNION ALL SELECT COUNT(*) FROM LENTRADA UNION ALL "
+                                   "SELECT COUNT(*) FROM MOVIMTO")),
+              (QStringList{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")}));
+}
+
+TEST_F(EfectosEntradaTest, AnImportMakesOneReceiptFromTheFirstOrder)
+{
+    Pedido(2, QStringLiteral("CodigoFPago = 3, CodigoTransporte = 4, CodigoDireccionRecepcion = 'MU', DtoPPago = 2, "
+                             "DtoComercial = 5, TipoPortes = 'Pagados', DestinoContable = 'D1', ImporteAnticipo = 7, "
+                             "CodigoMoneda = 2, Cambio = 2"));
+    Linea(2, 1, "8", "40");
+    Empresa("UPDATE LPEDIDOC SET Precio = 5, Destino = 'PP:9/1,OF:3/20', Dto1 = 10 WHERE NumeroPedido = 2");
+    Empresa("UPDATE LPEDIDOC SET Destino = 'PP:9/2' WHERE NumeroPedido = 1 AND Linea = 2");
+    const QList<TLineaPedidoImportada> elegidas{
+        {1, 2, D("20"), QStringLiteral("Terminado"), QStringLiteral("L-1"), QDateTime(QDate(2027, 1, 1), QTime())},
+        {2, 1, D("3"), QStringLiteral("Pendiente"), {}, {}},
+        {1, 1, D("10"), QStringLiteral("Terminado"), {}, {}}};
+    const int numero = ee::ImportarPedidos(
+        0, elegidas,
+        {QStringLiteral("ALB-1"), QDateTime(QDate(2026, 3, 11), QTime()), QDateTime(QDate(1899, 12, 30), QTime(8, 15))},
+        {});
+    ASSERT_EQ(numero, 1) << mensajes.Textos().join(u'|').toStdString();
+    EXPECT_EQ(Filas(QStringLiteral("SELECT NumeroAlbaran, date(Fecha), time(Hora), CodigoProveedor, CodigoMoneda, "
+                                   "Cambio FROM ENTRADA")),
+              QStringList{QStringLiteral("ALB-1|2026-03-11|08:15:00|1|1|1")});
+    EXPECT_EQ(Filas(QStringLiteral("SELECT Linea, NumeroPedido, LineaPedido, Cantidad, Precio, Importe, Destino, "
+                                   "NumeroLote FROM LENTRADA ORDER BY Linea")),
+              (QStringList{QStringLiteral("1|1|1|10|5|50||"), QStringLiteral("2|1|2|20|5|100||L-1"),
+                           QStringLiteral("3|2|1|3|5|13.5|OF:3/20|")}));
+    EXPECT_EQ(Filas(QStringLiteral("SELECT NumeroPedido, Linea, Estado FROM LPEDIDOC ORDER BY NumeroPedido, Linea")),
+              (QStringList{QStringLiteral("1|1|Terminado"), QStringLiteral("1|2|Terminado"),
+                           QStringLiteral("2|1|Pendiente")}));
+    EXPECT_EQ(Filas(QStringLiteral("SELECT NumeroPedido, Estado FROM PEDIDOC ORDER BY NumeroPedido")),
+              (QStringList{QStringLiteral("1|Terminado"), QStringLiteral("2|Pendiente")}));
+    MovimientosCoherentes();
+
+    // A second order's header comes along only for a new receipt.
+    const int nueva = ee::ImportarPedidos(0, {{2, 1, D("1"), QStringLiteral("Pendiente"), {}, {}}}, {}, {});
+    ASSERT_EQ(nueva, 2) << mensajes.Textos().join(u'|').toStdString();
+    EXPECT_EQ(Filas(QStringLiteral("SELECT CodigoFPago, CodigoTransporte, CodigoDireccionRecepcion, DtoPPago, "
+                                   "DtoComercial, TipoPortes, DestinoContable, ImporteAnticipo, CodigoMoneda, Cambio "
+                                   "FROM ENTRADA WHERE NumeroRegistro = ?")
+                        .replace(u'?', QString::number(nueva))),
+              QStringList{QStringLiteral("3|4|MU|2|5|Pagados|D1|7|2|2")});
+}
+
+TEST_F(EfectosEntradaTest, AFailureAnywhereUndoesTheWholeAction)
+{
+    ContabilizarRecepciones();
+    for (int l = 3; l <= 6; ++l)
+        Linea(1, l, "1", "5");
+    Empresa("UPDATE LPEDIDOC SET Precio = 5 WHERE NumeroPedido = 1");
+    Entrada(5);
+    ASSERT_TRUE(LineaDePedido(5, 1, 1, 1, "4"));
+    ASSERT_TRUE(LineaDePedido(5, 2, 1, 2, "4"));
+    ASSERT_TRUE(LineaDePedido(5, 3, 1, 3, "1"));
+    struct Caso
+    {
+        const char *Nombre;
+        const char *Disparador;
+        std::function<bool()> Accion;
+    };
+    const Caso casos[] = {
+        {"a line's movement", "CREATE TRIGGER Falla BEFORE INSERT ON MOVIMTO BEGIN SELECT RAISE(ABORT, 'falla'); END",
+         [this] {
+             return ee::EnUnidad([this] {
+                 LineaEntrada(5, 4, QStringLiteral("A-001"), "1", "5", "5");
+                 return ee::GrabarLinea(5, 4, {});
+             });
+         }},
+        {"the entry's second line",
+         "CREATE TRIGGER Falla BEFORE INSERT ON APUNTE WHEN NEW.NumeroApunte = 2 BEGIN SELECT RAISE(ABORT, 'falla'); "
+         "END",
+         [this] {
+             const TLineaEntradaAlmacenada anterior = ee::LineaAlmacenada(5, 1);
+             return ee::EnUnidad([&] {
+                 Empresa("UPDATE LENTRADA SET Cantidad = 3, Importe = 15 WHERE Linea = 1");
+                 return ee::GrabarLinea(5, 1, anterior);
+             });
+         }},
+        {"the third line of a re-post",
+         "CREATE TRIGGER Falla BEFORE INSERT ON MOVIMTO WHEN NEW.LineaDocumento = 3 BEGIN SELECT RAISE(ABORT, "
+         "'falla'); END",
+         [this] {
+             return ee::EnUnidad([this] {
+                 Empresa("UPDATE ENTRADA SET Fecha = '2026-03-15 00:00:00.000'");
+                 return ee::RepostarLineas(5);
+             });
+         }},
+        {"the fifth line of an import pass",
+         "CREATE TRIGGER Falla BEFORE INSERT ON MOVIMTO WHEN NEW.LineaDocumento = 8 BEGIN SELECT RAISE(ABORT, "
+         "'falla'); END",
+         [] {
+             QList<TLineaPedidoImportada> lineas;
+             for (int l = 2; l <= 6; ++l)
+                 lineas.append({1, l, D("1"), QStringLiteral("Terminado"), {}, {}});
+             return ee::ImportarPedidos(5, lineas, {}, {}) != 0;
+         }},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.Nombre);
+        const QStringList antes = Estado() + Filas(QStringLiteral("SELECT * FROM APUNTE"));
+        SentenciaArchivo(c.Disparador);
+        mensajes.Mostrados.clear();
+        EXPECT_FALSE(c.Accion());
+        SentenciaArchivo("DROP TRIGGER Falla");
+        EXPECT_TRUE(mensajes.Textos().contains(TextoNoCompletada)) << mensajes.Textos().join(u'|').toStdString();
+        EXPECT_FALSE(TransaccionIniciada);
+        EXPECT_FALSE(TransaccionConError);
+        EXPECT_EQ(Estado() + Filas(QStringLiteral("SELECT * FROM APUNTE")), antes);
+    }
+    MovimientosCoherentes();
+}
+
+TEST_F(EfectosEntradaTest, APostInsideAFailedTransactionIsRefused)
+{
+    Entrada(5);
+    LineaEntrada(5, 1, QStringLiteral("A-001"), "1", "5", "5");
+    {
+        TTransaccion ajena;
+        MarcarErrorTransaccion();
+        EXPECT_FALSE(ee::GrabarLinea(5, 1, {}));
+        EXPECT_FALSE(ee::EliminarLinea(5, 1));
+    }
+    EXPECT_EQ(mensajes.Textos(), (QStringList{TextoNoCompletada, TextoNoCompletada}));
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM MOVIMTO"), QStringLiteral("0"));
+}
+
+TEST(RecepcionPedidos, QuantitiesSpreadOverPendingLines)
+{
+    struct Caso
+    {
+        const char *Cantidad;
+        QList<const char *> Pendientes;
+        QStringList Reparto;
+    };
+    const Caso casos[] = {
+        {"30", {"10", "15", "20"}, {"10", "15", "5"}},
+        {"50", {"20", "25"}, {"20", "30"}},
+        {"5", {"0", "10", "10"}, {"0", "5", "0"}},
+        {"5", {"0"}, {"0"}},
+    };
+    for (const Caso &c : casos) {
+        QList<Decimal> pendientes;
+        for (const char *p : c.Pendientes)
+            pendientes << D(p);
+        QStringList reparto;
+        for (const Decimal &r : ee::RepartirCantidad(D(c.Cantidad), pendientes))
+            reparto << r.Normalized().ToString();
+        EXPECT_EQ(reparto, c.Reparto) << c.Cantidad;
+    }
+    EXPECT_EQ(ee::EstadoTrasRecepcion(D("10"), D("10")), QStringLiteral("Terminado"));
+    EXPECT_EQ(ee::EstadoTrasRecepcion(D("10"), D("6")), QStringLiteral("Pendiente"));
+    EXPECT_EQ(ee::EstadoTrasRecepcion(D("5"), D("15")), QStringLiteral("Terminado"));
+    EXPECT_EQ(ee::DestinoImportado(QStringLiteral("PP:9/1,OF:3/20")), QStringLiteral("OF:3/20"));
+    EXPECT_EQ(ee::DestinoImportado(QStringLiteral("PP:9/1")), QString());
+    EXPECT_EQ(ee::DestinoImportado(QStringLiteral("OT:4")), QStringLiteral("OT:4"));
+}
+
+} // namespace
