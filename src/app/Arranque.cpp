@@ -46,6 +46,7 @@
 #include <production/MDProduccion.h>
 #include <production/RegistroProduccion.h>
 #include <purchasing/MDCompras.h>
+#include <purchasing/entradas/RegistroEntradas.h>
 #include <purchasing/especificaciones/Ccomepra.h>
 #include <purchasing/pedidos/RegistroPedidosCompra.h>
 #include <quality/MDCalidad.h>
@@ -280,6 +281,7 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
     RegistrarModulosProduccion();
     RegistrarCalidad();
     RegistrarModulosYFormsCompras();
+    RegistrarEntradas();
     RegistrarEspecificacionesProveedor();
     // Purchasing reaches production, quality and the supplier offers through
     // its hooks; a module not active answers as though it were absent.
