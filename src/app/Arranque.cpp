@@ -293,6 +293,13 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
                MDProduccion->GenerarPartePorDefecto(CodigoOperario, NumeroOrden, NumeroSecuencia, FechaInicio,
                                                     HoraInicio, FechaFinal, HoraFinal, Modo);
     };
+    compras.ActualizarParte = [](int CodigoOperario, const QDateTime &Fecha, const QDateTime &Hora, int NumeroParte) {
+        return MDProduccion && MDProduccion->ActualizarParte(CodigoOperario, Fecha, Hora, NumeroParte);
+    };
+    compras.DesactualizarParte = [](int CodigoOperario, const QDateTime &Fecha, const QDateTime &Hora,
+                                    int NumeroParte) {
+        return MDProduccion && MDProduccion->DesactualizarParte(CodigoOperario, Fecha, Hora, NumeroParte);
+    };
     compras.GenerarInfInspPedidoC = [] { return MDCalidad ? MDCalidad->GenerarInfInspPedidoC() : QString(); };
     compras.AsignaEstadoOfertadaLOferta = [](int NumeroOferta, int Linea) {
         return !MDOfProveedor || MDOfProveedor->AsignaEstadoOfertadaLOferta(NumeroOferta, Linea);

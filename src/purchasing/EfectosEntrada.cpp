@@ -86,14 +86,124 @@ bool Avisado(const QString &Texto)
     return false;
 }
 
+// ---- the work report of a subcontracted operation ----
+
+const QString EfectoParte = QStringLiteral("PARTE");
+// Reports of one date and time clash on their key: each try takes the next second, this many at the most.
+constexpr int IntentosParte = 100;
+
+QString ClaveParte(const QDateTime &Fecha, const QDateTime &Hora)
+{
+    return Fecha.date().toString(Qt::ISODate) + u'|' + Hora.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+std::pair<int, int> OperacionDeReferencia(const QString &Referencia)
+{
+    return {ParteReferenciaDocumento(QStringLiteral("OF"), Referencia).toInt(),
+            ParteReferenciaDocumento(QStringLiteral("SEC"), Referencia).toInt()};
+}
+
+// The report written by the receipt for the operation of an "OF:" line, posted to its order and linked to the line.
+bool GenerarParteSubcontratacion(const QVariantMap &Fila)
+{
+    const QString articulo = TextoFila(Fila, "CodigoArticulo");
+    const auto [orden, secuencia] = OperacionDeReferencia(articulo);
+    const QVariantMap operacion =
+        bd::Fila(QStringLiteral("SELECT CodigoComponente, NumeroOperacion, CantidadLote FROM OORDEN WHERE NumeroOrden "
+                                "= ? AND NumeroSecuencia = ?"),
+                 {orden, secuencia}, bd::SiHayTabla());
+    if (operacion.isEmpty())
+        return true;
+    const bool segunda = MDAlmacen->TieneUnidadAlternativa(articulo, QStringLiteral("Compra")) ||
+                         CifraFila(operacion, "CantidadLote").Sign() > 0;
+    const Decimal terminada = CifraFila(Fila, segunda ? "Cantidad2" : "Cantidad");
+    // What was pending before this line: an ordered line's quantity already counts as received.
+    Decimal pendiente = MDAlmacen->CantidadPteRecibir(articulo);
+    if (Fila.value(QStringLiteral("NumeroPedido")).toInt() != 0)
+        pendiente += CifraFila(Fila, "Cantidad");
+    const QDateTime fecha(Fila.value(QStringLiteral("FechaEntrada")).toDateTime().date(), QTime(0, 0));
+    QDateTime hora(QDate(1899, 12, 30), Fila.value(QStringLiteral("HoraEntrada")).toDateTime().time());
+    for (int intento = 1; bd::Valor(QStringLiteral("SELECT COUNT(*) FROM PARTE WHERE CodigoOperario = 0 AND Fecha = ? "
+                                                   "AND Hora = ? AND NumeroParte = 0"),
+                                    {fecha, hora})
+                              .toInt() > 0;
+         ++intento) {
+        if (intento >= IntentosParte)
+            return Avisado(QStringLiteral("¡No ha sido posible agregar el Parte!. Motivo: no queda hora libre para el "
+                                          "parte de la operación ") +
+                           articulo);
+        hora = hora.addSecs(1);
+    }
+    bd::Ejecutar(
+        QStringLiteral("INSERT INTO PARTE (CodigoOperario, Fecha, Hora, NumeroParte, NumeroOrden, "
+                       "NumeroSecuencia, CodigoProceso, CantidadTerminada, GradoAvance, CantidadDefectuosas, "
+                       "CodigoComponente, NumeroOperacion, PiezasContables, Importe) VALUES (0, ?, ?, 0, ?, ?, "
+                       "?, ?, ?, 0, ?, ?, 'SI', ?)"),
+        {fecha, hora, orden, secuencia, Fila.value(QStringLiteral("ProveedorEntrada")).toString(),
+         terminada.ToVariant(), terminada >= pendiente ? QStringLiteral("3") : QStringLiteral("2"),
+         operacion.value(QStringLiteral("CodigoComponente")), operacion.value(QStringLiteral("NumeroOperacion")),
+         ModuloDatos->ValorAlCambio(CifraFila(Fila, "Importe"), CifraFila(Fila, "CambioEntrada")).ToVariant()});
+    const auto &actualizar = TMDCompras::Ganchos().ActualizarParte;
+    if (actualizar && !actualizar(0, fecha, hora, 0))
+        return false;
+    const int registro = Fila.value(QStringLiteral("NumeroRegistro")).toInt();
+    const int linea = Fila.value(QStringLiteral("Linea")).toInt();
+    bd::Ejecutar(
+        QStringLiteral("INSERT INTO LENTRADAEF (NumeroRegistro, Linea, Orden, Tipo, Clave) SELECT ?, ?, "
+                       "ISNULL(MAX(Orden), 0) + 1, ?, ? FROM LENTRADAEF WHERE NumeroRegistro = ? AND Linea = ?"),
+        {registro, linea, EfectoParte, ClaveParte(fecha, hora), registro, linea});
+    return true;
+}
+
+// The reports the stored "OF:" line wrote taken out of their order and deleted: those linked to it or, for a line
+// recorded before the links, the first report of its operation, date, quantity and amount.
+bool DeshacerParteSubcontratacion(int NumeroRegistro, int Linea, const TLineaEntradaAlmacenada &Anterior)
+{
+    QList<std::pair<QDateTime, QDateTime>> partes;
+    for (const QVariantMap &enlace :
+         bd::Filas(QStringLiteral("SELECT Clave FROM LENTRADAEF WHERE NumeroRegistro = ? AND Linea = ? AND Tipo = ?"),
+                   {NumeroRegistro, Linea, EfectoParte})) {
+        const QStringList clave = enlace.value(QStringLiteral("Clave")).toString().split(u'|');
+        partes.append({QDateTime(QDate::fromString(clave.value(0), Qt::ISODate), QTime(0, 0)),
+                       QDateTime(QDate(1899, 12, 30), QTime::fromString(clave.value(1), QStringLiteral("HH:mm:ss")))});
+    }
+    if (partes.isEmpty()) {
+        const QVariantMap cabecera =
+            bd::Fila(QStringLiteral("SELECT Fecha, Cambio FROM ENTRADA WHERE NumeroRegistro = ?"), {NumeroRegistro});
+        const auto [orden, secuencia] = OperacionDeReferencia(Anterior.CodigoArticulo);
+        const QVariantMap parte = bd::Fila(
+            QStringLiteral("SELECT TOP 1 Fecha, Hora FROM PARTE WHERE NumeroOrden = ? AND NumeroSecuencia = ? AND "
+                           "CodigoOperario = 0 AND Fecha = ? AND ABS(CantidadTerminada - ?) < 0.00001 AND ABS(Importe "
+                           "- ?) < 0.00001 ORDER BY Hora"),
+            {orden, secuencia, QDateTime(cabecera.value(QStringLiteral("Fecha")).toDateTime().date(), QTime(0, 0)),
+             Anterior.Cantidad.ToVariant(),
+             ModuloDatos->ValorAlCambio(Anterior.Importe, CifraFila(cabecera, "Cambio")).ToVariant()},
+            bd::SiHayTabla());
+        if (!parte.isEmpty())
+            partes.append(
+                {parte.value(QStringLiteral("Fecha")).toDateTime(), parte.value(QStringLiteral("Hora")).toDateTime()});
+    }
+    const auto &desactualizar = TMDCompras::Ganchos().DesactualizarParte;
+    for (const auto &[fecha, hora] : partes) {
+        if (desactualizar && !desactualizar(0, fecha, hora, 0))
+            return false;
+        bd::Ejecutar(QStringLiteral("DELETE FROM PARTE WHERE CodigoOperario = 0 AND Fecha = ? AND Hora = ? AND "
+                                    "NumeroParte = 0"),
+                     {fecha, hora}, bd::SiHayTabla());
+    }
+    bd::Ejecutar(QStringLiteral("DELETE FROM LENTRADAEF WHERE NumeroRegistro = ? AND Linea = ? AND Tipo = ?"),
+                 {NumeroRegistro, Linea, EfectoParte});
+    return true;
+}
+
 } // namespace
 
 TLineaEntradaAlmacenada LineaAlmacenada(int NumeroRegistro, int Linea)
 {
-    const QVariantMap fila =
-        bd::Fila(QStringLiteral("SELECT CodigoArticulo, Destino, NumeroMovimiento, Cantidad, Cantidad2, NumeroPedido, "
-                                "LineaPedido, NumeroFactura FROM LENTRADA WHERE NumeroRegistro = ? AND Linea = ?"),
-                 {NumeroRegistro, Linea});
+    const QVariantMap fila = bd::Fila(
+        QStringLiteral("SELECT CodigoArticulo, Destino, NumeroMovimiento, Cantidad, Cantidad2, NumeroPedido, "
+                       "LineaPedido, NumeroFactura, Importe FROM LENTRADA WHERE NumeroRegistro = ? AND Linea = ?"),
+        {NumeroRegistro, Linea});
     if (fila.isEmpty())
         return {};
     return {true,
@@ -104,7 +214,8 @@ TLineaEntradaAlmacenada LineaAlmacenada(int NumeroRegistro, int Linea)
             CifraFila(fila, "Cantidad2"),
             fila.value(QStringLiteral("NumeroPedido")).toInt(),
             fila.value(QStringLiteral("LineaPedido")).toInt(),
-            TextoFila(fila, "NumeroFactura")};
+            TextoFila(fila, "NumeroFactura"),
+            CifraFila(fila, "Importe")};
 }
 
 int SiguienteLinea(int NumeroRegistro)
@@ -133,9 +244,14 @@ bool LineaGrabada(int NumeroRegistro, int Linea, const TLineaEntradaAlmacenada &
     if (Anterior.Existe && !MDAlmacen->EliminarMovimiento(Anterior.NumeroMovimiento))
         return Avisado(QStringLiteral("Los movimientos asociados al registro de entrada: ") +
                        ReferenciaLineaEntrada(NumeroRegistro, Linea) + QStringLiteral(" no han sido eliminados."));
+    if (Anterior.Existe && EsReferenciaOF(Anterior.CodigoArticulo) &&
+        !DeshacerParteSubcontratacion(NumeroRegistro, Linea, Anterior))
+        return false;
     int movimiento = 0;
     if (!RegistrarMovimiento(fila, movimiento))
         return Avisado(QStringLiteral("¡ Movimiento no registrado !"));
+    if (EsReferenciaOF(TextoFila(fila, "CodigoArticulo")) && !GenerarParteSubcontratacion(fila))
+        return false;
     bd::Ejecutar(
         QStringLiteral("UPDATE LENTRADA SET NumeroMovimiento = ?, CodigoProveedor = ? WHERE NumeroRegistro = ? "
                        "AND Linea = ?"),
@@ -170,6 +286,8 @@ bool AntesDeEliminarLinea(int NumeroRegistro, int Linea)
     if (!MDAlmacen || !MDAlmacen->EliminarMovimiento(linea.NumeroMovimiento))
         return Avisado(QStringLiteral("Los movimientos asociados al registro de entrada: ") + referencia +
                        QStringLiteral(" no han sido eliminados."));
+    if (EsReferenciaOF(linea.CodigoArticulo) && !DeshacerParteSubcontratacion(NumeroRegistro, Linea, linea))
+        return false;
     if (const auto &eliminar = TMDCompras::Ganchos().EliminarInformeInspeccion)
         eliminar(referencia);
     return true;

@@ -1,6 +1,8 @@
 // What a goods receipt's lines do outside the receipt, without a window: a
-// line's stock movement ("EC", "SDC" for a return) and its order line's
-// state after each post, what goes with a line's deletion, the header's
+// line's stock movement ("EC", "SDC" for a return), the work report of a
+// subcontracted operation ("OF:" article) posted to its production order
+// and linked to the line (LENTRADAEF), and its order line's state after each
+// post, what goes with a line's deletion, the header's
 // re-post when its date, time or supplier change, the movements re-priced
 // when its rate changes, the receipt's deletion, and the import of pending
 // purchase order lines. Each user action is one unit of work: a step that
@@ -33,6 +35,7 @@ struct TLineaEntradaAlmacenada
     int NumeroPedido = 0;
     int LineaPedido = 0;
     QString NumeroFactura;
+    Decimal Importe;
 };
 
 // A pending order line the import brings in, as the picker leaves it.

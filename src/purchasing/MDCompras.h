@@ -44,6 +44,11 @@ public:
         std::function<bool(const QString &NumeroDocumento)> EliminarInformeInspeccion;
         // TMDCalidad.Parametros' GenerarInfInspPedidoC ("SI": purchase lines get inspection reports).
         std::function<QString()> GenerarInfInspPedidoC;
+        // TMDProduccion.ActualizarParte and DesactualizarParte: a work report posted to (taken out of) its order.
+        std::function<bool(int CodigoOperario, const QDateTime &Fecha, const QDateTime &Hora, int NumeroParte)>
+            ActualizarParte;
+        std::function<bool(int CodigoOperario, const QDateTime &Fecha, const QDateTime &Hora, int NumeroParte)>
+            DesactualizarParte;
         // TMDOfProveedor.AsignaEstadoOfertadaLOferta and AsignaEstadoOferta.
         std::function<bool(int NumeroOferta, int Linea)> AsignaEstadoOfertadaLOferta;
         std::function<bool(int NumeroOferta)> AsignaEstadoOferta;

@@ -230,6 +230,55 @@ TEST_F(EfectosEntradaTest, APostInsideAFailedTransactionIsRefused)
     EXPECT_EQ(Texto("SELECT COUNT(*) FROM MOVIMTO"), QStringLiteral("0"));
 }
 
+TEST_F(EfectosEntradaTest, ASubcontractedOperationGetsOneReportPerLine)
+{
+    ASSERT_TRUE(EmpresaConTablas({QStringLiteral("PARTE")}));
+    Empresa("CREATE TABLE OORDEN (NumeroOrden INT, NumeroSecuencia INT, CodigoComponente VARCHAR(30), NumeroOperacion "
+            "INT, CantidadLote FLOAT)");
+    Empresa("INSERT INTO OORDEN VALUES (12, 30, 'A-001', 3, 0)");
+    Pedido(2);
+    Linea(2, 1, "10", "40");
+    Empresa("UPDATE LPEDIDOC SET CodigoArticulo = 'OF:12/30' WHERE NumeroPedido = 2");
+    QStringList llamadas;
+    TMDCompras::Ganchos().ActualizarParte = [&llamadas](int, const QDateTime &, const QDateTime &Hora, int) {
+        llamadas << QStringLiteral("+") + Hora.time().toString(QStringLiteral("HH:mm:ss"));
+        return true;
+    };
+    TMDCompras::Ganchos().DesactualizarParte = [&llamadas](int, const QDateTime &, const QDateTime &Hora, int) {
+        llamadas << QStringLiteral("-") + Hora.time().toString(QStringLiteral("HH:mm:ss"));
+        return true;
+    };
+    const QString partes = QStringLiteral("SELECT time(Hora), NumeroOrden, NumeroSecuencia, CantidadTerminada, "
+                                          "GradoAvance, Importe FROM PARTE ORDER BY Hora");
+    Entrada(5);
+    // All that is pending received finishes the operation; one unit less leaves it in progress.
+    LineaEntrada(5, 1, QStringLiteral("OF:12/30"), "10", "4", "40",
+                 QStringLiteral("NumeroPedido = 2, LineaPedido = 1"));
+    ASSERT_TRUE(ee::GrabarLinea(5, 1, {})) << mensajes.Textos().join(u'|').toStdString();
+    LineaEntrada(5, 2, QStringLiteral("OF:12/30"), "9", "4", "36");
+    Empresa("UPDATE LPEDIDOC SET Cantidad = 20, Estado = 'Pendiente' WHERE NumeroPedido = 2");
+    ASSERT_TRUE(ee::GrabarLinea(5, 2, {}));
+    EXPECT_EQ(Filas(partes),
+              (QStringList{QStringLiteral("09:30:00|12|30|10|3|40"), QStringLiteral("09:30:01|12|30|9|2|36")}));
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM MOVIMTO"), QStringLiteral("0"));
+
+    // A new rate and a line edited after it: its report is found by its link, never doubled.
+    Empresa("UPDATE ENTRADA SET Cambio = 2");
+    const TLineaEntradaAlmacenada anterior = ee::LineaAlmacenada(5, 2);
+    Empresa("UPDATE LENTRADA SET Cantidad = 8, Importe = 32 WHERE Linea = 2");
+    ASSERT_TRUE(ee::GrabarLinea(5, 2, anterior));
+    EXPECT_EQ(Filas(partes),
+              (QStringList{QStringLiteral("09:30:00|12|30|10|3|40"), QStringLiteral("09:30:01|12|30|8|2|64")}));
+    ASSERT_TRUE(ee::EliminarLinea(5, 1));
+    EXPECT_EQ(Filas(partes), QStringList{QStringLiteral("09:30:01|12|30|8|2|64")});
+    EXPECT_EQ(llamadas,
+              (QStringList{QStringLiteral("+09:30:00"), QStringLiteral("+09:30:01"), QStringLiteral("-09:30:01"),
+                           QStringLiteral("+09:30:01"), QStringLiteral("-09:30:00")}));
+    EXPECT_EQ(Filas(QStringLiteral("SELECT Linea, Tipo, Clave FROM LENTRADAEF")),
+              QStringList{QStringLiteral("2|PARTE|2026-03-10|09:30:01")});
+    TMDCompras::Ganchos() = {};
+}
+
 TEST(RecepcionPedidos, QuantitiesSpreadOverPendingLines)
 {
     struct Caso
