@@ -300,6 +300,58 @@ bool ActualizarAsiento(int NumeroRegistro, int Ejercicio, int NumeroAsiento)
     return Avisado(QStringLiteral("¡No ha sido posible modificar el asiento del registro de entrada!"));
 }
 
+void GenerarLineasImpuestoEcologico(int NumeroRegistro)
+{
+    if (!MDCompras || !MDAlmacen || MDCompras->Parametro(QStringLiteral("TieneImpuestoEcologico")) != u"SI")
+        return;
+    const QVariantMap cabecera =
+        bd::Fila(QStringLiteral("SELECT E.CodigoProveedor, E.CodigoMoneda, P.Origen FROM ENTRADA E JOIN PROVEEDR P ON "
+                                "P.Codigo = E.CodigoProveedor WHERE E.NumeroRegistro = ?"),
+                 {NumeroRegistro});
+    if (TextoFila(cabecera, "Origen") != u"Nacional")
+        return;
+    const int proveedor = cabecera.value(QStringLiteral("CodigoProveedor")).toInt();
+    bd::Ejecutar(QStringLiteral("DELETE FROM LENTRADA WHERE NumeroRegistro = ? AND Linea > ?"),
+                 {NumeroRegistro, UltimaLineaEntrada});
+    int linea = UltimaLineaEntrada;
+    for (const QVariantMap &eco :
+         bd::Filas(QStringLiteral(
+                       "SELECT E.CodigoArticuloEco, SUM(L.Cantidad) AS Cantidad FROM LENTRADA L JOIN ECOARTIC E ON "
+                       "L.CodigoArticulo = E.CodigoArticulo WHERE L.NumeroRegistro = ? GROUP BY "
+                       "E.CodigoArticuloEco ORDER BY E.CodigoArticuloEco"),
+                   {NumeroRegistro}, bd::SiHayTabla())) {
+        const QString articulo = TextoFila(eco, "CodigoArticuloEco");
+        const Decimal precio =
+            Decimal::FromVariant(bd::Valor(QStringLiteral("SELECT TOP 1 Precio FROM TARIFA WHERE CodigoArticulo = ? "
+                                                          "ORDER BY NumeroTarifa DESC"),
+                                           {articulo}, bd::SiHayTabla()))
+                .value_or(Decimal());
+        const QVariantMap descripcion = bd::Fila(
+            QStringLiteral("SELECT Descripcion, DescripcionAmpliada FROM ARTICULO WHERE Codigo = ?"), {articulo});
+        const QString ampliada = TextoFila(descripcion, "DescripcionAmpliada")
+                                     .replace(QStringLiteral("\r\n"), QStringLiteral(" "))
+                                     .replace(u'\n', u' ');
+        const Decimal cantidad = CifraFila(eco, "Cantidad");
+        bd::Ejecutar(QStringLiteral("INSERT INTO LENTRADA (NumeroRegistro, Linea, CodigoArticulo, Descripcion, "
+                                    "DescripcionAmpliada, Cantidad, Precio, Importe, PorcentajeIVA, PorcentajeRgo, "
+                                    "CodigoProveedor, NumeroMovimiento) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
+                     {NumeroRegistro, ++linea, articulo, TextoFila(descripcion, "Descripcion"), ampliada,
+                      cantidad.ToVariant(), precio.ToVariant(),
+                      MDAlmacen
+                          ->CalculaImporteLinea(cantidad, precio, Decimal(), Decimal(), Decimal(),
+                                                cabecera.value(QStringLiteral("CodigoMoneda")).toInt())
+                          .ToVariant(),
+                      MDAlmacen->PorcentajeIVACompra(proveedor, articulo, {}).ToVariant(),
+                      MDAlmacen->PorcentajeRgoCompra(proveedor, articulo, {}).ToVariant(), proveedor});
+    }
+}
+
+bool CerrarCambiosEntrada(int NumeroRegistro)
+{
+    GenerarLineasImpuestoEcologico(NumeroRegistro);
+    return ActualizarAsiento(NumeroRegistro);
+}
+
 bool EnUnidad(const std::function<bool()> &Accion)
 {
     if (TransaccionConError)
@@ -329,7 +381,7 @@ bool EnUnidad(const std::function<bool()> &Accion)
 bool GrabarLinea(int NumeroRegistro, int Linea, const TLineaEntradaAlmacenada &Anterior)
 {
     return EnUnidad(
-        [&] { return LineaGrabada(NumeroRegistro, Linea, Anterior, false) && ActualizarAsiento(NumeroRegistro); });
+        [&] { return LineaGrabada(NumeroRegistro, Linea, Anterior, false) && CerrarCambiosEntrada(NumeroRegistro); });
 }
 
 bool EliminarLinea(int NumeroRegistro, int Linea)
@@ -339,7 +391,7 @@ bool EliminarLinea(int NumeroRegistro, int Linea)
             return false;
         bd::Ejecutar(QStringLiteral("DELETE FROM LENTRADA WHERE NumeroRegistro = ? AND Linea = ?"),
                      {NumeroRegistro, Linea});
-        return ActualizarAsiento(NumeroRegistro);
+        return CerrarCambiosEntrada(NumeroRegistro);
     });
 }
 
@@ -354,7 +406,7 @@ bool RepostarLineas(int NumeroRegistro)
             if (!LineaGrabada(NumeroRegistro, linea, LineaAlmacenada(NumeroRegistro, linea), false))
                 return false;
         }
-        return ActualizarAsiento(NumeroRegistro);
+        return CerrarCambiosEntrada(NumeroRegistro);
     });
 }
 
@@ -507,7 +559,7 @@ int ImportarPedidos(int NumeroRegistro, const QList<TLineaPedidoImportada> &Line
             if (std::exchange(anterior, l.NumeroPedido) != l.NumeroPedido &&
                 !MDCompras->AsignaEstadoPedido(l.NumeroPedido))
                 return false;
-        return ActualizarAsiento(numero);
+        return CerrarCambiosEntrada(numero);
     });
     return correcto ? numero : 0;
 }

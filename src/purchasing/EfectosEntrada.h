@@ -82,6 +82,12 @@ bool ActualizarAsiento(int NumeroRegistro, int Ejercicio = 0, int NumeroAsiento 
 // True when Accion returned true and its work was kept.
 bool EnUnidad(const std::function<bool()> &Accion);
 
+// The ecological-tax lines (9000 on) rebuilt from the typed ones, one per
+// tax article (ECOARTIC) with their summed quantity at its latest tariff,
+// when the company has the tax and the supplier is "Nacional".
+void GenerarLineasImpuestoEcologico(int NumeroRegistro);
+// What follows any change of a receipt's lines: its ecological-tax lines, then its entry.
+bool CerrarCambiosEntrada(int NumeroRegistro);
 // A line's post as one unit: LineaGrabada then the entry.
 bool GrabarLinea(int NumeroRegistro, int Linea, const TLineaEntradaAlmacenada &Anterior);
 // A single line's deletion as one unit: its effects, its row and the entry.

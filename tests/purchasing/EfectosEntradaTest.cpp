@@ -279,6 +279,32 @@ TEST_F(EfectosEntradaTest, ASubcontractedOperationGetsOneReportPerLine)
     TMDCompras::Ganchos() = {};
 }
 
+TEST_F(EfectosEntradaTest, TaxLinesFollowTheTypedOnes)
+{
+    ASSERT_TRUE(EmpresaConTablas({QStringLiteral("ECOARTIC"), QStringLiteral("TARIFA")}));
+    Empresa("INSERT INTO PARACCOM (IdRegistro, TieneImpuestoEcologico) VALUES (1, 'SI')");
+    TModuloDatos::RefrescarTabla(compras->Parametros);
+    Empresa("INSERT INTO ARTICULO (Codigo, Descripcion) VALUES ('ECO', 'Tasa')");
+    Empresa("INSERT INTO ECOARTIC (CodigoArticulo, CodigoArticuloEco) VALUES ('A-001', 'ECO'), ('B-002', 'ECO')");
+    Empresa("INSERT INTO TARIFA (CodigoArticulo, NumeroTarifa, Precio) VALUES ('ECO', 1, 0.5), ('ECO', 2, 0.25)");
+    Entrada(5);
+    EXPECT_EQ(ee::SiguienteLinea(5), 1);
+    LineaEntrada(5, 8998, QStringLiteral("A-001"), "3", "1", "3");
+    EXPECT_EQ(ee::SiguienteLinea(5), 8999);
+    LineaEntrada(5, 8999, QStringLiteral("B-002"), "5", "1", "5");
+    EXPECT_EQ(ee::SiguienteLinea(5), 0);
+    ASSERT_TRUE(ee::GrabarLinea(5, 8999, {}));
+    const QString tasas = QStringLiteral("SELECT Linea, CodigoArticulo, Cantidad, Precio, Importe, NumeroMovimiento "
+                                         "FROM LENTRADA WHERE Linea >= 9000");
+    EXPECT_EQ(Filas(tasas), QStringList{QStringLiteral("9000|ECO|8|0.25|2|0")});
+    EXPECT_EQ(ee::SiguienteLinea(5), 0);
+    // A supplier from abroad pays none: the lines there stay as they are.
+    Empresa("UPDATE PROVEEDR SET Origen = 'Extranjero'");
+    Empresa("UPDATE LENTRADA SET Cantidad = 1 WHERE Linea = 8998");
+    ASSERT_TRUE(ee::GrabarLinea(5, 8998, ee::LineaAlmacenada(5, 8998)));
+    EXPECT_EQ(Filas(tasas), QStringList{QStringLiteral("9000|ECO|8|0.25|2|0")});
+}
+
 TEST(RecepcionPedidos, QuantitiesSpreadOverPendingLines)
 {
     struct Caso

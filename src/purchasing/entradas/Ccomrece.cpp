@@ -355,8 +355,8 @@ void TfCCOMRECE::Table2AfterPost(TDataSet *DataSet)
     const int linea = Table2->FieldByName(QStringLiteral("Linea"))->AsInteger();
     reglas_->CamposModificados.clear();
     if (linea <= UltimaLineaEntrada) {
-        const bool correcto =
-            ee::LineaGrabada(NumeroRegistro(), linea, lineaAnterior_, false) && ee::ActualizarAsiento(NumeroRegistro());
+        const bool correcto = ee::LineaGrabada(NumeroRegistro(), linea, lineaAnterior_, false) &&
+                              ee::CerrarCambiosEntrada(NumeroRegistro());
         if (!correcto)
             MensajeAviso(TextoNoCompletadaEntrada);
         if (!CerrarUnidad(unidadLinea_, correcto)) {
@@ -365,6 +365,9 @@ void TfCCOMRECE::Table2AfterPost(TDataSet *DataSet)
             return;
         }
         DataSetAfterPostStandard(DataSet);
+        // The ecological-tax lines were written anew.
+        if (MDCompras && MDCompras->Parametro(QStringLiteral("TieneImpuestoEcologico")) == u"SI")
+            TModuloDatos::RefrescarTabla(Table2);
     }
     TModuloDatos::RefrescarTabla(Table1);
     MostrarTotales();
@@ -390,7 +393,7 @@ void TfCCOMRECE::Table2AfterDelete(TDataSet *)
 {
     if (eliminandoCabecera_)
         return;
-    if (!CerrarUnidad(unidadLinea_, ee::ActualizarAsiento(NumeroRegistro())))
+    if (!CerrarUnidad(unidadLinea_, ee::CerrarCambiosEntrada(NumeroRegistro())))
         TModuloDatos::RefrescarTabla(Table2);
     TModuloDatos::RefrescarTabla(Table1);
     MostrarTotales();
