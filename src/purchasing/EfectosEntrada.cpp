@@ -86,6 +86,22 @@ bool Avisado(const QString &Texto)
     return false;
 }
 
+// How receipt lines get inspection reports (quality's GenerarInfInspRecepcion): "SI", "OP" (optional) or none.
+QString ModoInspeccionRecepcion()
+{
+    return bd::Valor(QStringLiteral("SELECT GenerarInfInspRecepcion FROM PARACALI"), {}, bd::SiHayTabla())
+        .toString()
+        .trimmed();
+}
+
+bool TieneInspeccionesTerminadas(const QString &Documento)
+{
+    return bd::Valor(QStringLiteral("SELECT NumeroInforme FROM INSPECC WHERE NumeroDocumento = ? AND Estado = "
+                                    "'Terminado'"),
+                     {Documento}, bd::SiHayTabla())
+        .isValid();
+}
+
 // ---- the work report of a subcontracted operation ----
 
 const QString EfectoParte = QStringLiteral("PARTE");
@@ -270,6 +286,11 @@ bool AntesDeEliminarLinea(int NumeroRegistro, int Linea)
     if (!linea.Existe)
         return true;
     const QString referencia = ReferenciaLineaEntrada(NumeroRegistro, Linea);
+    const QString inspeccion = ModoInspeccionRecepcion();
+    if ((inspeccion == u"SI" || inspeccion == u"OP") && TieneInspeccionesTerminadas(referencia))
+        return Avisado(
+            QStringLiteral("La línea de registro: ") + referencia +
+            QStringLiteral(" no puede eliminarse por tener Inspecciones asociadas que están Cumplimentadas."));
     if (!linea.NumeroFactura.isEmpty())
         return Avisado(QStringLiteral("La línea de registro: ") + referencia +
                        QStringLiteral(" no puede eliminarse por estar asociada a la factura N. ") +
@@ -344,6 +365,31 @@ void GenerarLineasImpuestoEcologico(int NumeroRegistro)
                       MDAlmacen->PorcentajeIVACompra(proveedor, articulo, {}).ToVariant(),
                       MDAlmacen->PorcentajeRgoCompra(proveedor, articulo, {}).ToVariant(), proveedor});
     }
+}
+
+void InformesInspeccionLinea(int NumeroRegistro, int Linea, bool Nueva)
+{
+    const QString modo = ModoInspeccionRecepcion();
+    if (modo != u"SI" && modo != u"OP")
+        return;
+    const QString documento = ReferenciaLineaEntrada(NumeroRegistro, Linea);
+    const TMDCompras::TGanchos &ganchos = TMDCompras::Ganchos();
+    if (!Nueva) {
+        if (!Confirmado(QStringLiteral("¡La entrada puede tener Informes de Inspección asociados!. ¿Desea generarlos "
+                                       "de nuevo?. (Si contesta NO debería ajustarlos manualmente).")))
+            return;
+        if (TieneInspeccionesTerminadas(documento)) {
+            MensajeInformacion(QStringLiteral("La línea tiene Inspecciones asociadas que están Cumplimentadas. Deberá "
+                                              "ajustarlas manualmenete."));
+            return;
+        }
+        if (ganchos.EliminarInformeInspeccion)
+            ganchos.EliminarInformeInspeccion(documento);
+    }
+    if (ganchos.GenerarInformeInspeccion)
+        ganchos.GenerarInformeInspeccion(
+            documento, modo == u"SI" ? QStringLiteral("Generar,Cumplimentar por Frecuencia")
+                                     : QStringLiteral("Generar,Cumplimentar por Frecuencia,Opcional"));
 }
 
 bool CerrarCambiosEntrada(int NumeroRegistro)

@@ -88,6 +88,10 @@ bool EnUnidad(const std::function<bool()> &Accion);
 void GenerarLineasImpuestoEcologico(int NumeroRegistro);
 // What follows any change of a receipt's lines: its ecological-tax lines, then its entry.
 bool CerrarCambiosEntrada(int NumeroRegistro);
+// After a line's post is kept: its inspection reports through quality's
+// hooks, made for a new line; for an edited one made again when the user
+// asks, unless one is completed (then the user is told to adjust them).
+void InformesInspeccionLinea(int NumeroRegistro, int Linea, bool Nueva);
 // A line's post as one unit: LineaGrabada then the entry.
 bool GrabarLinea(int NumeroRegistro, int Linea, const TLineaEntradaAlmacenada &Anterior);
 // A single line's deletion as one unit: its effects, its row and the entry.

@@ -305,6 +305,43 @@ TEST_F(EfectosEntradaTest, TaxLinesFollowTheTypedOnes)
     EXPECT_EQ(Filas(tasas), QStringList{QStringLiteral("9000|ECO|8|0.25|2|0")});
 }
 
+TEST_F(EfectosEntradaTest, InspectionReportsThroughQualitysHooks)
+{
+    Empresa("CREATE TABLE PARACALI (GenerarInfInspRecepcion VARCHAR(2))");
+    Empresa("INSERT INTO PARACALI VALUES ('OP')");
+    Empresa("CREATE TABLE INSPECC (NumeroInforme INT, NumeroDocumento VARCHAR(30), Estado VARCHAR(10))");
+    QStringList llamadas;
+    TMDCompras::Ganchos().GenerarInformeInspeccion = [&llamadas](const QString &Documento, const QString &Modo) {
+        llamadas << Documento + u' ' + Modo;
+        return 1;
+    };
+    TMDCompras::Ganchos().EliminarInformeInspeccion = [&llamadas](const QString &Documento) {
+        llamadas << QStringLiteral("-") + Documento;
+        return true;
+    };
+    Entrada(5);
+    ASSERT_TRUE(LineaDePedido(5, 1, 1, 1, "4"));
+    ee::InformesInspeccionLinea(5, 1, true);
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    ee::InformesInspeccionLinea(5, 1, false);
+    EXPECT_EQ(llamadas,
+              (QStringList{QStringLiteral("5/1 Generar,Cumplimentar por Frecuencia,Opcional"), QStringLiteral("-5/1"),
+                           QStringLiteral("5/1 Generar,Cumplimentar por Frecuencia,Opcional")}));
+    // A completed report is kept: the line is neither reported again nor deleted.
+    Empresa("INSERT INTO INSPECC VALUES (1, '5/1', 'Terminado')");
+    llamadas.clear();
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    ee::InformesInspeccionLinea(5, 1, false);
+    EXPECT_FALSE(ee::EliminarLinea(5, 1));
+    EXPECT_EQ(llamadas, QStringList());
+    EXPECT_TRUE(mensajes.Textos().contains(QStringLiteral(
+        "La línea tiene Inspecciones asociadas que están Cumplimentadas. Deberá ajustarlas manualmenete.")));
+    EXPECT_TRUE(mensajes.Textos().contains(QStringLiteral(
+        "La línea de registro: 5/1 no puede eliminarse por tener Inspecciones asociadas que están Cumplimentadas.")));
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM LENTRADA"), QStringLiteral("1"));
+    TMDCompras::Ganchos() = {};
+}
+
 TEST(RecepcionPedidos, QuantitiesSpreadOverPendingLines)
 {
     struct Caso

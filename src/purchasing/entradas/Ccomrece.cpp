@@ -364,6 +364,7 @@ void TfCCOMRECE::Table2AfterPost(TDataSet *DataSet)
             MostrarTotales();
             return;
         }
+        ee::InformesInspeccionLinea(NumeroRegistro(), linea, !lineaAnterior_.Existe);
         DataSetAfterPostStandard(DataSet);
         // The ecological-tax lines were written anew.
         if (MDCompras && MDCompras->Parametro(QStringLiteral("TieneImpuestoEcologico")) == u"SI")
