@@ -300,6 +300,9 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
                                     int NumeroParte) {
         return MDProduccion && MDProduccion->DesactualizarParte(CodigoOperario, Fecha, Hora, NumeroParte);
     };
+    compras.CodigoAlmacenOF = [](int NumeroOrden) {
+        return MDProduccion ? MDProduccion->CodigoAlmacenOF(NumeroOrden) : QString();
+    };
     compras.GenerarInfInspPedidoC = [] { return MDCalidad ? MDCalidad->GenerarInfInspPedidoC() : QString(); };
     compras.AsignaEstadoOfertadaLOferta = [](int NumeroOferta, int Linea) {
         return !MDOfProveedor || MDOfProveedor->AsignaEstadoOfertadaLOferta(NumeroOferta, Linea);

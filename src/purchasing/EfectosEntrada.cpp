@@ -171,6 +171,108 @@ bool GenerarParteSubcontratacion(const QVariantMap &Fila)
     return true;
 }
 
+// ---- the materials a production order takes from a receipt ----
+
+const QString EfectoMaterial = QStringLiteral("PARTMAT");
+
+bool MantieneStockEntradasComp()
+{
+    return bd::Valor(QStringLiteral("SELECT MantenerStockEntradasComp FROM PARAPROD"), {}, bd::SiHayTabla())
+               .toString()
+               .trimmed() == u"SI";
+}
+
+// A line whose destination is a production order ("OF:"): a material part of the order's operation and the
+// material's exit from stock to it ("SOF"), linked to the line. Nothing while receipts for components keep their
+// stock (PARAPROD.MantenerStockEntradasComp): the entry of the goods stays.
+bool GenerarParteMaterialesOF(const QVariantMap &Fila)
+{
+    if (MantieneStockEntradasComp())
+        return true;
+    const QString destino = TextoFila(Fila, "Destino");
+    const auto [orden, secuencia] = OperacionDeReferencia(destino);
+    QVariantMap operacion =
+        bd::Fila(QStringLiteral("SELECT CodigoComponente, NumeroOperacion FROM OORDEN WHERE NumeroOrden = ? AND "
+                                "NumeroSecuencia = ?"),
+                 {orden, secuencia}, bd::SiHayTabla());
+    if (operacion.isEmpty()) {
+        const QVariant articulo =
+            bd::Valor(QStringLiteral("SELECT CodigoArticulo FROM ORDEN WHERE Numero = ?"), {orden}, bd::SiHayTabla());
+        if (!articulo.isValid() || destino.contains(u'/'))
+            return true;
+        operacion = {{QStringLiteral("CodigoComponente"), articulo}};
+    }
+    const QString componente = TextoFila(operacion, "CodigoComponente");
+    const QString articulo = TextoFila(Fila, "CodigoArticulo");
+    const Decimal cantidad = CifraFila(Fila, "Cantidad");
+    const Decimal cambio = CifraFila(Fila, "CambioEntrada");
+    const Decimal importe = CifraFila(Fila, "Importe");
+    const bool descuento =
+        !CifraFila(Fila, "Dto1").IsZero() || !CifraFila(Fila, "Dto2").IsZero() || !CifraFila(Fila, "Dto3").IsZero();
+    const QDateTime fecha(Fila.value(QStringLiteral("FechaEntrada")).toDateTime().date(), QTime(0, 0));
+    const QDateTime hora(QDate(1899, 12, 30), Fila.value(QStringLiteral("HoraEntrada")).toDateTime().time());
+    const int linea = bd::Valor(QStringLiteral("SELECT ISNULL(MAX(Linea), 0) + 1 FROM PARTMAT WHERE NumeroOrden = ? "
+                                               "AND CodigoComponente = ?"),
+                                {orden, componente})
+                          .toInt();
+    int movimiento = 0;
+    if (!articulo.isEmpty() && !EsReferenciaOF(articulo)) {
+        const auto &almacenOF = TMDCompras::Ganchos().CodigoAlmacenOF;
+        TDatosMovimiento salida;
+        salida.CodigoArticulo = articulo;
+        salida.Fecha = fecha;
+        salida.Hora = hora;
+        salida.TipoMovimiento = QStringLiteral("SOF");
+        salida.CodigoAlmacen = almacenOF ? almacenOF(orden) : QString();
+        salida.Cantidad = cantidad;
+        salida.NumeroDocumento = orden;
+        salida.NumeroLote = TextoFila(Fila, "NumeroLote");
+        salida.Version = TextoFila(Fila, "Version");
+        salida.Ubicacion = MDAlmacen->UbicacionSalidaOF(QString::number(orden));
+        if (!MDAlmacen->InsertarMovimiento(salida, {}, movimiento))
+            return Avisado(QStringLiteral("¡ Movimiento no registrado !"));
+    }
+    bd::Ejecutar(QStringLiteral("INSERT INTO PARTMAT (NumeroOrden, CodigoComponente, Linea, NumeroOperacion, "
+                                "CodigoMaterial, Descripcion, NumeroLote, Version, Fecha, Hora, Cantidad, Precio, "
+                                "Importe, NumeroMovimiento) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                 {orden, componente, linea, operacion.value(QStringLiteral("NumeroOperacion")), articulo,
+                  TextoFila(Fila, "Descripcion"), TextoFila(Fila, "NumeroLote"), TextoFila(Fila, "Version"), fecha,
+                  hora, cantidad.ToVariant(),
+                  TMDCompras::PrecioMovimientoEntrada(CifraFila(Fila, "Precio"), importe, cantidad, descuento, cambio)
+                      .ToVariant(),
+                  ModuloDatos->ValorAlCambio(importe, cambio).ToVariant(), movimiento});
+    const int registro = Fila.value(QStringLiteral("NumeroRegistro")).toInt();
+    bd::Ejecutar(
+        QStringLiteral("INSERT INTO LENTRADAEF (NumeroRegistro, Linea, Orden, Tipo, Clave) SELECT ?, ?, "
+                       "ISNULL(MAX(Orden), 0) + 1, ?, ? FROM LENTRADAEF WHERE NumeroRegistro = ? AND Linea = ?"),
+        {registro, Fila.value(QStringLiteral("Linea")), EfectoMaterial,
+         QString::number(orden) + u'|' + componente + u'|' + QString::number(linea), registro,
+         Fila.value(QStringLiteral("Linea"))});
+    return true;
+}
+
+// The material parts the line wrote, with their exits from stock, by their links.
+bool DeshacerParteMaterialesOF(int NumeroRegistro, int Linea)
+{
+    for (const QVariantMap &enlace :
+         bd::Filas(QStringLiteral("SELECT Clave FROM LENTRADAEF WHERE NumeroRegistro = ? AND Linea = ? AND Tipo = ?"),
+                   {NumeroRegistro, Linea, EfectoMaterial})) {
+        const QStringList clave = enlace.value(QStringLiteral("Clave")).toString().split(u'|');
+        const QVariantList parte{clave.value(0).toInt(), clave.value(1), clave.value(2).toInt()};
+        const int movimiento = bd::Valor(QStringLiteral("SELECT NumeroMovimiento FROM PARTMAT WHERE NumeroOrden = ? "
+                                                        "AND CodigoComponente = ? AND Linea = ?"),
+                                         parte)
+                                   .toInt();
+        if (!MDAlmacen->EliminarMovimiento(movimiento))
+            return Avisado(QStringLiteral("¡ Movimiento no Eliminado !"));
+        bd::Ejecutar(QStringLiteral("DELETE FROM PARTMAT WHERE NumeroOrden = ? AND CodigoComponente = ? AND Linea = ?"),
+                     parte);
+    }
+    bd::Ejecutar(QStringLiteral("DELETE FROM LENTRADAEF WHERE NumeroRegistro = ? AND Linea = ? AND Tipo = ?"),
+                 {NumeroRegistro, Linea, EfectoMaterial});
+    return true;
+}
+
 // The reports the stored "OF:" line wrote taken out of their order and deleted: those linked to it or, for a line
 // recorded before the links, the first report of its operation, date, quantity and amount.
 bool DeshacerParteSubcontratacion(int NumeroRegistro, int Linea, const TLineaEntradaAlmacenada &Anterior)
@@ -268,6 +370,11 @@ bool LineaGrabada(int NumeroRegistro, int Linea, const TLineaEntradaAlmacenada &
         return Avisado(QStringLiteral("¡ Movimiento no registrado !"));
     if (EsReferenciaOF(TextoFila(fila, "CodigoArticulo")) && !GenerarParteSubcontratacion(fila))
         return false;
+    if (Anterior.Existe && !DeshacerParteMaterialesOF(NumeroRegistro, Linea))
+        return false;
+    if (!EsReferenciaOF(TextoFila(fila, "CodigoArticulo")) && EsReferenciaOF(TextoFila(fila, "Destino")) &&
+        !GenerarParteMaterialesOF(fila))
+        return false;
     bd::Ejecutar(
         QStringLiteral("UPDATE LENTRADA SET NumeroMovimiento = ?, CodigoProveedor = ? WHERE NumeroRegistro = ? "
                        "AND Linea = ?"),
@@ -308,6 +415,8 @@ bool AntesDeEliminarLinea(int NumeroRegistro, int Linea)
         return Avisado(QStringLiteral("Los movimientos asociados al registro de entrada: ") + referencia +
                        QStringLiteral(" no han sido eliminados."));
     if (EsReferenciaOF(linea.CodigoArticulo) && !DeshacerParteSubcontratacion(NumeroRegistro, Linea, linea))
+        return false;
+    if (!DeshacerParteMaterialesOF(NumeroRegistro, Linea))
         return false;
     if (const auto &eliminar = TMDCompras::Ganchos().EliminarInformeInspeccion)
         eliminar(referencia);

@@ -49,6 +49,8 @@ public:
             ActualizarParte;
         std::function<bool(int CodigoOperario, const QDateTime &Fecha, const QDateTime &Hora, int NumeroParte)>
             DesactualizarParte;
+        // TMDProduccion.CodigoAlmacenOF: the warehouse a production order takes its materials from.
+        std::function<QString(int NumeroOrden)> CodigoAlmacenOF;
         // TMDOfProveedor.AsignaEstadoOfertadaLOferta and AsignaEstadoOferta.
         std::function<bool(int NumeroOferta, int Linea)> AsignaEstadoOfertadaLOferta;
         std::function<bool(int NumeroOferta)> AsignaEstadoOferta;

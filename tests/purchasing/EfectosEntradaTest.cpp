@@ -342,6 +342,41 @@ TEST_F(EfectosEntradaTest, InspectionReportsThroughQualitysHooks)
     TMDCompras::Ganchos() = {};
 }
 
+TEST_F(EfectosEntradaTest, GoodsForAProductionOrderLeaveForIt)
+{
+    ASSERT_TRUE(EmpresaConTablas({QStringLiteral("PARTMAT"), QStringLiteral("PARAPROD")}));
+    Empresa("CREATE TABLE OORDEN (NumeroOrden INT, NumeroSecuencia INT, CodigoComponente VARCHAR(30), NumeroOperacion "
+            "INT)");
+    Empresa("INSERT INTO OORDEN VALUES (12, 30, 'P-9', 3)");
+    Empresa("INSERT INTO PARAPROD (IdRegistro, MantenerStockEntradasComp) VALUES (1, 'NO')");
+    TMDCompras::Ganchos().CodigoAlmacenOF = [](int) { return QStringLiteral("FAB"); };
+    const QString movimientos = QStringLiteral("SELECT TipoMovimiento, Cantidad, CodigoAlmacen, NumeroDocumento, "
+                                               "NumeroLote, Version FROM MOVIMTO ORDER BY Numero");
+    Entrada(5);
+    LineaEntrada(5, 1, QStringLiteral("A-001"), "4", "2.5", "10",
+                 QStringLiteral("Destino = 'OF:12/30', NumeroLote = 'L1', Version = 'V2'"));
+    ASSERT_TRUE(ee::GrabarLinea(5, 1, {})) << mensajes.Textos().join(u'|').toStdString();
+    EXPECT_EQ(Filas(movimientos), (QStringList{QStringLiteral("EC|4||5|L1|V2"), QStringLiteral("SOF|4|FAB|12|L1|V2")}));
+    EXPECT_EQ(Filas(QStringLiteral("SELECT P.NumeroOrden, P.CodigoComponente, P.NumeroOperacion, P.CodigoMaterial, "
+                                   "P.Cantidad, P.Precio, P.Importe, M.TipoMovimiento FROM PARTMAT P JOIN MOVIMTO M ON "
+                                   "M.Numero = P.NumeroMovimiento")),
+              QStringList{QStringLiteral("12|P-9|3|A-001|4|2.5|10|SOF")});
+    // Posted again, the part is replaced, never doubled; deleted, the line takes it and its exit along.
+    ASSERT_TRUE(ee::GrabarLinea(5, 1, ee::LineaAlmacenada(5, 1)));
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM PARTMAT"), QStringLiteral("1"));
+    ASSERT_TRUE(ee::EliminarLinea(5, 1));
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM PARTMAT"), QStringLiteral("0"));
+    EXPECT_EQ(Filas(movimientos), QStringList());
+
+    // Receipts for components keeping their stock: the entry stays, no part and no exit.
+    Empresa("UPDATE PARAPROD SET MantenerStockEntradasComp = 'SI'");
+    LineaEntrada(5, 1, QStringLiteral("A-001"), "4", "2.5", "10", QStringLiteral("Destino = 'OF:12/30'"));
+    ASSERT_TRUE(ee::GrabarLinea(5, 1, {}));
+    EXPECT_EQ(Filas(QStringLiteral("SELECT TipoMovimiento FROM MOVIMTO")), QStringList{QStringLiteral("EC")});
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM PARTMAT"), QStringLiteral("0"));
+    TMDCompras::Ganchos() = {};
+}
+
 TEST(RecepcionPedidos, QuantitiesSpreadOverPendingLines)
 {
     struct Caso
