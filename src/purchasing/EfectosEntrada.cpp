@@ -119,6 +119,60 @@ std::pair<int, int> OperacionDeReferencia(const QString &Referencia)
             ParteReferenciaDocumento(QStringLiteral("SEC"), Referencia).toInt()};
 }
 
+// The values a material part takes from its receipt line: the quantity, the unit cost and the amount in the
+// base currency, and the header's date and time.
+struct TMaterialEntrada
+{
+    Decimal Cantidad, Precio, Importe;
+    QDateTime Fecha, Hora;
+};
+
+TMaterialEntrada MaterialEntrada(const QVariantMap &Fila)
+{
+    const Decimal cantidad = CifraFila(Fila, "Cantidad");
+    const Decimal cambio = CifraFila(Fila, "CambioEntrada");
+    const Decimal importe = CifraFila(Fila, "Importe");
+    const bool descuento =
+        !CifraFila(Fila, "Dto1").IsZero() || !CifraFila(Fila, "Dto2").IsZero() || !CifraFila(Fila, "Dto3").IsZero();
+    return {cantidad,
+            TMDCompras::PrecioMovimientoEntrada(CifraFila(Fila, "Precio"), importe, cantidad, descuento, cambio),
+            ModuloDatos->ValorAlCambio(importe, cambio),
+            QDateTime(Fila.value(QStringLiteral("FechaEntrada")).toDateTime().date(), QTime(0, 0)),
+            QDateTime(QDate(1899, 12, 30), Fila.value(QStringLiteral("HoraEntrada")).toDateTime().time())};
+}
+
+// The row an effect of the line wrote, linked to the line by its kind and key.
+void EnlazarEfecto(const QVariantMap &Fila, const QString &Tipo, const QString &Clave)
+{
+    const QVariant registro = Fila.value(QStringLiteral("NumeroRegistro"));
+    const QVariant linea = Fila.value(QStringLiteral("Linea"));
+    bd::Ejecutar(
+        QStringLiteral("INSERT INTO LENTRADAEF (NumeroRegistro, Linea, Orden, Tipo, Clave) SELECT ?, ?, "
+                       "ISNULL(MAX(Orden), 0) + 1, ?, ? FROM LENTRADAEF WHERE NumeroRegistro = ? AND Linea = ?"),
+        {registro, linea, Tipo, Clave, registro, linea});
+}
+
+// The exit of a material to a production or work order ("SOF"); false once told.
+bool SalidaMaterial(const QString &Articulo, const TMaterialEntrada &Material, const QString &Almacen, int Orden,
+                    const QVariantMap &Fila, const QString &Ubicacion, bool ConLote, int &Movimiento)
+{
+    TDatosMovimiento salida;
+    salida.CodigoArticulo = Articulo;
+    salida.Fecha = Material.Fecha;
+    salida.Hora = Material.Hora;
+    salida.TipoMovimiento = QStringLiteral("SOF");
+    salida.CodigoAlmacen = Almacen;
+    salida.Cantidad = Material.Cantidad;
+    salida.NumeroDocumento = Orden;
+    if (ConLote) {
+        salida.NumeroLote = TextoFila(Fila, "NumeroLote");
+        salida.Version = TextoFila(Fila, "Version");
+    }
+    salida.Ubicacion = Ubicacion;
+    return MDAlmacen->InsertarMovimiento(salida, {}, Movimiento) ||
+           Avisado(QStringLiteral("¡ Movimiento no registrado !"));
+}
+
 // The report written by the receipt for the operation of an "OF:" line, posted to its order and linked to the line.
 bool GenerarParteSubcontratacion(const QVariantMap &Fila)
 {
@@ -162,18 +216,14 @@ bool GenerarParteSubcontratacion(const QVariantMap &Fila)
     const auto &actualizar = TMDCompras::Ganchos().ActualizarParte;
     if (actualizar && !actualizar(0, fecha, hora, 0))
         return false;
-    const int registro = Fila.value(QStringLiteral("NumeroRegistro")).toInt();
-    const int linea = Fila.value(QStringLiteral("Linea")).toInt();
-    bd::Ejecutar(
-        QStringLiteral("INSERT INTO LENTRADAEF (NumeroRegistro, Linea, Orden, Tipo, Clave) SELECT ?, ?, "
-                       "ISNULL(MAX(Orden), 0) + 1, ?, ? FROM LENTRADAEF WHERE NumeroRegistro = ? AND Linea = ?"),
-        {registro, linea, EfectoParte, ClaveParte(fecha, hora), registro, linea});
+    EnlazarEfecto(Fila, EfectoParte, ClaveParte(fecha, hora));
     return true;
 }
 
 // ---- the materials a production order takes from a receipt ----
 
 const QString EfectoMaterial = QStringLiteral("PARTMAT");
+const QString EfectoMaterialOT = QStringLiteral("PARTMATF");
 
 bool MantieneStockEntradasComp()
 {
@@ -204,50 +254,25 @@ bool GenerarParteMaterialesOF(const QVariantMap &Fila)
     }
     const QString componente = TextoFila(operacion, "CodigoComponente");
     const QString articulo = TextoFila(Fila, "CodigoArticulo");
-    const Decimal cantidad = CifraFila(Fila, "Cantidad");
-    const Decimal cambio = CifraFila(Fila, "CambioEntrada");
-    const Decimal importe = CifraFila(Fila, "Importe");
-    const bool descuento =
-        !CifraFila(Fila, "Dto1").IsZero() || !CifraFila(Fila, "Dto2").IsZero() || !CifraFila(Fila, "Dto3").IsZero();
-    const QDateTime fecha(Fila.value(QStringLiteral("FechaEntrada")).toDateTime().date(), QTime(0, 0));
-    const QDateTime hora(QDate(1899, 12, 30), Fila.value(QStringLiteral("HoraEntrada")).toDateTime().time());
+    const TMaterialEntrada material = MaterialEntrada(Fila);
     const int linea = bd::Valor(QStringLiteral("SELECT ISNULL(MAX(Linea), 0) + 1 FROM PARTMAT WHERE NumeroOrden = ? "
                                                "AND CodigoComponente = ?"),
                                 {orden, componente})
                           .toInt();
     int movimiento = 0;
-    if (!articulo.isEmpty() && !EsReferenciaOF(articulo)) {
-        const auto &almacenOF = TMDCompras::Ganchos().CodigoAlmacenOF;
-        TDatosMovimiento salida;
-        salida.CodigoArticulo = articulo;
-        salida.Fecha = fecha;
-        salida.Hora = hora;
-        salida.TipoMovimiento = QStringLiteral("SOF");
-        salida.CodigoAlmacen = almacenOF ? almacenOF(orden) : QString();
-        salida.Cantidad = cantidad;
-        salida.NumeroDocumento = orden;
-        salida.NumeroLote = TextoFila(Fila, "NumeroLote");
-        salida.Version = TextoFila(Fila, "Version");
-        salida.Ubicacion = MDAlmacen->UbicacionSalidaOF(QString::number(orden));
-        if (!MDAlmacen->InsertarMovimiento(salida, {}, movimiento))
-            return Avisado(QStringLiteral("¡ Movimiento no registrado !"));
-    }
+    const auto &almacenOF = TMDCompras::Ganchos().CodigoAlmacenOF;
+    if (!articulo.isEmpty() && !EsReferenciaOF(articulo) &&
+        !SalidaMaterial(articulo, material, almacenOF ? almacenOF(orden) : QString(), orden, Fila,
+                        MDAlmacen->UbicacionSalidaOF(QString::number(orden)), true, movimiento))
+        return false;
     bd::Ejecutar(QStringLiteral("INSERT INTO PARTMAT (NumeroOrden, CodigoComponente, Linea, NumeroOperacion, "
                                 "CodigoMaterial, Descripcion, NumeroLote, Version, Fecha, Hora, Cantidad, Precio, "
                                 "Importe, NumeroMovimiento) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                  {orden, componente, linea, operacion.value(QStringLiteral("NumeroOperacion")), articulo,
-                  TextoFila(Fila, "Descripcion"), TextoFila(Fila, "NumeroLote"), TextoFila(Fila, "Version"), fecha,
-                  hora, cantidad.ToVariant(),
-                  TMDCompras::PrecioMovimientoEntrada(CifraFila(Fila, "Precio"), importe, cantidad, descuento, cambio)
-                      .ToVariant(),
-                  ModuloDatos->ValorAlCambio(importe, cambio).ToVariant(), movimiento});
-    const int registro = Fila.value(QStringLiteral("NumeroRegistro")).toInt();
-    bd::Ejecutar(
-        QStringLiteral("INSERT INTO LENTRADAEF (NumeroRegistro, Linea, Orden, Tipo, Clave) SELECT ?, ?, "
-                       "ISNULL(MAX(Orden), 0) + 1, ?, ? FROM LENTRADAEF WHERE NumeroRegistro = ? AND Linea = ?"),
-        {registro, Fila.value(QStringLiteral("Linea")), EfectoMaterial,
-         QString::number(orden) + u'|' + componente + u'|' + QString::number(linea), registro,
-         Fila.value(QStringLiteral("Linea"))});
+                  TextoFila(Fila, "Descripcion"), TextoFila(Fila, "NumeroLote"), TextoFila(Fila, "Version"),
+                  material.Fecha, material.Hora, material.Cantidad.ToVariant(), material.Precio.ToVariant(),
+                  material.Importe.ToVariant(), movimiento});
+    EnlazarEfecto(Fila, EfectoMaterial, QString::number(orden) + u'|' + componente + u'|' + QString::number(linea));
     return true;
 }
 
@@ -270,6 +295,66 @@ bool DeshacerParteMaterialesOF(int NumeroRegistro, int Linea)
     }
     bd::Ejecutar(QStringLiteral("DELETE FROM LENTRADAEF WHERE NumeroRegistro = ? AND Linea = ? AND Tipo = ?"),
                  {NumeroRegistro, Linea, EfectoMaterial});
+    return true;
+}
+
+// A line whose destination is a work order ("OT:") or one of its units ("UC:"): the work order's material part
+// and, unless the work orders' parameters say "NO", the material's exit ("SOF") from the manufacturing warehouse,
+// linked to the line. A unit the work order lacks leaves the part without unit.
+bool GenerarParteMaterialesOT(const QVariantMap &Fila)
+{
+    const QString destino = TextoFila(Fila, "Destino");
+    const int orden = ParteReferenciaDocumento(QStringLiteral("OT"), destino).toInt();
+    QString unidad = ParteReferenciaDocumento(QStringLiteral("UC"), destino);
+    if (bd::Valor(QStringLiteral("SELECT COUNT(*) FROM UDADCOM WHERE NumeroOrden = ? AND Unidad = ?"), {orden, unidad},
+                  bd::SiHayTabla())
+            .toInt() == 0) {
+        if (bd::Valor(QStringLiteral("SELECT COUNT(*) FROM ORDENF WHERE Numero = ?"), {orden}, bd::SiHayTabla())
+                .toInt() == 0)
+            return true;
+        unidad.clear();
+    }
+    const QString articulo = TextoFila(Fila, "CodigoArticulo");
+    const TMaterialEntrada material = MaterialEntrada(Fila);
+    int movimiento = 0;
+    const bool conMovimiento =
+        bd::Valor(QStringLiteral("SELECT GenerarMovimientoMaterial FROM PARAFABR"), {}, bd::SiHayTabla())
+                .toString()
+                .trimmed() != u"NO" &&
+        !articulo.isEmpty() && !EsArticuloDeDocumento(articulo);
+    if (conMovimiento &&
+        !SalidaMaterial(articulo, material, MDAlmacen->Parametro(QStringLiteral("AlmacenFabricacion")).trimmed(), orden,
+                        Fila, MDAlmacen->UbicacionSalidaOT(QString::number(orden)), false, movimiento))
+        return false;
+    const int parte =
+        bd::Valor(QStringLiteral("SELECT ISNULL(MAX(NumeroParte), 0) + 1 FROM PARTMATF"), {}, bd::SiHayTabla()).toInt();
+    bd::Ejecutar(QStringLiteral("INSERT INTO PARTMATF (NumeroParte, NumeroOrden, Unidad, CodigoArticulo, "
+                                "CodigoProveedor, Descripcion, Fecha, Hora, Cantidad, Precio, Importe, "
+                                "NumeroMovimiento) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                 {parte, orden, unidad, articulo, Fila.value(QStringLiteral("ProveedorEntrada")),
+                  TextoFila(Fila, "Descripcion"), material.Fecha, material.Hora, material.Cantidad.ToVariant(),
+                  material.Precio.ToVariant(), material.Importe.ToVariant(), movimiento},
+                 bd::SiHayTabla());
+    EnlazarEfecto(Fila, EfectoMaterialOT, QString::number(parte));
+    return true;
+}
+
+// The work-order material parts the line wrote, with their exits from stock, by their links.
+bool DeshacerParteMaterialesOT(int NumeroRegistro, int Linea)
+{
+    for (const QVariantMap &enlace :
+         bd::Filas(QStringLiteral("SELECT Clave FROM LENTRADAEF WHERE NumeroRegistro = ? AND Linea = ? AND Tipo = ?"),
+                   {NumeroRegistro, Linea, EfectoMaterialOT})) {
+        const int parte = enlace.value(QStringLiteral("Clave")).toInt();
+        if (!MDAlmacen->EliminarMovimiento(
+                bd::Valor(QStringLiteral("SELECT NumeroMovimiento FROM PARTMATF WHERE NumeroParte = ?"), {parte},
+                          bd::SiHayTabla())
+                    .toInt()))
+            return Avisado(QStringLiteral("¡ Movimiento no Eliminado !"));
+        bd::Ejecutar(QStringLiteral("DELETE FROM PARTMATF WHERE NumeroParte = ?"), {parte}, bd::SiHayTabla());
+    }
+    bd::Ejecutar(QStringLiteral("DELETE FROM LENTRADAEF WHERE NumeroRegistro = ? AND Linea = ? AND Tipo = ?"),
+                 {NumeroRegistro, Linea, EfectoMaterialOT});
     return true;
 }
 
@@ -375,6 +460,11 @@ bool LineaGrabada(int NumeroRegistro, int Linea, const TLineaEntradaAlmacenada &
     if (!EsReferenciaOF(TextoFila(fila, "CodigoArticulo")) && EsReferenciaOF(TextoFila(fila, "Destino")) &&
         !GenerarParteMaterialesOF(fila))
         return false;
+    if (Anterior.Existe && !DeshacerParteMaterialesOT(NumeroRegistro, Linea))
+        return false;
+    const QString destino = TextoFila(fila, "Destino");
+    if ((EsReferenciaOT(destino) || EsReferenciaUC(destino)) && !GenerarParteMaterialesOT(fila))
+        return false;
     bd::Ejecutar(
         QStringLiteral("UPDATE LENTRADA SET NumeroMovimiento = ?, CodigoProveedor = ? WHERE NumeroRegistro = ? "
                        "AND Linea = ?"),
@@ -416,7 +506,7 @@ bool AntesDeEliminarLinea(int NumeroRegistro, int Linea)
                        QStringLiteral(" no han sido eliminados."));
     if (EsReferenciaOF(linea.CodigoArticulo) && !DeshacerParteSubcontratacion(NumeroRegistro, Linea, linea))
         return false;
-    if (!DeshacerParteMaterialesOF(NumeroRegistro, Linea))
+    if (!DeshacerParteMaterialesOF(NumeroRegistro, Linea) || !DeshacerParteMaterialesOT(NumeroRegistro, Linea))
         return false;
     if (const auto &eliminar = TMDCompras::Ganchos().EliminarInformeInspeccion)
         eliminar(referencia);

@@ -377,6 +377,33 @@ TEST_F(EfectosEntradaTest, GoodsForAProductionOrderLeaveForIt)
     TMDCompras::Ganchos() = {};
 }
 
+TEST_F(EfectosEntradaTest, GoodsForAWorkOrderLeaveForIt)
+{
+    Empresa("CREATE TABLE ORDENF (Numero INT)");
+    Empresa("INSERT INTO ORDENF VALUES (3)");
+    Empresa("CREATE TABLE UDADCOM (NumeroOrden INT, Unidad VARCHAR(10))");
+    Empresa("INSERT INTO UDADCOM VALUES (3, 'U1')");
+    Empresa(
+        "CREATE TABLE PARTMATF (NumeroParte INT, NumeroOrden INT, Unidad VARCHAR(10), CodigoArticulo VARCHAR(30), "
+        "CodigoProveedor INT, Descripcion VARCHAR(40), Fecha DATETIME, Hora DATETIME, Cantidad FLOAT, Precio FLOAT, "
+        "Importe FLOAT, NumeroMovimiento INT)");
+    Empresa("UPDATE PARAALMA SET AlmacenFabricacion = 'OTS'");
+    TModuloDatos::RefrescarTabla(almacen->Parametros);
+    Entrada(5);
+    LineaEntrada(5, 1, QStringLiteral("A-001"), "2", "3", "6",
+                 QStringLiteral("Destino = 'UC:3/U1', NumeroLote = 'L1'"));
+    LineaEntrada(5, 2, QStringLiteral("B-002"), "1", "3", "3", QStringLiteral("Destino = 'UC:3/U9'"));
+    ASSERT_TRUE(ee::GrabarLinea(5, 1, {})) << mensajes.Textos().join(u'|').toStdString();
+    ASSERT_TRUE(ee::GrabarLinea(5, 2, {}));
+    EXPECT_EQ(Filas(QStringLiteral("SELECT P.NumeroOrden, P.Unidad, P.CodigoArticulo, P.Cantidad, P.Importe, "
+                                   "M.TipoMovimiento, M.CodigoAlmacen, M.NumeroDocumento, M.NumeroLote FROM PARTMATF P "
+                                   "JOIN MOVIMTO M ON M.Numero = P.NumeroMovimiento ORDER BY P.NumeroParte")),
+              (QStringList{QStringLiteral("3|U1|A-001|2|6|SOF|OTS|3|"), QStringLiteral("3||B-002|1|3|SOF|OTS|3|")}));
+    ASSERT_TRUE(ee::EliminarLinea(5, 1));
+    EXPECT_EQ(Filas(QStringLiteral("SELECT Unidad FROM PARTMATF")), QStringList{QString()});
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM MOVIMTO WHERE TipoMovimiento = 'SOF'"), QStringLiteral("1"));
+}
+
 TEST(RecepcionPedidos, QuantitiesSpreadOverPendingLines)
 {
     struct Caso
