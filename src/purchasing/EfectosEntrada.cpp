@@ -173,6 +173,91 @@ bool SalidaMaterial(const QString &Articulo, const TMaterialEntrada &Material, c
            Avisado(QStringLiteral("¡ Movimiento no registrado !"));
 }
 
+// ---- consignment stock ----
+
+const QString EfectoConsignacion = QStringLiteral("CONSIG");
+
+// An article bought from a supplier who keeps it on consignment here ("TraspasoConsignacion"): its components move
+// out of the consignment warehouse as the received article (or the subcontracted operation) uses them. Every
+// movement is linked to the line; one that cannot be recorded fails the line.
+bool TraspasarConsignacion(const QVariantMap &Fila)
+{
+    const QString articulo = TextoFila(Fila, "CodigoArticulo");
+    const bool operacionOF = EsReferenciaOF(articulo);
+    QString comprobado = articulo;
+    int orden = 0;
+    QVariant operacion;
+    if (operacionOF) {
+        const auto [numero, secuencia] = OperacionDeReferencia(articulo);
+        orden = numero;
+        const QVariantMap op = bd::Fila(QStringLiteral("SELECT CodigoComponente, NumeroOperacion FROM OORDEN WHERE "
+                                                       "NumeroOrden = ? AND NumeroSecuencia = ?"),
+                                        {numero, secuencia}, bd::SiHayTabla());
+        comprobado = TextoFila(op, "CodigoComponente");
+        operacion = op.value(QStringLiteral("NumeroOperacion"), 0);
+    }
+    if (bd::Valor(QStringLiteral("SELECT TraspasoConsignacion FROM ARTICULO WHERE Codigo = ?"), {comprobado})
+            .toString()
+            .trimmed() != u"SI")
+        return true;
+    const QVariantMap proveedor = bd::Fila(QStringLiteral("SELECT CodigoAlmacenConsignacion FROM PROVEEDR WHERE Codigo "
+                                                          "= ?"),
+                                           {Fila.value(QStringLiteral("ProveedorEntrada"))});
+    if (proveedor.isEmpty())
+        return true;
+    const QString consignacion = TextoFila(proveedor, "CodigoAlmacenConsignacion");
+    const QString produccion = MDAlmacen->Parametro(QStringLiteral("AlmacenProduccion")).trimmed();
+    const QString destino = operacionOF ? produccion : consignacion;
+    if (destino.isEmpty())
+        return true;
+    const QList<QVariantMap> componentes =
+        operacionOF ? bd::Filas(QStringLiteral("SELECT CodigoComponente, Cantidad FROM CORDEN WHERE NumeroOrden = ? "
+                                               "AND CodigoArticulo = ? AND NumeroOperacion = ?"),
+                                {orden, comprobado, operacion}, bd::SiHayTabla())
+                    : bd::Filas(QStringLiteral("SELECT CodigoComponente, Cantidad FROM COMPONEN WHERE CodigoArticulo = "
+                                               "? AND CodigoRuta = '' AND Tipo <> 'Desperdicio'"),
+                                {articulo}, bd::SiHayTabla());
+    const TMaterialEntrada material = MaterialEntrada(Fila);
+    // From where to where each component goes: out of consignment into production, and used there.
+    const QList<std::pair<const char *, QString>> pasos =
+        operacionOF ? QList<std::pair<const char *, QString>>{{"ST", consignacion}, {"ET", destino}}
+                    : QList<std::pair<const char *, QString>>{{"ST", destino}, {"ET", produccion}, {"SOF", produccion}};
+    for (const QVariantMap &componente : componentes)
+        for (const auto &[tipo, almacen] : pasos) {
+            TDatosMovimiento m;
+            m.CodigoArticulo = TextoFila(componente, "CodigoComponente");
+            m.Fecha = material.Fecha;
+            m.Hora = material.Hora;
+            m.TipoMovimiento = QString::fromLatin1(tipo);
+            m.CodigoCuenta = Fila.value(QStringLiteral("ProveedorEntrada")).toInt();
+            m.CodigoAlmacen = almacen;
+            m.Cantidad = CifraFila(componente, "Cantidad") * material.Cantidad;
+            m.NumeroDocumento = Fila.value(QStringLiteral("NumeroRegistro")).toInt();
+            m.LineaDocumento = Fila.value(QStringLiteral("Linea")).toInt();
+            m.Ubicacion = MDAlmacen->UbicacionSalidaAlmacen(almacen);
+            int numero = 0;
+            if (!MDAlmacen->InsertarMovimiento(m, {}, numero))
+                return Avisado(QStringLiteral("¡ Movimiento no registrado !"));
+            EnlazarEfecto(Fila, EfectoConsignacion, QString::number(numero));
+        }
+    return true;
+}
+
+// The consignment movements the line wrote, by their links; one that cannot be removed fails the line.
+bool EliminarMovimientosConsignacion(int NumeroRegistro, int Linea)
+{
+    for (const QVariantMap &enlace :
+         bd::Filas(QStringLiteral("SELECT Clave FROM LENTRADAEF WHERE NumeroRegistro = ? AND Linea = ? AND Tipo = ?"),
+                   {NumeroRegistro, Linea, EfectoConsignacion})) {
+        const QString numero = TextoFila(enlace, "Clave");
+        if (!MDAlmacen->EliminarMovimiento(numero.toInt()))
+            return Avisado(QStringLiteral("¡No ha sido posible eliminar el movimiento ") + numero + u'!');
+    }
+    bd::Ejecutar(QStringLiteral("DELETE FROM LENTRADAEF WHERE NumeroRegistro = ? AND Linea = ? AND Tipo = ?"),
+                 {NumeroRegistro, Linea, EfectoConsignacion});
+    return true;
+}
+
 // The report written by the receipt for the operation of an "OF:" line, posted to its order and linked to the line.
 bool GenerarParteSubcontratacion(const QVariantMap &Fila)
 {
@@ -447,12 +532,16 @@ bool LineaGrabada(int NumeroRegistro, int Linea, const TLineaEntradaAlmacenada &
     if (Anterior.Existe && !MDAlmacen->EliminarMovimiento(Anterior.NumeroMovimiento))
         return Avisado(QStringLiteral("Los movimientos asociados al registro de entrada: ") +
                        ReferenciaLineaEntrada(NumeroRegistro, Linea) + QStringLiteral(" no han sido eliminados."));
+    if (Anterior.Existe && !EliminarMovimientosConsignacion(NumeroRegistro, Linea))
+        return false;
     if (Anterior.Existe && EsReferenciaOF(Anterior.CodigoArticulo) &&
         !DeshacerParteSubcontratacion(NumeroRegistro, Linea, Anterior))
         return false;
     int movimiento = 0;
     if (!RegistrarMovimiento(fila, movimiento))
         return Avisado(QStringLiteral("¡ Movimiento no registrado !"));
+    if (!TraspasarConsignacion(fila))
+        return false;
     if (EsReferenciaOF(TextoFila(fila, "CodigoArticulo")) && !GenerarParteSubcontratacion(fila))
         return false;
     if (Anterior.Existe && !DeshacerParteMaterialesOF(NumeroRegistro, Linea))
@@ -506,7 +595,8 @@ bool AntesDeEliminarLinea(int NumeroRegistro, int Linea)
                        QStringLiteral(" no han sido eliminados."));
     if (EsReferenciaOF(linea.CodigoArticulo) && !DeshacerParteSubcontratacion(NumeroRegistro, Linea, linea))
         return false;
-    if (!DeshacerParteMaterialesOF(NumeroRegistro, Linea) || !DeshacerParteMaterialesOT(NumeroRegistro, Linea))
+    if (!EliminarMovimientosConsignacion(NumeroRegistro, Linea) || !DeshacerParteMaterialesOF(NumeroRegistro, Linea) ||
+        !DeshacerParteMaterialesOT(NumeroRegistro, Linea))
         return false;
     if (const auto &eliminar = TMDCompras::Ganchos().EliminarInformeInspeccion)
         eliminar(referencia);

@@ -2,7 +2,8 @@
 // line's stock movement ("EC", "SDC" for a return), the work report of a
 // subcontracted operation ("OF:" article) posted to its production order,
 // the material part and exit ("SOF") of goods bound for a production order
-// ("OF:" destination) or a work order ("OT:", "UC:"), each linked to the line (LENTRADAEF) and undone by its
+// ("OF:" destination) or a work order ("OT:", "UC:"), the transfers of an
+// article's components out of the supplier's consignment stock, each linked to the line (LENTRADAEF) and undone by its
 // link, and its order line's state after each post, what goes with a line's deletion, the header's
 // re-post when its date, time or supplier change, the movements re-priced
 // when its rate changes, the receipt's deletion, and the import of pending

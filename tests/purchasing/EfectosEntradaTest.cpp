@@ -404,6 +404,36 @@ TEST_F(EfectosEntradaTest, GoodsForAWorkOrderLeaveForIt)
     EXPECT_EQ(Texto("SELECT COUNT(*) FROM MOVIMTO WHERE TipoMovimiento = 'SOF'"), QStringLiteral("1"));
 }
 
+TEST_F(EfectosEntradaTest, ConsignmentComponentsFollowTheReceipt)
+{
+    ASSERT_TRUE(EmpresaConTablas({QStringLiteral("COMPONEN")}));
+    Empresa("UPDATE ARTICULO SET TraspasoConsignacion = 'SI' WHERE Codigo IN ('A-001', 'C-003')");
+    Empresa("UPDATE PROVEEDR SET CodigoAlmacenConsignacion = 'CON'");
+    Empresa("UPDATE PARAALMA SET AlmacenProduccion = 'PRO'");
+    TModuloDatos::RefrescarTabla(almacen->Parametros);
+    Empresa("INSERT INTO COMPONEN (CodigoArticulo, CodigoRuta, NumeroSecuencia, CodigoComponente, Cantidad, Tipo) "
+            "VALUES ('A-001', '', 10, 'B-002', 2, 'Pieza')");
+    const QString consignacion =
+        QStringLiteral("SELECT TipoMovimiento, CodigoArticulo, CodigoAlmacen, Cantidad, "
+                       "date(Fecha) FROM MOVIMTO WHERE TipoMovimiento <> 'EC' ORDER BY Numero");
+    Entrada(5);
+    LineaEntrada(5, 1, QStringLiteral("A-001"), "3", "1", "3");
+    LineaEntrada(5, 2, QStringLiteral("C-003"), "1", "1", "1");
+    ASSERT_TRUE(ee::RepostarLineas(5)) << mensajes.Textos().join(u'|').toStdString();
+    // Without route components the second line moves nothing.
+    EXPECT_EQ(Filas(consignacion),
+              (QStringList{QStringLiteral("ST|B-002|CON|6|2026-03-10"), QStringLiteral("ET|B-002|PRO|6|2026-03-10"),
+                           QStringLiteral("SOF|B-002|PRO|6|2026-03-10")}));
+    Empresa("UPDATE ENTRADA SET Fecha = '2026-03-11 00:00:00.000'");
+    ASSERT_TRUE(ee::RepostarLineas(5));
+    EXPECT_EQ(Filas(consignacion),
+              (QStringList{QStringLiteral("ST|B-002|CON|6|2026-03-11"), QStringLiteral("ET|B-002|PRO|6|2026-03-11"),
+                           QStringLiteral("SOF|B-002|PRO|6|2026-03-11")}));
+    ASSERT_TRUE(ee::EliminarEntrada(5));
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM MOVIMTO"), QStringLiteral("0"));
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM LENTRADAEF"), QStringLiteral("0"));
+}
+
 TEST(RecepcionPedidos, QuantitiesSpreadOverPendingLines)
 {
     struct Caso
