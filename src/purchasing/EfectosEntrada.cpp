@@ -9,6 +9,7 @@
 #include <genew/data/Mensajes.h>
 #include <genew/data/ReferenciasDocumento.h>
 #include <genew/db/QVNComponents.h>
+#include <genew/modulo/AvisosTexto.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/base/Exception.h>
 #include <platform/os/Clock.h>
@@ -823,6 +824,22 @@ bool ImportarLinea(int NumeroRegistro, const TLineaPedidoImportada &Elegida, con
     if (linea == 0)
         return Avisado(QStringLiteral("¡ El registro ya existe !"));
     const QString articulo = TextoFila(pedido, "CodigoArticulo");
+    if (!articulo.isEmpty()) {
+        const QVariantMap ficha =
+            bd::Fila(QStringLiteral("SELECT TextoAviso, Homologable FROM ARTICULO WHERE Codigo = ?"), {articulo});
+        const QString aviso = TextoFila(ficha, "TextoAviso");
+        if (!aviso.isEmpty())
+            MostrarAviso(QStringLiteral("Aviso de Recepción:"), aviso + QStringLiteral("\r\n\r\nArtículo: ") +
+                                                                    articulo + QStringLiteral(" - ") +
+                                                                    TextoFila(pedido, "Descripcion"));
+        // A warning only: the line is received all the same.
+        if (MDCompras->Parametro(QStringLiteral("AlertaAvisosHomologacion")) == u"SI" && EsCodigoSinPrefijo(articulo) &&
+            TextoFila(ficha, "Homologable") == u"SI" &&
+            bd::Valor(QStringLiteral("SELECT COUNT(*) FROM HOMOARTI WHERE CodigoProveedor = ? AND CodigoArticulo = ?"),
+                      {pedido.value(QStringLiteral("CodigoProveedor")), articulo}, bd::SiHayTabla())
+                    .toInt() == 0)
+            MensajeAviso(QStringLiteral("¡Artículo No Homologado!"));
+    }
     QVariant cantidad2;
     if (MDAlmacen->TieneUnidadAlternativa(articulo, QStringLiteral("Compra")))
         cantidad2 =

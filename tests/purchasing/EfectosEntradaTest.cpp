@@ -115,6 +115,9 @@ TEST_F(EfectosEntradaTest, AnImportMakesOneReceiptFromTheFirstOrder)
     Linea(2, 1, "8", "40");
     Empresa("UPDATE LPEDIDOC SET Precio = 5, Destino = 'PP:9/1,OF:3/20', Dto1 = 10 WHERE NumeroPedido = 2");
     Empresa("UPDATE LPEDIDOC SET Destino = 'PP:9/2' WHERE NumeroPedido = 1 AND Linea = 2");
+    Empresa("INSERT INTO PARACCOM (IdRegistro, AlertaAvisosHomologacion) VALUES (1, 'SI')");
+    TModuloDatos::RefrescarTabla(compras->Parametros);
+    Empresa("UPDATE ARTICULO SET Homologable = 'SI' WHERE Codigo = 'A-001'");
     const QList<TLineaPedidoImportada> elegidas{
         {1, 2, D("20"), QStringLiteral("Terminado"), QStringLiteral("L-1"), QDateTime(QDate(2027, 1, 1), QTime())},
         {2, 1, D("3"), QStringLiteral("Pendiente"), {}, {}},
@@ -124,6 +127,8 @@ TEST_F(EfectosEntradaTest, AnImportMakesOneReceiptFromTheFirstOrder)
         {QStringLiteral("ALB-1"), QDateTime(QDate(2026, 3, 11), QTime()), QDateTime(QDate(1899, 12, 30), QTime(8, 15))},
         {});
     ASSERT_EQ(numero, 1) << mensajes.Textos().join(u'|').toStdString();
+    // An article the supplier is not approved for is warned about, and received all the same.
+    EXPECT_EQ(mensajes.Textos().count(QStringLiteral("¡Artículo No Homologado!")), 3);
     EXPECT_EQ(Filas(QStringLiteral("SELECT NumeroAlbaran, date(Fecha), time(Hora), CodigoProveedor, CodigoMoneda, "
                                    "Cambio FROM ENTRADA")),
               QStringList{QStringLiteral("ALB-1|2026-03-11|08:15:00|1|1|1")});
@@ -151,6 +156,10 @@ TEST_F(EfectosEntradaTest, AnImportMakesOneReceiptFromTheFirstOrder)
 TEST_F(EfectosEntradaTest, AFailureAnywhereUndoesTheWholeAction)
 {
     ContabilizarRecepciones();
+    ASSERT_TRUE(EmpresaConTablas({QStringLiteral("PARTMAT"), QStringLiteral("PARAPROD")}));
+    Empresa("CREATE TABLE OORDEN (NumeroOrden INT, NumeroSecuencia INT, CodigoComponente VARCHAR(30), NumeroOperacion "
+            "INT)");
+    Empresa("INSERT INTO OORDEN VALUES (12, 30, 'P-9', 3)");
     for (int l = 3; l <= 6; ++l)
         Linea(1, l, "1", "5");
     Empresa("UPDATE LPEDIDOC SET Precio = 5 WHERE NumeroPedido = 1");
@@ -191,6 +200,14 @@ TEST_F(EfectosEntradaTest, AFailureAnywhereUndoesTheWholeAction)
                  return ee::RepostarLineas(5);
              });
          }},
+        {"a line's material part",
+         "CREATE TRIGGER Falla BEFORE INSERT ON PARTMAT BEGIN SELECT RAISE(ABORT, 'falla'); END",
+         [this] {
+             return ee::EnUnidad([this] {
+                 LineaEntrada(5, 4, QStringLiteral("A-001"), "1", "5", "5", QStringLiteral("Destino = 'OF:12/30'"));
+                 return ee::GrabarLinea(5, 4, {});
+             });
+         }},
         {"the fifth line of an import pass",
          "CREATE TRIGGER Falla BEFORE INSERT ON MOVIMTO WHEN NEW.LineaDocumento = 8 BEGIN SELECT RAISE(ABORT, "
          "'falla'); END",
@@ -203,7 +220,8 @@ TEST_F(EfectosEntradaTest, AFailureAnywhereUndoesTheWholeAction)
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.Nombre);
-        const QStringList antes = Estado() + Filas(QStringLiteral("SELECT * FROM APUNTE"));
+        const QStringList antes =
+            Estado() + Filas(QStringLiteral("SELECT * FROM APUNTE")) + Filas(QStringLiteral("SELECT * FROM PARTMAT"));
         SentenciaArchivo(c.Disparador);
         mensajes.Mostrados.clear();
         EXPECT_FALSE(c.Accion());
@@ -211,7 +229,9 @@ TEST_F(EfectosEntradaTest, AFailureAnywhereUndoesTheWholeAction)
         EXPECT_TRUE(mensajes.Textos().contains(TextoNoCompletada)) << mensajes.Textos().join(u'|').toStdString();
         EXPECT_FALSE(TransaccionIniciada);
         EXPECT_FALSE(TransaccionConError);
-        EXPECT_EQ(Estado() + Filas(QStringLiteral("SELECT * FROM APUNTE")), antes);
+        EXPECT_EQ(Estado() + Filas(QStringLiteral("SELECT * FROM APUNTE")) +
+                      Filas(QStringLiteral("SELECT * FROM PARTMAT")),
+                  antes);
     }
     MovimientosCoherentes();
 }
