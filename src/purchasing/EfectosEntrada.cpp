@@ -866,9 +866,6 @@ bool ImportarLinea(int NumeroRegistro, const TLineaPedidoImportada &Elegida, con
                   Elegida.Cantidad.ToVariant(), cantidad2, importe.ToVariant(),
                   DestinoImportado(TextoFila(pedido, "Destino")), lote, caducidad, Elegida.NumeroPedido,
                   Elegida.Linea});
-    bd::Ejecutar(QStringLiteral("UPDATE LENTRADA SET CodigoProveedor = (SELECT CodigoProveedor FROM ENTRADA WHERE "
-                                "NumeroRegistro = ?) WHERE NumeroRegistro = ? AND Linea = ?"),
-                 {NumeroRegistro, NumeroRegistro, linea});
     if (!LineaGrabada(NumeroRegistro, linea, {}, true))
         return false;
     if (bd::Ejecutar(QStringLiteral("UPDATE LPEDIDOC SET Estado = ? WHERE NumeroPedido = ? AND Linea = ?"),
@@ -903,9 +900,14 @@ int ImportarPedidos(int NumeroRegistro, const QList<TLineaPedidoImportada> &Line
             return Avisado(QStringLiteral("¡El Código de Proveedor debe ser igual al del registro existente!"));
         const int moneda =
             bd::Valor(QStringLiteral("SELECT CodigoMoneda FROM ENTRADA WHERE NumeroRegistro = ?"), {numero}).toInt();
+        // The pass's movements read each article's behaviour once and walk its later balances once.
+        TMDAlmacen::TContabilizacionDocumento contabilizacion(*MDAlmacen);
+        TMDAlmacen::TRegeneracionAgrupada saldos(*MDAlmacen);
         for (const TLineaPedidoImportada &l : lineas)
             if (!ImportarLinea(numero, l, CodigoAlmacen, moneda))
                 return false;
+        if (!saldos.Terminar())
+            return false;
         int anterior = 0;
         for (const TLineaPedidoImportada &l : lineas)
             if (std::exchange(anterior, l.NumeroPedido) != l.NumeroPedido &&
