@@ -296,6 +296,16 @@ TEST_F(EfectosEntradaTest, ASubcontractedOperationGetsOneReportPerLine)
                            QStringLiteral("+09:30:01"), QStringLiteral("-09:30:00")}));
     EXPECT_EQ(Filas(QStringLiteral("SELECT Linea, Tipo, Clave FROM LENTRADAEF")),
               QStringList{QStringLiteral("2|PARTE|2026-03-10|09:30:01")});
+
+    // A hundred seconds taken: the line fails with its reason instead of trying on.
+    for (int segundo = 0; segundo < 100; ++segundo)
+        Empresa("INSERT INTO PARTE (CodigoOperario, Fecha, Hora, NumeroParte) VALUES (0, ?, ?, 0)",
+                {QDateTime(QDate(2026, 3, 11), QTime(0, 0)),
+                 QDateTime(QDate(1899, 12, 30), QTime(9, 30).addSecs(segundo))});
+    Empresa("UPDATE ENTRADA SET Fecha = '2026-03-11 00:00:00.000'");
+    LineaEntrada(5, 3, QStringLiteral("OF:12/30"), "1", "4", "4");
+    EXPECT_FALSE(ee::GrabarLinea(5, 3, {}));
+    EXPECT_TRUE(mensajes.Textos().join(u'|').contains(QStringLiteral("¡No ha sido posible agregar el Parte!")));
     TMDCompras::Ganchos() = {};
 }
 
