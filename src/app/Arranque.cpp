@@ -47,6 +47,7 @@
 #include <production/RegistroProduccion.h>
 #include <production/rutas/RegistroRutas.h>
 #include <purchasing/MDCompras.h>
+#include <purchasing/entradas/RegistroEntradas.h>
 #include <purchasing/especificaciones/Ccomepra.h>
 #include <purchasing/facturas/RegistroFacturasCompra.h>
 #include <purchasing/listados/Ccomlfac.h>
@@ -286,6 +287,7 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
     RegistrarModulosYFormsCompras();
     RegistrarFormsFacturasCompra();
     RegistrarListadosCompras();
+    RegistrarEntradas();
     RegistrarEspecificacionesProveedor();
     // Purchasing reaches production, quality and the supplier offers through
     // its hooks; a module not active answers as though it were absent.
@@ -296,6 +298,16 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
         return MDProduccion &&
                MDProduccion->GenerarPartePorDefecto(CodigoOperario, NumeroOrden, NumeroSecuencia, FechaInicio,
                                                     HoraInicio, FechaFinal, HoraFinal, Modo);
+    };
+    compras.ActualizarParte = [](int CodigoOperario, const QDateTime &Fecha, const QDateTime &Hora, int NumeroParte) {
+        return MDProduccion && MDProduccion->ActualizarParte(CodigoOperario, Fecha, Hora, NumeroParte);
+    };
+    compras.DesactualizarParte = [](int CodigoOperario, const QDateTime &Fecha, const QDateTime &Hora,
+                                    int NumeroParte) {
+        return MDProduccion && MDProduccion->DesactualizarParte(CodigoOperario, Fecha, Hora, NumeroParte);
+    };
+    compras.CodigoAlmacenOF = [](int NumeroOrden) {
+        return MDProduccion ? MDProduccion->CodigoAlmacenOF(NumeroOrden) : QString();
     };
     compras.GenerarInfInspPedidoC = [] { return MDCalidad ? MDCalidad->GenerarInfInspPedidoC() : QString(); };
     compras.AsignaEstadoOfertadaLOferta = [](int NumeroOferta, int Linea) {

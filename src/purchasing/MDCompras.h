@@ -47,6 +47,13 @@ public:
         std::function<bool(const QString &NumeroDocumento)> EliminarInformeInspeccion;
         // TMDCalidad.Parametros' GenerarInfInspPedidoC ("SI": purchase lines get inspection reports).
         std::function<QString()> GenerarInfInspPedidoC;
+        // TMDProduccion.ActualizarParte and DesactualizarParte: a work report posted to (taken out of) its order.
+        std::function<bool(int CodigoOperario, const QDateTime &Fecha, const QDateTime &Hora, int NumeroParte)>
+            ActualizarParte;
+        std::function<bool(int CodigoOperario, const QDateTime &Fecha, const QDateTime &Hora, int NumeroParte)>
+            DesactualizarParte;
+        // TMDProduccion.CodigoAlmacenOF: the warehouse a production order takes its materials from.
+        std::function<QString(int NumeroOrden)> CodigoAlmacenOF;
         // TMDOfProveedor.AsignaEstadoOfertadaLOferta and AsignaEstadoOferta.
         std::function<bool(int NumeroOferta, int Linea)> AsignaEstadoOfertadaLOferta;
         std::function<bool(int NumeroOferta)> AsignaEstadoOferta;
@@ -133,6 +140,29 @@ public:
     bool AsignaEstadoSolicitudMaterial(int NumeroSolicitud);
     // The request line "Cursada" and free of its purchase line; false once told.
     bool AsignaEstadoCursadaLSolicitud(int NumeroSolicitud, int Linea);
+
+    // ---- goods receipts' postings (MDComprasEntradas.cpp) ----
+    // The stock movement of a receipt line given as "Name=Value" lines (the
+    // line with its header's Fecha, Hora, Cambio and supplier), its number
+    // stored on the line: the number, "" for a line delivering to a
+    // production or work order, or "Error: Movimiento no registrado. Motivo: ".
+    // A Fecha or Hora that is not a date raises before anything is written.
+    QString InsertarMovimientoRegistroEntrada(const QString &Datos, const QString &Opciones);
+    // The pair "ST", "ET" of a consignment note's line: each number (or the
+    // error text) followed by "|"; "" without an article or entry warehouse.
+    QString InsertarMovimientoAlbaranConsignacion(const QString &Datos, const QString &Opciones);
+    // The receipt's accounting entry rebuilt under its number (the receipts
+    // journal's next for a new one): the supplier credited, the purchase
+    // accounts debited, the exchange difference balanced. ElEjercicio and
+    // NumeroAsiento name an entry to delete first (a deleted receipt's).
+    // True when the entry is in order; false with the old entry left to the
+    // caller's transaction to keep.
+    bool ModificarAsientoRegistroEntrada(int NumeroRegistro, int ElEjercicio, int NumeroAsiento);
+    QString PostprocesarEntrada(int NumeroRegistro, const QString &Opciones);
+    // A receipt movement's unit price: the line price at the rate without
+    // discounts, else the amount at the rate over the quantity (0 for none).
+    static Decimal PrecioMovimientoEntrada(const Decimal &Precio, const Decimal &Importe, const Decimal &Cantidad,
+                                           bool HayDescuento, const Decimal &Cambio);
 
 private:
     void LeerCondicionesPagoCompra(const QVariantMap &FPago, const QVariantMap &Proveedor);

@@ -162,8 +162,9 @@ PASO_CAMINO(23, Oferta)
                                           "printf('%.2f', ImporteIVA1), printf('%.2f', TotalFactura) FROM FACTURA "
                                           "WHERE NumeroFactura = 2")),
               QStringList{QStringLiteral("2|1|140.00|14.00|126.00|26.46|152.46")});
+    // The 140 left by the goods receipt of step 14, less the 14 delivered.
     EXPECT_EQ(Camino.Filas(QStringLiteral("SELECT StockArticulo FROM MOVIMTO ORDER BY Numero DESC LIMIT 1")),
-              QStringList{QStringLiteral("76")});
+              QStringList{QStringLiteral("126")});
 
     TCamino::OrganismoTributario(QStringLiteral("Gipuzkoa"));
     Camino.Cerrar();

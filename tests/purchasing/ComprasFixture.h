@@ -1,7 +1,6 @@
 // A company with the purchasing tables, its currency, series and general
 // parameters, a supplier, the warehouse module and the purchasing module on
-// the company connection; receipts (no module of theirs yet) are made by the
-// tests that need them.
+// the company connection; the receipt tables are made by the tests that need them.
 #pragma once
 
 #include <support/SegundoPuesto.h>
@@ -69,19 +68,8 @@ protected:
                 {Numero, Linea, QString::fromLatin1(Cantidad), QString::fromLatin1(Importe), QString::fromLatin1(IVA),
                  Estado});
     }
-    // Receipts as the receipt issue will define them: the columns these rules read.
-    void TablasEntrada()
-    {
-        Empresa("CREATE TABLE ENTRADA (NumeroRegistro INTEGER PRIMARY KEY, Fecha DATETIME, CodigoProveedor INTEGER, "
-                "CodigoMoneda SMALLINT, Cambio FLOAT, DtoComercial FLOAT, DtoEspecial FLOAT, DtoPPago FLOAT, "
-                "RgoFinanciacion FLOAT, TipoPortes VARCHAR(10), ImportePortes FLOAT, ImporteEmbalaje FLOAT, "
-                "PorcentajeIVAPortes FLOAT, PorcentajeRgoPortes FLOAT, DestinoContable VARCHAR(50), "
-                "DestinoContable2 VARCHAR(50))");
-        Empresa("CREATE TABLE LENTRADA (NumeroRegistro INTEGER, Linea SMALLINT, CodigoProveedor INTEGER, "
-                "CodigoArticulo VARCHAR(30), Cantidad FLOAT, Importe FLOAT, PorcentajeIVA FLOAT, PorcentajeRgo FLOAT, "
-                "Estado VARCHAR(10), NumeroPedido INTEGER, LineaPedido SMALLINT, NumeroFactura VARCHAR(60), "
-                "DestinoContable VARCHAR(50), DestinoContable2 VARCHAR(50), PRIMARY KEY (NumeroRegistro, Linea))");
-    }
+    // The receipt tables of the structure file.
+    void TablasEntrada() { ASSERT_TRUE(EmpresaConTablas({QStringLiteral("ENTRADA"), QStringLiteral("LENTRADA")})); }
     QString Texto(const QString &Sentencia, const QVariantList &Valores = {})
     {
         return EscalarEmpresa(Sentencia, Valores).toString();

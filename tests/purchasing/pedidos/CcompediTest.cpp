@@ -2,6 +2,8 @@
 // lines as one unit of work (also inside a caller's, and undone whole when a
 // line cannot go), the header's supplier and date copied to every line, and
 // the key's range.
+#include "../DocumentoCompraPrueba.h"
+
 #include <support/negocio/ModulosComerciales.h>
 #include <support/ventanas/NegocioFixture.h>
 
@@ -106,16 +108,7 @@ TEST_F(CcompediTest, HeaderSupplierAndDateGoToEveryLine)
 
 TEST_F(CcompediTest, TheKeyOfANewOrder)
 {
-    const auto salir = [this](const QString &Texto) {
-        mensajes.Mostrados.clear();
-        form->EditCodigo->setText(Texto);
-        try {
-            form->CampoClaveDocumentoExit(form->EditCodigo);
-        } catch (const EAbort &) {
-            return mensajes.Textos().join(u'|') + QStringLiteral("|abort");
-        }
-        return mensajes.Textos().join(u'|');
-    };
+    const auto salir = [this](const QString &Texto) { return SalidaClave(*form, mensajes, Texto); };
     form->AgregarDocumentoClick(nullptr);
     EXPECT_EQ(form->EditCodigo->text(), QStringLiteral("3"));
     EXPECT_EQ(salir(QStringLiteral("0")), QStringLiteral("¡ El valor debe estar entre 1 y 999999999 !|abort"));

@@ -5,6 +5,7 @@
 // life outside it (start parts of subcontracted operations, inspection
 // reports, offer and request lines) through recording hooks.
 #include "../ComprasFixture.h"
+#include "../DocumentoCompraPrueba.h"
 
 #include <genew/db/QVNTable.h>
 #include <platform/data/Field.h>
@@ -68,19 +69,8 @@ protected:
         reglas->CamposModificados.clear();
     }
     // A value typed into a column and the column left.
-    bool Escribir(const char *Campo, const QString &Valor)
-    {
-        lineas->FieldByName(QString::fromLatin1(Campo))->SetAsString(Valor);
-        reglas->CamposModificados << QString::fromLatin1(Campo);
-        return reglas->ValidacionLinea(QString::fromLatin1(Campo));
-    }
-    QString Valores(const char *Campos)
-    {
-        QStringList valores;
-        for (const QString &c : QString::fromLatin1(Campos).split(u','))
-            valores << lineas->FieldByName(c)->AsString();
-        return valores.join(u'|');
-    }
+    bool Escribir(const char *Campo, const QString &Valor) { return EscribirColumna(*reglas, Campo, Valor); }
+    QString Valores(const char *Campos) { return ValoresLinea(*reglas, Campos); }
     bool Grabar()
     {
         if (!reglas->ValidacionLinea({}))
