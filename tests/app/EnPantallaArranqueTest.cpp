@@ -424,13 +424,7 @@ TEST_F(EnPantallaArranque, EnterWalksEveryRegisteredFormInReadingOrder)
             actual = siguiente;
         }
     });
-    // Still stepping back to a box left of the one before: their order is yet to be mended.
-    QStringList nombres;
-    for (const QString &salto : saltos)
-        nombres << salto.section(u':', 0, 0);
-    nombres.removeDuplicates();
-    for (const QString &nombre : nombres)
-        EXPECT_TRUE(nombre == u"fOCLICOFE" || nombre == u"fPEDICPED") << saltos.join(u'\n').toStdString();
+    EXPECT_EQ(saltos, QStringList()) << saltos.join(u'\n').toStdString();
 }
 
 // A quotation's lines typed as a person types them on a fresh folder: Enter
