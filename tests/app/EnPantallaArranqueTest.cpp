@@ -363,14 +363,7 @@ TEST_F(EnPantallaArranque, EveryRegisteredFormOpensInsideTheWindowWithItsLabelsW
     // its frame.
     for (const QString &f : fuera)
         EXPECT_EQ(f.section(u' ', 0, 0), QStringLiteral("fGENEDASH")) << fuera.join(u'\n').toStdString();
-    // Still cut: labels narrowed to nothing before their caption was set, yet to be mended.
-    QStringList etiquetasCortadas;
-    for (const QString &c : cortadas)
-        etiquetasCortadas << c.section(u' ', 0, 0);
-    const QStringList aunCortadas = {"TfFACTHFAC.EditImporteImpuestoEco", "fFACTCECA.LBMaestro",
-                                     "fFACTHFAC.EditImporteImpuestoEco"};
-    for (const QString &etiqueta : etiquetasCortadas)
-        EXPECT_TRUE(aunCortadas.contains(etiqueta)) << cortadas.join(u'\n').toStdString();
+    EXPECT_EQ(cortadas, QStringList()) << cortadas.join(u'\n').toStdString();
 }
 
 // On every form a module registered, Enter from the field the form opens on
