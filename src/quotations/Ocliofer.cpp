@@ -65,7 +65,8 @@ const TMetaClass &TfOCLIOFER::StaticMetaClass()
         TMetaClass(QStringLiteral("TfOCLIOFER"), &TFormDocumento::StaticMetaClass())
             .Method(QStringLiteral("Eliminar1Click"), &TfOCLIOFER::EliminarDocumentoClick)
             .Method(QStringLiteral("EditFechaOfertaEnter"), &TfOCLIOFER::EditFechaOfertaEnter)
-            .Method(QStringLiteral("pbRechazar_DenegarLineasClick"), &TfOCLIOFER::pbRechazar_DenegarLineasClick);
+            .Method(QStringLiteral("pbRechazar_DenegarLineasClick"), &TfOCLIOFER::pbRechazar_DenegarLineasClick)
+            .Method(QStringLiteral("pbMaximizarClick"), &TfOCLIOFER::pbMaximizarClick);
     return meta;
 }
 

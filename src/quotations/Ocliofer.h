@@ -150,7 +150,7 @@ public:
     // made from it.
     TSpeedButton *pbDuplicar = nullptr, *pbImprimir = nullptr, *pbVer_HistorialRevisionesOferta = nullptr,
                  *pbWord_RevisarDocumento = nullptr, *pbBorrar_DocumentoWord = nullptr,
-                 *pbImprimir2_DocumentosRutasAuxiliares = nullptr, *pbExcel_Exportar = nullptr;
+                 *pbImprimir2_DocumentosRutasAuxiliares = nullptr, *pbExcel_Exportar = nullptr, *pbMaximizar = nullptr;
     TPopupMenu *PopupMenuObservaciones = nullptr;
     void pbDuplicarClick(TComponent *Sender);
     void CrearBarraDocumento();
@@ -170,6 +170,7 @@ public:
                                 const QString &HastaRuta);
     // Exchange platform and window (OclioferVentana.cpp).
     void pbEnviar_GNEClick(TComponent *Sender);
+    void pbMaximizarClick(TComponent *Sender);
     void ActivarDesactivarlaSeleccinMltipledeLneas1Click(TComponent *Sender);
     void FormResizeOferta();
 

@@ -58,10 +58,13 @@ void TfOCLIOFER::CrearBarraDocumento()
                     &TfOCLIOFER::pbImprimir2_DocumentosRutasAuxiliaresClick);
     pbExcel_Exportar =
         BotonAccion("pbExcel_Exportar", "Excel", "Exportar a Excel", 56, &TfOCLIOFER::pbExcel_ExportarClick);
+    pbMaximizar =
+        BotonAccion("pbMaximizar", "Maximizar", "Maximizar/Restaurar la ventana", 80, &TfOCLIOFER::pbMaximizarClick);
+    pbMaximizar->setCheckable(true);
     // The quotation's actions never take the focus from the header or the lines.
     for (TSpeedButton *b :
          {pbDuplicar, pbImprimir, pbMailing_EnviarEMail, pbVer_HistorialRevisionesOferta, pbWord_RevisarDocumento,
-          pbBorrar_DocumentoWord, pbImprimir2_DocumentosRutasAuxiliares, pbExcel_Exportar})
+          pbBorrar_DocumentoWord, pbImprimir2_DocumentosRutasAuxiliares, pbExcel_Exportar, pbMaximizar})
         b->setFocusPolicy(Qt::NoFocus);
 
     PopupMenuObservaciones = MenuEncabezadosObservaciones(

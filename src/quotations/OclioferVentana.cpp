@@ -1,10 +1,12 @@
 // The quotation form's window actions: the quotation sent to the exchange
-// platform, multiple selection of lines, and the route panel's height.
+// platform, multiple selection of lines, the window maximised and restored,
+// and the route panel's height.
 #include "Ocliofer.h"
 
 #include <edi/MDOdette.h>
 #include <genew/data/Mensajes.h>
 #include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/forms/UtilidadesFormularios.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/ui/DBGrids.h>
 #include <platform/ui/StdCtrls.h>
@@ -35,6 +37,12 @@ void TfOCLIOFER::pbEnviar_GNEClick(TComponent *)
         ModuloDatos->MensajeProgreso(QStringLiteral("OFF"), {}, {});
     if (!contestacion.isEmpty())
         MensajeAviso(contestacion);
+}
+
+void TfOCLIOFER::pbMaximizarClick(TComponent *)
+{
+    // Down, the window fills the main window's client area; up, it takes the standard size again.
+    SetFormDimensionStd(this, pbMaximizar->Down() ? QStringLiteral("Fit") : QStringLiteral("AutoScaled"));
 }
 
 void TfOCLIOFER::ActivarDesactivarlaSeleccinMltipledeLneas1Click(TComponent *)

@@ -95,7 +95,8 @@ void TFormConsultaVentas::CrearConsulta(const TDescripcionConsulta &D, const QSt
     for (TEdit *e : {EditDesdeCliente, EditHastaCliente})
         e->SetOnDblClick([this](TComponent *Sender) { BuscarDatosDBEdit(Sender); });
 
-    // The order options, then the situation groups, then the base-currency box.
+    // The order options with the base-currency box and the analysis groups below
+    // them, then the situation groups in the column to their right.
     int y = 6;
     for (const TOpcionConsulta &o : D.Ordenes) {
         auto *r = Add<TRadioButton>(PanelRango, QString::fromLatin1(o.Nombre), TBounds{380, y, 160, 19},
@@ -107,6 +108,19 @@ void TFormConsultaVentas::CrearConsulta(const TDescripcionConsulta &D, const QSt
         opciones_.emplace_back(QString::fromLatin1(o.Nombre), r);
         y += 20;
     }
+    y = 10 + 20 * int(D.Ordenes.size());
+    ValoracionEnMonedaBase = Add<TCheckBox>(PanelRango, QStringLiteral("ValoracionEnMonedaBase"),
+                                            TBounds{380, y, 200, 19}, [this](TCheckBox &c) {
+                                                c.SetCaption(QStringLiteral("Valoración en Moneda Base"));
+                                                c.SetChecked(true);
+                                                c.SetOnClick([this](TComponent *S) { ValoracionClick(S); });
+                                            });
+    pbRangoGruposAnalisis = Add<TButton>(PanelRango, QStringLiteral("pbRangoGruposAnalisis"),
+                                         TBounds{380, y + 22, 160, 25}, [this](TButton &b) {
+                                             b.SetCaption(QStringLiteral("Grupos de Análisis"));
+                                             b.SetHint(QStringLiteral("Desde-Hasta Grupo de Análisis"));
+                                             b.SetOnClick([this](TComponent *S) { pbRangoGruposAnalisisClick(S); });
+                                         });
     Add<TLabel>(PanelRango, QStringLiteral("LabelSituacion"), TBounds{585, 6, 120, 17},
                 [&](TLabel &l) { l.SetCaption(QString::fromUtf8(D.TituloSituaciones)); });
     y = 26;
@@ -123,20 +137,6 @@ void TFormConsultaVentas::CrearConsulta(const TDescripcionConsulta &D, const QSt
             y += 20;
         }
     }
-    // Below the options, the base-currency box and the analysis groups.
-    y = 10 + 20 * int(D.Ordenes.size());
-    ValoracionEnMonedaBase = Add<TCheckBox>(PanelRango, QStringLiteral("ValoracionEnMonedaBase"),
-                                            TBounds{380, y, 200, 19}, [this](TCheckBox &c) {
-                                                c.SetCaption(QStringLiteral("Valoración en Moneda Base"));
-                                                c.SetChecked(true);
-                                                c.SetOnClick([this](TComponent *S) { ValoracionClick(S); });
-                                            });
-    pbRangoGruposAnalisis = Add<TButton>(PanelRango, QStringLiteral("pbRangoGruposAnalisis"),
-                                         TBounds{380, y + 22, 160, 25}, [this](TButton &b) {
-                                             b.SetCaption(QStringLiteral("Grupos de Análisis"));
-                                             b.SetHint(QStringLiteral("Desde-Hasta Grupo de Análisis"));
-                                             b.SetOnClick([this](TComponent *S) { pbRangoGruposAnalisisClick(S); });
-                                         });
 
     auto *control =
         Add<TPanel>(this, QStringLiteral("PanelControl"), TAlign::alBottom, [](TPanel &p) { p.SetHeight(33); });

@@ -71,6 +71,9 @@ TfFACTLFAC::TfFACTLFAC(TComponent *AOwner) : TFormListadoDocumento(AOwner, QStri
                             QStringLiteral("Emitir facturas de clientes de Papel o Normal"), {8, 214, 330, 17}, true);
     EmisionEMail = casilla(QStringLiteral("EmisionEMail"), QStringLiteral("Emitir facturas de clientes de E-Mail"),
                            {8, 232, 330, 17}, false);
+    // The box only chooses which invoices print here; where mail is sent from is not obvious.
+    EmisionEMail->SetHint(QStringLiteral("Facturas de los clientes con TipoEmisionFactura=E-Mail en sus Instrucciones. "
+                                         "Para enviarlas por correo: botón E-Mail de Histórico de Facturas"));
     EmisionEMailGNE = casilla(QStringLiteral("EmisionEMailGNE"),
                               QStringLiteral("Emitir facturas de clientes de E-Mail GNE"), {8, 250, 330, 17}, false);
     EmisionXMLGNE = casilla(QStringLiteral("EmisionXMLGNE"), QStringLiteral("Emitir facturas de clientes de XML GNE"),

@@ -67,11 +67,14 @@ bool TMDFacturacion::EnviarAlbaranPorEMail(int NumeroAlbaran, const QString &Opc
                            QStringLiteral(" no está disponible en esta versión!"));
         return false;
     }
+    ModuloDatos->MensajeProgreso({}, titulo, QStringLiteral("Imprimiendo Albarán en formato PDF..."));
+    // The mail names the note with its accent ("Nuestro Albarán N."); its formats and file, without.
     return EnviarDocumentoPorEMail({.NombreForm = QStringLiteral("fFACTLALB"),
                                     .TituloProgreso = titulo,
-                                    .TipoDocumento = QStringLiteral("Albaran"),
+                                    .TipoDocumento = QStringLiteral("Albarán"),
                                     .NumeroDocumento = NumeroAlbaran,
                                     .CodigoCliente = cliente,
+                                    .Documento = QStringLiteral("Albaran"),
                                     .FechaDocumento = fecha,
                                     .Salida = [](TForm *Listado, const QString &Archivo) {
                                         Listado->WriteProperty(QStringLiteral("ImpresoraListadoAlbaran"),

@@ -609,7 +609,7 @@ QString TMDFacturacion::ValidarFacturaProvisional(int NumeroFactura, const QStri
     if (inicio.isValid() && inicio.day() == 1 && inicio.addMonths(1).addDays(-1) == fin)
         operacion = fin;
     else {
-        QStringList notas;
+        QStringList notas; // the provisional invoice's notes (GetNumerosAlbaran)
         for (const QVariantMap &nota :
              tablaLineas.isEmpty()
                  ? bd::Filas(

@@ -105,7 +105,7 @@ private:
         int Numero = 0;        // the number used
         bool Provisional = false, NumeroDeSerie = false;
         QString Accion, Archivo, Situacion, Resultado, Separador, Huella;
-        QString Informe;
+        QString Informe; // the error report of the call (InformeRespuestaSDH)
         int Entradas = 0;
     };
     void log(TLlamada &Llamada, const QString &Paso, const QString &Texto);

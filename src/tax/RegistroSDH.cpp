@@ -35,7 +35,8 @@ QString NumeroSinSerie(int NumeroUsado, qint64 Serie)
     return numero;
 }
 
-// The invoice's row with its customer's kind of identifier; empty when it cannot be read.
+// The invoice's row with its customer's kind of identifier; empty when it cannot be read
+// (the invoice query, ConsultarFacturaSDH).
 QVariantMap FilaRegistro(const QString &Tabla, int Numero)
 {
     try {

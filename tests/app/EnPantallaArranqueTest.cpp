@@ -335,6 +335,11 @@ TEST_F(EnPantallaArranque, EveryRegisteredFormOpensInsideTheWindowWithItsLabelsW
             const QRect area(QPoint(0, 0), marco->mdiArea()->viewport()->size());
             if (!area.contains(marco->geometry()))
                 fuera << nombre + u' ' + medidas(marco->geometry()) + QStringLiteral(" en ") + medidas(area);
+            // Its whole form shows in the window: none of its bars is cut off at the window's edge.
+            const QRect visible = marco->contentsRect();
+            if (form.width() > visible.width() || form.height() > visible.height())
+                fuera << nombre + QStringLiteral(" recortado: ") + medidas(form.geometry()) + QStringLiteral(" en ") +
+                             medidas(visible);
         } else if (!pantalla.contains(form.frameGeometry())) {
             fuera << nombre + u' ' + medidas(form.frameGeometry()) + QStringLiteral(" en la pantalla");
         }
@@ -353,27 +358,12 @@ TEST_F(EnPantallaArranque, EveryRegisteredFormOpensInsideTheWindowWithItsLabelsW
                                 .arg(etiqueta->width())
                                 .arg(etiqueta->sizeHint().width());
     });
-    // Still larger than the area: their layouts are yet to be made to fit (a
-    // form mended leaves this list); no other form may join them. The purchase
-    // order, goods receipt, supplier offer and inspection report windows have
-    // the height of the document windows they follow.
-    const QStringList mayores = {"TfFACTALBA", "TfOCLIOFER", "TfPEDIPEDI", "fALMAMOVI", "fFACTAGEN",
-                                 "fFACTALBA",  "fFACTRESP",  "fGENEDASH",  "fOCLIOFER", "fPEDICWEB",
-                                 "fPEDIPEDI",  "fPEDISPED",  "TfCCOMPEDI", "fCCOMPEDI", "TfCCOMRECE",
-                                 "fCCOMRECE",  "TfOPROOFER", "fOPROOFER",  "fCALIINSP"};
-    QStringList nombresFuera;
+    // A child window larger than the area opens at the area's size with its whole form in it. Still past the
+    // screen: the dashboard, a window of its own whose client area is the main window's, by the two pixels of
+    // its frame.
     for (const QString &f : fuera)
-        nombresFuera << f.section(u' ', 0, 0);
-    for (const QString &nombreFuera : nombresFuera)
-        EXPECT_TRUE(mayores.contains(nombreFuera)) << fuera.join(u'\n').toStdString();
-    // Still cut: labels narrowed to nothing before their caption was set, yet to be mended.
-    QStringList etiquetasCortadas;
-    for (const QString &c : cortadas)
-        etiquetasCortadas << c.section(u' ', 0, 0);
-    const QStringList aunCortadas = {"TfFACTHFAC.EditImporteImpuestoEco", "fFACTCECA.LBMaestro",
-                                     "fFACTHFAC.EditImporteImpuestoEco"};
-    for (const QString &etiqueta : etiquetasCortadas)
-        EXPECT_TRUE(aunCortadas.contains(etiqueta)) << cortadas.join(u'\n').toStdString();
+        EXPECT_EQ(f.section(u' ', 0, 0), QStringLiteral("fGENEDASH")) << fuera.join(u'\n').toStdString();
+    EXPECT_EQ(cortadas, QStringList()) << cortadas.join(u'\n').toStdString();
 }
 
 // On every form a module registered, Enter from the field the form opens on
@@ -425,13 +415,7 @@ TEST_F(EnPantallaArranque, EnterWalksEveryRegisteredFormInReadingOrder)
             actual = siguiente;
         }
     });
-    // Still stepping back to a box left of the one before: their order is yet to be mended.
-    QStringList nombres;
-    for (const QString &salto : saltos)
-        nombres << salto.section(u':', 0, 0);
-    nombres.removeDuplicates();
-    for (const QString &nombre : nombres)
-        EXPECT_TRUE(nombre == u"fOCLICOFE" || nombre == u"fPEDICPED") << saltos.join(u'\n').toStdString();
+    EXPECT_EQ(saltos, QStringList()) << saltos.join(u'\n').toStdString();
 }
 
 // A quotation's lines typed as a person types them on a fresh folder: Enter

@@ -43,6 +43,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTableView>
 #include <QTest>
 #include <platform/ui/DBCtrls.h>
@@ -1806,4 +1808,23 @@ TEST_F(OclioferTest, AThousandVisitsLoadAndOneMoreAsks)
         EXPECT_EQ(consulta->ClientDataSet1->Active() ? consulta->ClientDataSet1->RecordCount() : 0, c.Filas)
             << c.HastaVisita << c.Respuesta;
     }
+}
+
+// "Maximizar/Restaurar la ventana": down, the quotation fills the main
+// window's client area; up, it takes the standard size again (this fixture's
+// main window is narrower than that size).
+TEST_F(OclioferTest, TheMaximiseButtonFillsTheAreaAndRestores)
+{
+    form->Show();
+    ASSERT_NE(form->MdiSubWindow(), nullptr);
+    const QSize area = form->MdiSubWindow()->mdiArea()->viewport()->size();
+    form->pbMaximizar->click();
+    ASSERT_TRUE(form->pbMaximizar->Down());
+    const QRect lleno = form->MdiSubWindow()->geometry();
+    EXPECT_EQ(lleno.topLeft(), QPoint(0, 0));
+    EXPECT_GE(lleno.width(), area.width() - 8) << lleno.width() << " of " << area.width();
+    form->pbMaximizar->click();
+    EXPECT_FALSE(form->pbMaximizar->Down());
+    EXPECT_NE(form->MdiSubWindow()->size(), lleno.size());
+    EXPECT_EQ(form->pbMaximizar->Hint(), QStringLiteral("Maximizar/Restaurar la ventana"));
 }

@@ -374,3 +374,27 @@ TEST_F(EnvioFacturas, TheHistorysElectronicInvoiceIsMarkedMailedOnlyWhenSent)
     f->pbFacturaEClick(nullptr);
     EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("¡No se ha generado el archivo XML de la factura!")});
 }
+
+// A delivery note goes as its listing's PDF, named as its formats name it, under
+// a subject that names it with its accent, as a masculine document.
+TEST_F(EnvioFacturas, ANoteGoesUnderItsAccentedName)
+{
+    ASSERT_TRUE(ProgramaInstalado(QStringLiteral("/usr/bin/pdftotext")));
+    ServidorSMTPPrueba &servidor = Peer();
+    Empresa("INSERT INTO IMPRESO (Codigo, Descripcion, TipoDocumento, Modo, Formato, Instrucciones) VALUES "
+            "('ALB', 'Albaran', 'Albaran', 'Grafico', 'A4', ?)",
+            {QStringLiteral("[CABECERA]\r\nCamp=10;10;0;NumeroAlbaran\r\nCamp=10;20;0;Nombre")});
+    Empresa("INSERT INTO ALBARAN (NumeroAlbaran, Fecha, CodigoCliente, Nombre) VALUES (5, '2025-03-07', 1, "
+            "'Cliente Uno')");
+    Empresa("UPDATE CLIENTE SET Instrucciones = 'EMailEnvioAlbaran=albaranes@uno.es' WHERE Codigo = 1");
+    EXPECT_TRUE(md->EnviarAlbaranPorEMail(5, {})) << mensajes.Textos().join(u'|').toStdString();
+    ASSERT_EQ(servidor.Mensajes(), 1);
+    EXPECT_EQ(servidor.Sobre(1)[QStringLiteral("para")].toArray(), QJsonArray({QStringLiteral("albaranes@uno.es")}));
+    EXPECT_EQ(servidor.Leido(1)[QStringLiteral("subject")].toString(),
+              QStringLiteral("Nuestro Albarán N.5 de Fecha 07/03/2025 (Dozazaz az Edovari)"));
+    QString nombre;
+    const QString texto = TextoAdjunto(servidor, 1, registro, nombre);
+    EXPECT_EQ(nombre, QStringLiteral("Albaran_5.pdf"));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Cliente Uno"))) << texto.toStdString();
+    EXPECT_EQ(ArchivosTemporales(), QStringList());
+}

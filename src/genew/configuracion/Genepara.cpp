@@ -466,7 +466,9 @@ void TfGENEPARA::MostrarRegistrosINI()
         return;
     for (const TRegistroINIParametros *registro : {&RegistroCorreoParametros(), &RegistroIAGParametros()})
         (registro == &RegistroIAGParametros() ? EditCfgIAG : EditCfgCorreoElectronico)
-            ->SetText(EnmascararSecretos(ModuloDatos->CampoParamGenerales(registro->Campo), registro->Secretos));
+            ->SetText(
+                EnmascararSecretos(RegistroINIConClaves(*registro, ModuloDatos->CampoParamGenerales(registro->Campo)),
+                                   registro->Secretos));
 }
 
 void TfGENEPARA::EditModoMargenBeneficioClick(TComponent *)
@@ -502,6 +504,15 @@ void TfGENEPARA::pbGrabarClick(TComponent *)
         ErrorResolucionImpresosPDF(tabla->FieldByName(QStringLiteral("ResolucionImpresosPDF"))->Value());
     if (!error.isEmpty()) {
         MensajeAviso(error);
+        return;
+    }
+    // Mail settings that could not send are told now, not at the first mail.
+    const QStringList erroresCorreo =
+        ErroresCorreoParametros(tabla->FieldByName(RegistroCorreoParametros().Campo)->AsString());
+    if (!erroresCorreo.isEmpty()) {
+        PageControl1->SetActivePage(Pestana(QStringLiteral("E-Mail")));
+        MensajeAviso(QStringLiteral("¡La configuración de correo electrónico no es correcta!\n") +
+                     erroresCorreo.join(u'\n'));
         return;
     }
     const bool demo = ParametrosAplicacion.ModoDemo.contains(QLatin1String("TicketBAIDemo"));

@@ -3,7 +3,11 @@
 #include <genew/data/Encriptacion.h>
 #include <genew/data/Funciones.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <platform/rtl/Conversions.h>
 #include <platform/rtl/Textos.h>
+
+#include <QMap>
+#include <QRegularExpression>
 
 namespace qvn {
 
@@ -22,6 +26,25 @@ QString Lineas(std::initializer_list<const char *> Textos)
 QString SinBlancos(QString Texto)
 {
     return Texto.remove(u' ').remove(u'\t');
+}
+
+// The value of each Name=Value line of a record, by name.
+QMap<QString, QString> ValoresRegistroINI(const QString &Registro)
+{
+    QMap<QString, QString> valores;
+    for (const QString &linea : LineasDeTexto(Registro)) {
+        const qsizetype igual = linea.indexOf(u'=');
+        if (igual > 0)
+            valores.insert(linea.left(igual).trimmed(), linea.mid(igual + 1).trimmed());
+    }
+    return valores;
+}
+
+// One address: a name, "@" and a domain, without blanks or list separators.
+bool EsDireccionCorreoSMTP(const QString &Direccion)
+{
+    static const QRegularExpression forma(QStringLiteral("^[^@\\s;,]+@[^@\\s;,]+$"));
+    return forma.match(Direccion).hasMatch();
 }
 
 } // namespace
@@ -128,6 +151,61 @@ const TRegistroINIParametros &RegistroIAGParametros()
         Lineas({"LangModel=gpt-5.6-luna,gpt-5.6-terra,gpt-5.6-sol,gpt-6-luna,gpt-6-sol,gpt-6-astra"}),
         ClavesSecretasIAG()};
     return registro;
+}
+
+QString RegistroINIConClaves(const TRegistroINIParametros &Registro, const QString &Guardado)
+{
+    const QMap<QString, QString> guardados = ValoresRegistroINI(Guardado);
+    const QMap<QString, QString> defectos = ValoresRegistroINI(Registro.LineasDefecto);
+    QStringList lineas;
+    for (const QString &linea : LineasDeTexto(Registro.LineasDefecto)) {
+        const QString nombre = linea.section(u'=', 0, 0).trimmed();
+        lineas << nombre + u'=' + guardados.value(nombre, defectos.value(nombre));
+    }
+    for (const QString &linea : LineasDeTexto(Guardado))
+        if (!linea.trimmed().isEmpty() && !defectos.contains(linea.section(u'=', 0, 0).trimmed()))
+            lineas << linea;
+    return lineas.join(CRLF);
+}
+
+QStringList ErroresCorreoParametros(const QString &Registro)
+{
+    const QMap<QString, QString> valores = ValoresRegistroINI(Registro);
+    const QMap<QString, QString> defectos = ValoresRegistroINI(RegistroCorreoParametros().LineasDefecto);
+    const QMap<QString, QString> opciones = ValoresRegistroINI(RegistroCorreoParametros().Opciones);
+    QStringList errores;
+    for (const bool masivo : {false, true}) {
+        const QString sufijo = masivo ? QStringLiteral("(Masivo)") : QString();
+        const auto delGrupo = [masivo](const QString &Clave) { return Clave.endsWith(u"(Masivo)") == masivo; };
+        bool enUso = !masivo;
+        for (auto d = defectos.cbegin(); d != defectos.cend(); ++d)
+            enUso = enUso || (delGrupo(d.key()) && valores.value(d.key(), d.value()) != d.value());
+        if (!enUso)
+            continue;
+        for (auto o = opciones.cbegin(); o != opciones.cend(); ++o) {
+            const QString valor = valores.value(o.key());
+            if (delGrupo(o.key()) && !valor.isEmpty() && !o.value().split(u',').contains(valor))
+                errores << o.key() + QStringLiteral(": \"") + valor + QStringLiteral("\" no es uno de ") + o.value();
+        }
+        const auto valor = [&](const char *Clave) {
+            const QString nombre = QString::fromLatin1(Clave) + sufijo;
+            return valores.value(nombre, defectos.value(nombre));
+        };
+        if (valor("ClienteSMTP") == u"Indy" && valor("ServidorSMTP").isEmpty())
+            errores << QStringLiteral("ServidorSMTP") + sufijo +
+                           QStringLiteral(": falta el servidor por el que envía ClienteSMTP") + sufijo +
+                           QStringLiteral("=Indy");
+        int puerto = 0;
+        if (!valor("PuertoSSL").isEmpty() && (!TryStrToInt(valor("PuertoSSL"), puerto) || puerto < 1 || puerto > 65535))
+            errores << QStringLiteral("PuertoSSL") + sufijo + QStringLiteral(": \"") + valor("PuertoSSL") +
+                           QStringLiteral("\" no es un puerto (un número de 1 a 65535)");
+        for (const char *clave : {"CuentaFromSMTP", "CuentaSMTPCopiasDocumentos"})
+            for (const QString &direccion : valor(clave).split(u';', Qt::SkipEmptyParts))
+                if (!EsDireccionCorreoSMTP(direccion.trimmed()))
+                    errores << QString::fromLatin1(clave) + sufijo + QStringLiteral(": \"") + direccion.trimmed() +
+                                   QStringLiteral("\" no es una dirección de correo");
+    }
+    return errores;
 }
 
 QString EnmascararSecretos(const QString &Memo, const QStringList &Claves)

@@ -1,8 +1,9 @@
 // What the global parameters form writes and checks, apart from its window:
 // the defaults of a new PARAGENE row, the numeric templates, the INI records
-// of mail and assistant with their choices, and the mask under which a
-// stored secret (an SMTP password, the assistant's key) reaches the editor
-// without ever being shown, and which, left untouched, keeps the value.
+// of mail and assistant with their choices, the checks of the mail settings,
+// and the mask under which a stored secret (an SMTP password, the
+// assistant's key) reaches the editor without ever being shown, and which,
+// left untouched, keeps the value.
 #pragma once
 
 #include <QList>
@@ -34,6 +35,12 @@ struct TRegistroINIParametros
 };
 const TRegistroINIParametros &RegistroCorreoParametros();
 const TRegistroINIParametros &RegistroIAGParametros();
+// The record as the window shows it: every key the record takes, with its
+// stored value or else its default, then any other stored line.
+QString RegistroINIConClaves(const TRegistroINIParametros &Registro, const QString &Guardado);
+// What in the mail record could not send, one line each; empty when it can
+// be saved. A bulk group left at its defaults is not in use and not checked.
+QStringList ErroresCorreoParametros(const QString &Registro);
 
 inline constexpr char MascaraSecreto[] = "********";
 // Each non-empty secret of the record shows as the mask.

@@ -377,8 +377,10 @@ namespace {
 
 // Fonts magnified under "Coat" round apart from the geometry around them, so
 // a designed label may no longer hold its caption: it takes its text's width
-// (a right-aligned one keeps its right edge). Menus measure their items
-// themselves with the magnified font.
+// (a right-aligned one keeps its right edge). A label whose caption the form
+// sets later (a value shown as a label) keeps its designed size, which an
+// empty text would narrow to nothing. Menus measure their items themselves
+// with the magnified font.
 void EtiquetasAjustadas(TForm *Form, const QString &Opciones)
 {
     const TParametrosAplicacion &P = ParametrosAplicacion;
@@ -387,7 +389,7 @@ void EtiquetasAjustadas(TForm *Form, const QString &Opciones)
         return;
     for (int i = 0; i < Form->ComponentCount(); ++i) {
         auto *etiqueta = dynamic_cast<TLabel *>(Form->Components(i));
-        if (!etiqueta || etiqueta->WordWrap())
+        if (!etiqueta || etiqueta->WordWrap() || etiqueta->Caption().isEmpty())
             continue;
         const QRect antes = etiqueta->geometry();
         etiqueta->resize(etiqueta->sizeHint());

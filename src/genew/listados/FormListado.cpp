@@ -12,6 +12,7 @@ const TMetaClass &TFormListado::StaticMetaClass()
     static const TMetaClass meta =
         TMetaClass(QStringLiteral("TFormListado"), &TForm::StaticMetaClass())
             .Method(QStringLiteral("pbSalirClick"), &TFormListado::pbSalirClick)
+            .Method(QStringLiteral("pbCancelarClick"), &TFormListado::pbCancelarClick)
             .Method(QStringLiteral("FormActivate"), &TFormListado::FormActivate)
             .Property(QStringLiteral("ImpresoraIncondicional"), &TFormListado::ImpresoraIncondicional,
                       &TFormListado::SetImpresoraIncondicional)
@@ -68,6 +69,13 @@ TFormListado::TListadoEnCurso::~TListadoEnCurso()
 
 void TFormListado::pbSalirClick(TComponent *)
 {
+    Close();
+}
+
+void TFormListado::pbCancelarClick(TComponent *)
+{
+    // Esc closes a listing as it closes the other windows; during a run it
+    // only cancels the run, which the form cannot be closed in the middle of.
     Close();
 }
 

@@ -1,11 +1,12 @@
 // The form every listing or sending form by ranges is built on: the status
 // bar and the button panel at its foot (the form's action, "&Listar" or
 // "&Enviar", then "&Salir"), one run at a time that the form cannot be closed
-// in the middle of, and the standard keys. However a run ends, an exception
-// included, the form is left closable and rerunnable and the cursor restored;
-// the error goes on to the caller. Callers that want the run on one printer
-// whatever the form chooses ("PDF:" + a file for a PDF) set
-// ImpresoraIncondicional, by name too, and may ask whether it is Listando.
+// in the middle of, and the standard keys (Esc closes it between runs).
+// However a run ends, an exception included, the form is left closable and
+// rerunnable and the cursor restored; the error goes on to the caller.
+// Callers that want the run on one printer whatever the form chooses ("PDF:"
+// + a file for a PDF) set ImpresoraIncondicional, by name too, and may ask
+// whether it is Listando.
 #pragma once
 
 #include <platform/ui/TForm.h>
@@ -22,6 +23,8 @@ public:
     TFormListado(TComponent *AOwner, const QString &Nombre);
 
     void pbSalirClick(TComponent *Sender);
+    // Esc, through the standard keys.
+    void pbCancelarClick(TComponent *Sender);
     void FormClose(TComponent *Sender, TCloseAction &Action);
     void FormKeyDown(TComponent *Sender, Word &Key, TShiftState Shift);
     void FormKeyPress(TComponent *Sender, QChar &Key);

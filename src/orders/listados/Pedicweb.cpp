@@ -443,6 +443,12 @@ void TfPEDICWEB::pbAplicarClick(TComponent *)
 
 void TfPEDICWEB::pbTotalesClick(TComponent *)
 {
+    // On an empty list there is nothing to add up: it says so, as the other buttons do.
+    if (pbTotales->Down() && (!ClientDataSet1->Active() || ClientDataSet1->IsEmpty())) {
+        pbTotales->SetDown(false);
+        MensajeAviso(QStringLiteral("¡No hay pedidos seleccionados!"));
+        return;
+    }
     AplicarRango();
 }
 

@@ -269,12 +269,21 @@ void TForm::PlaceOnShow()
 
 namespace {
 
-// A child window opens wholly inside the main window's client area when it
-// fits there: where the area would place it, or a saved place, moved back in
-// as far as it overhangs (never past the area's top left corner).
+// A child window opens wholly inside the main window's client area: one
+// designed larger than the area takes the area's size, its form let shrink
+// below a size it was held at, so that its aligned parts (a document's grid)
+// give up the difference while its bars stay in view; it opens where the
+// area would place it, or at a saved place, moved back in as far as it
+// overhangs (never past the area's top left corner).
 void DentroDelArea(QMdiSubWindow &Sub)
 {
     const QSize area = Sub.mdiArea()->viewport()->size();
+    const QSize cabe = Sub.size().boundedTo(area);
+    if (!cabe.isEmpty() && cabe != Sub.size()) {
+        if (QWidget *form = Sub.widget())
+            form->setMinimumSize(form->minimumSize().boundedTo(cabe - (Sub.size() - form->size())));
+        Sub.resize(cabe);
+    }
     QRect marco = Sub.geometry();
     marco.moveLeft(std::max(0, std::min(marco.left(), area.width() - marco.width())));
     marco.moveTop(std::max(0, std::min(marco.top(), area.height() - marco.height())));

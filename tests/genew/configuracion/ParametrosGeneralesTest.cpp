@@ -179,6 +179,75 @@ TEST_F(Parametros, ResolucionPDFMenorQue72NoGrabaYCeroSi)
     EXPECT_EQ(SesionAplicacion.PlantillaNumerica, QString()); // "Ninguna": no mask from now on
 }
 
+// What a mail record could not send with is named key by key; the bulk group
+// left at its defaults ("Indy" with no server) is not in use.
+TEST(ParametrosCorreo, ErroresPorClave)
+{
+    struct Caso
+    {
+        const char *Registro;
+        QStringList Errores;
+    };
+    const Caso casos[] = {
+        {"", {}},
+        {"ClienteSMTP=Por Defecto\r\nClienteSMTP(Masivo)=Indy\r\nServidorSMTP(Masivo)=", {}},
+        {"ClienteSMTP=Indy\r\nServidorSMTP=smtp.uribe.es\r\nPuertoSSL=587\r\nNivelSeguridad=TLSv1.2\r\n"
+         "CuentaFromSMTP=facturas@uribe.es\r\nCuentaSMTPCopiasDocumentos=copias@uribe.es; archivo@uribe.es",
+         {}},
+        {"ClienteSMTP=Indy\r\nServidorSMTP=", {"ServidorSMTP: falta el servidor por el que envía ClienteSMTP=Indy"}},
+        {"ClienteSMTP=Correo", {"ClienteSMTP: \"Correo\" no es uno de Por Defecto,Indy,Outlook"}},
+        {"PuertoSSL=veinticinco", {"PuertoSSL: \"veinticinco\" no es un puerto (un número de 1 a 65535)"}},
+        {"PuertoSSL=70000", {"PuertoSSL: \"70000\" no es un puerto (un número de 1 a 65535)"}},
+        {"CuentaFromSMTP=facturas uribe.es", {"CuentaFromSMTP: \"facturas uribe.es\" no es una dirección de correo"}},
+        {"SolicitarConfirmacionLectura=Quizá", {"SolicitarConfirmacionLectura: \"Quizá\" no es uno de NO,SI"}},
+        // A bulk value set puts its group in use: it then needs its server.
+        {"CuentaFromSMTP(Masivo)=masivo@uribe.es",
+         {"ServidorSMTP(Masivo): falta el servidor por el que envía ClienteSMTP(Masivo)=Indy"}},
+        {"ClienteSMTP(Masivo)=Outlook\r\nNivelSeguridad(Masivo)=SSL",
+         {"NivelSeguridad(Masivo): \"SSL\" no es uno de "
+          "Auto,SSLv2.0,SSLv2.3,SSLv3.0,TLSv1.0,TLSv1.1,TLSv1.2,Ninguno"}},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(ErroresCorreoParametros(QString::fromUtf8(c.Registro)), c.Errores) << c.Registro;
+}
+
+// The "E-Mail" tab shows every key the mail record takes, even before any is
+// set, and a record that could not send is refused on saving with its reason,
+// the form left on that tab in edit; fixed, it is saved.
+TEST_F(Parametros, CorreoMuestraSusClavesYSeCompruebaAlGrabar)
+{
+    Abrir();
+    const QStringList mostradas = form->EditCfgCorreoElectronico->Text().remove(u'\r').split(u'\n');
+    EXPECT_EQ(mostradas.size(), 18);
+    for (const char *linea :
+         {"ClienteSMTP=Por Defecto", "ServidorSMTP=", "PuertoSSL=", "CuentaFromSMTP=", "ClienteSMTP(Masivo)=Indy"})
+        EXPECT_TRUE(mostradas.contains(QString::fromUtf8(linea))) << linea;
+
+    EditorPone({{QStringLiteral("ClienteSMTP"), QStringLiteral("Indy")},
+                {QStringLiteral("PuertoSSL"), QStringLiteral("25a")}});
+    form->BuscarDatosDBEdit(form->EditCfgCorreoElectronico);
+    form->pbGrabarClick(nullptr);
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")),
+              QStringList{QStringLiteral("¡La configuración de correo electrónico no es correcta!\n"
+                                         "ServidorSMTP: falta el servidor por el que envía ClienteSMTP=Indy\n"
+                                         "PuertoSSL: \"25a\" no es un puerto (un número de 1 a 65535)")});
+    EXPECT_EQ(Guardado(QStringLiteral("CfgCorreoElectronico")).toString(), QString());
+    EXPECT_EQ(form->PageControl1->ActivePage()->Caption(), QStringLiteral("E-Mail"));
+    EXPECT_EQ(form->DataSource1->DataSet()->State(), TDataSetState::dsEdit);
+
+    mensajes.Mostrados.clear();
+    EditorPone({{QStringLiteral("ServidorSMTP"), QStringLiteral("smtp.uribe.es")},
+                {QStringLiteral("PuertoSSL"), QStringLiteral("25")}});
+    form->BuscarDatosDBEdit(form->EditCfgCorreoElectronico);
+    mensajes.Respuestas = {"NO"};
+    form->pbGrabarClick(nullptr);
+    EXPECT_TRUE(mensajes.Textos(QStringLiteral("A")).isEmpty()) << mensajes.Textos().join(u'|').toStdString();
+    const QString guardado = Guardado(QStringLiteral("CfgCorreoElectronico")).toString();
+    EXPECT_EQ(ValorParametro(QStringLiteral("ClienteSMTP"), guardado), QStringLiteral("Indy"));
+    EXPECT_EQ(ValorParametro(QStringLiteral("ServidorSMTP"), guardado), QStringLiteral("smtp.uribe.es"));
+    EXPECT_EQ(ValorParametro(QStringLiteral("PuertoSSL"), guardado), QStringLiteral("25"));
+}
+
 TEST_F(Parametros, PlantillaConfiguradaSinBlancos)
 {
     Abrir();

@@ -4,6 +4,7 @@
 #include <platform/ui/StdCtrls.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -68,6 +69,17 @@ TEST(FormListado, ARunHoldsTheFormAndEndsClosableWhetherItSucceedsOrFails)
         EXPECT_EQ(accion, TCloseAction::caFree);
         EXPECT_EQ(form.Cierres, 1);
     }
+}
+
+// Esc reaches the form's published "pbCancelarClick", as the standard keys
+// call it: the listing closes as the other windows do.
+TEST(FormListado, EscClosesTheListing)
+{
+    QPointer<TfPRUEBALISTADO> form = new TfPRUEBALISTADO(nullptr);
+    ASSERT_TRUE(form->InvokeMethod(QStringLiteral("pbCancelarClick")));
+    EXPECT_EQ(form->Cierres, 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form.isNull());
 }
 
 TEST(FormListado, ThePanelHoldsTheActionAndSalirSideBySide)

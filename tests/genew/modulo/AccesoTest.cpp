@@ -7,6 +7,11 @@
 #include <support/datos/ModuloFixture.h>
 
 #include <platform/os/IniFile.h>
+#include <support/TempFolder.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 
 #include <cstdio>
 #include <thread>
@@ -391,4 +396,65 @@ TEST(CamposNoVisibles, EntriesHideFieldsContainingThemAndDashEntriesExempt)
         EXPECT_EQ(EsCampoNoVisible(lista, QString::fromUtf8(caso.campo)), caso.oculto) << caso.campo;
     EXPECT_FALSE(EsCampoNoVisible({}, QStringLiteral("Precio")));
     EXPECT_FALSE(EsCampoNoVisible(QStringLiteral("A,,Precio"), QStringLiteral("Precio"))); // stops at the empty entry
+}
+
+namespace {
+
+// The shell blocks of the README's administrator's section, in order.
+QStringList EjemplosAdministrador()
+{
+    QFile readme(SourceDir() + QStringLiteral("/README.md"));
+    if (!readme.open(QIODevice::ReadOnly))
+        return {};
+    const QString texto = QString::fromUtf8(readme.readAll());
+    const qsizetype desde = texto.indexOf(QStringLiteral("\n## Administering outside the windows\n"));
+    const QString seccion = texto.mid(desde, texto.indexOf(QStringLiteral("\n## "), desde + 1) - desde);
+    QStringList bloques;
+    static const QRegularExpression bloque(QStringLiteral("\n```sh\n(.*?)\n```\n"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+    for (auto it = bloque.globalMatch(seccion); it.hasNext();)
+        bloques << it.next().captured(1);
+    return desde < 0 ? QStringList() : bloques;
+}
+
+} // namespace
+
+// The README's examples, run as an administrator runs them in the sqlite3
+// shell with the program's extension: the user they add logs in with its key,
+// has company 1 and the order form read only; the company they add is the
+// administrator's.
+TEST_F(Acceso, TheReadmesAdministratorExamplesRunAsWritten)
+{
+    LineaComandos(CodigoAdministradorInicial, QStringLiteral("clave-admin"));
+    ASSERT_TRUE(Modulo().CreacionCorrecta());
+    const QStringList ejemplos = EjemplosAdministrador();
+    ASSERT_EQ(ejemplos.size(), 2);
+    for (const QString &ejemplo : ejemplos) {
+        QProcess bash;
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        entorno.insert(QStringLiteral("QVN_DATA_DIR"), Carpeta());
+        entorno.insert(QStringLiteral("QVN_SQLITE_EXT"), QStringLiteral(QVN_EXTENSION_SQLITE));
+        bash.setProcessEnvironment(entorno);
+        bash.start(QStringLiteral("bash"),
+                   {QStringLiteral("-euo"), QStringLiteral("pipefail"), QStringLiteral("-c"), ejemplo});
+        ASSERT_TRUE(bash.waitForFinished(60000));
+        EXPECT_EQ(bash.exitCode(), 0) << ejemplo.toStdString();
+        EXPECT_EQ(bash.readAllStandardError(), QByteArray()) << ejemplo.toStdString();
+    }
+
+    EXPECT_TRUE(EsClaveCifrada(
+        EscalarGeneral(QStringLiteral("SELECT ClaveAcceso FROM USUARIO WHERE Codigo = 'MARTA'")).toString()));
+    LineaComandos(QStringLiteral("MARTA"), QStringLiteral("Marta-2026"));
+    EXPECT_TRUE(Login()) << mensajes.Textos().join(u'|').toStdString();
+    EXPECT_EQ(
+        Modulo().TipoAccesoPrograma(QStringLiteral("MARTA"), QStringLiteral("&Introducción de Pedidos de Cliente")),
+        AccesoSoloLectura);
+    EXPECT_EQ(Modulo().TipoAccesoPrograma(QStringLiteral("MARTA"), QStringLiteral("Maestro de &Clientes")),
+              QString(AccesoTotal));
+    EXPECT_TRUE(Modulo().AccesoEmpresaAutorizado(QStringLiteral("MARTA"), 1));
+    EXPECT_FALSE(Modulo().AccesoEmpresaAutorizado(QStringLiteral("MARTA"), 2));
+    EXPECT_TRUE(Modulo().AccesoEmpresaAutorizado(CodigoAdministradorInicial, 1));
+    EXPECT_TRUE(Modulo().AccesoEmpresaAutorizado(CodigoAdministradorInicial, 2));
+    EXPECT_EQ(EscalarGeneral(QStringLiteral("SELECT Nombre FROM EMPRESA WHERE Codigo = 2")).toString(),
+              QStringLiteral("Distribuciones Uribe, S.L."));
 }

@@ -233,6 +233,7 @@ TEST_F(GestionPedidosWeb, OnAnEmptyListTheButtonsSayNothingIsSelected)
         {"Detalle", [&F] { F.pbAccederA_IntroduccionPedidoClick(nullptr); }},
         {"Confirmación", [&F] { F.pbImprimir2_PedidoWebClick(nullptr); }},
         {"E-Mail", [&F] { F.pbMailing_EnvioAvisoEmailClick(nullptr); }},
+        {"Totales", [&F] { F.pbTotales->click(); }},
     };
     for (const auto &b : botones) {
         mensajes.Mostrados.clear();
@@ -243,6 +244,7 @@ TEST_F(GestionPedidosWeb, OnAnEmptyListTheButtonsSayNothingIsSelected)
         EXPECT_TRUE(guion.Shown().empty()) << b.Boton;
     }
     EXPECT_EQ(principal->Instancia(QStringLiteral("fPEDILCNW")), nullptr);
+    EXPECT_FALSE(F.pbTotales->Down());
 }
 
 TEST_F(GestionPedidosWeb, ManyBasketsAskFirst)

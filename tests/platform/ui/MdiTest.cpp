@@ -102,6 +102,32 @@ TEST_F(MdiFixture, AChildOpensAtItsDesignedSize)
     child->Free();
 }
 
+// A child designed larger than the main window's client area, and held at
+// that size as a fixed-border form is, opens at the area's size, in its top
+// left corner, its bottom bar still in view: the aligned grid above the bar
+// gives up the difference.
+TEST_F(MdiFixture, AChildLargerThanTheAreaOpensAtTheAreasSizeWithItsBarsInView)
+{
+    TForm *child = Child("fFACTALBA");
+    child->SetClientSize(1000, 900);
+    child->setMinimumSize(child->size());
+    child->setMaximumSize(child->size());
+    TPanel *barra =
+        child->Add<TPanel>(child, QStringLiteral("Barra"), TAlign::alBottom, [](TPanel &p) { p.SetHeight(30); });
+    TPanel *rejilla = child->Add<TPanel>(child, QStringLiteral("Rejilla"), TAlign::alClient);
+    child->Show();
+    QApplication::processEvents();
+    const QSize area = main->MdiArea()->viewport()->size();
+    QMdiSubWindow *marco = child->MdiSubWindow();
+    EXPECT_TRUE(QRect(QPoint(0, 0), area).contains(marco->geometry())) << area.width() << "x" << area.height();
+    EXPECT_EQ(marco->geometry().bottom(), area.height() - 1);
+    EXPECT_LT(child->height(), 900);
+    EXPECT_TRUE(marco->contentsRect().contains(child->geometry()));
+    EXPECT_EQ(barra->geometry().bottom(), child->height() - 1);
+    EXPECT_EQ(rejilla->height(), child->height() - 30);
+    child->Free();
+}
+
 // What the screen shows of a child form: the main window's picture as last
 // painted, the form's part of it.
 QImage EnPantalla(TForm *Main, TForm *Form)
