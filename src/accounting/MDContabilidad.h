@@ -53,6 +53,30 @@ int EjercicioDeFecha(const QDate &Fecha, int MesInicio);
 QDate InicioEjercicio(int Ejercicio, int MesInicio);
 QDate FinEjercicio(int Ejercicio, int MesInicio);
 
+// The choices of the positional entries of the VAT summaries, named as
+// their arguments; every origin and kind off and every range open.
+struct TSeleccionResumenIVA
+{
+    int ElEjercicio = 0;
+    int DesdeDocumento = 0, HastaDocumento = 999999999;
+    QString DesdeCuenta, HastaCuenta = QString(10, u'z');
+    QDate DesdeFechaContable{1900, 1, 1}, HastaFechaContable{9999, 12, 31};
+    QDate DesdeFechaDocumento{1900, 1, 1}, HastaFechaDocumento{9999, 12, 31};
+    QDate DesdeFechaLiquidacionIVA{1900, 1, 1}, HastaFechaLiquidacionIVA{9999, 12, 31};
+    QString DesdePeriodoImpositivo, HastaPeriodoImpositivo = QStringLiteral("9999/99");
+    bool ListarDocumentosNacionales = false, ListarDocumentosIntracomunitarios = false,
+         ListarDocumentosIntracomunitariosSP = false, ListarDocumentosExtraComunitarios = false,
+         ListarDocumentosExtraComunitariosPL = false, ListarDocumentosExtraComunitariosSP = false,
+         ListarDocumentosDUA = false, ListarDocumentosInversionSP = false, ListarDocumentosPlazaExenta = false,
+         ListarDocumentosAutofactura = false, ListarDocumentosREGE = false;
+    bool ListarDocumentosAutofacturaSP = false, ListarDocumentosAutofacturaIntracomunitario = false,
+         ListarDocumentosAutofacturaIntracomunitarioSP = false, ListarDocumentosAutofacturaExtracomunitarioSP = false;
+    bool ListarInversiones = false, ListarCompras = false, ListarGastos = false;
+    bool ListarSinContabilizar = false, ListarContabilizadas = false, ListarAnticipos = false, ListarAnuladas = false,
+         EsModelo = false, ExcluirNoComputables = false;
+    QString Opciones;
+};
+
 class TMDContabilidad : public TDataModule
 {
     QVN_PUBLISHED
@@ -306,6 +330,27 @@ public:
                                        int HastaMesRelativo);
     // A group's budget row made the sum of its detail accounts' budgets (Modo "CCoste": over every cost centre).
     bool RegenerarPresupuestosGrupo(const QString &CodigoGrupo, int Ejercicio, const QString &Modo);
+
+    // VAT summaries for the tax listings and returns: Temporal (the caller's
+    // table, indexed on its key) emptied and filled with one row per origin
+    // label and rates. The text entries read name=value lines; the positional
+    // ones write their choices into such a text and run it on MDContabilidad.
+    // A statement that fails is warned and its section adds no row.
+    // Received invoices: Regimen (when asked), Origen with the kind of base,
+    // PorcentajeIVA, PorcentajeRgo, BaseImponible, ImporteIVA, ImporteRgo,
+    // Cuota (deductible) and NoDeducible; "RECC" rows for the payments of
+    // cash-accounting invoices ("Procedencia=IVACaja" among the options).
+    void CalculaResumenIVACompras(TQVNTable &Temporal, const QString &Parametros);
+    void CalculaResumenIVACompras(TQVNTable &Temporal, const TSeleccionResumenIVA &Seleccion);
+    // Issued invoices: Origen, the rates, BaseImponible, ImporteIVA,
+    // ImporteRgo, Cuota, and the Modificacion... amounts of national
+    // rectifying invoices.
+    void CalculaResumenIVAVentas(TQVNTable &Temporal, const QString &Parametros);
+    void CalculaResumenIVAVentas(TQVNTable &Temporal, const TSeleccionResumenIVA &Seleccion);
+    // Issued invoices by regime: "Devengado" by invoice, and (unless
+    // RelacionFacturas) "RECC" by the collections of cash-accounting invoices
+    // whose VAT falls due in the range, each at its share of the invoice.
+    void CalculaResumenIVAVentas2(TQVNTable &Temporal, bool RelacionFacturas, const TSeleccionResumenIVA &Seleccion);
 
 private:
     void LeerParametrosCreacion();
