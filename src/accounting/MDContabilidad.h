@@ -172,6 +172,24 @@ public:
     // number text (0 for what is no number); empty for an empty reference.
     static QString GetValorCampoFraRectificada(const QString &NombreCampo, const QString &NumeroFacturaRectificada,
                                                const QString &Ejercicio);
+    // Rectified-invoice references ("year/number" of EMITIDA, the supplier's
+    // number of RECIBIDA, the key of another register; each followed by
+    // "(amount)" when the document's origin is intra-community). The list
+    // with the invoices picked in the record search of the register added;
+    // the list itself when nothing was picked or an amount was refused.
+    static QString SeleccionarNumeroFacturaRectificada(const QString &NombreTabla, const QString &Filtro,
+                                                       const QString &ValorActual, const QString &OrigenDocumento);
+    // Every reference names an invoice of the register (of CodigoDestinatario
+    // when given; Ejercicio the year of references without one) and, for an
+    // intra-community document, the amounts add up to the total in absolute
+    // value. False with the first failure warned, a failed read included.
+    static bool ValidarNumeroFacturaRectificada(const QString &NombreTabla, const QString &ValorActual,
+                                                const QString &OrigenDocumento, const Decimal &ImporteTotal,
+                                                int Ejercicio, const QString &CodigoDestinatario);
+    // The received invoices dated from DesdeFecha whose reference is the
+    // document number of a received invoice get that invoice's supplier
+    // number; MsgError "Error: " and the reason when it could not be done.
+    void AsignarNumeroFacturaRectificada(const QString &DesdeFecha, QString &MsgError);
     // The latest opening entry's date on or before Fecha; else the first entry's; else the year's first day.
     QDate GetFechaUltimaApertura(int Ejercicio, const QDate &Fecha);
     bool HayRegistroImporteOrigen(int CodigoMoneda, const Decimal &Cambio);
