@@ -297,6 +297,14 @@ public:
     QString GetDescripcionOperacion(const QString &Ejercicio, const QString &NumeroAsiento, const QString &Tipo,
                                     int Caracteres);
 
+    // Customs documents: each DUA listed on a received invoice booked after
+    // the last closing becomes a register row of origin "DUA" with its own
+    // VAT line in the invoice's entry (the first on the invoice's VAT line,
+    // its balance moved by the change only). An invoice is converted whole,
+    // its list then emptied, or not at all. One line per event in MsgInfo
+    // and per failure in MsgError.
+    void ConvertirDocumentosDUA(QString &MsgInfo, QString &MsgError);
+
     // Balance regeneration and counter-entries. Rebuilds the balances of a
     // year from its lines: Cuentas "Todo", one code or codes separated by ","
     // (the detail accounts listed and the groups above them).
