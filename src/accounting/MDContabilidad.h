@@ -297,6 +297,18 @@ public:
     QString GetDescripcionOperacion(const QString &Ejercicio, const QString &NumeroAsiento, const QString &Tipo,
                                     int Caracteres);
 
+    // Accounting reports (LINFORC): the group items of the reports of a
+    // range that are no account although detail accounts begin with them,
+    // and the group accounts of the chart no report of the range uses; an
+    // item equal to the code of a line of its report names that line. One
+    // code per line, CR LF after each.
+    QString GetListaGruposInformesNoDefinidosEnPC(int DesdeInforme, int HastaInforme);
+    QString GetListaGruposPCNoUtilizadosEnInformes(int DesdeInforme, int HastaInforme);
+    // Prints the annual report document (rich text) with its note tags
+    // removed and every Name of the Name=Value lines replaced by its Value,
+    // shown literally; false (warned) when it cannot be read or written.
+    bool ImprimirDocumentoMemoria(const QString &FullPathDocumento, const QString &Parametros);
+
     // Customs documents: each DUA listed on a received invoice booked after
     // the last closing becomes a register row of origin "DUA" with its own
     // VAT line in the invoice's entry (the first on the invoice's VAT line,
@@ -390,6 +402,12 @@ private:
 };
 
 extern TMDContabilidad *MDContabilidad;
+
+// An item of a report line's groups without its first "-" and any "[" or "]".
+QString LimpiarItemAgrupacion(const QString &Item);
+// The annual report's rich text with its note tags removed and each Name of
+// the Name=Value lines (in order) replaced by its Value, escaped as rich text.
+QString RellenarDocumentoMemoria(const QString &TextoRTFDocumento, const QString &Parametros);
 
 struct TGanchosContabilidad
 {
