@@ -145,8 +145,11 @@ void SumarFacturasRecibidas(TMDContabilidad &Contabilidad, TFilasResumenIVA &Fil
     const QString procedencia = Parametros.Opcion(QStringLiteral("Procedencia"));
     QVariantList valores;
     QString sentencia =
-        QStringLiteral("SELECT RECIBIDA.*, ASIENTO.Fecha AS FechaAsiento FROM RECIBIDA LEFT OUTER JOIN ASIENTO ON "
-                       "ASIENTO.Numero = RECIBIDA.NumeroAsiento AND ASIENTO.Ejercicio = RECIBIDA.Ejercicio WHERE ") +
+        QStringLiteral("SELECT R.Ejercicio, R.NumeroDocumento, R.NumeroAsiento, R.Origen, R.Anticipo, R.CodigoMoneda, "
+                       "R.Cambio, R.NumeroFacturaRectificada, ") +
+        ColumnasGruposCompras +
+        QStringLiteral(", ASIENTO.Fecha AS FechaAsiento FROM RECIBIDA R LEFT OUTER JOIN ASIENTO ON ASIENTO.Numero = "
+                       "R.NumeroAsiento AND ASIENTO.Ejercicio = R.Ejercicio WHERE ") +
         QStringList{
             CondicionRangoSQL(QStringLiteral("NumeroDocumento"), Parametros.Valor(QStringLiteral("DesdeDocumento")),
                               Parametros.Valor(QStringLiteral("HastaDocumento")), QStringLiteral("ftInteger")),
@@ -155,7 +158,7 @@ void SumarFacturasRecibidas(TMDContabilidad &Contabilidad, TFilasResumenIVA &Fil
             CondicionRangoSQL(QStringLiteral("PeriodoImpositivo"),
                               Parametros.Valor(QStringLiteral("DesdePeriodoImpositivo")),
                               Parametros.Valor(QStringLiteral("HastaPeriodoImpositivo")), QStringLiteral("ftString")),
-            CondicionRangoSQL(QStringLiteral("RECIBIDA.Fecha"), Parametros.Valor(QStringLiteral("DesdeFechaDocumento")),
+            CondicionRangoSQL(QStringLiteral("R.Fecha"), Parametros.Valor(QStringLiteral("DesdeFechaDocumento")),
                               Parametros.Valor(QStringLiteral("HastaFechaDocumento")), QStringLiteral("ftDateTime"))}
             .join(QStringLiteral(" AND ")) +
         QStringLiteral(" AND ") + CondicionEnLista(QStringLiteral("Origen"), Parametros.Origenes(), valores);
@@ -169,13 +172,13 @@ void SumarFacturasRecibidas(TMDContabilidad &Contabilidad, TFilasResumenIVA &Fil
     if (Parametros.Opcion(QStringLiteral("Rectificativas")) == u"NO")
         sentencia += QStringLiteral(" AND (NumeroFacturaRectificada IN ('0', '') OR NumeroFacturaRectificada IS NULL)");
     if (Parametros.Si(QStringLiteral("ExcluirNoComputables")))
-        sentencia += QStringLiteral(" AND CAST(RECIBIDA.Ejercicio AS VARCHAR) + '/' + CAST(RECIBIDA.NumeroDocumento "
-                                    "AS VARCHAR) NOT IN (") +
+        sentencia += QStringLiteral(" AND CAST(R.Ejercicio AS VARCHAR) + '/' + CAST(R.NumeroDocumento AS VARCHAR) "
+                                    "NOT IN (") +
                      Contabilidad.GetClausulaINRecibidasNoComputables(
                          TextoAFechaHora(Parametros.Valor(QStringLiteral("DesdeFechaDocumento"))).ToQDate(),
                          TextoAFechaHora(Parametros.Valor(QStringLiteral("HastaFechaDocumento"))).ToQDate()) +
                      QStringLiteral(") ");
-    sentencia += QStringLiteral(" ORDER BY NumeroDocumento");
+    sentencia += QStringLiteral(" ORDER BY R.NumeroDocumento");
 
     const bool conAutofactura =
         QStringList{QStringLiteral("390M"), QStringLiteral("M303"), QStringLiteral("303M"), QStringLiteral("330G"),

@@ -148,9 +148,9 @@ void SumarFacturasEmitidas(TMDContabilidad &Contabilidad, TFilasResumenIVA &Fila
                                                          factura.value(QStringLiteral("NumeroDocumento")).toInt(),
                                                          QStringLiteral("EMITIDA")) +
                        u')';
-            if (!autofacturas.split(u',').contains(etiqueta))
+            if (!autofacturas.split(u',').contains(etiqueta, Qt::CaseInsensitive))
                 continue;
-        } else if (!origenes.contains(origen)) {
+        } else if (!origenes.contains(origen, Qt::CaseInsensitive)) {
             continue;
         }
         if (!Parametros.ListadaPorContabilidad(factura, esModelo))
