@@ -131,7 +131,8 @@ void TMDContabilidad::ConvertirDocumentosDUA(QString &MsgInfo, QString &MsgError
                     if (!documentos->at(k))
                         continue;
                     const TDocumentoDUA &dua = *documentos->at(k);
-                    const int numero = SiguienteDocumentoCompras(ejercicio, SesionAplicacion.CodigoEmpresa, QStringLiteral("DUA"));
+                    const int numero =
+                        SiguienteDocumentoCompras(ejercicio, SesionAplicacion.CodigoEmpresa, QStringLiteral("DUA"));
                     if (numero == 0)
                         return false;
                     int lineaDua = lineaIva;

@@ -27,7 +27,7 @@ const TTipoBaseCompras TiposBaseCompras[] = {
     {QStringLiteral("BaseDeducible"), QStringLiteral("ListarGastos"), QStringLiteral(" - Gastos")},
 };
 
-Decimal BaseGrupo(const QVariantMap &Factura, const QString &Campo, int Grupo)
+Decimal BaseGrupo(const TFilaRegistroIVA &Factura, const QString &Campo, int Grupo)
 {
     const Decimal valor = ImporteDe(Factura.value(Campo + QString::number(Grupo)));
     return EsCero(valor) ? Decimal() : valor;
@@ -35,7 +35,7 @@ Decimal BaseGrupo(const QVariantMap &Factura, const QString &Campo, int Grupo)
 
 // The kinds listed: one of their bases of any group is not zero, or every
 // kind base is zero and purchases are listed.
-bool TiposListados(const TParametrosResumenIVA &Parametros, const QVariantMap &Factura)
+bool TiposListados(const TParametrosResumenIVA &Parametros, const TFilaRegistroIVA &Factura)
 {
     bool todasCero = true;
     for (int n = 1; n <= 3; ++n)
@@ -58,9 +58,9 @@ bool TiposListados(const TParametrosResumenIVA &Parametros, const QVariantMap &F
 // accounting). The non-deductible base counts once, with the first kind row
 // of the group, and the rounding difference against the invoice's own VAT
 // goes to one row, so the group adds up to its stored quota.
-void SumarGrupoCompras(TFilasResumenIVA &Filas, const TParametrosResumenIVA &Parametros, const QVariantMap &Factura,
-                       int n, const QString &Regimen, const QString &Etiqueta, const TCambioResumenIVA &Cambio,
-                       const Decimal &Parte)
+void SumarGrupoCompras(TFilasResumenIVA &Filas, const TParametrosResumenIVA &Parametros,
+                       const TFilaRegistroIVA &Factura, int n, const QString &Regimen, const QString &Etiqueta,
+                       const TCambioResumenIVA &Cambio, const Decimal &Parte)
 {
     const Decimal P = ImporteDe(Factura.value(QStringLiteral("PorcentajeIVA") + QString::number(n)));
     const Decimal R = ImporteDe(Factura.value(QStringLiteral("PorcentajeRgo") + QString::number(n)));
@@ -186,9 +186,9 @@ void SumarFacturasRecibidas(TMDContabilidad &Contabilidad, TFilasResumenIVA &Fil
             .contains(procedencia);
     const QString regimen = Parametros.Opcion(QStringLiteral("Regimen"));
     TDecimalesMonedas decimales;
-    for (const QVariantMap &factura : bd::Filas(sentencia, valores)) {
+    RecorrerRegistroIVA(sentencia, valores, [&](const TFilaRegistroIVA &factura) {
         if (!TiposListados(Parametros, factura))
-            continue;
+            return;
         const QString origen = factura.value(QStringLiteral("Origen")).toString().trimmed();
         const bool anticipo = factura.value(QStringLiteral("Anticipo")).toString() == u"SI";
         if (Parametros.Si(QStringLiteral("EsModelo")) && origen == u"Nacional" && anticipo) {
@@ -198,12 +198,12 @@ void SumarFacturasRecibidas(TMDContabilidad &Contabilidad, TFilasResumenIVA &Fil
                           {factura.value(QStringLiteral("Ejercicio")).toString() + u'/' +
                            factura.value(QStringLiteral("NumeroDocumento")).toString() + QStringLiteral("/1")});
             if (!fecha.isValid() || fecha.isNull() || !Parametros.EnFechasContables(fecha.toDateTime()))
-                continue;
+                return;
         } else {
             if (anticipo && !Parametros.Si(QStringLiteral("ListarAnticipos")))
-                continue;
+                return;
             if (!Parametros.ListadaPorContabilidad(factura, false))
-                continue;
+                return;
         }
         QString etiqueta = origen;
         if (conAutofactura && origen == u"Autofactura")
@@ -219,7 +219,7 @@ void SumarFacturasRecibidas(TMDContabilidad &Contabilidad, TFilasResumenIVA &Fil
                                        ImporteDe(factura.value(QStringLiteral("Cambio"))));
         for (int n = 1; n <= 3; ++n)
             SumarGrupoCompras(Filas, Parametros, factura, n, regimen, etiqueta, cambio, Decimal(1));
-    }
+    });
 }
 
 // The cash-accounting section: each paid bill of an invoice under that
@@ -262,19 +262,19 @@ void SumarPagosIvaCaja(TFilasResumenIVA &Filas, const TParametrosResumenIVA &Par
         }
     sentencia += QStringLiteral(" ORDER BY P.Ejercicio, P.NumeroEfecto, P.NumeroOrden");
     TDecimalesMonedas decimales;
-    for (const QVariantMap &pago : bd::Filas(sentencia, valores)) {
+    RecorrerRegistroIVA(sentencia, valores, [&](const TFilaRegistroIVA &pago) {
         if (!TiposListados(Parametros, pago))
-            continue;
+            return;
         const Decimal total = TotalBandas(pago);
         if (total.IsZero())
-            continue; // an invoice without a total has no share to pay
+            return; // an invoice without a total has no share to pay
         const Decimal parte = ImporteDe(pago.value(QStringLiteral("Importe"))).Divided(total, 15);
         const TCambioResumenIVA cambio(decimales(pago.value(QStringLiteral("CodigoMoneda")).toInt()),
                                        ImporteDe(pago.value(QStringLiteral("Cambio"))));
         const QString origen = pago.value(QStringLiteral("Origen")).toString().trimmed();
         for (int n = 1; n <= 3; ++n)
             SumarGrupoCompras(Filas, Parametros, pago, n, QStringLiteral("RECC"), origen, cambio, parte);
-    }
+    });
 }
 
 // A section's rows count only when all of it was read: a failed statement is

@@ -139,7 +139,7 @@ void SumarFacturasEmitidas(TMDContabilidad &Contabilidad, TFilasResumenIVA &Fila
     const QString autofacturas = Parametros.Valor(QStringLiteral("OrigenAutofactura"));
     const bool esModelo = Parametros.Si(QStringLiteral("EsModelo"));
     const bool agruparR2R3 = Parametros.Opcion(QStringLiteral("AgruparR2R3")) == u"SI";
-    for (const QVariantMap &factura : bd::Filas(sentencia, valores)) {
+    RecorrerRegistroIVA(sentencia, valores, [&](const TFilaRegistroIVA &factura) {
         const QString origen = factura.value(QStringLiteral("Origen")).toString().trimmed();
         QString etiqueta = origen;
         if (origen == u"Autofactura") {
@@ -149,12 +149,12 @@ void SumarFacturasEmitidas(TMDContabilidad &Contabilidad, TFilasResumenIVA &Fila
                                                          QStringLiteral("EMITIDA")) +
                        u')';
             if (!autofacturas.split(u',').contains(etiqueta, Qt::CaseInsensitive))
-                continue;
+                return;
         } else if (!origenes.contains(origen, Qt::CaseInsensitive)) {
-            continue;
+            return;
         }
         if (!Parametros.ListadaPorContabilidad(factura, esModelo))
-            continue;
+            return;
 
         const QString tipoRectificativa =
             factura.value(QStringLiteral("TipoFacturaRectificativa")).toString().trimmed();
@@ -213,7 +213,7 @@ void SumarFacturasEmitidas(TMDContabilidad &Contabilidad, TFilasResumenIVA &Fila
                                   baseConvertida, ivaConvertido, rgoConvertido);
             }
         }
-    }
+    });
 }
 
 } // namespace

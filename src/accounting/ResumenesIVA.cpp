@@ -1,29 +1,39 @@
 #include "ResumenesIVA.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesValores.h>
 #include <genew/db/QVNTable.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/data/Field.h>
 #include <platform/rtl/Formatting.h>
+#include <platform/sql/SqlEngine.h>
 
 namespace qvn {
 
-TParametrosResumenIVA::TParametrosResumenIVA(const QString &Texto, bool Separadores)
-    : texto_(Texto), opciones_(ValorParametro(QStringLiteral("Opciones"), Texto))
+TParametrosResumenIVA::TParametrosResumenIVA(const QString &Texto, bool Separadores) : lineas_(LineasDeTexto(Texto))
 {
+    QString opciones = ValorLista(QStringLiteral("Opciones"), lineas_);
     if (Separadores)
-        opciones_.replace(u'·', QStringLiteral("\r\n")).replace(u';', QStringLiteral("\r\n"));
+        opciones.replace(u'·', QStringLiteral("\r\n")).replace(u';', QStringLiteral("\r\n"));
+    opciones_ = LineasDeTexto(opciones);
+}
+
+QString TParametrosResumenIVA::Leido(const QString &Nombre, const QStringList &Lineas,
+                                     QHash<QString, QString> &Leidos) const
+{
+    const auto leido = Leidos.constFind(Nombre);
+    return leido != Leidos.constEnd() ? *leido : *Leidos.insert(Nombre, ValorLista(Nombre, Lineas));
 }
 
 QString TParametrosResumenIVA::Valor(const QString &Nombre) const
 {
-    return ValorParametro(Nombre, texto_);
+    return Leido(Nombre, lineas_, valores_);
 }
 
 QString TParametrosResumenIVA::Opcion(const QString &Nombre) const
 {
-    return ValorParametro(Nombre, opciones_);
+    return Leido(Nombre, opciones_, leidasOpciones_);
 }
 
 QStringList TParametrosResumenIVA::Origenes() const
@@ -55,6 +65,24 @@ bool TParametrosResumenIVA::EnFechasContables(const QDateTime &Fecha) const
     const TDateTime fecha = TDateTime::FromQDateTime(Fecha);
     return !(fecha.Value() < TextoAFechaHora(Valor(QStringLiteral("DesdeFechaContable"))).Value() ||
              fecha.Value() > TextoAFechaHora(Valor(QStringLiteral("HastaFechaContable"))).Value());
+}
+
+void RecorrerRegistroIVA(const QString &Sentencia, const QVariantList &Valores,
+                         const std::function<void(const TFilaRegistroIVA &)> &Cada)
+{
+    QHash<QString, int> indice;
+    TFilaRegistroIVA fila;
+    fila.indice_ = &indice;
+    bd::Recorrer(Sentencia, Valores, [&](const sql::Statement &Consulta) {
+        const int columnas = Consulta.ColumnCount();
+        if (indice.isEmpty())
+            for (int c = 0; c < columnas; ++c)
+                indice.insert(Consulta.Column(c).name.toUpper(), c);
+        fila.valores_.resize(columnas);
+        for (int c = 0; c < columnas; ++c)
+            fila.valores_[c] = Consulta.Value(c);
+        Cada(fila);
+    });
 }
 
 QList<std::pair<bool, QString>> OrigenesSeleccion(const TSeleccionResumenIVA &Seleccion, bool Compras)
@@ -105,7 +133,7 @@ const QString SituacionesResumenIVA =
     QStringLiteral("SituacionSIIPendiente=SI\r\nSituacionSIIEnviadoAlta=SI\r\nSituacionSIIEnviadoModificacion=SI\r\n"
                    "SituacionSIIEnviadoBaja=SI\r\nEsSII=SI\r\nEsBATUZ=NO\r\n");
 
-bool TParametrosResumenIVA::ListadaPorContabilidad(const QVariantMap &Factura, bool CualquierFecha) const
+bool TParametrosResumenIVA::ListadaPorContabilidad(const TFilaRegistroIVA &Factura, bool CualquierFecha) const
 {
     const QVariant fechaAsiento = Factura.value(QStringLiteral("FechaAsiento"));
     if (Factura.value(QStringLiteral("NumeroAsiento")).toInt() == 0 || fechaAsiento.isNull())

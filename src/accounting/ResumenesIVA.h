@@ -14,11 +14,13 @@
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
+#include <functional>
 #include <vector>
 
 namespace qvn {
 
 class TQVNTable;
+class TFilaRegistroIVA;
 
 // The name=value lines of a summary's parameters; the value of Opciones is a
 // second list (with Separadores, "·" and ";" in it stand for line breaks).
@@ -40,11 +42,36 @@ public:
     // The register row passes the accounting test: booked (an entry number
     // whose entry is there, FechaAsiento) and listed so, in the accounting
     // dates unless CualquierFecha; or not booked and those listed.
-    bool ListadaPorContabilidad(const QVariantMap &Factura, bool CualquierFecha) const;
+    bool ListadaPorContabilidad(const TFilaRegistroIVA &Factura, bool CualquierFecha) const;
 
 private:
-    QString texto_, opciones_;
+    // Each value read once: a summary asks for its flags at every invoice.
+    QString Leido(const QString &Nombre, const QStringList &Lineas, QHash<QString, QString> &Leidos) const;
+    QStringList lineas_, opciones_;
+    mutable QHash<QString, QString> valores_, leidasOpciones_;
 };
+
+// A register row read by position, its values found by column name (the
+// names taken once per statement): a summary reads thousands of rows.
+class TFilaRegistroIVA
+{
+public:
+    QVariant value(const QString &Columna) const
+    {
+        const auto posicion = indice_->constFind(Columna.toUpper());
+        return posicion == indice_->constEnd() ? QVariant() : valores_.value(*posicion);
+    }
+
+private:
+    friend void RecorrerRegistroIVA(const QString &, const QVariantList &,
+                                    const std::function<void(const TFilaRegistroIVA &)> &);
+    const QHash<QString, int> *indice_ = nullptr;
+    QVariantList valores_;
+};
+
+// Hands each row of the statement to Cada; a failure raises sql::SqlError.
+void RecorrerRegistroIVA(const QString &Sentencia, const QVariantList &Valores,
+                         const std::function<void(const TFilaRegistroIVA &)> &Cada);
 
 // The origins of a positional entry's flags, in the order its text lists
 // them: those of both registers, then REGE and, with Compras, DUA and

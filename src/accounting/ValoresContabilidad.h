@@ -23,8 +23,8 @@ inline Decimal ImporteDe(const QVariant &Valor)
 }
 
 // A register row's total from its bands: the bases, and the VAT and
-// surcharge of the bands Cuotas names.
-inline Decimal TotalBandas(const QVariantMap &Factura, std::initializer_list<int> Cuotas = {1, 2, 3})
+// surcharge of the bands Cuotas names (a row of any kind that gives its values by name).
+template <typename TFila> Decimal TotalBandas(const TFila &Factura, std::initializer_list<int> Cuotas = {1, 2, 3})
 {
     Decimal total;
     for (int banda = 1; banda <= 3; ++banda)
