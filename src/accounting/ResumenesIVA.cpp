@@ -1,5 +1,7 @@
 #include "ResumenesIVA.h"
 
+#include "ValoresContabilidad.h"
+
 #include <genew/core/SentenciasBD.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesValores.h>
@@ -151,11 +153,6 @@ QString CondicionEnLista(const QString &Columna, const QStringList &Lista, QVari
     }
     return u'(' + Columna + (Negada ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) + marcas.join(u',') +
            QStringLiteral("))");
-}
-
-Decimal PorcentajeDe(const Decimal &Importe, const Decimal &Porcentaje)
-{
-    return (Importe * Porcentaje).Divided(Decimal(100), 12);
 }
 
 int TDecimalesMonedas::operator()(int CodigoMoneda)

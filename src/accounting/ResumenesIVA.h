@@ -89,9 +89,6 @@ extern const QString SituacionesResumenIVA;
 // "(Columna IN (?,?...))" with its values appended to Valores; NOT IN with Negada.
 QString CondicionEnLista(const QString &Columna, const QStringList &Lista, QVariantList &Valores, bool Negada = false);
 
-// x × Porcentaje / 100, exact.
-Decimal PorcentajeDe(const Decimal &Importe, const Decimal &Porcentaje);
-
 // The decimals of each currency, read once per summary.
 class TDecimalesMonedas
 {

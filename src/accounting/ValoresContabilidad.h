@@ -22,6 +22,12 @@ inline Decimal ImporteDe(const QVariant &Valor)
     return Decimal::FromVariant(Valor).value_or(Decimal());
 }
 
+// Importe × Porcentaje / 100, exact.
+inline Decimal PorcentajeDe(const Decimal &Importe, const Decimal &Porcentaje)
+{
+    return (Importe * Porcentaje).Divided(Decimal(100), 12);
+}
+
 // A register row's total from its bands: the bases, and the VAT and
 // surcharge of the bands Cuotas names (a row of any kind that gives its values by name).
 template <typename TFila> Decimal TotalBandas(const TFila &Factura, std::initializer_list<int> Cuotas = {1, 2, 3})
