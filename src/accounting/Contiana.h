@@ -13,6 +13,7 @@
 namespace qvn {
 
 class TButton;
+class TDataSet;
 class TLabel;
 class TMenuItem;
 class TPanel;

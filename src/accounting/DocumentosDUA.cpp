@@ -157,13 +157,13 @@ void TMDContabilidad::ConvertirDocumentosDUA(QString &MsgInfo, QString &MsgError
                         linea(info, QStringLiteral("Modificación del apunte ") + entrada + QString::number(lineaIva));
                     } else {
                         lineaDua = ++ultima;
-                        if (AgregarApunte(ejercicio, asiento, lineaDua, fechaAsiento,
-                                          factura.value(QStringLiteral("NumeroDiario")).toInt(),
-                                          QStringLiteral("Normal"), cuentaIva,
-                                          apunteIva.value(QStringLiteral("CodigoConcepto")).toInt(),
-                                          QStringLiteral("Fra.") + dua.Numero, QString::number(numero),
-                                          factura.value(QStringLiteral("CodigoCuenta")).toString(), dua.Iva, Decimal(),
-                                          QString(), QString(), Decimal()) == 0) {
+                        if (AgregarApunteYAnalitica(ejercicio, asiento, lineaDua, fechaAsiento,
+                                                    factura.value(QStringLiteral("NumeroDiario")).toInt(),
+                                                    QStringLiteral("Normal"), cuentaIva,
+                                                    apunteIva.value(QStringLiteral("CodigoConcepto")).toInt(),
+                                                    QStringLiteral("Fra.") + dua.Numero, QString::number(numero),
+                                                    factura.value(QStringLiteral("CodigoCuenta")).toString(), dua.Iva,
+                                                    Decimal(), QString(), QString(), QString(), Decimal()) == 0) {
                             linea(error, QStringLiteral("El apunte ") + entrada + QString::number(lineaDua) +
                                              QStringLiteral(" no ha sido grabado"));
                             return false;

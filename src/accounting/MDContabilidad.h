@@ -9,6 +9,7 @@
 // hooks below; the accounting ones are installed by RegistrarModulosContabilidad.
 #pragma once
 
+#include <accounting/RepartoAnalitica.h>
 #include <platform/base/TDataModule.h>
 #include <platform/rtl/Decimal.h>
 
@@ -16,6 +17,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <functional>
 #include <optional>
 
@@ -297,6 +299,31 @@ public:
     QString GetDescripcionOperacion(const QString &Ejercicio, const QString &NumeroAsiento, const QString &Tipo,
                                     int Caracteres);
 
+    // Analytic posting ("ContabilidadAnalitica" "SI": an analytic entry of
+    // its own in the analytic journal, each row on its analytic account and
+    // its reflected account; "CC": the line split by cost centre, all rows or
+    // none). The distribution is the account's, proposed and, for a "Manual"
+    // or "Documento" account of an interactive caller (any TipoReparto but
+    // "Auto"), edited in the dialog. False when the line could not be read
+    // or the distribution could not be stored (nothing of it then stays).
+    bool ActualizarContabilidadAnalitica(int Ejercicio, int NumeroAsientoOrigen, int NumeroApunteOrigen,
+                                         const QString &TipoRepartoAnalitica);
+    bool ActualizarContabilidadAnaliticaCC(int Ejercicio, int NumeroAsientoOrigen, int NumeroApunteOrigen,
+                                           const QString &TipoRepartoAnalitica);
+    // AgregarApunte and the line's distribution in one unit of work; the line number, 0 when nothing was stored.
+    int AgregarApunteYAnalitica(int Ejercicio, int NumeroAsiento, int NumeroApunte, const QDate &Fecha,
+                                int NumeroDiario, const QString &Tipo, const QString &CodigoCuenta, int CodigoConcepto,
+                                const QString &Descripcion, const QString &NumeroDocumento,
+                                const QString &CodigoContrapartida, const Decimal &ImporteDebe,
+                                const Decimal &ImporteHaber, const QString &Destino, const QString &Observaciones,
+                                const QString &TipoRepartoAnalitica, const Decimal &ImporteOrigen);
+    // The dialog "Reparto de Contabilidad Analítica", installed with the
+    // module (RegistrarModulosContabilidad): the rows the user left for the
+    // proposal of the origin (none after "&Salir"); without it the proposal stands.
+    static std::function<std::optional<QList<TFilaRepartoAnalitica>>(const TOrigenRepartoAnalitica &Origen,
+                                                                     const QString &Etiqueta, bool CentrosCoste)> &
+    DialogoRepartoAnalitica();
+
     // Accounting reports (LINFORC): the group items of the reports of a
     // range that are no account although detail accounts begin with them,
     // and the group accounts of the chart no report of the range uses; an
@@ -392,6 +419,10 @@ public:
 
 private:
     void LeerParametrosCreacion();
+    // The rows to post for a line (none when it has nothing to distribute); Linea gets the line read.
+    std::optional<QList<TFilaRepartoAnalitica>> RepartoDeLinea(int Ejercicio, int NumeroAsiento, int NumeroApunte,
+                                                               const QString &TipoRepartoAnalitica, bool CentrosCoste,
+                                                               QVariantMap &Linea);
     // Runs Calcular once per company to consolidate, its tables read from that company's database.
     void ParaCadaEmpresaConsolidada(const std::function<void()> &Calcular);
     QString prefijoConsolidacion_;

@@ -1,10 +1,12 @@
 #include "RegistroContabilidad.h"
 
+#include "Contiana.h"
 #include "MDContabilidad.h"
 #include "MDEfectos.h"
 #include "ObjetosBDContabilidad.h"
 
 #include <genew/forms/RegistroModulos.h>
+#include <platform/ui/StdCtrls.h>
 
 namespace qvn {
 
@@ -15,6 +17,22 @@ void RegistrarModulosContabilidad()
                          [](TComponent *AOwner) -> TComponent * { return new TMDContabilidad(AOwner); });
     RegistrarModuloDatos(QStringLiteral("TMDEfectos"),
                          [](TComponent *AOwner) -> TComponent * { return new TMDEfectos(AOwner); });
+    TMDContabilidad::DialogoRepartoAnalitica() = [](const TOrigenRepartoAnalitica &Origen, const QString &Etiqueta,
+                                                    bool CentrosCoste) {
+        TfCONTIANA dialogo(nullptr);
+        dialogo.EtiquetaReparto->SetCaption(Etiqueta);
+        dialogo.ImporteOrigen = Origen.ImporteOrigen;
+        dialogo.EsDelDebe = Origen.EsDelDebe;
+        dialogo.TipoRepartoAnalitica = Origen.TipoRepartoAnalitica;
+        dialogo.CodigoCuenta = Origen.CodigoCuenta;
+        dialogo.NumeroDocumento = Origen.NumeroDocumento;
+        if (CentrosCoste)
+            dialogo.InicializaDatosCC();
+        else
+            dialogo.InicializaDatos();
+        dialogo.ShowModal();
+        return std::optional<QList<TFilaRepartoAnalitica>>(dialogo.Filas());
+    };
     TGanchosContabilidad &ganchos = GanchosContabilidad();
     ganchos.GetEjercicio = [](const QDate &Fecha) { return TMDContabilidad::GetEjercicio(Fecha); };
     ganchos.EliminarPartidasIntrastat = &TMDContabilidad::EliminarPartidasIntrastat;
