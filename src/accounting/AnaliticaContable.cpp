@@ -49,34 +49,41 @@ std::optional<QList<TFilaRepartoAnalitica>> TMDContabilidad::RepartoDeLinea(int 
                                                                             const QString &TipoRepartoAnalitica,
                                                                             bool CentrosCoste, QVariantMap &Linea)
 {
-    Linea = LineaADistribuir(Ejercicio, NumeroAsiento, NumeroApunte);
-    if (Linea.isEmpty())
-        return QList<TFilaRepartoAnalitica>{};
-    const QString tipoCuenta = Texto(Linea, "TipoRepartoAnalitica");
-    const bool definidas = bd::Valor(QStringLiteral("SELECT TOP 1 CodigoCuenta FROM ANALITIC WHERE CodigoCuenta = ?"),
-                                     {Texto(Linea, "CodigoCuenta")})
-                               .isValid();
-    const bool automatico = TipoRepartoAnalitica == u"Auto";
-    if (!definidas && (automatico || tipoCuenta != u"Manual"))
-        return QList<TFilaRepartoAnalitica>{};
-    const Decimal debe = ImporteDe(Linea.value(QStringLiteral("ImporteDebe")));
-    const Decimal haber = ImporteDe(Linea.value(QStringLiteral("ImporteHaber")));
-    const TOrigenRepartoAnalitica origen{debe.IsZero() ? haber : debe,
-                                         !debe.IsZero(),
-                                         tipoCuenta,
-                                         Texto(Linea, "CodigoCuenta"),
-                                         Texto(Linea, "NumeroDocumento"),
-                                         {}};
-    if (!automatico && (tipoCuenta == u"Manual" || tipoCuenta == u"Documento") && DialogoRepartoAnalitica()) {
-        const QString etiqueta = QStringLiteral("Reparto procedente del Ejercicio %1 asiento %2 apunte %3 realizado a "
-                                                "la cuenta contable %4 por un importe de %5")
-                                     .arg(Ejercicio)
-                                     .arg(NumeroAsiento)
-                                     .arg(NumeroApunte)
-                                     .arg(origen.CodigoCuenta, FloatToStr(debe + haber));
-        return DialogoRepartoAnalitica()(origen, etiqueta, CentrosCoste);
+    try {
+        Linea = LineaADistribuir(Ejercicio, NumeroAsiento, NumeroApunte);
+        if (Linea.isEmpty())
+            return QList<TFilaRepartoAnalitica>{};
+        const QString tipoCuenta = Texto(Linea, "TipoRepartoAnalitica");
+        const bool definidas =
+            bd::Valor(QStringLiteral("SELECT TOP 1 CodigoCuenta FROM ANALITIC WHERE CodigoCuenta = ?"),
+                      {Texto(Linea, "CodigoCuenta")})
+                .isValid();
+        const bool automatico = TipoRepartoAnalitica == u"Auto";
+        if (!definidas && (automatico || tipoCuenta != u"Manual"))
+            return QList<TFilaRepartoAnalitica>{};
+        const Decimal debe = ImporteDe(Linea.value(QStringLiteral("ImporteDebe")));
+        const Decimal haber = ImporteDe(Linea.value(QStringLiteral("ImporteHaber")));
+        const TOrigenRepartoAnalitica origen{debe.IsZero() ? haber : debe,
+                                             !debe.IsZero(),
+                                             tipoCuenta,
+                                             Texto(Linea, "CodigoCuenta"),
+                                             Texto(Linea, "NumeroDocumento"),
+                                             {}};
+        if (!automatico && (tipoCuenta == u"Manual" || tipoCuenta == u"Documento") && DialogoRepartoAnalitica()) {
+            const QString etiqueta =
+                QStringLiteral("Reparto procedente del Ejercicio %1 asiento %2 apunte %3 realizado a "
+                               "la cuenta contable %4 por un importe de %5")
+                    .arg(Ejercicio)
+                    .arg(NumeroAsiento)
+                    .arg(NumeroApunte)
+                    .arg(origen.CodigoCuenta, FloatToStr(debe + haber));
+            return DialogoRepartoAnalitica()(origen, etiqueta, CentrosCoste);
+        }
+        return CentrosCoste ? PropuestaRepartoCentrosCoste(origen) : PropuestaRepartoAnalitica(origen);
+    } catch (const sql::SqlError &Error) {
+        MensajeAviso(Error.text());
+        return std::nullopt;
     }
-    return CentrosCoste ? PropuestaRepartoCentrosCoste(origen) : PropuestaRepartoAnalitica(origen);
 }
 
 bool TMDContabilidad::ActualizarContabilidadAnalitica(int Ejercicio, int NumeroAsientoOrigen, int NumeroApunteOrigen,
@@ -89,14 +96,11 @@ bool TMDContabilidad::ActualizarContabilidadAnalitica(int Ejercicio, int NumeroA
     if ((Ejercicio == 0 && NumeroAsientoOrigen == 0) || modelo != u"SI")
         return true;
     QVariantMap linea;
-    std::optional<QList<TFilaRepartoAnalitica>> filas;
-    try {
-        filas = RepartoDeLinea(Ejercicio, NumeroAsientoOrigen, NumeroApunteOrigen, TipoRepartoAnalitica, false, linea);
-    } catch (const sql::SqlError &Error) {
-        MensajeAviso(Error.text());
+    const std::optional<QList<TFilaRepartoAnalitica>> filas =
+        RepartoDeLinea(Ejercicio, NumeroAsientoOrigen, NumeroApunteOrigen, TipoRepartoAnalitica, false, linea);
+    if (!filas)
         return false;
-    }
-    if (!filas || filas->isEmpty())
+    if (filas->isEmpty())
         return true;
     const bool delDebe = !ImporteDe(linea.value(QStringLiteral("ImporteDebe"))).IsZero();
     const QDate fecha = linea.value(QStringLiteral("Fecha")).toDateTime().date();
@@ -152,14 +156,11 @@ bool TMDContabilidad::ActualizarContabilidadAnaliticaCC(int Ejercicio, int Numer
     if (Ejercicio == 0 && NumeroAsientoOrigen == 0)
         return true;
     QVariantMap linea;
-    std::optional<QList<TFilaRepartoAnalitica>> filas;
-    try {
-        filas = RepartoDeLinea(Ejercicio, NumeroAsientoOrigen, NumeroApunteOrigen, TipoRepartoAnalitica, true, linea);
-    } catch (const sql::SqlError &Error) {
-        MensajeAviso(Error.text());
+    const std::optional<QList<TFilaRepartoAnalitica>> filas =
+        RepartoDeLinea(Ejercicio, NumeroAsientoOrigen, NumeroApunteOrigen, TipoRepartoAnalitica, true, linea);
+    if (!filas)
         return false;
-    }
-    if (!filas || filas->isEmpty())
+    if (filas->isEmpty())
         return true;
     const bool delDebe = !ImporteDe(linea.value(QStringLiteral("ImporteDebe"))).IsZero();
     const int decimales = SesionAplicacion.DecimalesMonedaBase;

@@ -419,7 +419,8 @@ public:
 
 private:
     void LeerParametrosCreacion();
-    // The rows to post for a line (none when it has nothing to distribute); Linea gets the line read.
+    // The rows to post for a line (none when it has nothing to distribute);
+    // Linea gets the line read. Nothing when it could not be read (warned).
     std::optional<QList<TFilaRepartoAnalitica>> RepartoDeLinea(int Ejercicio, int NumeroAsiento, int NumeroApunte,
                                                                const QString &TipoRepartoAnalitica, bool CentrosCoste,
                                                                QVariantMap &Linea);

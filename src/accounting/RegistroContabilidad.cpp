@@ -31,7 +31,7 @@ void RegistrarModulosContabilidad()
         else
             dialogo.InicializaDatos();
         dialogo.ShowModal();
-        return std::optional<QList<TFilaRepartoAnalitica>>(dialogo.Filas());
+        return dialogo.Filas();
     };
     TGanchosContabilidad &ganchos = GanchosContabilidad();
     ganchos.GetEjercicio = [](const QDate &Fecha) { return TMDContabilidad::GetEjercicio(Fecha); };

@@ -128,7 +128,7 @@ TEST_F(AnaliticaContable, SalirDelDialogoNoGrabaNada)
     QString etiqueta;
     TMDContabilidad::DialogoRepartoAnalitica() = [&](const TOrigenRepartoAnalitica &, const QString &Etiqueta, bool) {
         etiqueta = Etiqueta;
-        return std::optional<QList<TFilaRepartoAnalitica>>(QList<TFilaRepartoAnalitica>{});
+        return QList<TFilaRepartoAnalitica>{};
     };
     ASSERT_NE(contabilidad->AgregarApunte(2024, 1, 0, QDate(2024, 3, 10), 0, QStringLiteral("Normal"),
                                           QStringLiteral("60000001"), 0, QString(), QString(), QString(), Decimal(100),
