@@ -207,6 +207,26 @@ bool TMDContabilidad::ActualizarContabilidadAnaliticaCC(int Ejercicio, int Numer
     });
 }
 
+std::function<void(const QString &, const QString &, const QString &)> &TMDContabilidad::VisorDetalle()
+{
+    static std::function<void(const QString &, const QString &, const QString &)> visor;
+    return visor;
+}
+
+void TMDContabilidad::VerAsientodeAnalitica(int Ejercicio, int NumeroAsiento)
+{
+    if (!VisorDetalle())
+        return;
+    VisorDetalle()(QStringLiteral("Detalle del asiento de Analítica : %1/%2").arg(Ejercicio).arg(NumeroAsiento),
+                   QStringLiteral("SELECT T1.NumeroApunte, T1.Descripcion, T1.CodigoCuenta, T2.Titulo, T1.ImporteDebe, "
+                                  "T1.ImporteHaber FROM APUNTE T1 JOIN CUENTA T2 ON T1.CodigoCuenta = T2.Codigo WHERE "
+                                  "T1.Ejercicio = %1 AND T1.NumeroAsiento = %2 ORDER BY T1.NumeroApunte")
+                       .arg(Ejercicio)
+                       .arg(NumeroAsiento),
+                   QStringLiteral("Apunte,NumeroApunte,43\r\nDescripción,Descripcion,110\r\nCuenta,CodigoCuenta,67\r\n"
+                                  "Título,Titulo,180\r\nDebe,ImporteDebe,68\r\nHaber,ImporteHaber,68"));
+}
+
 int TMDContabilidad::AgregarApunteYAnalitica(int Ejercicio, int NumeroAsiento, int NumeroApunte, const QDate &Fecha,
                                              int NumeroDiario, const QString &Tipo, const QString &CodigoCuenta,
                                              int CodigoConcepto, const QString &Descripcion,

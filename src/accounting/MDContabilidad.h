@@ -324,6 +324,11 @@ public:
                                                                      const QString &Etiqueta, bool CentrosCoste)> &
     DialogoRepartoAnalitica();
 
+    // Shows the lines of an analytic entry in the detail viewer (installed with the module).
+    void VerAsientodeAnalitica(int Ejercicio, int NumeroAsiento);
+    static std::function<void(const QString &Titulo, const QString &Sentencia, const QString &Columnas)> &
+    VisorDetalle();
+
     // Accounting reports (LINFORC): the group items of the reports of a
     // range that are no account although detail accounts begin with them,
     // and the group accounts of the chart no report of the range uses; an

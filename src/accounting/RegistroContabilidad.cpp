@@ -6,6 +6,7 @@
 #include "ObjetosBDContabilidad.h"
 
 #include <genew/forms/RegistroModulos.h>
+#include <genew/lists/Genevdet.h>
 #include <platform/ui/StdCtrls.h>
 
 namespace qvn {
@@ -32,6 +33,9 @@ void RegistrarModulosContabilidad()
             dialogo.InicializaDatos();
         dialogo.ShowModal();
         return dialogo.Filas();
+    };
+    TMDContabilidad::VisorDetalle() = [](const QString &Titulo, const QString &Sentencia, const QString &Columnas) {
+        VerDetalleConsulta(Titulo, Sentencia, Columnas, {});
     };
     TGanchosContabilidad &ganchos = GanchosContabilidad();
     ganchos.GetEjercicio = [](const QDate &Fecha) { return TMDContabilidad::GetEjercicio(Fecha); };

@@ -86,6 +86,28 @@ TEST_F(AnaliticaContable, AsientoAnaliticoConSuCuentaRefleja)
                                             QStringLiteral("500002/2 99000001 100.00 0.00 90000001 60000001")}));
 }
 
+TEST_F(AnaliticaContable, ElVisorMuestraLasLineasDelAsientoAnalitico)
+{
+    Reparto("('60000001', '90000001', 100, 0, 'Directo', '99000001')");
+    ASSERT_EQ(Linea(100, 0), 1);
+    const auto anterior = TMDContabilidad::VisorDetalle();
+    QString titulo, columnas;
+    QStringList filas;
+    TMDContabilidad::VisorDetalle() = [&](const QString &Titulo, const QString &Sentencia, const QString &Columnas) {
+        titulo = Titulo;
+        columnas = Columnas;
+        for (const QVariantMap &f : bd::Filas(Sentencia))
+            filas << f.value(QStringLiteral("CodigoCuenta")).toString() + u' ' +
+                         f.value(QStringLiteral("Titulo")).toString();
+    };
+    contabilidad->VerAsientodeAnalitica(2024, 500001);
+    TMDContabilidad::VisorDetalle() = anterior;
+    EXPECT_EQ(titulo, u"Detalle del asiento de Analítica : 2024/500001");
+    EXPECT_TRUE(columnas.startsWith(QStringLiteral("Apunte,NumeroApunte,43\r\n"))) << columnas;
+    EXPECT_EQ(filas,
+              (QStringList{QStringLiteral("90000001 Cuenta 90000001"), QStringLiteral("99000001 Cuenta 99000001")}));
+}
+
 TEST_F(AnaliticaContable, UnFalloEnUnApunteAnaliticoNoDejaNada)
 {
     Reparto("('60000001', '90000001', 100, 0, 'Directo', '99000001')");
