@@ -9,6 +9,7 @@
 // hooks below; the accounting ones are installed by RegistrarModulosContabilidad.
 #pragma once
 
+#include <accounting/RepartoAnalitica.h>
 #include <platform/base/TDataModule.h>
 #include <platform/rtl/Decimal.h>
 
@@ -16,6 +17,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <functional>
 #include <optional>
 
@@ -52,6 +54,30 @@ void CompletarCalendarioLaboral(int Anio);
 int EjercicioDeFecha(const QDate &Fecha, int MesInicio);
 QDate InicioEjercicio(int Ejercicio, int MesInicio);
 QDate FinEjercicio(int Ejercicio, int MesInicio);
+
+// The choices of the positional entries of the VAT summaries, named as
+// their arguments; every origin and kind off and every range open.
+struct TSeleccionResumenIVA
+{
+    int ElEjercicio = 0;
+    int DesdeDocumento = 0, HastaDocumento = 999999999;
+    QString DesdeCuenta, HastaCuenta = QString(10, u'z');
+    QDate DesdeFechaContable{1900, 1, 1}, HastaFechaContable{9999, 12, 31};
+    QDate DesdeFechaDocumento{1900, 1, 1}, HastaFechaDocumento{9999, 12, 31};
+    QDate DesdeFechaLiquidacionIVA{1900, 1, 1}, HastaFechaLiquidacionIVA{9999, 12, 31};
+    QString DesdePeriodoImpositivo, HastaPeriodoImpositivo = QStringLiteral("9999/99");
+    bool ListarDocumentosNacionales = false, ListarDocumentosIntracomunitarios = false,
+         ListarDocumentosIntracomunitariosSP = false, ListarDocumentosExtraComunitarios = false,
+         ListarDocumentosExtraComunitariosPL = false, ListarDocumentosExtraComunitariosSP = false,
+         ListarDocumentosDUA = false, ListarDocumentosInversionSP = false, ListarDocumentosPlazaExenta = false,
+         ListarDocumentosAutofactura = false, ListarDocumentosREGE = false;
+    bool ListarDocumentosAutofacturaSP = false, ListarDocumentosAutofacturaIntracomunitario = false,
+         ListarDocumentosAutofacturaIntracomunitarioSP = false, ListarDocumentosAutofacturaExtracomunitarioSP = false;
+    bool ListarInversiones = false, ListarCompras = false, ListarGastos = false;
+    bool ListarSinContabilizar = false, ListarContabilizadas = false, ListarAnticipos = false, ListarAnuladas = false,
+         EsModelo = false, ExcluirNoComputables = false;
+    QString Opciones;
+};
 
 class TMDContabilidad : public TDataModule
 {
@@ -148,6 +174,24 @@ public:
     // number text (0 for what is no number); empty for an empty reference.
     static QString GetValorCampoFraRectificada(const QString &NombreCampo, const QString &NumeroFacturaRectificada,
                                                const QString &Ejercicio);
+    // Rectified-invoice references ("year/number" of EMITIDA, the supplier's
+    // number of RECIBIDA, the key of another register; each followed by
+    // "(amount)" when the document's origin is intra-community). The list
+    // with the invoices picked in the record search of the register added;
+    // the list itself when nothing was picked or an amount was refused.
+    static QString SeleccionarNumeroFacturaRectificada(const QString &NombreTabla, const QString &Filtro,
+                                                       const QString &ValorActual, const QString &OrigenDocumento);
+    // Every reference names an invoice of the register (of CodigoDestinatario
+    // when given; Ejercicio the year of references without one) and, for an
+    // intra-community document, the amounts add up to the total in absolute
+    // value. False with the first failure warned, a failed read included.
+    static bool ValidarNumeroFacturaRectificada(const QString &NombreTabla, const QString &ValorActual,
+                                                const QString &OrigenDocumento, const Decimal &ImporteTotal,
+                                                int Ejercicio, const QString &CodigoDestinatario);
+    // The received invoices dated from DesdeFecha whose reference is the
+    // document number of a received invoice get that invoice's supplier
+    // number; MsgError "Error: " and the reason when it could not be done.
+    void AsignarNumeroFacturaRectificada(const QString &DesdeFecha, QString &MsgError);
     // The latest opening entry's date on or before Fecha; else the first entry's; else the year's first day.
     QDate GetFechaUltimaApertura(int Ejercicio, const QDate &Fecha);
     bool HayRegistroImporteOrigen(int CodigoMoneda, const Decimal &Cambio);
@@ -255,6 +299,56 @@ public:
     QString GetDescripcionOperacion(const QString &Ejercicio, const QString &NumeroAsiento, const QString &Tipo,
                                     int Caracteres);
 
+    // Analytic posting ("ContabilidadAnalitica" "SI": an analytic entry of
+    // its own in the analytic journal, each row on its analytic account and
+    // its reflected account; "CC": the line split by cost centre, all rows or
+    // none). The distribution is the account's, proposed and, for a "Manual"
+    // or "Documento" account of an interactive caller (any TipoReparto but
+    // "Auto"), edited in the dialog. False when the line could not be read
+    // or the distribution could not be stored (nothing of it then stays).
+    bool ActualizarContabilidadAnalitica(int Ejercicio, int NumeroAsientoOrigen, int NumeroApunteOrigen,
+                                         const QString &TipoRepartoAnalitica);
+    bool ActualizarContabilidadAnaliticaCC(int Ejercicio, int NumeroAsientoOrigen, int NumeroApunteOrigen,
+                                           const QString &TipoRepartoAnalitica);
+    // AgregarApunte and the line's distribution in one unit of work; the line number, 0 when nothing was stored.
+    int AgregarApunteYAnalitica(int Ejercicio, int NumeroAsiento, int NumeroApunte, const QDate &Fecha,
+                                int NumeroDiario, const QString &Tipo, const QString &CodigoCuenta, int CodigoConcepto,
+                                const QString &Descripcion, const QString &NumeroDocumento,
+                                const QString &CodigoContrapartida, const Decimal &ImporteDebe,
+                                const Decimal &ImporteHaber, const QString &Destino, const QString &Observaciones,
+                                const QString &TipoRepartoAnalitica, const Decimal &ImporteOrigen);
+    // The dialog "Reparto de Contabilidad Analítica", installed with the
+    // module (RegistrarModulosContabilidad): the rows the user left for the
+    // proposal of the origin (none after "&Salir"); without it the proposal stands.
+    static std::function<std::optional<QList<TFilaRepartoAnalitica>>(const TOrigenRepartoAnalitica &Origen,
+                                                                     const QString &Etiqueta, bool CentrosCoste)> &
+    DialogoRepartoAnalitica();
+
+    // Shows the lines of an analytic entry in the detail viewer (installed with the module).
+    void VerAsientodeAnalitica(int Ejercicio, int NumeroAsiento);
+    static std::function<void(const QString &Titulo, const QString &Sentencia, const QString &Columnas)> &
+    VisorDetalle();
+
+    // Accounting reports (LINFORC): the group items of the reports of a
+    // range that are no account although detail accounts begin with them,
+    // and the group accounts of the chart no report of the range uses; an
+    // item equal to the code of a line of its report names that line. One
+    // code per line, CR LF after each.
+    QString GetListaGruposInformesNoDefinidosEnPC(int DesdeInforme, int HastaInforme);
+    QString GetListaGruposPCNoUtilizadosEnInformes(int DesdeInforme, int HastaInforme);
+    // Prints the annual report document (rich text) with its note tags
+    // removed and every Name of the Name=Value lines replaced by its Value,
+    // shown literally; false (warned) when it cannot be read or written.
+    bool ImprimirDocumentoMemoria(const QString &FullPathDocumento, const QString &Parametros);
+
+    // Customs documents: each DUA listed on a received invoice booked after
+    // the last closing becomes a register row of origin "DUA" with its own
+    // VAT line in the invoice's entry (the first on the invoice's VAT line,
+    // its balance moved by the change only). An invoice is converted whole,
+    // its list then emptied, or not at all. One line per event in MsgInfo
+    // and per failure in MsgError.
+    void ConvertirDocumentosDUA(QString &MsgInfo, QString &MsgError);
+
     // Balance regeneration and counter-entries. Rebuilds the balances of a
     // year from its lines: Cuentas "Todo", one code or codes separated by ","
     // (the detail accounts listed and the groups above them).
@@ -307,8 +401,34 @@ public:
     // A group's budget row made the sum of its detail accounts' budgets (Modo "CCoste": over every cost centre).
     bool RegenerarPresupuestosGrupo(const QString &CodigoGrupo, int Ejercicio, const QString &Modo);
 
+    // VAT summaries for the tax listings and returns: Temporal (the caller's
+    // table, indexed on its key) emptied and filled with one row per origin
+    // label and rates. The text entries read name=value lines; the positional
+    // ones write their choices into such a text and run it on MDContabilidad.
+    // A statement that fails is warned and its section adds no row.
+    // Received invoices: Regimen (when asked), Origen with the kind of base,
+    // PorcentajeIVA, PorcentajeRgo, BaseImponible, ImporteIVA, ImporteRgo,
+    // Cuota (deductible) and NoDeducible; "RECC" rows for the payments of
+    // cash-accounting invoices ("Procedencia=IVACaja" among the options).
+    void CalculaResumenIVACompras(TQVNTable &Temporal, const QString &Parametros);
+    void CalculaResumenIVACompras(TQVNTable &Temporal, const TSeleccionResumenIVA &Seleccion);
+    // Issued invoices: Origen, the rates, BaseImponible, ImporteIVA,
+    // ImporteRgo, Cuota, and the Modificacion... amounts of national
+    // rectifying invoices.
+    void CalculaResumenIVAVentas(TQVNTable &Temporal, const QString &Parametros);
+    void CalculaResumenIVAVentas(TQVNTable &Temporal, const TSeleccionResumenIVA &Seleccion);
+    // Issued invoices by regime: "Devengado" by invoice, and (unless
+    // RelacionFacturas) "RECC" by the collections of cash-accounting invoices
+    // whose VAT falls due in the range, each at its share of the invoice.
+    void CalculaResumenIVAVentas2(TQVNTable &Temporal, bool RelacionFacturas, const TSeleccionResumenIVA &Seleccion);
+
 private:
     void LeerParametrosCreacion();
+    // The rows to post for a line (none when it has nothing to distribute);
+    // Linea gets the line read. Nothing when it could not be read (warned).
+    std::optional<QList<TFilaRepartoAnalitica>> RepartoDeLinea(int Ejercicio, int NumeroAsiento, int NumeroApunte,
+                                                               const QString &TipoRepartoAnalitica, bool CentrosCoste,
+                                                               QVariantMap &Linea);
     // Runs Calcular once per company to consolidate, its tables read from that company's database.
     void ParaCadaEmpresaConsolidada(const std::function<void()> &Calcular);
     QString prefijoConsolidacion_;
@@ -319,6 +439,12 @@ private:
 };
 
 extern TMDContabilidad *MDContabilidad;
+
+// An item of a report line's groups without its first "-" and any "[" or "]".
+QString LimpiarItemAgrupacion(const QString &Item);
+// The annual report's rich text with its note tags removed and each Name of
+// the Name=Value lines (in order) replaced by its Value, escaped as rich text.
+QString RellenarDocumentoMemoria(const QString &TextoRTFDocumento, const QString &Parametros);
 
 struct TGanchosContabilidad
 {

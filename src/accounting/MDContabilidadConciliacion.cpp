@@ -8,19 +8,6 @@ namespace qvn {
 
 namespace {
 
-// A register row's total from its bands: the bases, and the VAT and
-// surcharge of the bands Cuotas names.
-Decimal TotalBandas(const QVariantMap &Factura, std::initializer_list<int> Cuotas)
-{
-    Decimal total;
-    for (int banda = 1; banda <= 3; ++banda)
-        total += ImporteDe(Factura.value(QStringLiteral("BaseImponible") + QString::number(banda)));
-    for (const int banda : Cuotas)
-        total += ImporteDe(Factura.value(QStringLiteral("ImporteIVA") + QString::number(banda))) +
-                 ImporteDe(Factura.value(QStringLiteral("ImporteRgo") + QString::number(banda)));
-    return total;
-}
-
 // The invoice's bills in Tabla settle it: their settled amount reaches its
 // total, or none of its bills is outside the settled situations.
 bool FacturaSaldadaPorEfectos(const QString &Tabla, const QString &Saldados, const QVariantList &Saldo, int Ejercicio,

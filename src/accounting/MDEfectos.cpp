@@ -1,8 +1,13 @@
 #include <accounting/MDEfectos.h>
 
+#include <accounting/MDContabilidad.h>
 #include <genew/core/SentenciasBD.h>
+#include <genew/data/FuncionesValores.h>
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNTable.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <genew/modulo/SesionAplicacion.h>
+#include <platform/data/Field.h>
 #include <platform/rtl/Decimal.h>
 #include <platform/rtl/Formatting.h>
 #include <platform/sql/SqlEngine.h>
@@ -119,11 +124,14 @@ int TMDEfectos::SiguienteEfectoAgrupacion(int ElEjercicio, const QString &Tipo)
     }
 }
 
-bool TMDEfectos::CambiarSituacionEfectosAgrupados(TQVNTable *Tabla)
+bool TMDEfectos::CambiarSituacionEfectosAgrupados(TDataSet *Tabla)
 {
-    if (!Tabla)
-        return true;
-    const QString nombre = Tabla->TableName().toUpper();
+    QString nombre;
+    if (const auto *tabla = dynamic_cast<const TQVNTable *>(Tabla))
+        nombre = tabla->TableName();
+    else if (const auto *consulta = dynamic_cast<const TADOQuery *>(Tabla))
+        nombre = TablaDeSentencia(consulta->SQL());
+    nombre = nombre.toUpper();
     const QString tabla = nombre.contains(QStringLiteral("COBRO"))  ? QStringLiteral("COBRO")
                           : nombre.contains(QStringLiteral("PAGO")) ? QStringLiteral("PAGO")
                                                                     : QString();
@@ -141,6 +149,69 @@ bool TMDEfectos::CambiarSituacionEfectosAgrupados(TQVNTable *Tabla)
     } catch (const sql::SqlError &Error) {
         MensajeAviso(Error.text());
         return false;
+    }
+}
+
+Decimal TMDEfectos::ImporteEfectoAlCambio(TDataSet *Tabla)
+{
+    const Decimal importe = Tabla->FieldByName(QStringLiteral("Importe"))->AsBCD();
+    const Decimal cambio = Tabla->FieldByName(QStringLiteral("Cambio"))->AsBCD();
+    return RedondearDecimales(SesionAplicacion.DecimalesMonedaBase,
+                              ModuloDatos ? ModuloDatos->ValorAlCambio(importe, cambio) : importe);
+}
+
+QString TMDEfectos::AbreviaturaMonedaEfecto(TDataSet *Tabla)
+{
+    return ModuloDatos ? ModuloDatos->AbreviaturaMoneda(Tabla->FieldByName(QStringLiteral("CodigoMoneda"))->AsInteger())
+                       : QString();
+}
+
+QStringList TMDEfectos::DireccionPagoDocumento(const QString &NumeroDocumento)
+{
+    const QStringList campos{QStringLiteral("Nombre"),    QStringLiteral("RazonSocial"),
+                             QStringLiteral("Direccion"), QStringLiteral("CodigoPostal"),
+                             QStringLiteral("Poblacion"), QStringLiteral("Provincia")};
+    const QStringList vacia(6);
+    const auto valores = [&](const QVariantMap &Fila, const QStringList &Campos) {
+        QStringList lista;
+        for (const QString &campo : Campos)
+            lista << Fila.value(campo).toString();
+        return lista;
+    };
+    const QStringList partes = NumeroDocumento.split(u'/');
+    try {
+        const QVariantMap efecto = bd::Fila(
+            QStringLiteral("SELECT CodigoCuenta, NumeroEfecto FROM COBRO WHERE Ejercicio = ? AND NumeroEfecto = ? AND "
+                           "NumeroOrden = ?"),
+            {TextoAEntero(partes.value(0)), TextoAEntero(partes.value(1)), TextoAEntero(partes.value(2))});
+        if (efecto.isEmpty())
+            return vacia;
+        const QVariantMap cuenta =
+            bd::Fila(QStringLiteral("SELECT Titulo AS Nombre, RazonSocial, Direccion, CodigoPostal, Poblacion, "
+                                    "Provincia, Tipo FROM CUENTA WHERE Codigo = ?"),
+                     {efecto.value(QStringLiteral("CodigoCuenta"))});
+        if (cuenta.isEmpty())
+            return vacia;
+        QStringList direccion = valores(cuenta, campos);
+        // A payable's own document address is not known: its account's stands.
+        const QString lado = cuenta.value(QStringLiteral("Tipo")).toString().trimmed();
+        if (!lado.isEmpty() && lado != u"Debe")
+            return direccion;
+        const QVariantMap factura = bd::Fila(
+            QStringLiteral("SELECT Nombre, RazonSocial, Direccion, CodigoPostal, Poblacion, Provincia, CodigoCliente "
+                           "FROM FACTURA WHERE NumeroFactura = ?"),
+            {efecto.value(QStringLiteral("NumeroEfecto"))}, bd::SiHayTabla());
+        if (factura.isEmpty())
+            return direccion;
+        direccion = valores(factura, campos);
+        const QVariantMap pago = bd::Fila(
+            QStringLiteral("SELECT Nombre, RazonSocial, Direccion, CodigoPostal, Poblacion, Provincia FROM DIRCCION "
+                           "WHERE CodigoCliente = ? AND Tipo = 'Pago' AND CodigoDireccion = '1'"),
+            {factura.value(QStringLiteral("CodigoCliente"))}, bd::SiHayTabla());
+        return pago.isEmpty() ? direccion : valores(pago, campos);
+    } catch (const sql::SqlError &Error) {
+        MensajeAviso(Error.text());
+        return vacia;
     }
 }
 

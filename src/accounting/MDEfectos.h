@@ -8,12 +8,15 @@
 #pragma once
 
 #include <platform/base/TDataModule.h>
+#include <platform/rtl/Decimal.h>
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace qvn {
 
+class TDataSet;
 class TQVNTable;
 
 class TMDEfectos : public TDataModule
@@ -35,9 +38,19 @@ public:
     // its range (of the year, when the counter restarts each year), the start
     // of the range when there is none; 0 without a range or when the read failed.
     int SiguienteEfectoAgrupacion(int ElEjercicio, const QString &Tipo);
-    // The grouped bills of the grouping bill on which Tabla (COBRO or PAGO) stands take its situation.
-    // False when the change failed.
-    bool CambiarSituacionEfectosAgrupados(TQVNTable *Tabla);
+    // The grouped bills of the grouping bill on which Tabla stands take its
+    // situation: a table on COBRO or PAGO, or a query whose statement reads
+    // one of them; any other dataset changes nothing. False when the change failed.
+    bool CambiarSituacionEfectosAgrupados(TDataSet *Tabla);
+    // The current bill's amount at its rate, in the base currency's decimals.
+    static Decimal ImporteEfectoAlCambio(TDataSet *Tabla);
+    // The abbreviation of the current bill's currency; empty when there is none.
+    static QString AbreviaturaMonedaEfecto(TDataSet *Tabla);
+    // Where the receivable "year/number/order" is paid: name, company name,
+    // address, postcode, town and province of the customer's payment address,
+    // else of its invoice, else of its account; six empty texts for no bill
+    // (or a failed read, warned).
+    static QStringList DireccionPagoDocumento(const QString &NumeroDocumento);
     // A receivable past "Pendiente Aceptar", "Remesable" and "No Remesable".
     static bool EsEfectoCobroContabilizado(const QString &Situacion);
     // The payable is the refund of an issued invoice: negative bills are

@@ -11,6 +11,8 @@
 
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
+#include <initializer_list>
 
 namespace qvn {
 
@@ -18,6 +20,25 @@ namespace qvn {
 inline Decimal ImporteDe(const QVariant &Valor)
 {
     return Decimal::FromVariant(Valor).value_or(Decimal());
+}
+
+// Importe × Porcentaje / 100, exact.
+inline Decimal PorcentajeDe(const Decimal &Importe, const Decimal &Porcentaje)
+{
+    return (Importe * Porcentaje).Divided(Decimal(100), 12);
+}
+
+// A register row's total from its bands: the bases, and the VAT and
+// surcharge of the bands Cuotas names (a row of any kind that gives its values by name).
+template <typename TFila> Decimal TotalBandas(const TFila &Factura, std::initializer_list<int> Cuotas = {1, 2, 3})
+{
+    Decimal total;
+    for (int banda = 1; banda <= 3; ++banda)
+        total += ImporteDe(Factura.value(QStringLiteral("BaseImponible") + QString::number(banda)));
+    for (const int banda : Cuotas)
+        total += ImporteDe(Factura.value(QStringLiteral("ImporteIVA") + QString::number(banda))) +
+                 ImporteDe(Factura.value(QStringLiteral("ImporteRgo") + QString::number(banda)));
+    return total;
 }
 
 // The upper bound of a destination or cost-centre range that bounds nothing.

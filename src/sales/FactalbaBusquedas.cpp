@@ -11,6 +11,7 @@
 #include "MDFacturacion.h"
 #include "SentenciasVentas.h"
 
+#include <accounting/MDContabilidad.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNTable.h>
@@ -138,18 +139,12 @@ void TfFACTALBA::BuscarDatosEdit(TComponent *Sender)
         if (const QStringList elegido = Elegido(QStringLiteral("PAIS")); !elegido.isEmpty())
             poner("CodigoPais", elegido.first());
     } else if (Sender == EditNumeroFacturaRectificada) {
-        // One of the customer's invoices joins the list.
+        // The customer's invoices join the list.
         const QString cliente = QString::number(Table1->FieldByName(QStringLiteral("CodigoCliente"))->AsInteger());
-        const QStringList elegido =
-            Elegido(QStringLiteral("FACTURA"), QStringLiteral("(CodigoCliente = ") + cliente + u')');
-        if (!elegido.isEmpty()) {
-            QStringList lista = TReglasAlbaran::LimpiarFacturasRectificadas(
-                                    Table1->FieldByName(QStringLiteral("NumeroFacturaRectificada"))->AsString())
-                                    .split(u',', Qt::SkipEmptyParts);
-            if (!lista.contains(elegido.first()))
-                lista << elegido.first();
-            poner("NumeroFacturaRectificada", lista.join(u','));
-        }
+        poner("NumeroFacturaRectificada",
+              TMDContabilidad::SeleccionarNumeroFacturaRectificada(
+                  QStringLiteral("FACTURA"), QStringLiteral("(CodigoCliente = ") + cliente + u')',
+                  Table1->FieldByName(QStringLiteral("NumeroFacturaRectificada"))->AsString(), reglas_->Origen()));
     } else if (es("DatosEDI") && ModuloDatos) {
         const QString editado = ModuloDatos->EditarRegistroINI(
             QStringLiteral("Matricula=\r\nFechaLlegada=\r\nHoraLlegada="),

@@ -96,6 +96,11 @@ bool TfFACTHFAC::ValidacionDatosOK(TComponent *Sender)
             Table1->FieldByName(QStringLiteral("TipoFacturaRectificativa"))->SetAsString({});
             Table1->FieldByName(QStringLiteral("ClaveTipoFactura"))->SetAsString({});
         }
+        if (todo && !lista.isEmpty() &&
+            !TMDContabilidad::ValidarNumeroFacturaRectificada(
+                QStringLiteral("FACTURA"), lista, Valor("Origen"),
+                Table1->FieldByName(QStringLiteral("TotalFactura"))->AsCurrency(), 0, {}))
+            ok = false;
     }
     if (!todo)
         return ok;

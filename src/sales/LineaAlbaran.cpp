@@ -6,6 +6,7 @@
 #include "MovimientosAlbaran.h"
 #include "SentenciasVentas.h"
 
+#include <accounting/MDContabilidad.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesValores.h>
@@ -108,22 +109,6 @@ QString ActualizarAlbaranesOrdenTrabajo(const QString &Texto, int NumeroAlbaran,
 
 // The stand-in of the rectified-invoice check of the accounting module: each
 // invoice of the list exists and is the customer's.
-bool FacturasRectificadasDelCliente(const QString &Lista, int Cliente)
-{
-    for (const QString &numero : Lista.split(u',', Qt::SkipEmptyParts)) {
-        bool entero = false;
-        const int factura = numero.trimmed().toInt(&entero);
-        if (!entero || bd::Fila(QStringLiteral("SELECT NumeroFactura FROM FACTURA WHERE NumeroFactura = ? AND "
-                                               "CodigoCliente = ?"),
-                                {factura, Cliente}, bd::SiHayTabla())
-                           .isEmpty()) {
-            MensajeAviso(QStringLiteral("¡No existe la factura ") + numero.trimmed() + QStringLiteral(" del cliente!"));
-            return false;
-        }
-    }
-    return true;
-}
-
 const QString CamposMovimiento = QStringLiteral("CodigoAlmacenSalida;CodigoArticulo;Version;NumeroLote;Cantidad;"
                                                 "Cantidad2;Ubicacion");
 
@@ -358,7 +343,14 @@ bool TReglasAlbaran::ValidacionCabecera(const QString &Control)
         if (!rectificadas.trimmed().isEmpty()) {
             rectificadas.remove(u' ');
             C("NumeroFacturaRectificada")->SetAsString(rectificadas);
-            if (!FacturasRectificadasDelCliente(rectificadas, Cliente()))
+            // An intra-community note's amounts must add up to its total.
+            const QString origen = Origen();
+            TTotalesAlbaran totales{};
+            if (origen.contains(QStringLiteral("Intracomunitario")) && MDFacturacion)
+                MDFacturacion->CalculaTotalesAlbaran(NumeroAlbaran(), QStringLiteral("Todo"), false, totales);
+            if (!TMDContabilidad::ValidarNumeroFacturaRectificada(QStringLiteral("FACTURA"), rectificadas, origen,
+                                                                  totales[taTotalAlbaran], 0,
+                                                                  QString::number(Cliente())))
                 valido = false;
         } else {
             C("TipoFacturaRectificativa")->SetAsString(QString());

@@ -106,6 +106,8 @@ public:
     static QList<TLoteElegido> LotesElegidos(const QString &Filas);
     // The article's own version, then each of its other versions once; none without an article.
     static QStringList VersionesArticulo(const QString &CodigoArticulo);
+    // The customer's origin ("Nacional", "Intracomunitario", ...), as the note's lines take it.
+    QString Origen() const;
 
 private:
     mutable std::optional<QString> origenRegrabacion_;
@@ -115,7 +117,6 @@ private:
 
     int NumeroAlbaran() const;
     int Cliente() const;
-    QString Origen() const;
     void ComprobarRiesgo();
     QString ModalidadSerie() const;
 };

@@ -4,6 +4,8 @@
 #include "ContabilidadFixture.h"
 
 #include <accounting/MDEfectos.h>
+#include <genew/db/QVNQuery.h>
+#include <support/ImprimirQString.h>
 
 using namespace qvn;
 using namespace qvn::test;
@@ -153,6 +155,56 @@ TEST_F(MDEfectosTest, PeriodoMedioDePagoAProveedores)
     EXPECT_EQ(efectos->InfoPeriodoMedioPagoProveedores(2025, 30, QDate(2025, 1, 1)), u"")
         << "a failed read is no period";
     EXPECT_FALSE(mensajes.Textos(QStringLiteral("A")).isEmpty()) << mensajes.Textos().join(u'|').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MDEfectosTest, ImporteMonedaYDireccionDePagoDeUnCobro)
+{
+    ASSERT_TRUE(EmpresaConTablas({QStringLiteral("MONEDA"), QStringLiteral("FACTURA"), QStringLiteral("DIRCCION")}));
+    for (const char *sentencia :
+         {"INSERT INTO MONEDA (Codigo, Descripcion, Abreviatura, Cambio, Decimales) VALUES (2, 'Dolar', 'USD', 2, 2)",
+          "INSERT INTO CUENTA (Codigo, Titulo, Direccion, Poblacion, Tipo) VALUES ('43000001', 'Cuenta Uno', "
+          "'Calle Cuenta', 'Bilbao', ''), ('43000002', 'Cuenta Dos', 'Calle Dos', 'Vitoria', '')",
+          "INSERT INTO COBRO (Ejercicio, NumeroEfecto, NumeroOrden, Importe, CodigoMoneda, Cambio, CodigoCuenta) "
+          "VALUES (2024, 7, 1, 10.555, 2, 2, '43000001'), (2024, 8, 1, 5, 9, 1, '43000002'), (2024, 9, 1, 5, 1, 1, "
+          "'43000009')",
+          "INSERT INTO FACTURA (NumeroFactura, CodigoCliente, Nombre, Direccion, Poblacion) VALUES (7, 3, 'Talleres', "
+          "'Calle Factura', 'Getxo')"})
+        Empresa(QString::fromLatin1(sentencia));
+    TQVNTable *cobros = TablaEmpresa(QStringLiteral("COBRO"));
+    ASSERT_TRUE(cobros->FindKey({2024, 7, 1}));
+    EXPECT_EQ(TMDEfectos::ImporteEfectoAlCambio(cobros), Decimal::FromString(u"21.11"));
+    EXPECT_EQ(TMDEfectos::AbreviaturaMonedaEfecto(cobros), u"USD");
+    ASSERT_TRUE(cobros->FindKey({2024, 8, 1}));
+    EXPECT_EQ(TMDEfectos::AbreviaturaMonedaEfecto(cobros), QString());
+
+    const auto direccion = [](const char *Documento) {
+        return TMDEfectos::DireccionPagoDocumento(QLatin1String(Documento)).join(u'|');
+    };
+    EXPECT_EQ(direccion("2024/7/1"), u"Talleres||Calle Factura||Getxo|");
+    Empresa(QStringLiteral("INSERT INTO DIRCCION (CodigoCliente, Tipo, CodigoDireccion, Nombre, Direccion, Poblacion) "
+                           "VALUES (3, 'Pago', '1', 'Talleres Pagos', 'Calle Pago', 'Leioa')"));
+    EXPECT_EQ(direccion("2024/7/1"), u"Talleres Pagos||Calle Pago||Leioa|");
+    EXPECT_EQ(direccion("2024/8/1"), u"Cuenta Dos||Calle Dos||Vitoria|");
+    for (const char *sinDireccion : {"2024/9/1", "2024/7/2", "basura"})
+        EXPECT_EQ(direccion(sinDireccion), u"|||||") << sinDireccion;
+}
+
+TEST_F(MDEfectosTest, SituacionDeLosAgrupadosDesdeUnaConsulta)
+{
+    Empresa(QStringLiteral("INSERT INTO COBRO (Ejercicio, NumeroEfecto, NumeroOrden, Situacion, Referencia) VALUES "
+                           "(2024, 950, 1, 'Contabilizado', ''), (2024, 10, 1, 'Remesable', '2024/950/1'), "
+                           "(2024, 11, 1, 'Remesable', '2024/950/1'), (2024, 12, 1, 'Remesable', '')"));
+    auto *consulta = new TQVNQuery(&dueno);
+    consulta->SetDatabaseName(QStringLiteral("QVNPDX"));
+    consulta->SetSQL(QStringLiteral("SELECT * FROM COBRO WHERE NumeroEfecto = 950"));
+    consulta->Open();
+    EXPECT_TRUE(efectos->CambiarSituacionEfectosAgrupados(consulta));
+    EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM COBRO WHERE Situacion = 'Contabilizado'")).toInt(),
+              3);
 }
 
 } // namespace

@@ -135,7 +135,11 @@ TEST_F(LineaAlbaranTest, TheHeaderChecksTellEachFault)
          "Sustitucion",
          "",
          {QStringLiteral("¡Debe seleccionar la Clave del Tipo de Factura!")}},
-        {QDate(2025, 3, 3), "12, 14", "Sustitucion", "R1", {QStringLiteral("¡No existe la factura 14 del cliente!")}},
+        {QDate(2025, 3, 3),
+         "12, 14",
+         "Sustitucion",
+         "R1",
+         {QStringLiteral("¡El Número de Factura Rectificada 14 no existe para ese cliente!")}},
     };
     for (const auto &c : casos) {
         mensajes.Mostrados.clear();
