@@ -1,6 +1,7 @@
 #include "MDOdette.h"
 
 #include "Odetcfgm.h"
+#include "Odetcftp.h"
 
 #include <genew/core/InstalacionInicial.h>
 #include <genew/data/ArchivosINI.h>
@@ -40,6 +41,7 @@ void RegistrarModulosEDI()
     RegistrarModuloDatos(QStringLiteral("TMDOdette"),
                          [](TComponent *AOwner) -> TComponent * { return new TMDOdette(AOwner); });
     RegistrarMaestro<TfODETCFGM>(DeclaracionConfiguracionesEDI);
+    RegistrarFormsBuzonFTP();
     GanchosAlbaran().EnviarDocumentoGaiaNet = &TMDOdette::EnviarDocumentoGaiaNet;
     TGanchosPlataforma &plataforma = GanchosPlataforma();
     plataforma.EnviarArchivoGaiaNet = [](const QString &Protocolo, const QString &PathArchivo, const QString &CIF,

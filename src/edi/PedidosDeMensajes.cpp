@@ -11,6 +11,7 @@
 #include <orders/MDPedidos.h>
 #include <platform/data/Field.h>
 #include <platform/rtl/Exceptions.h>
+#include <platform/sql/SqlEngine.h>
 #include <sales/MDFacturacion.h>
 #include <warehouse/MDAlmacen.h>
 
