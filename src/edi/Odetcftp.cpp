@@ -82,7 +82,7 @@ const TMetaClass &TfODETCFTP::StaticMetaClass()
 TfODETCFTP::TfODETCFTP(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fODETCFTP"))
 {
     SetCaption(QStringLiteral("Consulta del Buzón FTP"));
-    SetClientSize(860, 560);
+    SetClientSize(800, 480);
     SetKeyPreview(true);
     SetFormStyle(TFormStyle::fsMDIChild);
 
@@ -120,7 +120,7 @@ TfODETCFTP::TfODETCFTP(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fODET
                        &TfODETCFTP::pbConectarClick);
     pbDesconectar = boton(PanelConexion, "pbDesconectar", "&Desconectar", "Desconectar del buzón FTP",
                           {408, 64, 90, 25}, &TfODETCFTP::pbDesconectarClick);
-    Memo1 = Add<TMemo>(PanelConexion, QStringLiteral("Memo1"), TBounds{506, 4, 346, 104},
+    Memo1 = Add<TMemo>(PanelConexion, QStringLiteral("Memo1"), TBounds{506, 4, 286, 104},
                        [](TMemo &m) { m.SetReadOnly(true); });
     EditCodigoCliente->SetOnChange([this](TComponent *Sender) { EditCodigoClienteChange(Sender); });
     EditCodigoCliente->SetOnDblClick([this](TComponent *Sender) { BuscarDatosDBEdit(Sender); });

@@ -74,7 +74,7 @@ const TMetaClass &TfODETIMPE::StaticMetaClass()
 TfODETIMPE::TfODETIMPE(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fODETIMPE"))
 {
     SetCaption(QStringLiteral("Importación de Mensajes EDI de Pedidos de Cliente"));
-    SetClientSize(820, 520);
+    SetClientSize(780, 460);
     SetKeyPreview(true);
     SetFormStyle(TFormStyle::fsMDIChild);
 

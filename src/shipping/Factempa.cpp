@@ -653,8 +653,10 @@ void TfFACTEMPA::pbImprimir6_AvisoTransportistaClick(TComponent *)
 
 void TfFACTEMPA::pb_FTPClick(TComponent *)
 {
-    AbrirProgramaAutorizado(QStringLiteral("Consulta del Buzón FTP"), QStringLiteral("fODETCFTP"),
-                            QStringLiteral("Create"));
+    AbrirBuzonFTPCliente(bd::Valor(QStringLiteral("SELECT CodigoCliente FROM ALBARAN WHERE NumeroAlbaran = ?"),
+                                   {EditRango->Value()}, bd::SiHayTabla())
+                             .toInt(),
+                         QStringLiteral("PagAVIEXP"));
 }
 
 } // namespace qvn

@@ -139,6 +139,15 @@ TEST_F(BuzonFTP, TheCustomersMailboxIsLoadedAndAnUnknownCodeClearsIt)
         EXPECT_EQ(e->Text(), QString()) << e->Name();
 }
 
+TEST_F(BuzonFTP, TheDocumentFormsOpenItOnTheirCustomerAndPage)
+{
+    auto *form = dynamic_cast<TfODETCFTP *>(AbrirBuzonFTPCliente(1234, QStringLiteral("PagAVIEXP")));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->EditCodigoCliente->Text(), QStringLiteral("1234"));
+    EXPECT_EQ(form->PageControl1->ActivePage(), form->PagAVIEXP);
+    EXPECT_EQ(ClienteFTP, 0);
+}
+
 TEST_F(BuzonFTP, ConnectingDownloadsEveryPlainFileAndListsTheMessages)
 {
     EscribirArchivo(Local("raiz/IN/EDI/PO1.EDI"), Pedido("PO-1"));
