@@ -1,6 +1,7 @@
 #include "Odetcftp.h"
 
 #include "MDOdette.h"
+#include "Odetdeli.h"
 #include "Odetimpe.h"
 
 #include <genew/core/AperturaTablas.h>
@@ -60,6 +61,7 @@ void RegistrarFormsBuzonFTP()
 {
     RegistrarClaseForm(QStringLiteral("fODETCFTP"), ClaseForm<TfODETCFTP>());
     RegistrarClaseForm(QStringLiteral("fODETIMPE"), ClaseForm<TfODETIMPE>());
+    RegistrarMaestro<TfODETDELI>(DeclaracionMensajesEDI);
 }
 
 const QString TfODETCFTP::EstructuraTemporal = QStringLiteral(

@@ -88,7 +88,7 @@ private:
     TBuzonFTPCliente buzon_;
 };
 
-// Registers the mailbox form and the message import dialog by their names.
+// Registers the mailbox form, the message import dialog and the message master by their names.
 void RegistrarFormsBuzonFTP();
 
 } // namespace qvn

@@ -4,7 +4,9 @@
 // connection, names that are no plain file name left on the server, the
 // import of a received message through the import dialog, and the uploads
 // with their archive copies; then the import dialog's configurations and its
-// import and orders of a file of two messages.
+// import and orders of a file of two messages; then the message master: a
+// new message, the line's article checks, a message deleted whole or not at
+// all, and its orders.
 #include <support/ImprimirQString.h>
 #include <support/ServidorFTPPrueba.h>
 #include <support/TempFolder.h>
@@ -14,8 +16,10 @@
 #include <edi/ImportacionPedidosEDI.h>
 #include <edi/MDOdette.h>
 #include <edi/Odetcftp.h>
+#include <edi/Odetdeli.h>
 #include <edi/Odetimpe.h>
 #include <genew/core/ConexionInicial.h>
+#include <genew/core/SentenciasBD.h>
 #include <genew/db/QVNTable.h>
 #include <genew/forms/Lanzador.h>
 #include <genew/maestros/ProgramaAutorizado.h>
@@ -23,8 +27,10 @@
 #include <genew/servicios/ParametrosEDI.h>
 #include <platform/data/ClientDataSet.h>
 #include <platform/data/Field.h>
+#include <platform/os/Clock.h>
 #include <platform/ui/StdCtrls.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 
@@ -113,6 +119,13 @@ protected:
                          t->FieldByName(QStringLiteral("CodigoCliente"))->AsString() + u'|' +
                          QFileInfo(t->FieldByName(QStringLiteral("NombreArchivo"))->AsString()).fileName();
         return filas;
+    }
+    // The rows of a table of the company (that meet a condition), read by the program.
+    static int Cuenta(const char *Tabla, const char *Condicion = "1 = 1")
+    {
+        return bd::Valor(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2")
+                             .arg(QString::fromLatin1(Tabla), QString::fromLatin1(Condicion)))
+            .toInt();
     }
     static QStringList Archivos(const QString &Carpeta) { return QDir(Carpeta).entryList(QDir::Files, QDir::Name); }
 
@@ -332,6 +345,108 @@ TEST_F(BuzonFTP, TwoMessagesAreImportedAndTurnedIntoOrdersAndAnEmptyImportMakesN
     mensajes.Respuestas = {QStringLiteral("SI")};
     otro->pbGenerar_PedidosClick(nullptr);
     EXPECT_EQ(Sqlite3(QStringLiteral("SELECT COUNT(*) FROM LPEDIDO")), QStringList{QStringLiteral("2")});
+}
+
+TEST_F(BuzonFTP, AProcessedMessageOpensInTheMasterWhereANewOneIsTodaysSchedule)
+{
+    EscribirArchivo(Local("procesados/PO0.EDI"), Pedido("PO-0"));
+    ASSERT_EQ(MDOdette->ImportarMensaje(QStringLiteral("ORD"), Local("procesados/PO0.EDI"), QStringLiteral("1234")),
+              QStringLiteral("PO-0"));
+    Empresa("INSERT INTO DELINS (NumeroMensaje, CodigoCliente, Tipo) VALUES ('PO-Z', 1234, 'Pedido Abierto')");
+    Servidor();
+    TfODETCFTP *buzon = Abrir();
+    ASSERT_TRUE(buzon);
+    buzon->pbVisualizarClick(nullptr);
+    buzon->pbAccederClick(nullptr);
+    TfODETDELI *maestro = nullptr;
+    for (QWidget *w : QApplication::allWidgets())
+        if (auto *m = dynamic_cast<TfODETDELI *>(w))
+            maestro = m;
+    ASSERT_TRUE(maestro) << mensajes.Textos().join(u'|').toStdString();
+    EXPECT_EQ(maestro->Caption(), QStringLiteral("Maestro de Mensajes EDI de Pedidos de Cliente"));
+    EXPECT_EQ(maestro->CampoClave()->AsString(), QStringLiteral("PO-0"));
+    EXPECT_EQ(maestro->Table2->RecordCount(), 1);
+
+    maestro->AgregarClick(nullptr);
+    ASSERT_EQ(maestro->Table1->State(), TDataSetState::dsInsert);
+    EXPECT_EQ(maestro->Table1->FieldByName(QStringLiteral("FechaMensaje"))->AsDateTime().date(), Clock::Today());
+    EXPECT_EQ(maestro->Table1->FieldByName(QStringLiteral("Tipo"))->AsString(), QStringLiteral("Pedido Abierto"));
+    maestro->Table1->Cancel();
+}
+
+TEST_F(BuzonFTP, ALinesArticleIsTheOwnCodeOfTheCustomersOrOfAnyCodeTyped)
+{
+    struct Caso
+    {
+        int Cliente;
+        const char *Alternativo, *Articulo;
+        bool Bien;
+        const char *Queda;
+    };
+    const Caso casos[] = {
+        {1234, "C-A", "", true, "A"}, {1234, "C-X", "", true, ""},       {0, "C-A", "", true, ""},
+        {1234, "", "a", true, "A"},   {1234, "", "NOPE", false, "NOPE"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.Alternativo) + "/" + c.Articulo);
+        mensajes.Mostrados.clear();
+        QString articulo = QString::fromLatin1(c.Articulo);
+        EXPECT_EQ(ArticuloLineaMensajeEDI(c.Cliente, QString::fromLatin1(c.Alternativo), articulo, true), c.Bien);
+        EXPECT_EQ(articulo, QString::fromLatin1(c.Queda));
+        EXPECT_EQ(mensajes.Textos(), c.Bien ? QStringList() : QStringList{QStringLiteral("¡No existe el Artículo!")});
+    }
+}
+
+TEST_F(BuzonFTP, AMessageIsDeletedWithAllItsLinesOrNotAtAll)
+{
+    const auto mensaje = [this] {
+        Empresa("INSERT INTO DELINS (NumeroMensaje, CodigoCliente, Tipo) VALUES ('M1', 1234, 'Pedido Abierto')");
+        for (int linea = 1; linea <= 4; ++linea)
+            Empresa("INSERT INTO LDELINS (NumeroMensaje, Linea, CodigoArticulo) VALUES ('M1', ?, 'A')", {linea});
+    };
+    mensaje();
+    auto *maestro = dynamic_cast<TfODETDELI *>(
+        AbrirProgramaAutorizado(QStringLiteral("Mensaje DELINS/DELFOR"), QStringLiteral("fODETDELI")));
+    ASSERT_TRUE(maestro);
+    // A failure at the third line's deletion, then at the header's once the lines are gone.
+    for (const char *disparador :
+         {"CREATE TRIGGER falla BEFORE DELETE ON LDELINS WHEN OLD.Linea = 3 BEGIN SELECT RAISE(ABORT, 'no'); END",
+          "CREATE TRIGGER falla BEFORE DELETE ON DELINS BEGIN SELECT RAISE(ABORT, 'no'); END"}) {
+        SCOPED_TRACE(disparador);
+        Sqlite3(QString::fromLatin1(disparador));
+        maestro->pbRefrescarClick(nullptr);
+        ASSERT_EQ(maestro->CampoClave()->AsString(), QStringLiteral("M1"));
+        mensajes.Mostrados.clear();
+        mensajes.Respuestas = {QStringLiteral("SI")};
+        maestro->EliminarMensajeClick(nullptr);
+        EXPECT_EQ(mensajes.Textos().last(), QStringLiteral("¡ Se ha producido un error eliminando el registro !"));
+        EXPECT_EQ(Cuenta("LDELINS"), 4);
+        EXPECT_EQ(Cuenta("DELINS"), 1);
+        Sqlite3(QStringLiteral("DROP TRIGGER falla"));
+    }
+    maestro->pbRefrescarClick(nullptr);
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    maestro->EliminarMensajeClick(nullptr);
+    EXPECT_EQ(Cuenta("DELINS"), 0);
+    EXPECT_EQ(Cuenta("LDELINS"), 0);
+}
+
+TEST_F(BuzonFTP, TheMastersOrdersShowOnEachLine)
+{
+    EscribirArchivo(Local("recibidos/PO1.EDI"), Pedido("PO-1") + Pedido("PO-2", "3"));
+    ASSERT_EQ(MDOdette->ImportarMensaje(QStringLiteral("ORD"), Local("recibidos/PO1.EDI"), QStringLiteral("1234")),
+              QStringLiteral("PO-1\r\nPO-2"));
+    auto *maestro = dynamic_cast<TfODETDELI *>(
+        AbrirProgramaAutorizado(QStringLiteral("Mensaje DELINS/DELFOR"), QStringLiteral("fODETDELI")));
+    ASSERT_TRUE(maestro);
+    ASSERT_TRUE(maestro->Table1->FindKey({QStringLiteral("PO-1")}));
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    maestro->pbGenerar_PedidosClick(nullptr);
+    ASSERT_EQ(maestro->CampoClave()->AsString(), QStringLiteral("PO-1"));
+    ASSERT_EQ(maestro->Table2->RecordCount(), 1);
+    EXPECT_NE(maestro->Table2->FieldByName(QStringLiteral("NumeroRegistro"))->AsInteger(), 0);
+    EXPECT_EQ(maestro->Table2->FieldByName(QStringLiteral("LineaRegistro"))->AsInteger(), 1);
+    EXPECT_EQ(Cuenta("LDELINS", "NumeroRegistro <> 0"), 1) << "only the current message";
 }
 
 } // namespace
