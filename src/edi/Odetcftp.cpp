@@ -3,6 +3,7 @@
 #include "MDOdette.h"
 #include "Odetdeli.h"
 #include "Odetimpe.h"
+#include "Odetldel.h"
 
 #include <genew/core/AperturaTablas.h>
 #include <genew/core/SentenciasBD.h>
@@ -62,6 +63,7 @@ void RegistrarFormsBuzonFTP()
     RegistrarClaseForm(QStringLiteral("fODETCFTP"), ClaseForm<TfODETCFTP>());
     RegistrarClaseForm(QStringLiteral("fODETIMPE"), ClaseForm<TfODETIMPE>());
     RegistrarMaestro<TfODETDELI>(DeclaracionMensajesEDI);
+    RegistrarClaseForm(QStringLiteral("fODETLDEL"), ClaseForm<TfODETLDEL>());
 }
 
 const QString TfODETCFTP::EstructuraTemporal = QStringLiteral(

@@ -88,7 +88,8 @@ private:
     TBuzonFTPCliente buzon_;
 };
 
-// Registers the mailbox form, the message import dialog and the message master by their names.
+// Registers the mailbox form, the message import dialog, the message master and
+// the message listing by their names.
 void RegistrarFormsBuzonFTP();
 
 } // namespace qvn

@@ -1,0 +1,201 @@
+// The stored messages' master and document listing: a processed message
+// opened from the mailbox, a new message, the line's article checks, a
+// message deleted whole or not at all and its orders; the listing's range,
+// its lines numbered and grouped, the arrears of a late line.
+#include "MensajesEDIFixture.h"
+
+#include <edi/ListadoMensajesEDI.h>
+#include <edi/Odetldel.h>
+#include <genew/core/AperturaTablas.h>
+
+using namespace qvn;
+using namespace qvn::test;
+
+namespace {
+
+using MensajesEDI = MensajesEDIFixture;
+
+TEST_F(MensajesEDI, AProcessedMessageOpensInTheMasterWhereANewOneIsTodaysSchedule)
+{
+    EscribirArchivo(Local("procesados/PO0.EDI"), Pedido("PO-0"));
+    ASSERT_EQ(MDOdette->ImportarMensaje(QStringLiteral("ORD"), Local("procesados/PO0.EDI"), QStringLiteral("1234")),
+              QStringLiteral("PO-0"));
+    Empresa("INSERT INTO DELINS (NumeroMensaje, CodigoCliente, Tipo) VALUES ('PO-Z', 1234, 'Pedido Abierto')");
+    Servidor();
+    TfODETCFTP *buzon = Abrir();
+    ASSERT_TRUE(buzon);
+    buzon->pbVisualizarClick(nullptr);
+    buzon->pbAccederClick(nullptr);
+    TfODETDELI *maestro = nullptr;
+    for (QWidget *w : QApplication::allWidgets())
+        if (auto *m = dynamic_cast<TfODETDELI *>(w))
+            maestro = m;
+    ASSERT_TRUE(maestro) << mensajes.Textos().join(u'|').toStdString();
+    EXPECT_EQ(maestro->Caption(), QStringLiteral("Maestro de Mensajes EDI de Pedidos de Cliente"));
+    EXPECT_EQ(maestro->CampoClave()->AsString(), QStringLiteral("PO-0"));
+    EXPECT_EQ(maestro->Table2->RecordCount(), 1);
+
+    maestro->AgregarClick(nullptr);
+    ASSERT_EQ(maestro->Table1->State(), TDataSetState::dsInsert);
+    EXPECT_EQ(maestro->Table1->FieldByName(QStringLiteral("FechaMensaje"))->AsDateTime().date(), Clock::Today());
+    EXPECT_EQ(maestro->Table1->FieldByName(QStringLiteral("Tipo"))->AsString(), QStringLiteral("Pedido Abierto"));
+    maestro->Table1->Cancel();
+}
+
+TEST_F(MensajesEDI, ALinesArticleIsTheOwnCodeOfTheCustomersOrOfAnyCodeTyped)
+{
+    struct Caso
+    {
+        int Cliente;
+        const char *Alternativo, *Articulo;
+        bool Bien;
+        const char *Queda;
+    };
+    const Caso casos[] = {
+        {1234, "C-A", "", true, "A"}, {1234, "C-X", "", true, ""},       {0, "C-A", "", true, ""},
+        {1234, "", "a", true, "A"},   {1234, "", "NOPE", false, "NOPE"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.Alternativo) + "/" + c.Articulo);
+        mensajes.Mostrados.clear();
+        QString articulo = QString::fromLatin1(c.Articulo);
+        EXPECT_EQ(ArticuloLineaMensajeEDI(c.Cliente, QString::fromLatin1(c.Alternativo), articulo, true), c.Bien);
+        EXPECT_EQ(articulo, QString::fromLatin1(c.Queda));
+        EXPECT_EQ(mensajes.Textos(), c.Bien ? QStringList() : QStringList{QStringLiteral("¡No existe el Artículo!")});
+    }
+}
+
+TEST_F(MensajesEDI, AMessageIsDeletedWithAllItsLinesOrNotAtAll)
+{
+    const auto mensaje = [this] {
+        Empresa("INSERT INTO DELINS (NumeroMensaje, CodigoCliente, Tipo) VALUES ('M1', 1234, 'Pedido Abierto')");
+        for (int linea = 1; linea <= 4; ++linea)
+            Empresa("INSERT INTO LDELINS (NumeroMensaje, Linea, CodigoArticulo) VALUES ('M1', ?, 'A')", {linea});
+    };
+    mensaje();
+    auto *maestro = dynamic_cast<TfODETDELI *>(
+        AbrirProgramaAutorizado(QStringLiteral("Mensaje DELINS/DELFOR"), QStringLiteral("fODETDELI")));
+    ASSERT_TRUE(maestro);
+    // A failure at the third line's deletion, then at the header's once the lines are gone.
+    for (const char *disparador :
+         {"CREATE TRIGGER falla BEFORE DELETE ON LDELINS WHEN OLD.Linea = 3 BEGIN SELECT RAISE(ABORT, 'no'); END",
+          "CREATE TRIGGER falla BEFORE DELETE ON DELINS BEGIN SELECT RAISE(ABORT, 'no'); END"}) {
+        SCOPED_TRACE(disparador);
+        Sqlite3(QString::fromLatin1(disparador));
+        maestro->pbRefrescarClick(nullptr);
+        ASSERT_EQ(maestro->CampoClave()->AsString(), QStringLiteral("M1"));
+        mensajes.Mostrados.clear();
+        mensajes.Respuestas = {QStringLiteral("SI")};
+        maestro->EliminarMensajeClick(nullptr);
+        EXPECT_EQ(mensajes.Textos().last(), QStringLiteral("¡ Se ha producido un error eliminando el registro !"));
+        EXPECT_EQ(Cuenta("LDELINS"), 4);
+        EXPECT_EQ(Cuenta("DELINS"), 1);
+        Sqlite3(QStringLiteral("DROP TRIGGER falla"));
+    }
+    maestro->pbRefrescarClick(nullptr);
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    maestro->EliminarMensajeClick(nullptr);
+    EXPECT_EQ(Cuenta("DELINS"), 0);
+    EXPECT_EQ(Cuenta("LDELINS"), 0);
+}
+
+TEST_F(MensajesEDI, TheMastersOrdersShowOnEachLine)
+{
+    EscribirArchivo(Local("recibidos/PO1.EDI"), Pedido("PO-1") + Pedido("PO-2", "3"));
+    ASSERT_EQ(MDOdette->ImportarMensaje(QStringLiteral("ORD"), Local("recibidos/PO1.EDI"), QStringLiteral("1234")),
+              QStringLiteral("PO-1\r\nPO-2"));
+    auto *maestro = dynamic_cast<TfODETDELI *>(
+        AbrirProgramaAutorizado(QStringLiteral("Mensaje DELINS/DELFOR"), QStringLiteral("fODETDELI")));
+    ASSERT_TRUE(maestro);
+    ASSERT_TRUE(maestro->Table1->FindKey({QStringLiteral("PO-1")}));
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    maestro->pbGenerar_PedidosClick(nullptr);
+    ASSERT_EQ(maestro->CampoClave()->AsString(), QStringLiteral("PO-1"));
+    ASSERT_EQ(maestro->Table2->RecordCount(), 1);
+    EXPECT_NE(maestro->Table2->FieldByName(QStringLiteral("NumeroRegistro"))->AsInteger(), 0);
+    EXPECT_EQ(maestro->Table2->FieldByName(QStringLiteral("LineaRegistro"))->AsInteger(), 1);
+    EXPECT_EQ(Cuenta("LDELINS", "NumeroRegistro <> 0"), 1) << "only the current message";
+}
+
+TEST_F(MensajesEDI, TheListingTakesTheMastersMessageOrEveryNumber)
+{
+    Empresa("INSERT INTO DELINS (NumeroMensaje, CodigoCliente, Tipo) VALUES ('M1', 1234, 'Pedido Abierto')");
+    auto *maestro = dynamic_cast<TfODETDELI *>(
+        AbrirProgramaAutorizado(QStringLiteral("Mensaje DELINS/DELFOR"), QStringLiteral("fODETDELI")));
+    ASSERT_TRUE(maestro);
+    maestro->pbImprimirClick(nullptr);
+    auto *desdeMaestro = dynamic_cast<TfODETLDEL *>(maestro->FindComponent(QStringLiteral("fODETLDEL")));
+    for (QWidget *w : QApplication::allWidgets())
+        if (auto *l = dynamic_cast<TfODETLDEL *>(w))
+            desdeMaestro = l;
+    ASSERT_TRUE(desdeMaestro) << mensajes.Textos().join(u'|').toStdString();
+    EXPECT_EQ(desdeMaestro->DesdeNumeroMensaje->Text(), QStringLiteral("M1"));
+    EXPECT_EQ(desdeMaestro->HastaNumeroMensaje->Text(), QStringLiteral("M1"));
+    auto *solo = dynamic_cast<TfODETLDEL *>(
+        AbrirProgramaAutorizado(QStringLiteral("Listado de Documento de Mensaje EDI de Pedido de Cliente"),
+                                QStringLiteral("fODETLDEL"), QStringLiteral("Create")));
+    ASSERT_TRUE(solo);
+    EXPECT_EQ(solo->DesdeNumeroMensaje->Text(), QString());
+    EXPECT_EQ(solo->HastaNumeroMensaje->Text(), QStringLiteral("zzzzzzzzzzzzzzzzzzzz"));
+}
+
+TEST_F(MensajesEDI, TheListedLinesAreNumberedGroupedAndALateOneShowsItsArrears)
+{
+    Empresa("INSERT INTO CLIEARTI (CodigoCliente, CodigoArticulo, CodigoAlternativo) VALUES (1234, 'B', 'C-B')");
+    Empresa("INSERT INTO ARTICULO (Codigo, Descripcion) VALUES ('B', 'Articulo B')");
+    Empresa("INSERT INTO DELINS (NumeroMensaje, CodigoCliente, FechaMensaje, Tipo) VALUES ('M1', 1234, "
+            "'2025-03-15 00:00:00.000', 'Pedido Abierto')");
+    // Lines 1 to 3 of article A at point P1, line 4 at P2, line 5 of B late, line 6 of B urgent.
+    const char *lineas[][4] = {{"C-A", "A", "P1", ""},
+                               {"C-A", "A", "P1", ""},
+                               {"C-A", "A", "P1", "4 - Entrega Urgente"},
+                               {"C-A", "A", "P2", ""},
+                               {"C-B", "B", "P2", "3 - Atrasado"},
+                               {"C-B", "B", "P2", "4 - Entrega Urgente"}};
+    for (int i = 0; i < 6; ++i)
+        Empresa("INSERT INTO LDELINS (NumeroMensaje, Linea, CodigoAlternativo, CodigoArticulo, CodigoDireccionEnvio, "
+                "SuPedido, TipoEntrega, SituacionPrograma, Cantidad) VALUES ('M1', ?, ?, ?, ?, 'PED', ?, '1 - En "
+                "Firme', 10)",
+                {i + 1, QString::fromLatin1(lineas[i][0]), QString::fromLatin1(lineas[i][1]),
+                 QString::fromLatin1(lineas[i][2]), QString::fromLatin1(lineas[i][3])});
+    // Two pending order lines of B due by the message date, one due later.
+    Empresa("INSERT INTO PEDIDO (NumeroRegistro, CodigoCliente) VALUES (7, 1234)");
+    Empresa("INSERT INTO LPEDIDO (NumeroRegistro, Linea, CodigoArticulo, Cantidad, Estado, FechaEntrega) VALUES "
+            "(7, 1, 'B', 4, 'Pendiente', '2025-03-10 00:00:00.000'), (7, 2, 'B', 3, 'Pendiente', "
+            "'2025-03-15 00:00:00.000'), (7, 3, 'B', 50, 'Pendiente', '2025-03-16 00:00:00.000')");
+
+    const auto tabla = [](const QString &Estructura) {
+        auto t = std::make_unique<TQVNTable>();
+        t->SetDatabaseName(QStringLiteral("QVNPDX"));
+        t->SetTableName(Estructura.startsWith(QLatin1String("Tabla Temporal 1")) ? QStringLiteral("TMPL")
+                                                                                 : QStringLiteral("TMPC"));
+        EXPECT_TRUE(CreacionTablaOK(*t, Estructura, QStringLiteral("ADMIN")));
+        t->Open();
+        return t;
+    };
+    const auto listar = [&](bool SoloAtrasos) {
+        auto cabecera = tabla(EstructuraCabeceraMensajesEDI());
+        auto lineas = tabla(EstructuraLineasMensajesEDI());
+        TSeleccionMensajesEDI seleccion;
+        seleccion.SoloAtrasos = SoloAtrasos;
+        EXPECT_EQ(RellenarListadoMensajesEDI(*cabecera, *lineas, seleccion), 1);
+        EXPECT_EQ(cabecera->FieldByName(QStringLiteral("Nombre"))->AsString(), QStringLiteral("Cliente del Buzón"));
+        QStringList filas;
+        lineas->SetIndexFieldNames(QStringLiteral("NumeroMensaje;Linea"));
+        for (lineas->First(); !lineas->Eof(); lineas->Next()) {
+            QStringList columnas;
+            for (const char *c : {"Linea", "CodigoArticulo", "CodigoDireccionEnvio", "Descripcion", "SituacionPrograma",
+                                  "CantidadAtraso"})
+                columnas << lineas->FieldByName(QLatin1String(c))->AsString();
+            filas << columnas.join(u'|');
+        }
+        return filas;
+    };
+    EXPECT_EQ(listar(false),
+              (QStringList{"1|A|P1|Articulo A|1 - En Firme|0", "2||||1 - En Firme|0", "3||||1 - En Firme|0",
+                           "4|A|P2|Articulo A|1 - En Firme|0", "5|B|P2|Articulo B|7|7", "6||||1 - En Firme|0"}));
+    EXPECT_EQ(listar(true),
+              (QStringList{"1|A|P1|Articulo A|1 - En Firme|0", "2|B|P2|Articulo B|7|7", "3||||1 - En Firme|0"}));
+}
+
+} // namespace
