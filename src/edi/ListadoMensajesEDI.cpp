@@ -13,13 +13,13 @@ namespace {
 const QString TipoAtrasado = QStringLiteral("3 - Atrasado");
 const QString TipoUrgente = QStringLiteral("4 - Entrega Urgente");
 
-void Asignar(TDataSet &Tabla, const char *Campo, const QVariant &Valor)
+void AsignarCampoListado(TDataSet &Tabla, const char *Campo, const QVariant &Valor)
 {
     Tabla.FieldByName(QString::fromLatin1(Campo))->SetValue(Valor);
 }
 
 // The lines of one message; the counter numbers the listed ones.
-void LineasMensajeEDI(TDataSet &LTemporal, const QVariantMap &Mensaje, bool SoloAtrasos)
+void LineasListadoMensajeEDI(TDataSet &LTemporal, const QVariantMap &Mensaje, bool SoloAtrasos)
 {
     const QString numero = Mensaje.value(QStringLiteral("NumeroMensaje")).toString();
     QString alternativo, punto;
@@ -33,26 +33,26 @@ void LineasMensajeEDI(TDataSet &LTemporal, const QVariantMap &Mensaje, bool Solo
             continue;
         const auto valor = [&](const char *Campo) { return l.value(QString::fromLatin1(Campo)); };
         LTemporal.Append();
-        Asignar(LTemporal, "NumeroMensaje", numero);
-        Asignar(LTemporal, "Linea", contador);
+        AsignarCampoListado(LTemporal, "NumeroMensaje", numero);
+        AsignarCampoListado(LTemporal, "Linea", contador);
         const QString alternativoLinea = valor("CodigoAlternativo").toString();
         const QString puntoLinea = valor("CodigoDireccionEnvio").toString();
         if (alternativoLinea != alternativo || puntoLinea != punto) {
             for (const char *campo : {"CodigoDireccionEnvio", "SuPedido", "CodigoArticulo", "CodigoAlternativo",
                                       "UltimoAlbaran", "FechaUltimoAlbaran", "CantidadUltimoAlbaran"})
-                Asignar(LTemporal, campo, valor(campo));
-            Asignar(LTemporal, "Descripcion", valor("DescripcionArticulo"));
+                AsignarCampoListado(LTemporal, campo, valor(campo));
+            AsignarCampoListado(LTemporal, "Descripcion", valor("DescripcionArticulo"));
         }
         for (const char *campo : {"Cantidad", "Precio", "Dto1", "Dto2", "Dto3", "FechaEntrega", "TipoEntrega"})
-            Asignar(LTemporal, campo, valor(campo));
+            AsignarCampoListado(LTemporal, campo, valor(campo));
         if (tipo == TipoAtrasado) {
             const Decimal atraso = CantidadAtrasoMensajeEDI(
                 Mensaje.value(QStringLiteral("CodigoCliente")).toInt(), valor("CodigoArticulo").toString(),
                 TDateTime::FromQDateTime(Mensaje.value(QStringLiteral("FechaMensaje")).toDateTime()));
-            Asignar(LTemporal, "CantidadAtraso", atraso.ToVariant());
-            Asignar(LTemporal, "SituacionPrograma", atraso.Normalized().ToString());
+            AsignarCampoListado(LTemporal, "CantidadAtraso", atraso.ToVariant());
+            AsignarCampoListado(LTemporal, "SituacionPrograma", atraso.Normalized().ToString());
         } else {
-            Asignar(LTemporal, "SituacionPrograma", valor("SituacionPrograma"));
+            AsignarCampoListado(LTemporal, "SituacionPrograma", valor("SituacionPrograma"));
         }
         alternativo = alternativoLinea;
         punto = puntoLinea;
@@ -103,26 +103,35 @@ Decimal CantidadAtrasoMensajeEDI(int CodigoCliente, const QString &CodigoArticul
     return atraso;
 }
 
+QList<QVariantMap> MensajesListadoEDI(const QString &Desde, const QString &Hasta)
+{
+    return bd::Filas(
+        QStringLiteral("SELECT D.NumeroMensaje, D.FechaMensaje, D.CodigoCliente, C.Nombre, C.RazonSocial, "
+                       "C.Direccion, C.CodigoPostal, C.Poblacion, C.Provincia, C.Pais, C.CIF FROM DELINS D LEFT "
+                       "JOIN CLIENTE C ON C.Codigo = D.CodigoCliente WHERE D.NumeroMensaje >= ? AND "
+                       "D.NumeroMensaje <= ? ORDER BY D.NumeroMensaje"),
+        {Desde, Hasta});
+}
+
+void CabeceraListadoMensajeEDI(TDataSet &Temporal, const QVariantMap &Mensaje)
+{
+    Temporal.Append();
+    for (const char *campo : {"NumeroMensaje", "FechaMensaje", "CodigoCliente", "Nombre", "RazonSocial", "Direccion",
+                              "CodigoPostal", "Poblacion", "Provincia", "Pais", "CIF"})
+        AsignarCampoListado(Temporal, campo, Mensaje.value(QString::fromLatin1(campo)));
+    AsignarCampoListado(Temporal, "NumeroCopias", 1);
+    AsignarCampoListado(Temporal, "Membrete", MembreteDocumento(Mensaje));
+    Temporal.Post();
+}
+
 int RellenarListadoMensajesEDI(TDataSet &Temporal, TDataSet &LTemporal, const TSeleccionMensajesEDI &Seleccion)
 {
-    int cabeceras = 0;
-    for (const QVariantMap &m : bd::Filas(
-             QStringLiteral("SELECT D.NumeroMensaje, D.FechaMensaje, D.CodigoCliente, C.Nombre, C.RazonSocial, "
-                            "C.Direccion, C.CodigoPostal, C.Poblacion, C.Provincia, C.Pais, C.CIF FROM DELINS D LEFT "
-                            "JOIN CLIENTE C ON C.Codigo = D.CodigoCliente WHERE D.NumeroMensaje >= ? AND "
-                            "D.NumeroMensaje <= ? ORDER BY D.NumeroMensaje"),
-             {Seleccion.Desde, Seleccion.Hasta})) {
-        Temporal.Append();
-        for (const char *campo : {"NumeroMensaje", "FechaMensaje", "CodigoCliente", "Nombre", "RazonSocial",
-                                  "Direccion", "CodigoPostal", "Poblacion", "Provincia", "Pais", "CIF"})
-            Asignar(Temporal, campo, m.value(QString::fromLatin1(campo)));
-        Asignar(Temporal, "NumeroCopias", 1);
-        Asignar(Temporal, "Membrete", MembreteDocumento(m));
-        Temporal.Post();
-        ++cabeceras;
-        LineasMensajeEDI(LTemporal, m, Seleccion.SoloAtrasos);
+    const QList<QVariantMap> mensajes = MensajesListadoEDI(Seleccion.Desde, Seleccion.Hasta);
+    for (const QVariantMap &m : mensajes) {
+        CabeceraListadoMensajeEDI(Temporal, m);
+        LineasListadoMensajeEDI(LTemporal, m, Seleccion.SoloAtrasos);
     }
-    return cabeceras;
+    return int(mensajes.size());
 }
 
 } // namespace qvn

@@ -10,7 +10,9 @@
 #include <platform/rtl/DateTime.h>
 #include <platform/rtl/Decimal.h>
 
+#include <QList>
 #include <QString>
+#include <QVariantMap>
 
 namespace qvn {
 
@@ -24,6 +26,12 @@ struct TSeleccionMensajesEDI
     QString Desde, Hasta = QString(20, u'z');
     bool SoloAtrasos = false; // only late and urgent lines
 };
+
+// The messages of a range of numbers, in number order, with their
+// customer's name and address (empty for a customer not found).
+QList<QVariantMap> MensajesListadoEDI(const QString &Desde, const QString &Hasta);
+// A message's header row: its customer, one copy and the letterhead.
+void CabeceraListadoMensajeEDI(TDataSet &Temporal, const QVariantMap &Mensaje);
 
 // Fills both (new) tables; answers the header rows written.
 int RellenarListadoMensajesEDI(TDataSet &Temporal, TDataSet &LTemporal, const TSeleccionMensajesEDI &Seleccion);

@@ -3,6 +3,7 @@
 #include "MDOdette.h"
 #include "Odetdeli.h"
 #include "Odetimpe.h"
+#include "Odetldcp.h"
 #include "Odetldel.h"
 
 #include <genew/core/AperturaTablas.h>
@@ -64,6 +65,7 @@ void RegistrarFormsBuzonFTP()
     RegistrarClaseForm(QStringLiteral("fODETIMPE"), ClaseForm<TfODETIMPE>());
     RegistrarMaestro<TfODETDELI>(DeclaracionMensajesEDI);
     RegistrarClaseForm(QStringLiteral("fODETLDEL"), ClaseForm<TfODETLDEL>());
+    RegistrarClaseForm(QStringLiteral("fODETLDCP"), ClaseForm<TfODETLDCP>());
 }
 
 const QString TfODETCFTP::EstructuraTemporal = QStringLiteral(

@@ -89,7 +89,7 @@ private:
 };
 
 // Registers the mailbox form, the message import dialog, the message master and
-// the message listing by their names.
+// the message listings by their names.
 void RegistrarFormsBuzonFTP();
 
 } // namespace qvn

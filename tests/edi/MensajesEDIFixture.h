@@ -17,6 +17,7 @@
 #include <edi/Odetcftp.h>
 #include <edi/Odetdeli.h>
 #include <edi/Odetimpe.h>
+#include <genew/core/AperturaTablas.h>
 #include <genew/core/ConexionInicial.h>
 #include <genew/core/SentenciasBD.h>
 #include <genew/db/QVNTable.h>
@@ -124,9 +125,20 @@ protected:
                              .arg(QString::fromLatin1(Tabla), QString::fromLatin1(Condicion)))
             .toInt();
     }
+    // A new temporary table of a listing's structure text, open.
+    std::unique_ptr<TQVNTable> TablaTemporal(const QString &Estructura)
+    {
+        auto t = std::make_unique<TQVNTable>();
+        t->SetDatabaseName(QStringLiteral("QVNPDX"));
+        t->SetTableName(QStringLiteral("TMP%1").arg(++temporales));
+        EXPECT_TRUE(CreacionTablaOK(*t, Estructura, QStringLiteral("ADMIN")));
+        t->Open();
+        return t;
+    }
     static QStringList Archivos(const QString &Carpeta) { return QDir(Carpeta).entryList(QDir::Files, QDir::Name); }
 
     TempFolder locales;
+    int temporales = 0;
     ServidorFTPPrueba servidor;
 };
 

@@ -4,7 +4,9 @@
 // its lines numbered and grouped, the arrears of a late line.
 #include "MensajesEDIFixture.h"
 
+#include <edi/ComparativoMensajesEDI.h>
 #include <edi/ListadoMensajesEDI.h>
+#include <edi/Odetldcp.h>
 #include <edi/Odetldel.h>
 #include <genew/core/AperturaTablas.h>
 
@@ -119,12 +121,22 @@ TEST_F(MensajesEDI, TheMastersOrdersShowOnEachLine)
 
 TEST_F(MensajesEDI, TheListingTakesTheMastersMessageOrEveryNumber)
 {
-    Empresa("INSERT INTO DELINS (NumeroMensaje, CodigoCliente, Tipo) VALUES ('M1', 1234, 'Pedido Abierto')");
+    Empresa("INSERT INTO DELINS (NumeroMensaje, CodigoCliente, FechaMensaje, Tipo) VALUES ('M1', 1234, "
+            "'2025-03-15 00:00:00.000', 'Pedido Abierto')");
     auto *maestro = dynamic_cast<TfODETDELI *>(
         AbrirProgramaAutorizado(QStringLiteral("Mensaje DELINS/DELFOR"), QStringLiteral("fODETDELI")));
     ASSERT_TRUE(maestro);
+    maestro->pbImprimir2_ComparativoClick(nullptr);
+    TfODETLDCP *comparativo = nullptr;
+    for (QWidget *w : QApplication::allWidgets())
+        if (auto *l = dynamic_cast<TfODETLDCP *>(w))
+            comparativo = l;
+    ASSERT_TRUE(comparativo) << mensajes.Textos().join(u'|').toStdString();
+    EXPECT_EQ(comparativo->DesdeNumeroMensaje->Text(), QStringLiteral("M1"));
+    EXPECT_EQ(comparativo->DesdeFechaEntrega->Text(), QStringLiteral("08/03/2025"));
+    EXPECT_EQ(comparativo->HastaFechaEntrega->Text(), QStringLiteral("30/06/2025"));
     maestro->pbImprimirClick(nullptr);
-    auto *desdeMaestro = dynamic_cast<TfODETLDEL *>(maestro->FindComponent(QStringLiteral("fODETLDEL")));
+    TfODETLDEL *desdeMaestro = nullptr;
     for (QWidget *w : QApplication::allWidgets())
         if (auto *l = dynamic_cast<TfODETLDEL *>(w))
             desdeMaestro = l;
@@ -164,18 +176,9 @@ TEST_F(MensajesEDI, TheListedLinesAreNumberedGroupedAndALateOneShowsItsArrears)
             "(7, 1, 'B', 4, 'Pendiente', '2025-03-10 00:00:00.000'), (7, 2, 'B', 3, 'Pendiente', "
             "'2025-03-15 00:00:00.000'), (7, 3, 'B', 50, 'Pendiente', '2025-03-16 00:00:00.000')");
 
-    const auto tabla = [](const QString &Estructura) {
-        auto t = std::make_unique<TQVNTable>();
-        t->SetDatabaseName(QStringLiteral("QVNPDX"));
-        t->SetTableName(Estructura.startsWith(QLatin1String("Tabla Temporal 1")) ? QStringLiteral("TMPL")
-                                                                                 : QStringLiteral("TMPC"));
-        EXPECT_TRUE(CreacionTablaOK(*t, Estructura, QStringLiteral("ADMIN")));
-        t->Open();
-        return t;
-    };
     const auto listar = [&](bool SoloAtrasos) {
-        auto cabecera = tabla(EstructuraCabeceraMensajesEDI());
-        auto lineas = tabla(EstructuraLineasMensajesEDI());
+        auto cabecera = TablaTemporal(EstructuraCabeceraMensajesEDI());
+        auto lineas = TablaTemporal(EstructuraLineasMensajesEDI());
         TSeleccionMensajesEDI seleccion;
         seleccion.SoloAtrasos = SoloAtrasos;
         EXPECT_EQ(RellenarListadoMensajesEDI(*cabecera, *lineas, seleccion), 1);
@@ -196,6 +199,56 @@ TEST_F(MensajesEDI, TheListedLinesAreNumberedGroupedAndALateOneShowsItsArrears)
                            "4|A|P2|Articulo A|1 - En Firme|0", "5|B|P2|Articulo B|7|7", "6||||1 - En Firme|0"}));
     EXPECT_EQ(listar(true),
               (QStringList{"1|A|P1|Articulo A|1 - En Firme|0", "2|B|P2|Articulo B|7|7", "3||||1 - En Firme|0"}));
+}
+
+TEST_F(MensajesEDI, TheComparisonSetsEachDeliveryAgainstThePendingOrders)
+{
+    QDate desde, hasta;
+    VentanaComparativoEDI(QDate(2025, 3, 15), desde, hasta);
+    EXPECT_EQ(desde, QDate(2025, 3, 8));
+    EXPECT_EQ(hasta, QDate(2025, 6, 30));
+
+    Empresa("INSERT INTO ARTICULO (Codigo, Descripcion) VALUES ('B', 'Articulo B')");
+    Empresa("INSERT INTO DELINS (NumeroMensaje, CodigoCliente, FechaMensaje, Tipo) VALUES ('M1', 1234, "
+            "'2025-03-15 00:00:00.000', 'Pedido Abierto')");
+    Empresa("INSERT INTO LDELINS (NumeroMensaje, Linea, CodigoAlternativo, CodigoArticulo, CodigoDireccionEnvio, "
+            "Cantidad, FechaEntrega, SituacionPrograma) VALUES ('M1', 1, 'C-A', 'A', 'P1', 10, '2025-03-10 "
+            "00:00:00.000', '1 - En Firme'), ('M1', 2, 'C-A', 'A', 'P1', 20, '2025-03-20 00:00:00.000', '4 - "
+            "Prevision'), ('M1', 3, 'C-A', 'A', 'P1', 30, '2025-09-01 00:00:00.000', '4 - Prevision')");
+    Empresa("INSERT INTO PEDIDO (NumeroRegistro, CodigoCliente, CodigoDireccionEnvio) VALUES (7, 1234, 'P1'), "
+            "(8, 1234, 'P1')");
+    Empresa("INSERT INTO LPEDIDO (NumeroRegistro, Linea, CodigoArticulo, Cantidad, Estado, FechaEntrega, "
+            "FechaEntregaJIT) VALUES (7, 1, 'A', 4, 'Pendiente', '2025-03-10 00:00:00.000', '2025-03-10 "
+            "00:00:00.000'), (7, 2, 'A', 5, 'Pendiente', '2025-03-12 00:00:00.000', '2025-03-12 00:00:00.000'), "
+            "(7, 3, 'A', 6, 'Pendiente', '2025-03-19 00:00:00.000', '2025-03-19 00:00:00.000'), (7, 4, 'A', 7, "
+            "'Pendiente', '2025-03-20 00:00:00.000', '2025-03-20 00:00:00.000'), (7, 5, 'A', 1, 'Terminado', "
+            "'2025-03-15 00:00:00.000', '2025-03-15 00:00:00.000'), (8, 1, 'B', 9, 'Pendiente', '2025-03-15 "
+            "00:00:00.000', '2025-03-15 00:00:00.000')");
+
+    const auto comparar = [&](bool SinMensaje) {
+        auto cabecera = TablaTemporal(EstructuraCabeceraMensajesEDI());
+        auto lineas = TablaTemporal(EstructuraLineasComparativoEDI());
+        TSeleccionComparativoEDI seleccion;
+        seleccion.DesdeFechaEntrega = QDateTime(desde, QTime(0, 0));
+        seleccion.HastaFechaEntrega = QDateTime(hasta, QTime(0, 0));
+        seleccion.ArticulosQueNoVienen = SinMensaje;
+        EXPECT_EQ(RellenarComparativoMensajesEDI(*cabecera, *lineas, seleccion), 1);
+        QStringList filas;
+        lineas->SetIndexFieldNames(QStringLiteral("NumeroMensaje;Linea"));
+        for (lineas->First(); !lineas->Eof(); lineas->Next()) {
+            QStringList columnas;
+            for (const char *c : {"Linea", "CodigoArticulo", "Cantidad", "CantidadPedido", "SituacionPrograma"})
+                columnas << lineas->FieldByName(QLatin1String(c))->AsString();
+            columnas
+                << lineas->FieldByName(QStringLiteral("FechaEntrega"))->AsDateTime().toString(QStringLiteral("dd/MM"));
+            filas << columnas.join(u'|');
+        }
+        return filas;
+    };
+    const QStringList mensaje{"1|A|10|4|1 - En Firme|10/03", "2||0|5|En Pedido|12/03", "3||0|6|En Pedido|19/03",
+                              "4||20|7|4 - Prevision|20/03"};
+    EXPECT_EQ(comparar(false), mensaje);
+    EXPECT_EQ(comparar(true), mensaje + QStringList{"5|B|0|9|Pedido sin mensaje|15/03"});
 }
 
 } // namespace
