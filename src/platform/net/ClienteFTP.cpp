@@ -391,6 +391,8 @@ QList<TEntradaFTP> TClienteFTP::EntradasMLSD(const QStringList &Lineas)
                 tipo = valor.toLower();
             else if (clave == u"size")
                 entrada.Tamano = valor.toLongLong();
+            else if (clave == u"modify")
+                entrada.Modificado = valor;
         }
         if (tipo == u"cdir" || tipo == u"pdir" || entrada.Nombre.isEmpty())
             continue;

@@ -49,6 +49,7 @@ struct TEntradaFTP
     TTipoEntradaFTP Tipo = TTipoEntradaFTP::Otro;
     QString Nombre;
     qint64 Tamano = -1;
+    QString Modificado; // MLSD's modify fact (yyyyMMddhhmmss[.fff]), as given
 };
 
 class TClienteFTP

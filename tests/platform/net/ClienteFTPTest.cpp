@@ -232,6 +232,7 @@ TEST(ListadosFTP, MLSDNamesFollowTheFirstBlankWhateverTheFacts)
     ASSERT_EQ(e.size(), 3);
     EXPECT_EQ(e[0].Nombre, QStringLiteral("a;b c.EDI"));
     EXPECT_EQ(e[0].Tamano, 5);
+    EXPECT_EQ(e[0].Modificado, QStringLiteral("20250315100100"));
     EXPECT_EQ(e[1].Nombre, QStringLiteral("siete.EDI"));
     EXPECT_EQ(e[1].Tipo, TTipoEntradaFTP::Archivo);
     EXPECT_EQ(e[2].Tipo, TTipoEntradaFTP::Carpeta);
