@@ -1,6 +1,7 @@
 #include "Odetcftp.h"
 
 #include "MDOdette.h"
+#include "Odetcgne.h"
 #include "Odetdeli.h"
 #include "Odetimpe.h"
 #include "Odetldcp.h"
@@ -66,6 +67,7 @@ void RegistrarFormsBuzonFTP()
     RegistrarMaestro<TfODETDELI>(DeclaracionMensajesEDI);
     RegistrarClaseForm(QStringLiteral("fODETLDEL"), ClaseForm<TfODETLDEL>());
     RegistrarClaseForm(QStringLiteral("fODETLDCP"), ClaseForm<TfODETLDCP>());
+    RegistrarClaseForm(QStringLiteral("fODETCGNE"), ClaseForm<TfODETCGNE>());
 }
 
 const QString TfODETCFTP::EstructuraTemporal = QStringLiteral(

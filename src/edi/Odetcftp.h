@@ -88,8 +88,8 @@ private:
     TBuzonFTPCliente buzon_;
 };
 
-// Registers the mailbox form, the message import dialog, the message master and
-// the message listings by their names.
+// Registers the mailbox form, the message import dialog, the message master,
+// the message listings and the platform relations query by their names.
 void RegistrarFormsBuzonFTP();
 
 } // namespace qvn

@@ -6,6 +6,7 @@
 
 #include <edi/ComparativoMensajesEDI.h>
 #include <edi/ListadoMensajesEDI.h>
+#include <edi/Odetcgne.h>
 #include <edi/Odetldcp.h>
 #include <edi/Odetldel.h>
 #include <genew/core/AperturaTablas.h>
@@ -249,6 +250,53 @@ TEST_F(MensajesEDI, TheComparisonSetsEachDeliveryAgainstThePendingOrders)
                               "4||20|7|4 - Prevision|20/03"};
     EXPECT_EQ(comparar(false), mensaje);
     EXPECT_EQ(comparar(true), mensaje + QStringList{"5|B|0|9|Pedido sin mensaje|15/03"});
+}
+
+TEST_F(MensajesEDI, ThePlatformRelationsListEveryPartnerByStateAndRetotalWithoutAQuery)
+{
+    Empresa("UPDATE CLIENTE SET EstadoGNE = 'v' WHERE Codigo = 1234");
+    Empresa("INSERT INTO PROVEEDR (Codigo, Nombre, EstadoGNE) VALUES (1234, 'Cliente del Buzón', 'A'), (9, 'Nueve', "
+            "'')");
+    Empresa("INSERT INTO PEDIDO (NumeroRegistro, CodigoCliente, Fecha) VALUES (1, 1234, '2025-03-15 10:00:00.000'), "
+            "(2, 1234, '2024-01-01 00:00:00.000')");
+    Empresa("INSERT INTO PEDIDOC (NumeroPedido, CodigoProveedor, Fecha) VALUES (1, 1234, '2025-03-01 00:00:00.000')");
+    QStringList filas;
+    for (const TRelacionGNE &r : RelacionesGaiaNet(QDate(2025, 1, 1), QDate(2025, 3, 15)))
+        if (r.Codigo == 1234 || r.Codigo == 9)
+            filas << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                         .arg(r.Relacion)
+                         .arg(r.Codigo)
+                         .arg(ColorEstadoGNE(r.EstadoGNE))
+                         .arg(r.Pedidos)
+                         .arg(r.Albaranes)
+                         .arg(r.Facturas);
+    filas.sort();
+    EXPECT_EQ(filas, (QStringList{"Cliente|1234|3|1|0|0", "Proveedor|1234|2|1|0|0", "Proveedor|9|1|0|0|0"}));
+
+    auto *consulta = dynamic_cast<TfODETCGNE *>(AbrirProgramaAutorizado(
+        QStringLiteral("Consulta de Relaciones con Gaia Net Exchange"), QStringLiteral("fODETCGNE")));
+    ASSERT_TRUE(consulta) << mensajes.Textos().join(u'|').toStdString();
+    consulta->EditDesdeFecha->SetText(QStringLiteral("01/01/2025"));
+    consulta->EditHastaFecha->SetText(QStringLiteral("15/03/2025"));
+    consulta->pbTotales->setChecked(true);
+    consulta->pbAplicarClick(nullptr);
+    const auto total = [&](const char *Nombre) { return consulta->Totales.at(QString::fromLatin1(Nombre))->Caption(); };
+    const QString relaciones = total("EditTotalRelaciones");
+    EXPECT_EQ(total("EditTotalPedidosVerde"), QStringLiteral("1"));
+    EXPECT_EQ(total("EditTotalDocumentosAmbar"), QStringLiteral("1"));
+    EXPECT_EQ(total("EditTotalPedidos"), QStringLiteral("2"));
+    // Active partners first.
+    consulta->ClientDataSet1->First();
+    EXPECT_EQ(consulta->ClientDataSet1->FieldByName(QStringLiteral("Codigo"))->AsInteger(), 1234);
+
+    Empresa("DELETE FROM PEDIDOC");
+    consulta->Clientes->SetChecked(false);
+    EXPECT_EQ(total("EditTotalPedidosVerde"), QString()) << "the customer is hidden";
+    EXPECT_EQ(total("EditTotalPedidos"), QStringLiteral("1")) << "the snapshot, not a new query";
+    EXPECT_NE(total("EditTotalRelaciones"), relaciones);
+    consulta->Proveedores->SetChecked(false);
+    EXPECT_EQ(mensajes.Textos().last(), QStringLiteral("¡Debe seleccionar al menos una Relación!"));
+    EXPECT_EQ(total("EditTotalRelaciones"), QString());
 }
 
 } // namespace
