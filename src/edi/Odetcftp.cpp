@@ -4,6 +4,7 @@
 #include "Odetcgne.h"
 #include "Odetdeli.h"
 #include "Odetimpe.h"
+#include "Odetlavi.h"
 #include "Odetldcp.h"
 #include "Odetldel.h"
 
@@ -68,6 +69,7 @@ void RegistrarFormsBuzonFTP()
     RegistrarClaseForm(QStringLiteral("fODETLDEL"), ClaseForm<TfODETLDEL>());
     RegistrarClaseForm(QStringLiteral("fODETLDCP"), ClaseForm<TfODETLDCP>());
     RegistrarClaseForm(QStringLiteral("fODETCGNE"), ClaseForm<TfODETCGNE>());
+    RegistrarClaseForm(QStringLiteral("fODETLAVI"), ClaseForm<TfODETLAVI>());
 }
 
 const QString TfODETCFTP::EstructuraTemporal = QStringLiteral(

@@ -6,6 +6,7 @@
 #include "Factletq.h"
 
 #include <edi/ListadoEtiquetasOdette.h>
+#include <edi/Odetlavi.h>
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNDataSource.h>
@@ -647,6 +648,7 @@ void TfFACTEMPA::pbImprimir2_AlbaranEDIClick(TComponent *)
 
 void TfFACTEMPA::pbImprimir6_AvisoTransportistaClick(TComponent *)
 {
+    AlbaranAvisoDesde = AlbaranAvisoHasta = EditRango->Value();
     AbrirProgramaAutorizado(QStringLiteral("Listado de Aviso a Transportista"), QStringLiteral("fODETLAVI"),
                             QStringLiteral("Create"));
 }

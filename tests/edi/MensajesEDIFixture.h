@@ -62,10 +62,11 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(NegocioFixture::SetUp());
-        ASSERT_TRUE(ExistenciaTablasOK(
-            {"PARAODET", "CFGEDI",   "DELINS",   "LDELINS", "CLIENTE",  "DIRCCION", "ARTICULO", "CLIEARTI", "PARAGENE",
-             "PARAFACT", "MONEDA",   "SERIE",    "PEDIDO",  "LPEDIDO",  "PARAPEDI", "ALBARAN",  "LALBARAN", "PARAALMA",
-             "TARIFA",   "CLIEARTR", "GACLIART", "GRANTAB", "GRANALIS", "PROVEEDR", "PEDIDOC"}));
+        ASSERT_TRUE(
+            ExistenciaTablasOK({"PARAODET", "CFGEDI",   "DELINS",   "LDELINS",  "CLIENTE",  "DIRCCION", "ARTICULO",
+                                "CLIEARTI", "PARAGENE", "PARAFACT", "MONEDA",   "SERIE",    "PEDIDO",   "LPEDIDO",
+                                "PARAPEDI", "ALBARAN",  "LALBARAN", "PARAALMA", "TARIFA",   "CLIEARTR", "GACLIART",
+                                "GRANTAB",  "GRANALIS", "PROVEEDR", "PEDIDOC",  "LPACKING", "TRANSPRT", "ENVASE"}));
         for (const char *c : {"recibidos", "procesados", "invoic", "enviados", "raiz/IN/EDI", "raiz/OUT"})
             ASSERT_TRUE(QDir().mkpath(locales.File(QString::fromLatin1(c))));
         Empresa("DELETE FROM PARAODET");

@@ -4,6 +4,7 @@
 // its lines numbered and grouped, the arrears of a late line.
 #include "MensajesEDIFixture.h"
 
+#include <edi/AvisoTransportistaEDI.h>
 #include <edi/ComparativoMensajesEDI.h>
 #include <edi/ListadoMensajesEDI.h>
 #include <edi/Odetcgne.h>
@@ -297,6 +298,42 @@ TEST_F(MensajesEDI, ThePlatformRelationsListEveryPartnerByStateAndRetotalWithout
     consulta->Proveedores->SetChecked(false);
     EXPECT_EQ(mensajes.Textos().last(), QStringLiteral("¡Debe seleccionar al menos una Relación!"));
     EXPECT_EQ(total("EditTotalRelaciones"), QString());
+}
+
+TEST_F(MensajesEDI, ThePickupNoticeSumsThePackingListByArticle)
+{
+    Empresa("INSERT INTO TRANSPRT (Codigo, Nombre, Poblacion) VALUES (4, 'Transportes Cuatro', 'Vitoria')");
+    Empresa("INSERT INTO ENVASE (Codigo, Descripcion, TipoEnvase) VALUES ('CAJA', 'Caja de cartón', 'Caja')");
+    Empresa("INSERT INTO ALBARAN (NumeroAlbaran, CodigoCliente, Nombre, CodigoTransporte, CodigoDireccionEnvio) "
+            "VALUES (30, 1234, 'Cliente del Buzón', 4, '2'), (31, 1234, 'Cliente del Buzón', 0, '')");
+    Empresa("INSERT INTO ARTICULO (Codigo, Descripcion) VALUES ('B', 'Articulo B')");
+    Empresa("INSERT INTO LALBARAN (NumeroAlbaran, Linea, CodigoArticulo, Descripcion) VALUES (30, 1, 'B', 'Art B'), "
+            "(30, 2, 'A', 'Art A'), (31, 1, 'A', 'Art A')");
+    Empresa("INSERT INTO LPACKING (NumeroAlbaran, Linea, LineaAlbaran, Cantidad, PesoBrutoConEnvase, CodigoEnvase) "
+            "VALUES (30, 1, 2, 10, 3.5, 'CAJA'), (30, 2, 2, 15, 4, 'CAJA'), (30, 3, 1, 1, 1, 'CAJA'), "
+            "(30, 4, 9, 99, 99, 'CAJA'), (31, 1, 1, 2, 1, 'CAJA')");
+    auto cabecera = TablaTemporal(EstructuraCabeceraAvisoTransportista());
+    auto lineas = TablaTemporal(EstructuraLineasAvisoTransportista());
+    TSeleccionAvisoTransportista seleccion;
+    seleccion.Desde = 30;
+    seleccion.Hasta = 31;
+    ASSERT_EQ(RellenarAvisoTransportista(*cabecera, *lineas, seleccion), 2);
+    cabecera->First();
+    EXPECT_EQ(cabecera->FieldByName(QStringLiteral("NombreTransportista"))->AsString(),
+              QStringLiteral("Transportes Cuatro"));
+    EXPECT_EQ(cabecera->FieldByName(QStringLiteral("CodigoProveedor"))->AsString(), QStringLiteral("PROV1"));
+    QStringList filas;
+    lineas->SetIndexFieldNames(QStringLiteral("NumeroAlbaran;Linea"));
+    for (lineas->First(); !lineas->Eof(); lineas->Next()) {
+        QStringList columnas;
+        for (const char *c : {"NumeroAlbaran", "Linea", "CodigoArticulo", "CodigoAlternativo", "CantidadArticulo",
+                              "NumeroEnvases", "PesoBruto", "DescripcionEnvase", "CodigoDireccionEnvio"})
+            columnas << lineas->FieldByName(QLatin1String(c))->AsString();
+        filas << columnas.join(u'|');
+    }
+    EXPECT_EQ(filas, (QStringList{"30|1|A|C-A|25|2|7,5|Caja de cartón|2", "30|2|B||1|1|1|Caja de cartón|2",
+                                  "31|1|A|C-A|2|1|1|Caja de cartón|0"}));
+    EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("¡ El código de dirección de envio debe ser numerico !")});
 }
 
 } // namespace
