@@ -4,6 +4,7 @@
 #include "Odetcgne.h"
 #include "Odetdeli.h"
 #include "Odetimpe.h"
+#include "Odetlalb.h"
 #include "Odetlavi.h"
 #include "Odetldcp.h"
 #include "Odetldel.h"
@@ -70,6 +71,7 @@ void RegistrarFormsBuzonFTP()
     RegistrarClaseForm(QStringLiteral("fODETLDCP"), ClaseForm<TfODETLDCP>());
     RegistrarClaseForm(QStringLiteral("fODETCGNE"), ClaseForm<TfODETCGNE>());
     RegistrarClaseForm(QStringLiteral("fODETLAVI"), ClaseForm<TfODETLAVI>());
+    RegistrarClaseForm(QStringLiteral("fODETLALB"), ClaseForm<TfODETLALB>());
 }
 
 const QString TfODETCFTP::EstructuraTemporal = QStringLiteral(

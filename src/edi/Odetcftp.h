@@ -89,8 +89,8 @@ private:
 };
 
 // Registers the mailbox form, the message import dialog, the message master,
-// the message listings, the carrier pickup notice and the platform relations
-// query by their names.
+// the message listings, the despatch documents and the platform relations query
+// by their names.
 void RegistrarFormsBuzonFTP();
 
 } // namespace qvn

@@ -1,6 +1,6 @@
 #include "Odetlavi.h"
 
-#include "AvisoTransportistaEDI.h"
+#include "ExpedicionEDI.h"
 
 #include <genew/core/SentenciasBD.h>
 #include <genew/data/FuncionesValores.h>

@@ -1,6 +1,6 @@
 // "Listado de Documento de Aviso a Transportista" (fODETLAVI): the notice
 // that asks the carrier to collect the goods of a range of delivery notes
-// (AvisoTransportistaEDI.h), in a format of the kind "Aviso Transporte", with
+// (ExpedicionEDI.h), in a format of the kind "Aviso Transporte", with
 // the pickup date and time window and the arrival date typed. The packing
 // list opens it on its delivery note (AlbaranAvisoDesde, AlbaranAvisoHasta,
 // read and reset when it is created).

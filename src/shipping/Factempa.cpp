@@ -6,6 +6,7 @@
 #include "Factletq.h"
 
 #include <edi/ListadoEtiquetasOdette.h>
+#include <edi/Odetlalb.h>
 #include <edi/Odetlavi.h>
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNConexiones.h>
@@ -643,6 +644,7 @@ void TfFACTEMPA::pbExportar_EDIClick(TComponent *)
 
 void TfFACTEMPA::pbImprimir2_AlbaranEDIClick(TComponent *)
 {
+    AlbaranEDIDesde = AlbaranEDIHasta = EditRango->Value();
     AbrirProgramaAutorizado(QString(), QStringLiteral("fODETLALB"), QStringLiteral("Create"));
 }
 

@@ -4,8 +4,8 @@
 // its lines numbered and grouped, the arrears of a late line.
 #include "MensajesEDIFixture.h"
 
-#include <edi/AvisoTransportistaEDI.h>
 #include <edi/ComparativoMensajesEDI.h>
+#include <edi/ExpedicionEDI.h>
 #include <edi/ListadoMensajesEDI.h>
 #include <edi/Odetcgne.h>
 #include <edi/Odetldcp.h>
@@ -334,6 +334,44 @@ TEST_F(MensajesEDI, ThePickupNoticeSumsThePackingListByArticle)
     EXPECT_EQ(filas, (QStringList{"30|1|A|C-A|25|2|7,5|Caja de cartón|2", "30|2|B||1|1|1|Caja de cartón|2",
                                   "31|1|A|C-A|2|1|1|Caja de cartón|0"}));
     EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("¡ El código de dirección de envio debe ser numerico !")});
+}
+
+TEST_F(MensajesEDI, TheDespatchDocumentGivesEachArticleItsLabelRangeAndOrder)
+{
+    EXPECT_EQ(RangoEtiquetasEDI(RangoEtiquetasEDI(RangoEtiquetasEDI({}, QStringLiteral("7")), QStringLiteral("8")),
+                                QStringLiteral("9")),
+              QStringLiteral("7..9"));
+    Empresa("INSERT INTO TRANSPRT (Codigo, Nombre) VALUES (4, 'Transportes Cuatro')");
+    Empresa("INSERT INTO ALBARAN (NumeroAlbaran, CodigoCliente, CodigoTransporte, CodigoDireccionEnvio, SuPedido) "
+            "VALUES (30, 1234, 4, 'P1', 'ALB-REF'), (31, 1234, 0, 'P1', '')");
+    Empresa("INSERT INTO PEDIDO (NumeroRegistro, CodigoCliente, SuPedido) VALUES (5, 1234, 'PED-5')");
+    Empresa("INSERT INTO DELINS (NumeroMensaje, CodigoCliente, FechaMensaje) VALUES ('M1', 1234, '2025-03-01 "
+            "00:00:00.000'), ('M2', 1234, '2025-03-08 00:00:00.000')");
+    Empresa("INSERT INTO LDELINS (NumeroMensaje, Linea, NumeroRegistro, LineaRegistro) VALUES ('M1', 1, 5, 1), "
+            "('M2', 1, 5, 1)");
+    Empresa("INSERT INTO LALBARAN (NumeroAlbaran, Linea, CodigoArticulo, Descripcion, NumeroLote, NumeroRegistro, "
+            "LineaRegistro) VALUES (30, 1, 'A', 'Art A', 'L1', 5, 1)");
+    Empresa("INSERT INTO LPACKING (NumeroAlbaran, Linea, LineaAlbaran, Cantidad, CodigoEnvase, "
+            "NumeroEtiquetaContenedor) VALUES (30, 1, 1, 10, 'CAJA', '7'), (30, 2, 1, 10, 'CAJA', '8'), (30, 3, 1, "
+            "5, 'CAJA', '9'), (30, 4, 9, 99, 'CAJA', '99')");
+    auto cabecera = TablaTemporal(EstructuraCabeceraDocumentoExpedicion());
+    auto lineas = TablaTemporal(EstructuraLineasDocumentoExpedicion());
+    TSeleccionDocumentoExpedicion seleccion;
+    seleccion.Desde = 30;
+    seleccion.Hasta = 31;
+    ASSERT_EQ(RellenarDocumentoExpedicion(*cabecera, *lineas, seleccion), 2);
+    QStringList bultos;
+    for (cabecera->First(); !cabecera->Eof(); cabecera->Next())
+        bultos << cabecera->FieldByName(QStringLiteral("NombreTransportista"))->AsString() + u'|' +
+                      cabecera->FieldByName(QStringLiteral("NumeroBultos"))->AsString();
+    EXPECT_EQ(bultos, (QStringList{"Transportes Cuatro|4", "|0"}));
+    ASSERT_EQ(lineas->RecordCount(), 1);
+    lineas->First();
+    QStringList columnas;
+    for (const char *c : {"Linea", "CodigoArticulo", "CodigoAlternativo", "NumeroEtiquetaMaestra", "NumeroEnvases",
+                          "CantidadTotal", "UnidadMedida", "SuPedido", "NumeroOrden", "NumeroLote", "NumeroRegistro"})
+        columnas << lineas->FieldByName(QLatin1String(c))->AsString();
+    EXPECT_EQ(columnas.join(u'|'), QStringLiteral("1|A|C-A|7..9|3|25|PCE|PED-5|08/03/2025|L1|5"));
 }
 
 } // namespace
