@@ -1,6 +1,7 @@
 #include "MDOdette.h"
 
 #include "Odetcfgm.h"
+#include "Odetcftp.h"
 #include "Odetedes.h"
 #include "Odeteinv.h"
 #include "Odeteors.h"
@@ -47,6 +48,7 @@ void RegistrarModulosEDI()
     RegistrarClaseForm(QStringLiteral("fODETEINV"), ClaseForm<TfODETEINV>());
     RegistrarClaseForm(QStringLiteral("fODETEORS"), ClaseForm<TfODETEORS>());
     RegistrarClaseForm(QStringLiteral("fODETEDES"), ClaseForm<TfODETEDES>());
+    RegistrarFormsBuzonFTP();
     GanchosAlbaran().EnviarDocumentoGaiaNet = &TMDOdette::EnviarDocumentoGaiaNet;
     TGanchosPlataforma &plataforma = GanchosPlataforma();
     plataforma.EnviarArchivoGaiaNet = [](const QString &Protocolo, const QString &PathArchivo, const QString &CIF,

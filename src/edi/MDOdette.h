@@ -24,6 +24,7 @@
 
 namespace qvn {
 
+class TDataSet;
 class TQVNTable;
 class TLecturaMensajesEDI;
 struct TClaveMapeo;
@@ -310,6 +311,27 @@ public:
     static QString TipoPersonaFacturae(const QString &CIF);
     // The alpha-3 code of an alpha-2 country code ("ESP" for "ES" or empty).
     static QString CodigoPaisFacturae(const QString &CodigoISO);
+
+    // The EDI service mailboxes of PARAODET.CfgEDI (BuzonesEDI.cpp): EDICOM
+    // through the suite's TbcEDICOM, EDIVERSA and NexMart over FTP. Sends
+    // to "EDICOM" or "EDIVERSA" (exactly; Opciones: "SinDialogo",
+    // "NombreFichero=name", ";"-separated); an EDICOM send is logged
+    // "Enviado" in LOGEDI, an EDIVERSA one once acknowledged.
+    bool EnviarDocumentoEDI(const QString &PlataformaDestino, const QString &PathArchivo, const QString &Destinatario,
+                            const QString &Referencia, const QString &TipoDocumento, const QString &NumeroDocumento,
+                            QString &MsgError, const QString &Opciones);
+    // Fetches one waiting document of "EDICOM" or "EDIVERSA" into Path; it
+    // leaves the service only once fetched.
+    bool DescargarDocumentoEDI(const QString &Id, const QString &Referencia, const QString &Path,
+                               const QString &Origen);
+    // The acknowledgement of an EDIVERSA upload: logged ("Enviado", or
+    // "Retenido" without one) before it is deleted on the server; true when
+    // delivered.
+    bool ComprobarDocumentoEDIVERSA(const QString &PathArchivo, const QString &Referencia, const QString &TipoDocumento,
+                                    QString &MsgError);
+    // Appends the documents waiting at each configured service (EDICOM,
+    // EDIVERSA, NexMart) to the caller's open table.
+    void GetListaDocumentosEDI(TDataSet &Temporal);
 
     // The platform account of PARAODET, its access key decrypted (empty when
     // this installation cannot decrypt it); both empty without the table.

@@ -19,7 +19,6 @@
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <genew/servicios/ParametrosEDI.h>
-#include <genew/servicios/ProgramasYPestanas.h>
 #include <genew/servicios/RevisionDocumentoWord.h>
 #include <platform/data/DatabaseError.h>
 #include <platform/data/Field.h>
@@ -151,16 +150,8 @@ void TfFACTHFAC::pbExportar_EDIClick(TComponent *)
 
 void TfFACTHFAC::pb_FTPClick(TComponent *)
 {
-    if (!ModuloDatos || !ModuloDatos->AccesoProgramaAutorizado(SesionAplicacion.CodigoUsuario,
-                                                               QStringLiteral("Consulta del Buzón FTP")))
-        return;
-    ClienteFTP = Table1->Active() && !Table1->IsEmpty() ? Valor("CodigoCliente").toInt() : 0;
-    TForm *buzon = AbrirProgramaAutorizado(QStringLiteral("Consulta del Buzón FTP"), QStringLiteral("fODETCFTP"),
-                                           QStringLiteral("Create"));
-    if (!buzon)
-        return;
-    SetActiveTab(dynamic_cast<TPageControl *>(buzon->FindComponent(QStringLiteral("PageControl1"))),
-                 dynamic_cast<TTabSheet *>(buzon->FindComponent(QStringLiteral("PagINVOIC"))));
+    AbrirBuzonFTPCliente(Table1->Active() && !Table1->IsEmpty() ? Valor("CodigoCliente").toInt() : 0,
+                         QStringLiteral("PagINVOIC"));
 }
 
 void TfFACTHFAC::pbWord_DocumentoClick(TComponent *)

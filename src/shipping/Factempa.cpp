@@ -6,6 +6,8 @@
 #include "Factletq.h"
 
 #include <edi/ListadoEtiquetasOdette.h>
+#include <edi/Odetlalb.h>
+#include <edi/Odetlavi.h>
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNDataSource.h>
@@ -653,19 +655,23 @@ void TfFACTEMPA::pbExportar_EDIClick(TComponent *)
 
 void TfFACTEMPA::pbImprimir2_AlbaranEDIClick(TComponent *)
 {
+    AlbaranEDIDesde = AlbaranEDIHasta = EditRango->Value();
     AbrirProgramaAutorizado(QString(), QStringLiteral("fODETLALB"), QStringLiteral("Create"));
 }
 
 void TfFACTEMPA::pbImprimir6_AvisoTransportistaClick(TComponent *)
 {
+    AlbaranAvisoDesde = AlbaranAvisoHasta = EditRango->Value();
     AbrirProgramaAutorizado(QStringLiteral("Listado de Aviso a Transportista"), QStringLiteral("fODETLAVI"),
                             QStringLiteral("Create"));
 }
 
 void TfFACTEMPA::pb_FTPClick(TComponent *)
 {
-    AbrirProgramaAutorizado(QStringLiteral("Consulta del Buzón FTP"), QStringLiteral("fODETCFTP"),
-                            QStringLiteral("Create"));
+    AbrirBuzonFTPCliente(bd::Valor(QStringLiteral("SELECT CodigoCliente FROM ALBARAN WHERE NumeroAlbaran = ?"),
+                                   {EditRango->Value()}, bd::SiHayTabla())
+                             .toInt(),
+                         QStringLiteral("PagAVIEXP"));
 }
 
 } // namespace qvn

@@ -4,6 +4,9 @@
 #include <genew/forms/Lanzador.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
+#include <genew/servicios/ParametrosEDI.h>
+#include <genew/servicios/ProgramasYPestanas.h>
+#include <platform/ui/StdCtrls.h>
 
 namespace qvn {
 
@@ -21,6 +24,19 @@ TForm *AbrirProgramaAutorizado(const QString &Titulo, const QString &NombreForm,
     TForm *form = nullptr;
     LlamarPrograma(clase, form, NombreForm, Opciones);
     return form;
+}
+
+TForm *AbrirBuzonFTPCliente(int CodigoCliente, const QString &Pagina)
+{
+    ClienteFTP = CodigoCliente;
+    TForm *buzon = AbrirProgramaAutorizado(QStringLiteral("Consulta del Buzón FTP"), QStringLiteral("fODETCFTP"),
+                                           QStringLiteral("Create"));
+    // The mailbox reads the customer when it opens: a refused one must not leave it for the next.
+    ClienteFTP = 0;
+    if (buzon)
+        SetActiveTab(dynamic_cast<TPageControl *>(buzon->FindComponent(QStringLiteral("PageControl1"))),
+                     dynamic_cast<TTabSheet *>(buzon->FindComponent(Pagina)));
+    return buzon;
 }
 
 } // namespace qvn

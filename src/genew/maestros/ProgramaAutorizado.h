@@ -14,5 +14,8 @@ class TForm;
 // built in this version (said so, by its title, or by its form name when it
 // has none).
 TForm *AbrirProgramaAutorizado(const QString &Titulo, const QString &NombreForm, const QString &Opciones = {});
+// "Consulta del Buzón FTP" opened anew on a customer's mailbox and its page
+// for the caller's kind of document ("PagORDRSP", "PagAVIEXP", "PagINVOIC").
+TForm *AbrirBuzonFTPCliente(int CodigoCliente, const QString &Pagina);
 
 } // namespace qvn

@@ -310,8 +310,7 @@ void TfPEDIMENU::CrearMenu()
         ->SetEnabled(false);
     Separador(adicional);
     Programa(adicional, QStringLiteral("ConsultadelBuzonFTP"), QStringLiteral("&Consulta del Buzón FTP"),
-             QStringLiteral("fODETCFTP"))
-        ->SetEnabled(false);
+             QStringLiteral("fODETCFTP"));
     Programa(adicional, QStringLiteral("ConsultadePagosdelTPVVirtual1"),
              QStringLiteral("Consulta de Pagos del TPV Virtual"), QStringLiteral("fPEDICPAG"));
     Separador(adicional);

@@ -11,6 +11,7 @@
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/dialogs/FuncionesComponentes.h>
 #include <genew/maestros/FormMaestro.h>
+#include <genew/maestros/ProgramaAutorizado.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <genew/servicios/ParametrosEDI.h>
@@ -191,8 +192,8 @@ void TfPEDIPEDI::pbExportar_EDIClick(TComponent *)
 void TfPEDIPEDI::pb_FTPClick(TComponent *)
 {
     if (EnReposo())
-        AbrirProgramaAutorizado(QStringLiteral("Consulta del Buzón FTP"), QStringLiteral("fODETCFTP"),
-                                QStringLiteral("Create"));
+        AbrirBuzonFTPCliente(Table1->FieldByName(QStringLiteral("CodigoCliente"))->AsInteger(),
+                             QStringLiteral("PagORDRSP"));
 }
 
 void TfPEDIPEDI::VerDetalledeCantidadPedidaaProveedor1Click(TComponent *)

@@ -1,0 +1,9 @@
+#include "ParametrosListadosMensajes.h"
+
+namespace qvn {
+
+QString DesdeNumeroMensajeListado, HastaNumeroMensajeListado;
+QString DesdeNumeroMensajeComparativo, HastaNumeroMensajeComparativo;
+QDateTime FechaMensajeComparativo;
+
+} // namespace qvn
