@@ -6,8 +6,7 @@
 // dialog, whose "&Generar Pedidos" makes order 2 of customer 1: "Su Pedido"
 // PO-2001, one line of 5 x 10.00 = 50.00 at 21 %, totals after the
 // customer's 10 %: base 45.00, VAT 9.45, total 54.45. The file ends in the
-// processed folder. The road's company file comes back at the end, as the
-// later steps number their orders from it.
+// processed folder.
 #include "CaminoPrincipal.h"
 
 #include <support/ImprimirQString.h>
@@ -30,10 +29,6 @@ using namespace qvn::test;
 
 PASO_CAMINO(20, ImportacionEDI)
 {
-    const QString empresa = Camino.ArchivoEmpresa();
-    const QString camino = Camino.Carpeta().File(QStringLiteral("camino_antes_edi.db"));
-    TCamino::CopiarBase(empresa, camino);
-
     const TempFolder ftp;
     const QString recibidos = Camino.Carpeta().File(QStringLiteral("EDI/Recibidos"));
     const QString procesados = Camino.Carpeta().File(QStringLiteral("EDI/Procesados"));
@@ -108,8 +103,4 @@ PASO_CAMINO(20, ImportacionEDI)
     EXPECT_EQ(totales.TotalPedido.Rescaled(2).ToString(), "54.45");
     EXPECT_EQ(QDir(procesados).entryList(QDir::Files), QStringList{QStringLiteral("PO-2001.EDI")});
     EXPECT_EQ(QDir(recibidos).entryList(QDir::Files), QStringList());
-
-    Camino.Cerrar();
-    TCamino::CopiarBase(camino, empresa);
-    ASSERT_NE(Camino.Arrancar(), nullptr);
 }

@@ -93,7 +93,7 @@ PASO_CAMINO(23, Oferta)
     EXPECT_EQ(Camino.Mensajes(), (QStringList{QStringLiteral("C: ¿ Desea crear un nuevo pedido ?"),
                                               QStringLiteral("fPEDIIOFE: Seleccionar las Ofertas a Incorporar")}));
     const int pedido = pedidos->Table1->FieldByName(QStringLiteral("NumeroRegistro"))->AsInteger();
-    EXPECT_EQ(pedido, 2);
+    EXPECT_EQ(pedido, 3); // after step 20's order 2
     // Opening a line's state asks nothing: none of it was delivered.
     pedidos->DBGridLineas->SetFocus();
     TCamino::IrAColumna(*pedidos->DBGridLineas, QStringLiteral("Estado"));
@@ -156,7 +156,7 @@ PASO_CAMINO(23, Oferta)
                                           "ifnull(DescripcionAmpliada, ''), NumeroRegistro, LineaRegistro, "
                                           "NumeroFactura FROM LALBARAN WHERE NumeroAlbaran = ") +
                            QString::number(albaran) + QStringLiteral(" ORDER BY Linea")),
-              (QStringList{QStringLiteral("1|A-001|10.00||2|1|2"), QStringLiteral("2|A-001|4.00||2|2|2")}));
+              (QStringList{QStringLiteral("1|A-001|10.00||3|1|2"), QStringLiteral("2|A-001|4.00||3|2|2")}));
     EXPECT_EQ(Camino.Filas(QStringLiteral("SELECT NumeroFactura, CodigoCliente, printf('%.2f', ImporteBruto), "
                                           "printf('%.2f', ImporteDtoComercial), printf('%.2f', BaseImponible1), "
                                           "printf('%.2f', ImporteIVA1), printf('%.2f', TotalFactura) FROM FACTURA "
