@@ -284,6 +284,10 @@ void TfPRODRUTA::CrearPaginas()
                                                 }
                                             });
         (*l.destinoFuente)->SetOnStateChange([this](TComponent *) { DataSourceStateChange(); });
+        t->SetBeforeInsert([this, t](TDataSet *) {
+            if (ModuloDatos)
+                posicionDuplicacionLinea_ = ModuloDatos->PosicionActual(t);
+        });
         t->SetOnNewRecord([this](TDataSet *DataSet) { TableNewRecord(DataSet); });
         t->SetBeforePost([this](TDataSet *DataSet) { TableBeforePost(DataSet); });
         t->SetAfterPost([this](TDataSet *DataSet) { TableAfterPost(DataSet); });
@@ -529,6 +533,10 @@ void TfPRODRUTA::TableNewRecord(TDataSet *DataSet)
         DataSet->FieldByName(QStringLiteral("Linea"))
             ->SetAsInteger(ModuloDatos ? ModuloDatos->ContadorLinea(Table4, 1) : 1);
     }
+    // Adding with duplication: the line's other values from the line it was added at (its keys stay).
+    if (Item(QStringLiteral("Agregar"))->Caption() == u"&Agregar con Duplicación" &&
+        ServiciosMaestro().AgregarConDuplicacion)
+        ServiciosMaestro().AgregarConDuplicacion(tabla, posicionDuplicacionLinea_);
     if (estadoLinea_ == TDataSetState::dsInsert)
         RejillaDe(DataSet)->SetSelectedIndex(0);
 }

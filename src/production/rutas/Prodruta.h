@@ -152,6 +152,8 @@ private:
     TMenuItem *itemEspecificacion_ = nullptr;
     QList<TMenuItem *> itemsPegar_, itemsPERT_;
     TDataSetState estadoLinea_ = TDataSetState::dsInactive;
+    // The line a new line is added at, for adding with duplication.
+    QString posicionDuplicacionLinea_;
     // The operation catalogue filled the row in this call.
     bool rellenada_ = false;
 };

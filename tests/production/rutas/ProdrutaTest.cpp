@@ -225,6 +225,30 @@ TEST_F(ProdrutaTest, NewLinesNumbersAndDefaults)
     EXPECT_EQ(Filas(QStringLiteral("SELECT COUNT(*) FROM OPERALT")), QStringList{QStringLiteral("0")});
 }
 
+TEST_F(ProdrutaTest, AddingWithDuplicationCopiesTheLineAddedAt)
+{
+    Ruta(QString(), {});
+    TfPRODRUTA *rutas = Rutas();
+    ASSERT_NE(rutas, nullptr);
+    ASSERT_TRUE(rutas->Table1->FindKey({QStringLiteral("A"), QString()}));
+    rutas->Table2->Append();
+    Poner(rutas->Table2, "CodigoProceso", QStringLiteral("P1"));
+    Poner(rutas->Table2, "Descripcion", QStringLiteral("Fresado"));
+    Poner(rutas->Table2, "UnidadTiempo", QStringLiteral("P/Hora"));
+    rutas->GrabarDatos(rutas->Table2);
+    rutas->Table2->Cancel();
+    Word tecla = vk::VK_F5;
+    rutas->OnKeyDown()(rutas, tecla, ssCtrl);
+    ASSERT_EQ(rutas->Item(QStringLiteral("Agregar"))->Caption(), QStringLiteral("&Agregar con Duplicación"));
+    ASSERT_TRUE(rutas->Table2->Locate(QStringLiteral("NumeroOperacion"), 1));
+    rutas->Table2->Append();
+    // The values of the line it was added at over the defaults; its own number.
+    EXPECT_EQ(Texto(rutas->Table2, "NumeroOperacion"), QStringLiteral("2"));
+    EXPECT_EQ(Texto(rutas->Table2, "Descripcion"), QStringLiteral("Fresado"));
+    EXPECT_EQ(Texto(rutas->Table2, "UnidadTiempo"), QStringLiteral("P/Hora"));
+    rutas->Table2->Cancel();
+}
+
 TEST_F(ProdrutaTest, ARouteGoesWithAllItsLinesOrNotAtAll)
 {
     Ruta(QStringLiteral("R1"), {10, 20}, {10}, {{10, 10}});
