@@ -11,6 +11,7 @@
 #pragma once
 
 #include <genew/maestros/FormMaestro.h>
+#include <platform/ui/DBGrids.h>
 
 #include <QVariantMap>
 #include <optional>
@@ -93,6 +94,9 @@ public:
     void DBGridColExit(TComponent *Sender);
     void DBGridEnter(TComponent *Sender);
     void DBGridKeyDown(TComponent *Sender, Word &Key, TShiftState Shift);
+    // Operations and alternatives: the memos of ranges, tools and notices by their first line, the alternatives' mark.
+    void DBGridDrawColumnCell(TComponent *Sender, const QRect &Rect, int DataCol, TColumn *Column,
+                              TGridDrawState State);
     void AsignarOperacionPERTClick(TComponent *Sender);
     void PopupMenu1Popup(TComponent *Sender);
     // The searches of the grids' code columns; the chosen code into the row.
