@@ -17,6 +17,7 @@
 #include <genew/forms/ConfiguracionFormularios.h>
 #include <genew/forms/DibujoEstandar.h>
 #include <genew/forms/MarcoFormularios.h>
+#include <genew/listados/ListadosModulo.h>
 #include <genew/lists/Genevmem.h>
 #include <genew/maestros/FormDocumento.h>
 #include <genew/maestros/ProgramaAutorizado.h>
@@ -212,6 +213,18 @@ TfPRODRUTA::TfPRODRUTA(TComponent *AOwner, TDeclaracionMaestro Declaracion)
         (*boton)->SetOnClick([this, click](TComponent *Sender) { (this->*click)(Sender); });
         x += 82;
     }
+    pbDocumentacionElectronica =
+        Add<TSpeedButton>(Panel3, QStringLiteral("pbDocumentacionElectronica"), TBounds{x, 4, 25, 25},
+                          [](TSpeedButton &s) { s.SetHint(QStringLiteral("Documentación Electrónica")); });
+    pbDocumentacionElectronica->SetOnClick([this](TComponent *Sender) { DocumentacionElectronica1Click(Sender); });
+    // After the standard steps of each move, the button tells whether the route has documents.
+    Table1->SetAfterScroll([this](TDataSet *DataSet) {
+        Table1AfterScroll(DataSet);
+        const bool documentos =
+            TieneDocumentacionElectronica(QStringLiteral("RUTA"), ArticuloActual() + u'|' + RutaActual());
+        pbDocumentacionElectronica->SetGlyph(documentos ? TemaAplicacion().BMPDocElectronicaON
+                                                        : TemaAplicacion().BMPDocElectronicaOFF);
+    });
     SetOnCreate([this](TComponent *Sender) {
         FormCreate(Sender);
         // The route's own key exits: the standard route's code is empty.

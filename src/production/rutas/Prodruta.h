@@ -58,7 +58,7 @@ public:
     // "DBGrid1", "DBGrid2" and "DBGrid3" of the form.
     TQVNDBGrid *DBGridOperaciones = nullptr, *DBGridComponentes = nullptr, *DBGridAlternativas = nullptr;
     TPopupMenu *PopupMenu1 = nullptr;
-    TSpeedButton *pbImprimir = nullptr, *pbDuplicar = nullptr;
+    TSpeedButton *pbImprimir = nullptr, *pbDuplicar = nullptr, *pbDocumentacionElectronica = nullptr;
 
     // While a route is duplicated nothing is checked.
     bool EstaDuplicando = false;

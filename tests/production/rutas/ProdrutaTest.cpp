@@ -286,6 +286,25 @@ TEST_F(ProdrutaTest, OperationCellsShowAMemosFirstLineInGreyAndTheAlternativesMa
     EXPECT_EQ(PixelesQue(CeldaRejilla(*rejilla, 1, columna("TieneOpAlt")), tinta), 0);
 }
 
+TEST_F(ProdrutaTest, TheDocumentsButtonFollowsTheRouteShown)
+{
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("DOCUTRON")}));
+    Ruta(QString(), {});
+    Ruta(QStringLiteral("R9"), {});
+    Empresa("INSERT INTO DOCUTRON (NombreTabla, ClaveTabla) VALUES ('RUTA', 'A|R9')");
+    CrearBitmapsEstandar();
+    TfPRODRUTA *rutas = Rutas();
+    ASSERT_NE(rutas, nullptr);
+    const auto documentos = [rutas] {
+        return rutas->pbDocumentacionElectronica->Glyph().toImage() == TemaAplicacion().BMPDocElectronicaON.toImage();
+    };
+    ASSERT_TRUE(rutas->Table1->FindKey({QStringLiteral("A"), QStringLiteral("R9")}));
+    EXPECT_TRUE(documentos());
+    ASSERT_TRUE(rutas->Table1->FindKey({QStringLiteral("A"), QString()}));
+    EXPECT_FALSE(documentos());
+    EXPECT_EQ(rutas->pbDocumentacionElectronica->Glyph().toImage(), TemaAplicacion().BMPDocElectronicaOFF.toImage());
+}
+
 TEST_F(ProdrutaTest, ARouteGoesWithAllItsLinesOrNotAtAll)
 {
     Ruta(QStringLiteral("R1"), {10, 20}, {10}, {{10, 10}});
