@@ -1,6 +1,7 @@
 #include "FormArbol.h"
 
 #include <genew/core/SentenciasBD.h>
+#include <genew/dialogs/ServiciosFormularios.h>
 #include <genew/listados/ListadosModulo.h>
 #include <genew/modulo/BusquedaDatos.h>
 #include <warehouse/MDAlmacen.h>
@@ -94,7 +95,8 @@ void TFormArbol::LetraPequenaClick(TComponent *Sender)
         return;
     item->SetChecked(!item->Checked());
     QFont fuente = Outline1->font();
-    fuente.setPointSize(QApplication::font().pointSize() - (item->Checked() ? 2 : 0));
+    // The application's font (the theme's) gives the size, at the screen's scale.
+    fuente.setPointSize(Escala(QApplication::font().pointSize() - (item->Checked() ? 2 : 0)));
     Outline1->setFont(fuente);
 }
 

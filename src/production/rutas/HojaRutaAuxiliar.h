@@ -42,11 +42,14 @@ QList<TColumnaHoja> DisponerColumnas(const QStringList &Campos, const std::funct
 
 class TDataSet;
 
-// The report's parameters, as the auxiliary routes listing hands them over.
+// The report's parameters, as the auxiliary routes listing hands them over:
+// the ranges, the parts printed and the code of the format laying out the columns.
 struct THojaRutaParametros
 {
     QString DocumentoDesde, DocumentoHasta, ArticuloDesde, ArticuloHasta, RutaDesde, RutaHasta;
-    bool OperacionesInternas = true, OperacionesExternas = true;
+    bool OperacionesInternas = true, OperacionesExternas = true, Componentes = true, Margenes = true,
+         TotalesFinales = true;
+    QString FormatoImpreso;
 };
 
 // The structure texts of the five print tables, in the order of THojaRutaTablas.

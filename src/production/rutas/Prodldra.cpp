@@ -1,6 +1,7 @@
 #include "Prodldra.h"
 
 #include "ListadoRutasAuxiliares.h"
+#include "Prqrldr2.h"
 
 #include <genew/core/SentenciasBD.h>
 #include <genew/data/Mensajes.h>
@@ -8,6 +9,7 @@
 #include <genew/dialogs/ServiciosFormularios.h>
 #include <genew/impresos/Genelimp.h>
 #include <genew/listados/CajaFormatoImpreso.h>
+#include <genew/listados/ServiciosQR.h>
 #include <platform/ui/StdCtrls.h>
 
 namespace qvn {
@@ -68,6 +70,7 @@ TfPRODLDRA::TfPRODLDRA(TComponent *AOwner)
         *hasta = EditParametro(nombreHasta, {282, y, 135, 23}, 30, zetas);
         y += 26;
     }
+    const int opciones = y;
     const auto opcion = [this, &y](const char *Nombre, const char *Texto) {
         auto *c =
             Add<TCheckBox>(PanelParametros, QString::fromLatin1(Nombre), TBounds{8, y, 400, 17}, [Texto](TCheckBox &c) {
@@ -79,7 +82,18 @@ TfPRODLDRA::TfPRODLDRA(TComponent *AOwner)
     };
     ListadoValorado = opcion("ListadoValorado", "Listado Valorado");
     ListarDescripcionProceso = opcion("ListarDescripcionProceso", "Listar Descripción Proceso");
+    // A report format's "Detallar:" options take the same place.
+    y = opciones;
+    LabelDetallar = Add<TLabel>(PanelParametros, QStringLiteral("LabelDetallar"), TBounds{8, y, 400, 17},
+                                [](TLabel &l) { l.SetCaption(QStringLiteral("Detallar:")); });
+    y += 20;
+    DetalleOperacionesInternas = opcion("DetalleOperacionesInternas", "Operaciones Internas");
+    DetalleOperacionesExternas = opcion("DetalleOperacionesExternas", "Operaciones Externas");
+    DetalleComponentes = opcion("DetalleComponentes", "Componentes");
+    DetalleMargenes = opcion("DetalleMargenes", "Márgenes");
+    TotalesFinales = opcion("TotalesFinales", "Totales Finales");
     ColocarVisualizacionPrevia(y + 4);
+    EditFormatoImpreso->SetOnChange([this](TComponent *) { MostrarOpciones(); });
     SetOnCreate([this](TComponent *Sender) { FormCreate(Sender); });
 }
 
@@ -87,6 +101,40 @@ void TfPRODLDRA::FormCreate(TComponent *)
 {
     ServiciosFormularios().ConfigurarForm(*this, {});
     CargarFormatos();
+    MostrarOpciones();
+}
+
+void TfPRODLDRA::MostrarOpciones()
+{
+    const bool informe = EsListadoConfigurable();
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{LabelDetallar, DetalleOperacionesInternas, DetalleOperacionesExternas,
+                                          DetalleComponentes, DetalleMargenes, TotalesFinales})
+        w->setVisible(informe);
+    ListadoValorado->setVisible(!informe);
+    ListarDescripcionProceso->setVisible(!informe);
+}
+
+void TfPRODLDRA::ListarInforme()
+{
+    THojaRutaParametros &p = HojaRutaParametros;
+    p.DocumentoDesde = DesdeDocumento->Text();
+    p.DocumentoHasta = HastaDocumento->Text();
+    p.ArticuloDesde = DesdeArticulo->Text();
+    p.ArticuloHasta = HastaArticulo->Text();
+    p.RutaDesde = DesdeRuta->Text();
+    p.RutaHasta = HastaRuta->Text();
+    p.FormatoImpreso = EditFormatoImpreso->Elegido();
+    p.OperacionesInternas = DetalleOperacionesInternas->Checked();
+    p.OperacionesExternas = DetalleOperacionesExternas->Checked();
+    p.Componentes = DetalleComponentes->Checked();
+    p.Margenes = DetalleMargenes->Checked();
+    p.TotalesFinales = TotalesFinales->Checked();
+    const std::unique_ptr<TfPRQRLDR2> informe(TForm::Create<TfPRQRLDR2>(nullptr));
+    if (VisualizacionPrevia->Checked())
+        informe->QuickReport->Preview();
+    else
+        ImprimirQR(*informe->QuickReport);
 }
 
 bool TfPRODLDRA::EsListadoConfigurable() const
@@ -100,12 +148,11 @@ void TfPRODLDRA::pbListarClick(TComponent *)
 {
     if (Listando() || FormatoDefinido().isEmpty())
         return;
+    const TListadoEnCurso enCurso(*this, QStringLiteral("Creando informe..."));
     if (EsListadoConfigurable()) {
-        MensajeInformacion(QStringLiteral("¡El programa Listado de Hojas de Rutas Auxiliares de Documentos no está "
-                                          "disponible en esta versión!"));
+        ListarInforme();
         return;
     }
-    const TListadoEnCurso enCurso(*this, QStringLiteral("Creando informe..."));
     const auto motor = MotorImpresion(EditFormatoImpreso->Elegido(), EstructuraCabeceraRutasAuxiliares(),
                                       EstructuraLineasRutasAuxiliares());
     if (!motor)

@@ -1,7 +1,9 @@
 // "Listado de Rutas Auxiliares de Documentos" (fPRODLDRA): the auxiliary
 // routes of a range of quotation-line references, articles and route codes,
-// printed in a format of the type "Hoja Ruta Auxiliar" by the general print
-// engine (ListadoRutasAuxiliares.h). The quotation form presets the ranges
+// printed in a format of the type "Hoja Ruta Auxiliar": a format holding the
+// sections of the route sheet report by that report (Prqrldr2.h), with the
+// parts to detail, any other by the general print engine
+// (ListadoRutasAuxiliares.h), valued or not. The quotation form presets the ranges
 // through the properties DesdeDocumentoRutaAux ... HastaRutaAux and shows it
 // modally.
 #pragma once
@@ -24,6 +26,14 @@ public:
     TEdit *DesdeDocumento = nullptr, *HastaDocumento = nullptr, *DesdeArticulo = nullptr, *HastaArticulo = nullptr,
           *DesdeRuta = nullptr, *HastaRuta = nullptr;
     TCheckBox *ListadoValorado = nullptr, *ListarDescripcionProceso = nullptr;
+    TCheckBox *DetalleOperacionesInternas = nullptr, *DetalleOperacionesExternas = nullptr,
+              *DetalleComponentes = nullptr, *DetalleMargenes = nullptr, *TotalesFinales = nullptr;
+    TLabel *LabelDetallar = nullptr;
+
+private:
+    // The options of the format chosen: "Detallar" for a report format, the standard ones otherwise.
+    void MostrarOpciones();
+    void ListarInforme();
 };
 
 } // namespace qvn

@@ -15,12 +15,15 @@
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/ConfiguracionFormularios.h>
+#include <genew/forms/DibujoEstandar.h>
 #include <genew/forms/MarcoFormularios.h>
+#include <genew/listados/ListadosModulo.h>
 #include <genew/lists/Genevmem.h>
 #include <genew/maestros/FormDocumento.h>
 #include <genew/maestros/ProgramaAutorizado.h>
 #include <genew/modulo/BusquedaDatos.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <genew/shell/Temas.h>
 #include <platform/base/Exception.h>
 #include <platform/data/Field.h>
 #include <platform/os/Clock.h>
@@ -28,6 +31,9 @@
 #include <platform/ui/Menus.h>
 #include <platform/ui/StdCtrls.h>
 #include <platform/ui/VirtualKeys.h>
+
+#include <QPainter>
+#include <QRegularExpression>
 #include <production/MDProduccion.h>
 #include <quotations/ValidacionRutaAuxiliar.h>
 #include <warehouse/MDAlmacen.h>
@@ -207,6 +213,18 @@ TfPRODRUTA::TfPRODRUTA(TComponent *AOwner, TDeclaracionMaestro Declaracion)
         (*boton)->SetOnClick([this, click](TComponent *Sender) { (this->*click)(Sender); });
         x += 82;
     }
+    pbDocumentacionElectronica =
+        Add<TSpeedButton>(Panel3, QStringLiteral("pbDocumentacionElectronica"), TBounds{x, 4, 25, 25},
+                          [](TSpeedButton &s) { s.SetHint(QStringLiteral("Documentación Electrónica")); });
+    pbDocumentacionElectronica->SetOnClick([this](TComponent *Sender) { DocumentacionElectronica1Click(Sender); });
+    // After the standard steps of each move, the button tells whether the route has documents.
+    Table1->SetAfterScroll([this](TDataSet *DataSet) {
+        Table1AfterScroll(DataSet);
+        const bool documentos =
+            TieneDocumentacionElectronica(QStringLiteral("RUTA"), ArticuloActual() + u'|' + RutaActual());
+        pbDocumentacionElectronica->SetGlyph(documentos ? TemaAplicacion().BMPDocElectronicaON
+                                                        : TemaAplicacion().BMPDocElectronicaOFF);
+    });
     SetOnCreate([this](TComponent *Sender) {
         FormCreate(Sender);
         // The route's own key exits: the standard route's code is empty.
@@ -284,10 +302,19 @@ void TfPRODRUTA::CrearPaginas()
                                                 }
                                             });
         (*l.destinoFuente)->SetOnStateChange([this](TComponent *) { DataSourceStateChange(); });
+        t->SetBeforeInsert([this, t](TDataSet *) {
+            if (ModuloDatos)
+                posicionDuplicacionLinea_ = ModuloDatos->PosicionActual(t);
+        });
         t->SetOnNewRecord([this](TDataSet *DataSet) { TableNewRecord(DataSet); });
         t->SetBeforePost([this](TDataSet *DataSet) { TableBeforePost(DataSet); });
         t->SetAfterPost([this](TDataSet *DataSet) { TableAfterPost(DataSet); });
         TQVNDBGrid *g = *l.destinoRejilla;
+        if (g != DBGridComponentes)
+            g->SetOnDrawColumnCell(
+                [this](TComponent *Sender, const QRect &Rect, int DataCol, TColumn *Column, TGridDrawState State) {
+                    DBGridDrawColumnCell(Sender, Rect, DataCol, Column, State);
+                });
         g->SetOnColExit([this](TComponent *Sender) { DBGridColExit(Sender); });
         g->SetOnEnter([this](TComponent *Sender) { DBGridEnter(Sender); });
         g->SetOnKeyDown(
@@ -529,8 +556,42 @@ void TfPRODRUTA::TableNewRecord(TDataSet *DataSet)
         DataSet->FieldByName(QStringLiteral("Linea"))
             ->SetAsInteger(ModuloDatos ? ModuloDatos->ContadorLinea(Table4, 1) : 1);
     }
+    // Adding with duplication: the line's other values from the line it was added at (its keys stay).
+    if (Item(QStringLiteral("Agregar"))->Caption() == u"&Agregar con Duplicación" &&
+        ServiciosMaestro().AgregarConDuplicacion)
+        ServiciosMaestro().AgregarConDuplicacion(tabla, posicionDuplicacionLinea_);
     if (estadoLinea_ == TDataSetState::dsInsert)
         RejillaDe(DataSet)->SetSelectedIndex(0);
+}
+
+void TfPRODRUTA::DBGridDrawColumnCell(TComponent *Sender, const QRect &Rect, int DataCol, TColumn *Column,
+                                      TGridDrawState State)
+{
+    TField *campo = Column ? Column->Field() : nullptr;
+    auto *rejilla = dynamic_cast<TDBGrid *>(Sender);
+    if (!campo || !rejilla)
+        return;
+    const QString nombre = campo->FieldName();
+    TCanvas &canvas = rejilla->Canvas();
+    if (nombre == u"TieneOpAlt") {
+        // An operation with alternatives shows the information mark alone.
+        canvas.FillRect(Rect);
+        const QPixmap &marca = TemaAplicacion().BMPInformacion;
+        if (campo->AsString() == u"SI" && canvas.Painter() && !marca.isNull())
+            canvas.Painter()->drawPixmap(Rect.left() + 2, Rect.top() + (Rect.height() - marca.height()) / 2, marca);
+        return;
+    }
+    if (nombre != u"CodigoGama" && nombre != u"CodigoUtillaje" && nombre != u"TextoAviso") {
+        DBGridDrawColumnCellStandard(Sender, Rect, DataCol, Column, State);
+        return;
+    }
+    // The memo's first line in grey, "..." telling there are more.
+    const QStringList lineas = campo->AsString().split(QRegularExpression(QStringLiteral("\r\n|\n")));
+    const QString texto = lineas.first() + (lineas.size() > 1 ? QStringLiteral("...") : QString());
+    const QColor antes = canvas.Font().Color();
+    canvas.Font().SetColor(Qt::gray);
+    canvas.TextRect(Rect, Rect.left() + 2, Rect.top() + 2, texto);
+    canvas.Font().SetColor(antes);
 }
 
 void TfPRODRUTA::TableBeforePost(TDataSet *DataSet)

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <genew/maestros/FormMaestro.h>
+#include <platform/ui/DBGrids.h>
 
 #include <QVariantMap>
 #include <optional>
@@ -57,7 +58,7 @@ public:
     // "DBGrid1", "DBGrid2" and "DBGrid3" of the form.
     TQVNDBGrid *DBGridOperaciones = nullptr, *DBGridComponentes = nullptr, *DBGridAlternativas = nullptr;
     TPopupMenu *PopupMenu1 = nullptr;
-    TSpeedButton *pbImprimir = nullptr, *pbDuplicar = nullptr;
+    TSpeedButton *pbImprimir = nullptr, *pbDuplicar = nullptr, *pbDocumentacionElectronica = nullptr;
 
     // While a route is duplicated nothing is checked.
     bool EstaDuplicando = false;
@@ -93,6 +94,9 @@ public:
     void DBGridColExit(TComponent *Sender);
     void DBGridEnter(TComponent *Sender);
     void DBGridKeyDown(TComponent *Sender, Word &Key, TShiftState Shift);
+    // Operations and alternatives: the memos of ranges, tools and notices by their first line, the alternatives' mark.
+    void DBGridDrawColumnCell(TComponent *Sender, const QRect &Rect, int DataCol, TColumn *Column,
+                              TGridDrawState State);
     void AsignarOperacionPERTClick(TComponent *Sender);
     void PopupMenu1Popup(TComponent *Sender);
     // The searches of the grids' code columns; the chosen code into the row.
@@ -152,6 +156,8 @@ private:
     TMenuItem *itemEspecificacion_ = nullptr;
     QList<TMenuItem *> itemsPegar_, itemsPERT_;
     TDataSetState estadoLinea_ = TDataSetState::dsInactive;
+    // The line a new line is added at, for adding with duplication.
+    QString posicionDuplicacionLinea_;
     // The operation catalogue filled the row in this call.
     bool rellenada_ = false;
 };

@@ -6,6 +6,7 @@
 #include "Prodoexp.h"
 #include "Prodoimp.h"
 #include "Prodruta.h"
+#include "Prqrldr2.h"
 
 namespace qvn {
 
@@ -17,6 +18,7 @@ void RegistrarFormsRutas()
     RegistrarClaseForm(QStringLiteral("fPRODLDRA"), ClaseForm<TfPRODLDRA>());
     RegistrarClaseForm(QStringLiteral("fPRODOEXP"), ClaseForm<TfPRODOEXP>());
     RegistrarClaseForm(QStringLiteral("fPRODOIMP"), ClaseForm<TfPRODOIMP>());
+    RegistrarClaseForm(QStringLiteral("fPRQRLDR2"), ClaseForm<TfPRQRLDR2>());
 }
 
 } // namespace qvn

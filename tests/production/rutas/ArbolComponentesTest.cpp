@@ -7,9 +7,13 @@
 
 #include <support/ImprimirQString.h>
 
+#include <genew/dialogs/ServiciosFormularios.h>
+#include <platform/ui/Menus.h>
 #include <platform/ui/StdCtrls.h>
 #include <production/rutas/ArbolComponentes.h>
 #include <production/rutas/Prodoexp.h>
+
+#include <QApplication>
 
 using namespace qvn;
 using namespace qvn::test;
@@ -181,6 +185,29 @@ TEST_F(ArbolComponentesTest, AnOperationClickedPositionsTheRoutesMaster)
     arbol->Outline1MouseUp(nullptr);
     EXPECT_EQ(Texto(rutas->Table1, "CodigoArticulo") + u'/' + Texto(rutas->Table1, "CodigoRuta"),
               QStringLiteral("S/R1"));
+}
+
+// "Letra Pequeña": the application font's size less 2, and back, at the screen's scale (doubled here).
+TEST_F(ArbolComponentesTest, SmallLettersFromTheApplicationsFontAtTheScreensScale)
+{
+    TForm *abierto = nullptr;
+    LlamarPrograma(ClaseFormRegistrada(QStringLiteral("fPRODOEXP")), abierto, QStringLiteral("fPRODOEXP"));
+    auto *arbol = dynamic_cast<TfPRODOEXP *>(abierto);
+    ASSERT_NE(arbol, nullptr);
+    struct : IServiciosFormularios
+    {
+        int ScaleValue(int Valor) override { return Valor * 2; }
+    } escala;
+    auto *pequena = dynamic_cast<TMenuItem *>(arbol->FindComponent(QStringLiteral("LetraPequena")));
+    ASSERT_NE(pequena, nullptr);
+    IServiciosFormularios &anteriores = IServiciosFormularios::Registrado();
+    IServiciosFormularios::Registrar(&escala);
+    const int base = QApplication::font().pointSize();
+    arbol->LetraPequenaClick(pequena);
+    EXPECT_EQ(arbol->Outline1->font().pointSize(), (base - 2) * 2);
+    arbol->LetraPequenaClick(pequena);
+    EXPECT_EQ(arbol->Outline1->font().pointSize(), base * 2);
+    IServiciosFormularios::Registrar(&anteriores);
 }
 
 } // namespace

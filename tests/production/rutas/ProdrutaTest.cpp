@@ -6,6 +6,9 @@
 #include "RutasFixture.h"
 
 #include <support/datos/BusquedaGrabada.h>
+#include <support/ventanas/PixelesRejilla.h>
+
+#include <genew/shell/Temas.h>
 
 #include <genew/core/Transacciones.h>
 #include <platform/base/ApplicationRegistry.h>
@@ -223,6 +226,83 @@ TEST_F(ProdrutaTest, NewLinesNumbersAndDefaults)
     rutas->DBGridKeyDown(rutas->DBGridOperaciones, tecla, TShiftState(ssCtrl));
     EXPECT_EQ(Filas(QStringLiteral("SELECT NumeroOperacion FROM OPERCION")), QStringList{QStringLiteral("1")});
     EXPECT_EQ(Filas(QStringLiteral("SELECT COUNT(*) FROM OPERALT")), QStringList{QStringLiteral("0")});
+}
+
+TEST_F(ProdrutaTest, AddingWithDuplicationCopiesTheLineAddedAt)
+{
+    Ruta(QString(), {});
+    TfPRODRUTA *rutas = Rutas();
+    ASSERT_NE(rutas, nullptr);
+    ASSERT_TRUE(rutas->Table1->FindKey({QStringLiteral("A"), QString()}));
+    rutas->Table2->Append();
+    Poner(rutas->Table2, "CodigoProceso", QStringLiteral("P1"));
+    Poner(rutas->Table2, "Descripcion", QStringLiteral("Fresado"));
+    Poner(rutas->Table2, "UnidadTiempo", QStringLiteral("P/Hora"));
+    rutas->GrabarDatos(rutas->Table2);
+    rutas->Table2->Cancel();
+    Word tecla = vk::VK_F5;
+    rutas->OnKeyDown()(rutas, tecla, ssCtrl);
+    ASSERT_EQ(rutas->Item(QStringLiteral("Agregar"))->Caption(), QStringLiteral("&Agregar con Duplicación"));
+    ASSERT_TRUE(rutas->Table2->Locate(QStringLiteral("NumeroOperacion"), 1));
+    rutas->Table2->Append();
+    // The values of the line it was added at over the defaults; its own number.
+    EXPECT_EQ(Texto(rutas->Table2, "NumeroOperacion"), QStringLiteral("2"));
+    EXPECT_EQ(Texto(rutas->Table2, "Descripcion"), QStringLiteral("Fresado"));
+    EXPECT_EQ(Texto(rutas->Table2, "UnidadTiempo"), QStringLiteral("P/Hora"));
+    rutas->Table2->Cancel();
+}
+
+TEST_F(ProdrutaTest, OperationCellsShowAMemosFirstLineInGreyAndTheAlternativesMark)
+{
+    Ruta(QString(), {10, 20}, {10});
+    Empresa("UPDATE OPERCION SET CodigoGama = ? WHERE NumeroOperacion = 10", {QStringLiteral("G1\r\nG2")});
+    Empresa("UPDATE OPERCION SET CodigoGama = 'G1' WHERE NumeroOperacion = 20");
+    TfPRODRUTA *rutas = Rutas();
+    ASSERT_NE(rutas, nullptr);
+    ASSERT_TRUE(rutas->Table1->FindKey({QStringLiteral("A"), QString()}));
+    CrearBitmapsEstandar();
+    ASSERT_FALSE(TemaAplicacion().BMPInformacion.isNull());
+    rutas->show();
+    TQVNDBGrid *rejilla = rutas->DBGridOperaciones;
+    const auto columna = [rejilla](const char *Campo) {
+        for (int i = 0; i < rejilla->Columns().Count(); ++i)
+            if (rejilla->Columns().Items(i)->FieldName() == QLatin1String(Campo))
+                return i;
+        return -1;
+    };
+    const auto gris = [](const QColor &c) { return c.saturation() < 30 && c.lightness() > 80 && c.lightness() < 200; };
+    const auto tinta = [](const QColor &c) { return c.lightness() < 200; };
+    // "G1" followed by "..." when the memo has more lines, in grey.
+    rejilla->View()->scrollTo(rejilla->View()->model()->index(0, columna("CodigoGama")));
+    const QImage dos = CeldaRejilla(*rejilla, 0, columna("CodigoGama"));
+    const QImage una = CeldaRejilla(*rejilla, 1, columna("CodigoGama"));
+    ASSERT_FALSE(dos.isNull());
+    EXPECT_GT(PixelesQue(una, gris), 0);
+    EXPECT_GT(PixelesQue(dos, gris), PixelesQue(una, gris));
+    rejilla->View()->scrollTo(rejilla->View()->model()->index(0, 0));
+    // The mark for the operation with alternatives, nothing (not even "NO") for the other.
+    const auto azul = [](const QColor &c) { return c.blue() > 150 && c.red() < 100; };
+    EXPECT_GT(PixelesQue(CeldaRejilla(*rejilla, 0, columna("TieneOpAlt")), azul), 0);
+    EXPECT_EQ(PixelesQue(CeldaRejilla(*rejilla, 1, columna("TieneOpAlt")), tinta), 0);
+}
+
+TEST_F(ProdrutaTest, TheDocumentsButtonFollowsTheRouteShown)
+{
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("DOCUTRON")}));
+    Ruta(QString(), {});
+    Ruta(QStringLiteral("R9"), {});
+    Empresa("INSERT INTO DOCUTRON (NombreTabla, ClaveTabla) VALUES ('RUTA', 'A|R9')");
+    CrearBitmapsEstandar();
+    TfPRODRUTA *rutas = Rutas();
+    ASSERT_NE(rutas, nullptr);
+    const auto documentos = [rutas] {
+        return rutas->pbDocumentacionElectronica->Glyph().toImage() == TemaAplicacion().BMPDocElectronicaON.toImage();
+    };
+    ASSERT_TRUE(rutas->Table1->FindKey({QStringLiteral("A"), QStringLiteral("R9")}));
+    EXPECT_TRUE(documentos());
+    ASSERT_TRUE(rutas->Table1->FindKey({QStringLiteral("A"), QString()}));
+    EXPECT_FALSE(documentos());
+    EXPECT_EQ(rutas->pbDocumentacionElectronica->Glyph().toImage(), TemaAplicacion().BMPDocElectronicaOFF.toImage());
 }
 
 TEST_F(ProdrutaTest, ARouteGoesWithAllItsLinesOrNotAtAll)
