@@ -9,11 +9,12 @@
 // on the road (1 masters, 2 customer, 3 article, 4 stock entry, 5 order,
 // 6 delivery note, 7 invoice, 8 tax record, 9 invoice history, 10 Facturae,
 // 11 the invoice on the invoice-record service, 12 the invoice in a Batuz
-// return, 13 a purchase order, 14 its goods receipt, 20 an order imported
+// return, 13 a purchase order, 14 its goods receipt, 15 its invoice, 16 the
+// accounting transfer, 17 an assembled article's route, 20 an order imported
 // from a customer's EDI mailbox, 22 a question to the assistant, 23 a
-// quotation made an order, delivered and invoiced). The steps
-// run in their numbers' order in one test, on the rows the earlier steps
-// left; a step that fails stops the road there. A step finds the program
+// quotation made an order, delivered and invoiced, 24 an invoice e-mailed).
+// The steps run in their numbers' order in one test, on the rows the earlier
+// steps left; a step that fails stops the road there. A step finds the program
 // running with company 1 active and leaves it so.
 #pragma once
 
