@@ -7,13 +7,18 @@
 // statement with correlated subqueries (target at most 3). Both sides take
 // turns; the medians and their ratio are reported, and a run whose two sides
 // disagree on the figures or the rows fails. QVN_BENCH_ESCALA divides the
-// number of orders, for a quick try. Measured: 4.6 to 5.7 times (about 2.1
-// to 2.5 s against 0.45 s), above the target: each line's three figures are
-// asked of the database functions, each finding the line's receipts again,
-// while the plain statement reads them once per line. Reading them once per
-// line here needs row functions of purchase order lines beside the customer
-// lines' ones in the warehouse's functions (the pending quantity and amount
-// from the line's own columns and what was received).
+// number of orders, for a quick try. Measured: a median of 3.7 times over
+// five runs (3.68, 3.70, 3.76, 2.22 and 5.50 on a loaded machine; about 1.05 s
+// against 0.29 s), above the target. Each line's receipts are read once, in a
+// derived table, and its pending quantity and amount come from the row
+// functions of purchase order lines; with those three figures replaced by
+// constants the query still takes 3.0 times the plain statement: the rest is
+// the engine's reading, most of it (by a profile) each of the 100,000 rows'
+// 29 columns loaded into a map by name, which the plain side never does. The
+// figures' own share (about 0.25 s) is two function calls per row with their
+// arguments handed over as variants; working them out from the loaded row
+// instead, as the customer order line query's window does, is what is left
+// to try.
 #include <bench/support/EntornoPedidos.h>
 #include <bench/support/LadosBench.h>
 #include <purchasing/listados/ConsultasCompras.h>

@@ -185,8 +185,10 @@ QString ColumnasImporteServida(const QString &Servida, const QString &DecimalesM
 struct TTablasPedido
 {
     TTablasPedido(const QString &Lineas, const QString &Cabecera, const QString &Clave, bool AnuladaSinPendiente,
-                  const QString &Servida, const QString &ServidaLinea)
+                  const QString &Servida, const QString &ServidaLinea, const QString &PendienteFila,
+                  const QString &ImporteFila)
         : AnuladaSinPendiente(AnuladaSinPendiente), Servida(Servida), ServidaLinea(ServidaLinea),
+          PendienteFila(PendienteFila), ImporteFila(ImporteFila),
           // What was shipped or received of the line comes with it, in one statement per call.
           Cantidad(QStringLiteral("SELECT L.Estado, L.Cantidad, ") + ServidaLinea + QStringLiteral(" FROM ") + Lineas +
                    QStringLiteral(" L WHERE L.") + Clave + QStringLiteral(" = ? AND L.Linea = ?")),
@@ -198,6 +200,8 @@ struct TTablasPedido
     bool AnuladaSinPendiente; // a cancelled line has nothing pending
     QString Servida;          // the quantity shipped or received of (order, line)
     QString ServidaLinea;     // the same of the line L a statement reads, as one of its columns
+    // The functions that compute the line's pending quantity and amount from the columns a statement reads.
+    QString PendienteFila, ImporteFila;
     // A line's state, quantity and what was shipped or received of it (Servida of its line L); the same with
     // its price, discounts, rate and the decimals of its currency and of the base currency (of its header P),
     // and the statement that reads those of one line.
@@ -210,7 +214,8 @@ const TTablasPedido &PedidoCliente()
         QStringLiteral("LPEDIDO"), QStringLiteral("PEDIDO"), QStringLiteral("NumeroRegistro"), true,
         QStringLiteral("SELECT dbo.fnZembro_CantidadEnviadaPedido(?, ?)"),
         QStringLiteral("(SELECT E.CantidadEnviada FROM "
-                       "dbo.fnZembro_CantidadEnviadaLinea(L.NumeroRegistro, L.Linea) E)"));
+                       "dbo.fnZembro_CantidadEnviadaLinea(L.NumeroRegistro, L.Linea) E)"),
+        QStringLiteral("fnZembro_CantidadPteEnviarFila"), QStringLiteral("fnZembro_ImportePteEnviarFila"));
     return tablas;
 }
 
@@ -220,7 +225,8 @@ const TTablasPedido &PedidoProveedor()
         QStringLiteral("LPEDIDOC"), QStringLiteral("PEDIDOC"), QStringLiteral("NumeroPedido"), false,
         QStringLiteral("SELECT SUM(Cantidad) FROM LENTRADA WHERE NumeroPedido = ? AND LineaPedido = ?"),
         QStringLiteral("(SELECT SUM(E.Cantidad) FROM LENTRADA E WHERE E.NumeroPedido = L.NumeroPedido AND "
-                       "E.LineaPedido = L.Linea)"));
+                       "E.LineaPedido = L.Linea)"),
+        QStringLiteral("fnZembro_CantidadPteRecibirFila"), QStringLiteral("fnZembro_ImportePteRecibirFila"));
     return tablas;
 }
 
@@ -299,6 +305,43 @@ Registry::ReadingScalar ImportePendiente(const TTablasPedido &T)
     };
 }
 
+// What was shipped or received of the line L, Servida, as the line's function answers it, without a call per
+// row: nothing is 0. The quantities shipped and received are floats, and what was shipped comes through a
+// function that does not tell its sum's type: the 0 says which, else ISNULL would answer in the 0's type and
+// cut 0.5 to 0.
+QString ExpresionServida(const QString &Servida)
+{
+    return QStringLiteral("ISNULL(") + Servida + QStringLiteral(", CAST(0 AS FLOAT))");
+}
+
+// The line L's pending quantity and amount in a statement that reads Servida with it (and its order P, P's
+// currency M), through the functions of the row's own columns.
+QString ExpresionPendienteFila(const TTablasPedido &T, const QString &Servida)
+{
+    return QStringLiteral("dbo.") + T.PendienteFila + QStringLiteral("(L.Estado, L.Cantidad, ") + Servida + u')';
+}
+
+QString ExpresionImporteFila(const TTablasPedido &T, const QString &Servida)
+{
+    // The statement joins the order's currency: its decimals come with the row.
+    return QStringLiteral("dbo.") + T.ImporteFila + u'(' +
+           ColumnasImporteServida(Servida, QStringLiteral("M.Decimales")) + u')';
+}
+
+// The functions of one line's figures from the columns its statement reads with it, without reading again,
+// each typed as the function of the line answers it.
+void RegistrarFuncionesFila(const TTablasPedido &T)
+{
+    Registry::RegisterScalarFunction(T.PendienteFila, 3, [&T](const QVariantList &A) {
+        return Pendiente(T, A.value(0).toString(), Cifra(A.value(1)), Cifra(A.value(2))).ToVariant();
+    });
+    Registry::RegisterScalarFunction(T.ImporteFila, 11, [&T](const QVariantList &A) {
+        return ImportePendienteValores(
+                   T, [&](int i) { return A.value(i); }, false)
+            .ToVariant();
+    });
+}
+
 // Fails the explosion that would go past 100 levels: a structure that holds itself.
 QVariant NivelEstructura(const QVariantList &A)
 {
@@ -348,22 +391,37 @@ const QString &ColumnaCantidadEnviadaLinea()
 
 QString ExpresionCantidadEnviadaLinea(const QString &Enviada)
 {
-    // Nothing shipped is 0, as the line's function answers, without a call per row. The delivered quantities
-    // are floats and their sum's type is not known through the function: the 0 says which, else ISNULL would
-    // answer in the 0's type and cut 0.5 to 0.
-    return QStringLiteral("ISNULL(") + Enviada + QStringLiteral(", CAST(0 AS FLOAT))");
+    return ExpresionServida(Enviada);
 }
 
 QString ExpresionCantidadPteEnviarLinea(const QString &Enviada)
 {
-    return QStringLiteral("dbo.fnZembro_CantidadPteEnviarFila(L.Estado, L.Cantidad, ") + Enviada + u')';
+    return ExpresionPendienteFila(PedidoCliente(), Enviada);
 }
 
 QString ExpresionImportePteEnviarLinea(const QString &Enviada)
 {
-    // The statement joins the order's currency: its decimals come with the row.
-    return QStringLiteral("dbo.fnZembro_ImportePteEnviarFila(") +
-           ColumnasImporteServida(Enviada, QStringLiteral("M.Decimales")) + u')';
+    return ExpresionImporteFila(PedidoCliente(), Enviada);
+}
+
+const QString &ColumnaCantidadRecibidaLinea()
+{
+    return PedidoProveedor().ServidaLinea;
+}
+
+QString ExpresionCantidadRecibidaLinea(const QString &Recibida)
+{
+    return ExpresionServida(Recibida);
+}
+
+QString ExpresionCantidadPteRecibirLinea(const QString &Recibida)
+{
+    return ExpresionPendienteFila(PedidoProveedor(), Recibida);
+}
+
+QString ExpresionImportePteRecibirLinea(const QString &Recibida)
+{
+    return ExpresionImporteFila(PedidoProveedor(), Recibida);
 }
 
 Decimal CantidadPteEnviarLinea(const QVariant &Estado, const QVariant &Cantidad, const QVariant &Enviada)
@@ -556,18 +614,8 @@ void RegistrarFuncionesAlmacen()
         Registry::RegisterReadingScalarFunction(QStringLiteral("fnZembro_ImportePteRecibirPedido"), 2,
                                                 ImportePendiente(PedidoProveedor()));
         Registry::RegisterScalarFunction(QStringLiteral("fnZembro_NivelEstructura"), 2, NivelEstructura);
-        // A customer order line's figures from the columns its statement reads with it, without reading again,
-        // each typed as the function of the line answers it.
-        Registry::RegisterScalarFunction(
-            QStringLiteral("fnZembro_CantidadPteEnviarFila"), 3, [](const QVariantList &A) {
-                return CantidadPteEnviarLinea(A.value(0), A.value(1), A.value(2)).ToVariant();
-            });
-        Registry::RegisterScalarFunction(QStringLiteral("fnZembro_ImportePteEnviarFila"), 11,
-                                         [](const QVariantList &A) {
-                                             return ImportePendienteValores(
-                                                        PedidoCliente(), [&](int i) { return A.value(i); }, false)
-                                                 .ToVariant();
-                                         });
+        RegistrarFuncionesFila(PedidoCliente());
+        RegistrarFuncionesFila(PedidoProveedor());
         Registry::RegisterTableFunction(
             QStringLiteral("fnZembro_ExplosionComponentes"),
             {QStringLiteral("@CodigoArticulo"), QStringLiteral("@CodigoRuta")},

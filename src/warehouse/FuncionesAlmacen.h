@@ -85,6 +85,18 @@ QString ExpresionCantidadEnviadaLinea(const QString &Enviada);
 QString ExpresionCantidadPteEnviarLinea(const QString &Enviada);
 QString ExpresionImportePteEnviarLinea(const QString &Enviada);
 
+// The same for a statement that reads many purchase order lines (alias L,
+// their order P and P's currency M) at once: the column of what the receipts
+// received of each line, and from it, Recibida (that column or one the
+// statement read once per line), what each line received, has still to
+// receive and that amount in the base currency, as
+// fnZembro_CantidadRecibidaPedido, fnZembro_CantidadPteRecibirPedido and
+// fnZembro_ImportePteRecibirPedido answer them.
+const QString &ColumnaCantidadRecibidaLinea();
+QString ExpresionCantidadRecibidaLinea(const QString &Recibida);
+QString ExpresionCantidadPteRecibirLinea(const QString &Recibida);
+QString ExpresionImportePteRecibirLinea(const QString &Recibida);
+
 // The balance of the last ledger row of the article (up to the end of Fecha
 // when it is valid), optionally restricted to one value of a dimension column;
 // Numero receives that row's number (0 when none). Returns 0 when none.

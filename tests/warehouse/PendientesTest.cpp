@@ -1,11 +1,14 @@
 // Quantities still to ship, receive, manufacture and accept: an article's
-// open lines with their lists, one line's figures, and the orders behind.
+// open lines with their lists, one line's figures (alone and in a statement of
+// many), and the orders behind.
 #include "AlmacenFixture.h"
 
+#include <genew/core/SentenciasBD.h>
 #include <orders/MDCommonComercial.h>
 #include <platform/rtl/Formatting.h>
 #include <platform/rtl/Textos.h>
 #include <support/ImprimirQString.h>
+#include <warehouse/FuncionesAlmacen.h>
 
 using namespace qvn;
 using namespace qvn::test;
@@ -167,6 +170,60 @@ TEST_F(RecepcionesTest, ReceiptsOfPurchaseLines)
     Empresa(QStringLiteral("UPDATE LPEDIDOC SET Estado = 'Terminado' WHERE Linea = 1"));
     EXPECT_TRUE(almacen->CantidadPteRecibirPedido(1, 1).IsZero());
     EXPECT_TRUE(almacen->ImportePteRecibirMOriginalPedido(1, 1).IsZero());
+}
+
+// A statement of many purchase lines computes each line's figures from what it read of the line's receipts
+// once, as the line's own functions answer them: a cancelled line still waits for its goods, a finished one does
+// not, one received past its quantity waits for nothing (what it received keeps its half), and the amount goes
+// at its order's currency decimals (2 when the currency is unknown) and rate.
+TEST_F(RecepcionesTest, ALinesFiguresInAStatementAsItsOwnFunctionsAnswerThem)
+{
+    Recepcion(1, "2024-03-01", 1, "1");
+    Recepcion(2, "2024-03-04", 1, "3");
+    Empresa(QStringLiteral("INSERT INTO PEDIDOC VALUES (2, 7, 'Proveedor', 2, 0.5), (3, 7, 'Proveedor', 9, 1)"));
+    Empresa(QStringLiteral("INSERT INTO LPEDIDOC VALUES (2, 1, 'A', 7, 10, 3.35, 0, 0, 0, 'Anulado', NULL, ''), "
+                           "(2, 2, 'A', 7, 4, 1, 0, 0, 0, 'Terminado', NULL, ''), (2, 3, 'A', 7, 2, 1, 0, 0, 0, "
+                           "'Pendiente', NULL, ''), (3, 1, 'A', 7, 3, 9.99, 10, 5, 2.5, 'Pendiente', NULL, '')"));
+    Empresa(QStringLiteral("INSERT INTO LENTRADA VALUES (3, 1, 2, 1, 0.5), (3, 2, 2, 3, 2.5)"));
+    const QString recibida = ColumnaCantidadRecibidaLinea();
+    const QList<QVariantMap> filas = bd::Filas(
+        QStringLiteral("SELECT L.NumeroPedido, L.Linea, ") + ExpresionCantidadRecibidaLinea(recibida) +
+        QStringLiteral(" AS Recibida, ") + ExpresionCantidadPteRecibirLinea(recibida) +
+        QStringLiteral(" AS Pendiente, ") + ExpresionImportePteRecibirLinea(recibida) +
+        QStringLiteral(" AS Importe, dbo.fnZembro_CantidadRecibidaPedido(L.NumeroPedido, L.Linea) AS RecibidaLinea, "
+                       "dbo.fnZembro_CantidadPteRecibirPedido(L.NumeroPedido, L.Linea) AS PendienteLinea, "
+                       "dbo.fnZembro_ImportePteRecibirPedido(L.NumeroPedido, L.Linea) AS ImporteLinea FROM LPEDIDOC "
+                       "L JOIN PEDIDOC P ON P.NumeroPedido = L.NumeroPedido LEFT JOIN MONEDA M ON M.Codigo = "
+                       "P.CodigoMoneda ORDER BY L.NumeroPedido, L.Linea"));
+    const QStringList esperadas{
+        // 6 x 5 less 10 % at rate 2.
+        QStringLiteral("1/1 4 6 54"),
+        QStringLiteral("1/2 0 6 12"),
+        // 9.5 x 3.35 to no decimals, at 0.5.
+        QStringLiteral("2/1 0.5 9.5 16"),
+        QStringLiteral("2/2 0 0 0"),
+        QStringLiteral("2/3 2.5 0 0"),
+        // 29.97 less 10, 5 and 2.5 %, each step to 2 decimals.
+        QStringLiteral("3/1 0 3 24.98"),
+    };
+    ASSERT_EQ(filas.size(), esperadas.size());
+    for (int i = 0; i < filas.size(); ++i) {
+        const QVariantMap &f = filas[i];
+        QString fila =
+            f.value(QStringLiteral("NumeroPedido")).toString() + u'/' + f.value(QStringLiteral("Linea")).toString();
+        for (const char *cifra : {"Recibida", "Pendiente", "Importe"}) {
+            const QVariant enSentencia = f.value(QLatin1String(cifra));
+            const QVariant deLaLinea = f.value(QLatin1String(cifra) + QStringLiteral("Linea"));
+            // What was received comes in its column's type; what is computed, as the line's function answers it.
+            if (qstrcmp(cifra, "Recibida") != 0) {
+                EXPECT_EQ(enSentencia.typeId(), deLaLinea.typeId()) << fila << " " << cifra;
+            }
+            EXPECT_EQ(T(Decimal::FromVariant(enSentencia).value()), T(Decimal::FromVariant(deLaLinea).value()))
+                << fila << " " << cifra;
+            fila += u' ' + T(Decimal::FromVariant(enSentencia).value());
+        }
+        EXPECT_EQ(fila, esperadas[i]);
+    }
 }
 
 TEST_F(RecepcionesTest, PendingReceiptsInTheStockUnit)

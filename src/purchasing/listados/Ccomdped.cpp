@@ -87,7 +87,7 @@ bool TfCCOMDPED::ValidacionRangoOK()
 
 QString TfCCOMDPED::EnlaceGruposAnalisis() const
 {
-    return QStringLiteral("ARTICULO=LP.CodigoArticulo,PROVEEDR=LP.CodigoProveedor");
+    return QStringLiteral("ARTICULO=L.CodigoArticulo,PROVEEDR=L.CodigoProveedor");
 }
 
 TSentenciaConsulta TfCCOMDPED::Sentencia(const TRangosConsultaVentas &Rangos)

@@ -2,10 +2,12 @@
 
 #include <genew/consultas/ConsultaMemoria.h>
 #include <genew/core/SentenciasBD.h>
+#include <genew/core/ServicioSQL.h>
 #include <genew/data/FuncionesValores.h>
 #include <genew/data/Mensajes.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <orders/MDCommonComercial.h>
+#include <warehouse/FuncionesAlmacen.h>
 
 #include <QDateTime>
 
@@ -82,9 +84,9 @@ TSentenciaConsulta SentenciaPedidosCompra(const TRangosPedidosCompra &R)
     TSentenciaConsulta s;
     // An operation's line passes whatever the article range: the range applies to its component.
     QString donde = QStringLiteral(
-        "WHERE (LP.CodigoArticulo LIKE 'OF:%' OR (LP.CodigoArticulo >= :DesdeArticulo AND LP.CodigoArticulo <= "
-        ":HastaArticulo)) AND LP.CodigoProveedor >= :DesdeProveedor AND LP.CodigoProveedor <= :HastaProveedor AND "
-        "LP.Fecha >= :DesdeFecha AND LP.Fecha < :HastaFecha");
+        "WHERE (L.CodigoArticulo LIKE 'OF:%' OR (L.CodigoArticulo >= :DesdeArticulo AND L.CodigoArticulo <= "
+        ":HastaArticulo)) AND L.CodigoProveedor >= :DesdeProveedor AND L.CodigoProveedor <= :HastaProveedor AND "
+        "L.Fecha >= :DesdeFecha AND L.Fecha < :HastaFecha");
     s.Valores = {{QStringLiteral("DesdeArticulo"), R.DesdeArticulo},
                  {QStringLiteral("HastaArticulo"), R.HastaArticulo},
                  {QStringLiteral("DesdeProveedor"), R.DesdeProveedor.trimmed().toLongLong()},
@@ -93,13 +95,13 @@ TSentenciaConsulta SentenciaPedidosCompra(const TRangosPedidosCompra &R)
                  {QStringLiteral("HastaFecha"), FechaConsultaCompra(R.HastaFecha).addDays(1)}};
     const bool desde = !R.DesdeFEntrega.trimmed().isEmpty(), hasta = !R.HastaFEntrega.trimmed().isEmpty();
     if (!desde && !hasta)
-        donde += QStringLiteral(" AND LP.FechaEntrega IS NULL");
+        donde += QStringLiteral(" AND L.FechaEntrega IS NULL");
     else if (!desde)
-        donde += QStringLiteral(" AND (LP.FechaEntrega < :HastaFEntrega OR LP.FechaEntrega IS NULL)");
+        donde += QStringLiteral(" AND (L.FechaEntrega < :HastaFEntrega OR L.FechaEntrega IS NULL)");
     else if (!hasta)
-        donde += QStringLiteral(" AND (LP.FechaEntrega >= :DesdeFEntrega OR LP.FechaEntrega IS NULL)");
+        donde += QStringLiteral(" AND (L.FechaEntrega >= :DesdeFEntrega OR L.FechaEntrega IS NULL)");
     else
-        donde += QStringLiteral(" AND LP.FechaEntrega >= :DesdeFEntrega AND LP.FechaEntrega < :HastaFEntrega");
+        donde += QStringLiteral(" AND L.FechaEntrega >= :DesdeFEntrega AND L.FechaEntrega < :HastaFEntrega");
     if (desde)
         s.Valores.append({QStringLiteral("DesdeFEntrega"), FechaConsultaCompra(R.DesdeFEntrega)});
     if (hasta)
@@ -113,16 +115,24 @@ TSentenciaConsulta SentenciaPedidosCompra(const TRangosPedidosCompra &R)
             marcas << u':' + nombre;
             s.Valores.append({nombre, estado});
         }
-    donde += QStringLiteral(" AND LP.Estado IN (") + marcas.join(u',') + QLatin1Char(')');
+    donde += QStringLiteral(" AND L.Estado IN (") + marcas.join(u',') + QLatin1Char(')');
     if (!R.WhereGruposAnalisis.trimmed().isEmpty())
         donde += QStringLiteral(" AND ") + R.WhereGruposAnalisis;
-    s.Texto = QStringLiteral("SELECT LP.*, ") + ArticuloMostrado(QStringLiteral("LP")) +
-              QStringLiteral(", PR.Nombre AS NombreProveedor, dbo.fnZembro_CantidadPteRecibirPedido(LP.NumeroPedido, "
-                             "LP.Linea) AS CantidadPendiente, dbo.fnZembro_CantidadRecibidaPedido(LP.NumeroPedido, "
-                             "LP.Linea) AS CantidadRecibida, dbo.fnZembro_ImportePteRecibirPedido(LP.NumeroPedido, "
-                             "LP.Linea) AS ImportePendiente FROM LPEDIDOC LP LEFT JOIN PROVEEDR PR ON PR.Codigo = "
-                             "LP.CodigoProveedor ") +
-              R.JoinGruposAnalisis + QLatin1Char(' ') + donde;
+    // What each selected line received is read once, in a derived table run row by row ahead of the lines (the
+    // TOP and the CROSS JOIN keep SQLite from merging it in, which would read it again for each figure); the
+    // line's three figures are computed from it. Until the receipts' table exists nothing was received.
+    static const QString recibida = QStringLiteral("S.CantidadRecibida");
+    s.Texto = QStringLiteral("SELECT L.*, ") + ArticuloMostrado(QStringLiteral("L")) +
+              QStringLiteral(", PR.Nombre AS NombreProveedor, ") + ExpresionCantidadPteRecibirLinea(recibida) +
+              QStringLiteral(" AS CantidadPendiente, ") + ExpresionCantidadRecibidaLinea(recibida) +
+              QStringLiteral(" AS CantidadRecibida, ") + ExpresionImportePteRecibirLinea(recibida) +
+              QStringLiteral(" AS ImportePendiente FROM (SELECT TOP 2147483647 L.NumeroPedido, L.Linea, ") +
+              (ExisteTabla(QStringLiteral("LENTRADA")) ? ColumnaCantidadRecibidaLinea() : QStringLiteral("NULL")) +
+              QStringLiteral(" AS CantidadRecibida FROM LPEDIDOC L ") + R.JoinGruposAnalisis + QLatin1Char(' ') +
+              donde +
+              QStringLiteral(") S CROSS JOIN LPEDIDOC L LEFT JOIN PEDIDOC P ON P.NumeroPedido = L.NumeroPedido LEFT "
+                             "JOIN MONEDA M ON M.Codigo = P.CodigoMoneda LEFT JOIN PROVEEDR PR ON PR.Codigo = "
+                             "L.CodigoProveedor WHERE L.NumeroPedido = S.NumeroPedido AND L.Linea = S.Linea");
     return s;
 }
 

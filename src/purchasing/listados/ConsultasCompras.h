@@ -3,8 +3,10 @@
 // receipt line query ("Consulta de Registros de Entrada"). Each checks its
 // ranges, reads one statement with every typed value bound (the shown article
 // computed in it: the component of a production-order operation "OF:" +
-// order + "/" + sequence), applies the article range to the shown article,
-// asks the user's consent past 1000 rows, and totals the loaded lines.
+// order + "/" + sequence; and an order line's received, pending and pending
+// amount figures, from what its receipts hold read once per line), applies
+// the article range to the shown article, asks the user's consent past 1000
+// rows, and totals the loaded lines.
 #pragma once
 
 #include <platform/rtl/Decimal.h>

@@ -1,12 +1,14 @@
 // The purchasing queries, their rules without a window and then their
-// windows. Order lines: delivery-date boxes, the situations, an operation's
-// line under its component, the consent past 1000 lines, typed values that
-// never change the statement, and the totals that count a planned line only
-// while its whole order is planned. Receipt lines: lines of no order, the
-// situation boxes, the discounts' text, amounts in two currencies, an
-// operation's line. The windows as the article form opens them: boxes set by
-// name, the range applied, orderings, title clicks, totals, colours, the
-// "from" boxes copied into "to" and a row's document opened by name.
+// windows. Order lines: delivery-date boxes, the situations, each line's
+// figures as its own functions give them (and before the receipts' table
+// exists), an operation's line under its component, the consent past 1000
+// lines, typed values that never change the statement, and the totals that
+// count a planned line only while its whole order is planned. Receipt lines:
+// lines of no order, the situation boxes, the discounts' text, amounts in two
+// currencies, an operation's line. The windows as the article form opens
+// them: boxes set by name, the range applied, orderings, title clicks,
+// totals, colours, the "from" boxes copied into "to" and a row's document
+// opened by name.
 #include "../ComprasFixture.h"
 #include "TablasConsultaEntradas.h"
 
@@ -14,6 +16,7 @@
 #include <support/ventanas/EnPantalla.h>
 
 #include <genew/core/ConexionInicial.h>
+#include <genew/core/ServicioSQL.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <platform/data/ClientDataSet.h>
 #include <platform/data/Field.h>
@@ -117,6 +120,47 @@ TEST_F(ConsultaPedidosCompraTest, FechasDeEntregaYSituaciones)
     comillas.DesdeArticulo = QStringLiteral("x' OR '1'='1");
     comillas.HastaFEntrega = QStringLiteral("31/12/2025");
     EXPECT_TRUE(CargarPedidosCompra(comillas).isEmpty());
+}
+
+// Each loaded line carries the figures its own functions give, whatever its state, currency or receipts; before
+// the receipts' table exists nothing was received, and every open line waits for its whole quantity.
+TEST_F(ConsultaPedidosCompraTest, CifrasComoLasDeCadaLinea)
+{
+    Pedido(3, QStringLiteral("CodigoMoneda = 2, Cambio = 2"));
+    Linea(3, 1, "8", "0", "21", QStringLiteral("Anulado"));
+    Linea(3, 2, "4", "0", "21", QStringLiteral("Terminado"));
+    Empresa("UPDATE LPEDIDOC SET Fecha = '2025-03-01', Precio = 2.5, Dto1 = 10 WHERE NumeroPedido = 3");
+    Empresa("UPDATE LPEDIDOC SET Precio = 5 WHERE NumeroPedido = 1");
+    Empresa("INSERT INTO LENTRADA (NumeroRegistro, Linea, Cantidad, NumeroPedido, LineaPedido) VALUES (2, 1, 0.5, 3, "
+            "1), (2, 2, 4, 3, 2)");
+    TRangosPedidosCompra r;
+    r.Terminados = r.Anulados = true;
+    const auto cifras = [&] {
+        QStringList l;
+        for (const QVariantMap &f : CargarPedidosCompra(r)) {
+            const int pedido = f.value(QStringLiteral("NumeroPedido")).toInt();
+            const int linea = f.value(QStringLiteral("Linea")).toInt();
+            const Decimal importe = Decimal::FromVariant(f.value(QStringLiteral("ImportePendiente"))).value();
+            l << Lineas({f}).constFirst() + u' ' + Dos(importe);
+            if (ExisteTabla(QStringLiteral("LENTRADA"))) {
+                EXPECT_EQ(l.constLast(), QStringLiteral("%1/%2 A-001 %3 %4 %5")
+                                             .arg(pedido)
+                                             .arg(linea)
+                                             .arg(Dos(almacen->CantidadRecibidaPedido(pedido, linea)),
+                                                  Dos(almacen->CantidadPteRecibirPedido(pedido, linea)),
+                                                  Dos(almacen->ImportePteRecibirPedido(pedido, linea))));
+            }
+        }
+        l.sort();
+        return l;
+    };
+    // The cancelled 7.5 left at 2.5 less 10 % is 16.88 dollars, 33.76 at 2.
+    EXPECT_EQ(cifras(), QStringList({"1/1 A-001 20.00 30.00 150.00", "1/2 A-001 0.00 10.00 50.00",
+                                     "3/1 A-001 0.50 7.50 33.76", "3/2 A-001 4.00 0.00 0.00"}));
+    Empresa("DROP TABLE LENTRADA");
+    EXPECT_EQ(cifras(), QStringList({"1/1 A-001 0.00 50.00 250.00", "1/2 A-001 0.00 10.00 50.00",
+                                     "3/1 A-001 0.00 8.00 36.00", "3/2 A-001 0.00 0.00 0.00"}));
+    EXPECT_TRUE(mensajes.Textos().isEmpty()) << mensajes.Textos().join(u'|').toStdString();
 }
 
 TEST_F(ConsultaPedidosCompraTest, OperacionBajoSuComponente)
