@@ -9,7 +9,8 @@
 // on the road (1 masters, 2 customer, 3 article, 4 stock entry, 5 order,
 // 6 delivery note, 7 invoice, 8 tax record, 9 invoice history, 10 Facturae,
 // 11 the invoice on the invoice-record service, 12 the invoice in a Batuz
-// return, 13 a purchase order, 22 a question to the assistant, 23 a
+// return, 13 a purchase order, 21 a supplier offer made a purchase
+// order, 22 a question to the assistant, 23 a
 // quotation made an order, delivered and invoiced). The steps
 // run in their numbers' order in one test, on the rows the earlier steps
 // left; a step that fails stops the road there. A step finds the program
