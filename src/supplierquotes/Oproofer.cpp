@@ -120,6 +120,8 @@ TfOPROOFER::TfOPROOFER(TComponent *AOwner, TDeclaracionMaestro Declaracion)
                 &TfOPROOFER::pbImprimir_ConDialogoClick);
     BotonAccion("pbImportar_Solicitud", "Solicitudes", "Importar Solicitud de Oferta", 80,
                 &TfOPROOFER::pbImportar_SolicitudClick);
+    BotonAccion("pbImportar2_Produccion", "Producción", "Importar datos desde producción", 80,
+                &TfOPROOFER::pbImportar2_ProduccionClick);
     BotonAccion("pbFiltrar_NuestraReferencia", "Referencia", "Filtrar Ofertas de una Referencia", 72,
                 &TfOPROOFER::pbFiltrar_NuestraReferenciaClick);
     reglas_ = CrearReglas<TReglasOfertaProveedor>();

@@ -53,6 +53,16 @@ public:
     void pbImprimir_ConDialogoClick(TComponent *Sender);
     // Picked request lines into this offer or a new one ("Importar Solicitud de Oferta").
     void pbImportar_SolicitudClick(TComponent *Sender);
+    // Production needs into this offer or a new one ("Importar datos desde
+    // producción"): the user chooses the route operations (mode "OF") or the
+    // work-order units, commercial ("UC") or external ("UE").
+    void pbImportar2_ProduccionClick(TComponent *Sender);
+    // Each need a line, completed as the article column is; a new offer is
+    // for the supplier the first need names.
+    void ImportarProduccion(const QString &Modo);
+    // The open work orders' units of the mode no purchase line takes yet, as
+    // the user accepts them in the list: rows by line, fields by "|".
+    QString SeleccionarUnidadesOrden(const QString &Modo);
     // Only the offers of one reference of ours, asked for.
     void pbFiltrar_NuestraReferenciaClick(TComponent *Sender);
     void MostrarTotales() override;
@@ -79,6 +89,9 @@ private:
     void CrearCabecera();
     void CrearTotales();
     void ListarOferta(bool Directa);
+    // A new offer of the supplier saved with its defaults; false when it
+    // could not be (an unknown supplier not replaced by the user).
+    bool NuevaOfertaProduccion(int Proveedor);
     bool eliminandoOferta_ = false;
     QVariantList claveAnterior2_;
     // The saved header's lines are priced again (the change confirmed).

@@ -3,7 +3,7 @@
 // brings its defaults, a line is priced and the totals and state show; a
 // changed header date re-prices the lines only once agreed; a deleted line
 // puts its request line back to pending; an offer goes with its lines or not
-// at all.
+// at all; production needs become lines of the current or a new offer.
 #include <support/ImprimirQString.h>
 #include <support/ventanas/NegocioFixture.h>
 
@@ -13,7 +13,9 @@
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/Lanzador.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <genew/search/Genebusg.h>
 #include <platform/base/Exception.h>
+#include <platform/data/ClientDataSet.h>
 #include <platform/data/Field.h>
 #include <platform/os/Clock.h>
 #include <platform/ui/DBCtrls.h>
@@ -26,6 +28,8 @@
 #include <supplierquotes/Oproofer.h>
 #include <supplierquotes/RegistroOfProveedor.h>
 #include <warehouse/RegistroAlmacen.h>
+
+#include <QScopeGuard>
 
 using namespace qvn;
 using namespace qvn::test;
@@ -245,6 +249,104 @@ TEST_F(OprooferTest, ARequestPickedIntoTheCurrentOffer)
               1);
     EXPECT_EQ(EscalarEmpresa("SELECT EstadoGlobal FROM SOLICTD WHERE NumeroSolicitud = 9").toString(),
               QStringLiteral("Terminada"));
+}
+
+// A commercial unit of an open work order into a new offer: the offer is
+// the unit supplier's, with its defaults, numbered after the highest; the
+// line takes the unit's article and quantity and keeps the unit as its
+// destination.
+TEST_F(OprooferTest, AWorkOrderUnitIntoANewOffer)
+{
+    Empresa("CREATE TABLE ORDENF (NumeroOrden INTEGER, Situacion VARCHAR(10))");
+    Empresa("CREATE TABLE UDADCOM (NumeroOrden INTEGER, Unidad VARCHAR(10), CodigoArticulo VARCHAR(30), Descripcion "
+            "VARCHAR(40), Cantidad FLOAT, FechaFinal DATETIME, CodigoProveedor INTEGER)");
+    Empresa("INSERT INTO ORDENF VALUES (15, 'Abierta')");
+    Empresa("INSERT INTO UDADCOM VALUES (15, '3', 'A-001', 'Tubo', 8, '2026-12-28', 1)");
+    QString parametros, filas;
+    auto &lista = TModuloDatos::Ganchos().MantenimientoLista;
+    const auto anterior = std::exchange(lista, [&](const QString &Parametros, const QString &Datos) {
+        parametros = Parametros;
+        filas = Datos;
+        return Datos;
+    });
+    const auto restaurar = qScopeGuard([&] { lista = anterior; });
+    mensajes.Respuestas = {QStringLiteral("SI"), QStringLiteral("SI"), QStringLiteral("SI")};
+    form->pbImportar2_ProduccionClick(nullptr);
+    EXPECT_EQ(mensajes.Textos(), (QStringList{QStringLiteral("¿Desea importar datos desde Fabricación?"),
+                                              QStringLiteral("¿Desea importar datos desde Unidades Comerciales?"),
+                                              QStringLiteral("¿ Desea crear una nueva oferta ?")}));
+    EXPECT_TRUE(parametros.startsWith(QStringLiteral("Titulo=Selección de Unidades Comerciales\r\n"))) << parametros;
+    EXPECT_EQ(filas, QStringLiteral("15|3|A-001|Tubo|8|1"));
+    EXPECT_EQ(form->CampoClave()->AsInteger(), 5);
+    EXPECT_EQ(EscalarEmpresa("SELECT printf('%d|%s|%s', CodigoProveedor, Nombre, EstadoGlobal) FROM OFERTAP WHERE "
+                             "NumeroOferta = 5")
+                  .toString(),
+              QStringLiteral("1|Hierros del Norte|Ofertada"));
+    EXPECT_EQ(EscalarEmpresa("SELECT printf('%d|%s|%s|%g|%s', Linea, CodigoArticulo, Destino, Cantidad, Estado) FROM "
+                             "LOFERTAP WHERE NumeroOferta = 5")
+                  .toString(),
+              QStringLiteral("1|A-001|UC:15/3|8|Ofertada"));
+    EXPECT_FALSE(form->Reglas().EsImportacionOperaciones);
+}
+
+// A route's external operation picked in the search into the current offer:
+// a line without article, known by its "RU:" destination, with the
+// operation's description. The search offers only external operations.
+TEST_F(OprooferTest, ARouteOperationIntoTheCurrentOffer)
+{
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("OPERCION")}));
+    Empresa("INSERT INTO OPERCION (CodigoArticulo, CodigoRuta, NumeroOperacion, TipoOperacion, CodigoProceso, "
+            "Descripcion) VALUES ('A-001', 'R1', 10, 'Interna', '1', 'Corte'), ('A-001', 'R1', 20, 'Externa', '1', "
+            "'Zincado')");
+    ASSERT_TRUE(form->Table1->FindKey({4}));
+    QStringList ofrecidas;
+    TModalScript guion;
+    guion.Answer([&ofrecidas](TForm &Busqueda) {
+        auto *dialogo = dynamic_cast<TfGENEBUSG *>(&Busqueda);
+        ASSERT_NE(dialogo, nullptr) << Busqueda.Name().toStdString();
+        dialogo->pbBuscar->Click();
+        TClientDataSet *filas = dialogo->ClientDataSet1;
+        for (filas->First(); !filas->Eof(); filas->Next())
+            ofrecidas << filas->FieldByName(QStringLiteral("NumeroOperacion"))->AsString();
+        ASSERT_TRUE(filas->Locate(QStringLiteral("NumeroOperacion"), 20));
+        dialogo->pbAceptar->Click();
+    });
+    mensajes.Respuestas = {QStringLiteral("NO"), QStringLiteral("NO")};
+    form->pbImportar2_ProduccionClick(nullptr);
+    EXPECT_EQ(guion.Pending(), 0);
+    EXPECT_EQ(ofrecidas, QStringList{QStringLiteral("20")});
+    EXPECT_EQ(form->CampoClave()->AsInteger(), 4);
+    EXPECT_EQ(EscalarEmpresa("SELECT printf('%d|%s|%s|%s', Linea, CodigoArticulo, Destino, Descripcion) FROM "
+                             "LOFERTAP WHERE NumeroOferta = 4 AND Destino LIKE 'RU:%'")
+                  .toString(),
+              QStringLiteral("4||RU:A-001/R1/20|Zincado"));
+}
+
+// Refusals that write nothing: a line being edited, and a need whose
+// supplier is unknown when it goes to the current offer.
+TEST_F(OprooferTest, ProductionNeedsRefused)
+{
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("OPERCION")}));
+    Empresa("INSERT INTO OPERCION (CodigoArticulo, CodigoRuta, NumeroOperacion, TipoOperacion, CodigoProceso, "
+            "Descripcion) VALUES ('A-001', 'R1', 20, 'Externa', '77', 'Zincado')");
+    ASSERT_TRUE(form->Table1->FindKey({4}));
+    form->Table2->Edit();
+    form->ImportarProduccion(QStringLiteral("OF"));
+    EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("¡Debe grabar o cancelar la edición previamente!")});
+    form->Table2->Cancel();
+
+    mensajes.Mostrados.clear();
+    TModalScript guion;
+    guion.Answer([](TForm &Busqueda) {
+        auto &dialogo = dynamic_cast<TfGENEBUSG &>(Busqueda);
+        dialogo.pbBuscar->Click();
+        dialogo.pbAceptar->Click();
+    });
+    mensajes.Respuestas = {QStringLiteral("NO")};
+    form->ImportarProduccion(QStringLiteral("OF"));
+    EXPECT_EQ(mensajes.Textos(), (QStringList{QStringLiteral("¿ Desea crear una nueva oferta ?"),
+                                              QStringLiteral("¡No existe el proveedor!")}));
+    EXPECT_EQ(Filas(), QStringLiteral("1/3"));
 }
 
 } // namespace
