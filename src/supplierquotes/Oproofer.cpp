@@ -14,6 +14,7 @@
 #include <genew/forms/DibujoEstandar.h>
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/listados/ParametrosListado.h>
+#include <genew/lists/Genevmem.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/base/Exception.h>
 #include <platform/data/Field.h>
@@ -154,6 +155,7 @@ TfOPROOFER::TfOPROOFER(TComponent *AOwner, TDeclaracionMaestro Declaracion)
 TfOPROOFER::~TfOPROOFER()
 {
     DataSource1->SetOnDataChange(nullptr);
+    DataSource2->SetOnDataChange(nullptr);
 }
 
 void TfOPROOFER::CrearCabecera()
@@ -214,11 +216,26 @@ void TfOPROOFER::FormCreateOferta(TComponent *Sender)
         return (Campo == u"Version" && (!MDAlmacen || !MDAlmacen->ControlVersion())) ||
                (Campo == u"Cantidad2" && !unidadAlternativa);
     });
+    DataSource2->SetOnDataChange([this](TDataSource *, TField *Field) {
+        if (!Field || Field->FieldName() == u"CodigoArticulo")
+            CargarVersionesArticulo();
+    });
+    BotonDescripcionAmpliada(*DBGridLineas);
     for (const char *campo : {"Destino", "Cantidad2"})
         Table2->FieldByName(QString::fromLatin1(campo))->SetOnChange([this](TField *F) {
             if (!reglas_->CamposModificados.contains(F->FieldName()))
                 reglas_->CamposModificados << F->FieldName();
         });
+}
+
+void TfOPROOFER::CargarVersionesArticulo()
+{
+    if (MDAlmacen && MDAlmacen->ControlVersion())
+        ListaColumnaLineas(
+            QStringLiteral("Version"),
+            reglas_->VersionesArticulo(Table2->Active()
+                                           ? Table2->FieldByName(QStringLiteral("CodigoArticulo"))->AsString().trimmed()
+                                           : QString()));
 }
 
 // ---- the header ----

@@ -66,6 +66,8 @@ public:
     // Only the offers of one reference of ours, asked for.
     void pbFiltrar_NuestraReferenciaClick(TComponent *Sender);
     void MostrarTotales() override;
+    // The Version column offers the current line's article versions.
+    void CargarVersionesArticulo();
     // Insert frees the current line's number for a new line; the other keys as every document's.
     void DBGrid1KeyDownOferta(TComponent *Sender, Word &Key, TShiftState Shift);
     void Table2BeforeInsert(TDataSet *DataSet) override;

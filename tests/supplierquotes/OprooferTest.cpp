@@ -12,6 +12,7 @@
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/Lanzador.h>
+#include <genew/lists/Genevmem.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/search/Genebusg.h>
 #include <platform/base/Exception.h>
@@ -27,6 +28,7 @@
 #include <supplierquotes/Oproisol.h>
 #include <supplierquotes/Oproofer.h>
 #include <supplierquotes/RegistroOfProveedor.h>
+#include <warehouse/MDAlmacen.h>
 #include <warehouse/RegistroAlmacen.h>
 
 #include <QScopeGuard>
@@ -178,6 +180,50 @@ TEST_F(OprooferTest, ADeletedLineReopensItsRequestLine)
               QStringLiteral("Pendiente"));
     EXPECT_EQ(EscalarEmpresa("SELECT EstadoGlobal FROM SOLICTD WHERE NumeroSolicitud = 7").toString(),
               QStringLiteral("Pendiente"));
+}
+
+// The "..." of the extended description edits it in the text editor titled
+// by the article; once versions are controlled the Version column offers
+// the current line's article versions, the article's own first.
+TEST_F(OprooferTest, TheExtendedDescriptionEditorAndTheVersionsOffered)
+{
+    ASSERT_TRUE(form->Table1->FindKey({4}));
+    form->Table2->Next();
+    QString titulo;
+    {
+        TModalScript guion;
+        guion.Answer([&titulo](TForm &Visor) {
+            auto *memo = dynamic_cast<TfGENEVMEM *>(&Visor);
+            ASSERT_NE(memo, nullptr) << Visor.Name().toStdString();
+            titulo = memo->Caption();
+            memo->DBMemo->setPlainText(QStringLiteral("Tubo de acero\nzincado"));
+            memo->Close();
+        });
+        form->DBGridLineas->EditButtonClick();
+        EXPECT_EQ(guion.Pending(), 0);
+    }
+    EXPECT_EQ(titulo, QStringLiteral("Artículo A-001 - Descripción Ampliada"));
+    ASSERT_EQ(form->Table2->State(), TDataSetState::dsEdit);
+    form->Table2->Post();
+    EXPECT_EQ(
+        EscalarEmpresa("SELECT DescripcionAmpliada FROM LOFERTAP WHERE NumeroOferta = 4 AND Linea = 2").toString(),
+        QStringLiteral("Tubo de acero\nzincado"));
+
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("PARAALMA")}));
+    Empresa("DELETE FROM PARAALMA");
+    Empresa("INSERT INTO PARAALMA (IdRegistro, ControlVersion) VALUES (1, 'SI')");
+    Empresa("UPDATE ARTICULO SET Version = 'V2', OtrasVersiones = ? WHERE Codigo = 'A-001'",
+            {QStringLiteral("V1\r\nV2\r\nV3")});
+    MDAlmacen->Parametros->Close();
+    MDAlmacen->Parametros->Open();
+    // Another line made current.
+    form->Table2->First();
+    form->Table2->Next();
+    QStringList versiones;
+    for (int i = 0; i < form->DBGridLineas->Columns().Count(); ++i)
+        if (TColumn *c = form->DBGridLineas->Columns().Items(i); c->FieldName() == u"Version")
+            versiones = c->PickList();
+    EXPECT_EQ(versiones, (QStringList{QStringLiteral("V2"), QStringLiteral("V1"), QStringLiteral("V3")}));
 }
 
 TEST_F(OprooferTest, AnOfferGoesWithItsLinesOrNotAtAll)
