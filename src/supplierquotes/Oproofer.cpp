@@ -25,6 +25,8 @@
 #include <platform/ui/DBGrids.h>
 #include <platform/ui/StdCtrls.h>
 #include <platform/ui/VirtualKeys.h>
+
+#include <QScopeGuard>
 #include <warehouse/MDAlmacen.h>
 
 namespace qvn {
@@ -69,6 +71,7 @@ const TMetaClass &TfOPROOFER::StaticMetaClass()
     static const TMetaClass meta =
         TMetaClass(QStringLiteral("TfOPROOFER"), &TFormDocumento::StaticMetaClass())
             .Method(QStringLiteral("Eliminar1Click"), &TfOPROOFER::EliminarDocumentoClick)
+            .Method(QStringLiteral("EliminacionMultiple1Click"), &TfOPROOFER::EliminacionMultiple1Click)
             .Method(QStringLiteral("EditCodigoProveedorExit"), &TFormDocumento::EditCodigoClienteExit)
             .Method(QStringLiteral("pbMailing_EnviarEMailClick"), &TfOPROOFER::pbMailing_EnviarEMailClick)
             .Method(QStringLiteral("pbFiltrar_NuestraReferenciaClick"), &TfOPROOFER::pbFiltrar_NuestraReferenciaClick);
@@ -125,6 +128,9 @@ TfOPROOFER::TfOPROOFER(TComponent *AOwner, TDeclaracionMaestro Declaracion)
                 &TfOPROOFER::pbImportar2_ProduccionClick);
     BotonAccion("pbFiltrar_NuestraReferencia", "Referencia", "Filtrar Ofertas de una Referencia", 72,
                 &TfOPROOFER::pbFiltrar_NuestraReferenciaClick);
+    Item(QStringLiteral("EliminacionMultiple1"))->SetOnClick([this](TComponent *Sender) {
+        EliminacionMultiple1Click(Sender);
+    });
     reglas_ = CrearReglas<TReglasOfertaProveedor>();
     reglas_->ColumnaActual = [this] { return CampoSeleccionado(); };
 
@@ -288,6 +294,37 @@ void TfOPROOFER::EliminarDocumentoClick(TComponent *)
         Table1->FindKey({numero});
         Table2->Refresh();
     }
+    MostrarTotales();
+}
+
+void TfOPROOFER::EliminacionMultiple1Click(TComponent *)
+{
+    if (Editando(Table1) || Editando(Table2) || Table1->IsEmpty() || !ModuloDatos ||
+        !Item(QStringLiteral("EliminacionMultiple1"))->Enabled())
+        return;
+    for (const QString &pregunta :
+         {QStringLiteral("¡Esta opción elimina todos los registros activos de la tabla!. Puede utilizar previamente la "
+                         "opción Filtrar Registros del Menú Ficha para limitar los registros a eliminar. ¿Desea "
+                         "continuar?"),
+          QStringLiteral("¿Está Vd. realmente seguro de querer eliminar todos los registros activos de la tabla?")})
+        if (!Confirmado(pregunta))
+            return;
+    QVariantList numeros;
+    for (Table1->First(); !Table1->Eof(); Table1->Next())
+        numeros << CampoClave()->Value();
+    // Deleting the header one by one would leave its lines behind: each offer goes as the single deletion does it.
+    ModuloDatos->EsEliminacionMultiple = true;
+    const auto fin = qScopeGuard([] {
+        if (ModuloDatos)
+            ModuloDatos->EsEliminacionMultiple = false;
+    });
+    for (const QVariant &numero : std::as_const(numeros))
+        if (Table1->FindKey({numero}))
+            EliminarDocumentoYLineas(
+                QStringLiteral("¡Se ha producido un error eliminando el registro: ") + numero.toString() + u'!', [] {},
+                true);
+    TModuloDatos::RefrescarTabla(Table1);
+    Table2->Refresh();
     MostrarTotales();
 }
 

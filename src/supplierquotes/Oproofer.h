@@ -47,6 +47,9 @@ public:
     void Table1AfterPostOferta(TDataSet *DataSet);
     // The offer with its lines in one unit of work; each line's request line back to pending.
     void EliminarDocumentoClick(TComponent *Sender) override;
+    // Every offer the filter lets through, after the two questions of any
+    // multiple deletion, each with its lines as one unit of work.
+    void EliminacionMultiple1Click(TComponent *Sender);
     void pbMailing_EnviarEMailClick(TComponent *Sender);
     // The current offer's document listing, printed at once or opened on it.
     void pbImprimir2Click(TComponent *Sender);

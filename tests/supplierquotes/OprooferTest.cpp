@@ -22,6 +22,7 @@
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/DBGrids.h>
 #include <platform/ui/Grids.h>
+#include <platform/ui/Menus.h>
 #include <platform/ui/ModalScript.h>
 #include <platform/ui/StdCtrls.h>
 #include <supplierquotes/MDOfProveedor.h>
@@ -295,6 +296,31 @@ TEST_F(OprooferTest, ARequestPickedIntoTheCurrentOffer)
               1);
     EXPECT_EQ(EscalarEmpresa("SELECT EstadoGlobal FROM SOLICTD WHERE NumeroSolicitud = 9").toString(),
               QStringLiteral("Terminada"));
+}
+
+// A multiple deletion takes every offer with its lines, each request line
+// they answered waiting again; either question answered "NO" deletes none.
+TEST_F(OprooferTest, AMultipleDeletionTakesEachOfferWithItsLines)
+{
+    Empresa("INSERT INTO OFERTAP (NumeroOferta, CodigoProveedor, CodigoMoneda, Cambio, EstadoGlobal) VALUES (6, 1, 1, "
+            "1, 'Ofertada')");
+    Empresa("INSERT INTO LOFERTAP (NumeroOferta, Linea, CodigoArticulo, Cantidad, Precio, Importe, Estado) VALUES (6, "
+            "1, 'A-001', 1, 1, 1, 'Ofertada')");
+    TModuloDatos::RefrescarTabla(form->Table1);
+    for (const QStringList &respuestas :
+         {QStringList{QStringLiteral("NO")}, QStringList{QStringLiteral("SI"), QStringLiteral("NO")}}) {
+        mensajes.Respuestas = respuestas;
+        form->Item(QStringLiteral("EliminacionMultiple1"))->Click();
+        EXPECT_EQ(Filas(), QStringLiteral("2/4")) << respuestas.join(u',').toStdString();
+    }
+    mensajes.Respuestas = {QStringLiteral("SI"), QStringLiteral("SI")};
+    mensajes.Mostrados.clear();
+    form->Item(QStringLiteral("EliminacionMultiple1"))->Click();
+    EXPECT_EQ(Filas(), QStringLiteral("0/0"));
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")), QStringList());
+    EXPECT_EQ(EscalarEmpresa("SELECT Estado FROM LSOLICTD WHERE NumeroSolicitud = 7 AND Linea = 2").toString(),
+              QStringLiteral("Pendiente"));
+    EXPECT_FALSE(ModuloDatos->EsEliminacionMultiple);
 }
 
 // A commercial unit of an open work order into a new offer: the offer is
