@@ -72,6 +72,7 @@ const TMetaClass &TfOPROOFER::StaticMetaClass()
         TMetaClass(QStringLiteral("TfOPROOFER"), &TFormDocumento::StaticMetaClass())
             .Method(QStringLiteral("Eliminar1Click"), &TfOPROOFER::EliminarDocumentoClick)
             .Method(QStringLiteral("EliminacionMultiple1Click"), &TfOPROOFER::EliminacionMultiple1Click)
+            .Method(QStringLiteral("ListadoProgramable1Click"), &TfOPROOFER::ListadoProgramable1Click)
             .Method(QStringLiteral("EditCodigoProveedorExit"), &TFormDocumento::EditCodigoClienteExit)
             .Method(QStringLiteral("pbMailing_EnviarEMailClick"), &TfOPROOFER::pbMailing_EnviarEMailClick)
             .Method(QStringLiteral("pbFiltrar_NuestraReferenciaClick"), &TfOPROOFER::pbFiltrar_NuestraReferenciaClick);
@@ -130,6 +131,9 @@ TfOPROOFER::TfOPROOFER(TComponent *AOwner, TDeclaracionMaestro Declaracion)
                 &TfOPROOFER::pbFiltrar_NuestraReferenciaClick);
     Item(QStringLiteral("EliminacionMultiple1"))->SetOnClick([this](TComponent *Sender) {
         EliminacionMultiple1Click(Sender);
+    });
+    Item(QStringLiteral("ListadoProgramable1"))->SetOnClick([this](TComponent *Sender) {
+        ListadoProgramable1Click(Sender);
     });
     reglas_ = CrearReglas<TReglasOfertaProveedor>();
     reglas_->ColumnaActual = [this] { return CampoSeleccionado(); };
@@ -326,6 +330,16 @@ void TfOPROOFER::EliminacionMultiple1Click(TComponent *)
     TModuloDatos::RefrescarTabla(Table1);
     Table2->Refresh();
     MostrarTotales();
+}
+
+void TfOPROOFER::ListadoProgramable1Click(TComponent *Sender)
+{
+    // The offers, and without the service its notice, as every master gives them.
+    if (Confirmado(QStringLiteral("¿Desea realizar el Listado Programable de las Líneas?")) &&
+        ServiciosMaestro().ListadoProgramableTabla)
+        ServiciosMaestro().ListadoProgramableTabla(Table2);
+    else
+        TFormDocumento::ListadoProgramable1Click(Sender);
 }
 
 void TfOPROOFER::ListarOferta(bool Directa)

@@ -50,6 +50,8 @@ public:
     // Every offer the filter lets through, after the two questions of any
     // multiple deletion, each with its lines as one unit of work.
     void EliminacionMultiple1Click(TComponent *Sender);
+    // The programmable listing of the lines or, when the user prefers, of the offers.
+    void ListadoProgramable1Click(TComponent *Sender);
     void pbMailing_EnviarEMailClick(TComponent *Sender);
     // The current offer's document listing, printed at once or opened on it.
     void pbImprimir2Click(TComponent *Sender);

@@ -13,6 +13,7 @@
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/Lanzador.h>
 #include <genew/lists/Genevmem.h>
+#include <genew/maestros/FormMaestro.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/search/Genebusg.h>
 #include <platform/base/Exception.h>
@@ -321,6 +322,21 @@ TEST_F(OprooferTest, AMultipleDeletionTakesEachOfferWithItsLines)
     EXPECT_EQ(EscalarEmpresa("SELECT Estado FROM LSOLICTD WHERE NumeroSolicitud = 7 AND Linea = 2").toString(),
               QStringLiteral("Pendiente"));
     EXPECT_FALSE(ModuloDatos->EsEliminacionMultiple);
+}
+
+// The programmable listing lists the lines when asked to, else the offers.
+TEST_F(OprooferTest, TheProgrammableListingOfLinesOrOffers)
+{
+    QList<TQVNTable *> listadas;
+    auto &listado = ServiciosMaestro().ListadoProgramableTabla;
+    const auto anterior = std::exchange(listado, [&listadas](TQVNTable *Tabla) { listadas << Tabla; });
+    const auto restaurar = qScopeGuard([&] { listado = anterior; });
+    mensajes.Respuestas = {QStringLiteral("SI"), QStringLiteral("NO")};
+    form->Item(QStringLiteral("ListadoProgramable1"))->Click();
+    form->Item(QStringLiteral("ListadoProgramable1"))->Click();
+    EXPECT_EQ(listadas, (QList<TQVNTable *>{form->Table2, form->Table1}));
+    EXPECT_EQ(mensajes.Textos(),
+              QStringList(2, QStringLiteral("¿Desea realizar el Listado Programable de las Líneas?")));
 }
 
 // A commercial unit of an open work order into a new offer: the offer is
