@@ -129,6 +129,8 @@ TfOPROOFER::TfOPROOFER(TComponent *AOwner, TDeclaracionMaestro Declaracion)
                 &TfOPROOFER::pbImportar2_ProduccionClick);
     BotonAccion("pbFiltrar_NuestraReferencia", "Referencia", "Filtrar Ofertas de una Referencia", 72,
                 &TfOPROOFER::pbFiltrar_NuestraReferenciaClick);
+    pbZoom = BotonAccion("pbZoom", "Zoom", "Activar/Desactivar el zoom de rejilla", 52, &TfOPROOFER::pbZoomClick);
+    pbZoom->setCheckable(true);
     Item(QStringLiteral("EliminacionMultiple1"))->SetOnClick([this](TComponent *Sender) {
         EliminacionMultiple1Click(Sender);
     });
@@ -454,6 +456,19 @@ void TfOPROOFER::pbMailing_EnviarEMailClick(TComponent *)
     MDOfProveedor->EnviarOfertaPorEMail(CampoClave()->AsInteger());
 }
 
+void TfOPROOFER::pbZoomClick(TComponent *)
+{
+    const bool pie = !pbZoom->isChecked();
+    if (PageControl1)
+        PageControl1->SetVisible(pie);
+    P5->SetVisible(pie);
+    if (pie && Table1->Active()) {
+        TModuloDatos::RefrescarTabla(Table1);
+        TModuloDatos::RefrescarTabla(Table2);
+        MostrarTotales();
+    }
+}
+
 void TfOPROOFER::MostrarTotales()
 {
     if (!MDOfProveedor || !Table1->Active() || Table1->IsEmpty() || Table1->State() == TDataSetState::dsInsert) {
@@ -462,7 +477,7 @@ void TfOPROOFER::MostrarTotales()
             l->SetCaption(QString());
         return;
     }
-    if (reglas_->EsImportacionSolicitudes)
+    if (reglas_->EsImportacionSolicitudes || pbZoom->isChecked())
         return;
     EditEstadoGlobal->SetCaption(Table1->FieldByName(QStringLiteral("EstadoGlobal"))->AsString());
     TotalesOferta = {};

@@ -19,6 +19,7 @@
 namespace qvn {
 
 class TDBEdit;
+class TSpeedButton;
 class TLabel;
 
 // The declaration of the offer header, registered by name.
@@ -70,7 +71,12 @@ public:
     QString SeleccionarUnidadesOrden(const QString &Modo);
     // Only the offers of one reference of ours, asked for.
     void pbFiltrar_NuestraReferenciaClick(TComponent *Sender);
+    // Totals and state, not worked out while the grid is zoomed (the footer
+    // hidden) or requests are being imported.
     void MostrarTotales() override;
+    // Down: the footer's pages and totals hidden; up: shown, read again.
+    void pbZoomClick(TComponent *Sender);
+    TSpeedButton *pbZoom = nullptr;
     // The Version column offers the current line's article versions.
     void CargarVersionesArticulo();
     // Insert frees the current line's number for a new line; the other keys as every document's.

@@ -339,6 +339,22 @@ TEST_F(OprooferTest, TheProgrammableListingOfLinesOrOffers)
               QStringList(2, QStringLiteral("¿Desea realizar el Listado Programable de las Líneas?")));
 }
 
+// With the grid zoomed the footer hides and its totals stand still; the
+// zoom released shows them worked out again.
+TEST_F(OprooferTest, TheZoomHidesTheFooterAndItsTotals)
+{
+    ASSERT_TRUE(form->Table1->FindKey({4}));
+    EXPECT_EQ(form->EditBaseImponible->Caption(), QStringLiteral("288,00"));
+    form->pbZoom->click();
+    EXPECT_FALSE(form->P5->isVisibleTo(form));
+    Empresa("UPDATE LOFERTAP SET Importe = 100 WHERE NumeroOferta = 4");
+    form->MostrarTotales();
+    EXPECT_EQ(form->EditBaseImponible->Caption(), QStringLiteral("288,00"));
+    form->pbZoom->click();
+    EXPECT_TRUE(form->P5->isVisibleTo(form));
+    EXPECT_EQ(form->EditBaseImponible->Caption(), QStringLiteral("300,00"));
+}
+
 // A commercial unit of an open work order into a new offer: the offer is
 // the unit supplier's, with its defaults, numbered after the highest; the
 // line takes the unit's article and quantity and keeps the unit as its
