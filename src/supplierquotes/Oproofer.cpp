@@ -13,9 +13,11 @@
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/DibujoEstandar.h>
 #include <genew/forms/MarcoFormularios.h>
+#include <genew/listados/ListadosModulo.h>
 #include <genew/listados/ParametrosListado.h>
 #include <genew/lists/Genevmem.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <genew/shell/Temas.h>
 #include <platform/base/Exception.h>
 #include <platform/data/Field.h>
 #include <platform/os/Clock.h>
@@ -129,6 +131,14 @@ TfOPROOFER::TfOPROOFER(TComponent *AOwner, TDeclaracionMaestro Declaracion)
                 &TfOPROOFER::pbImportar2_ProduccionClick);
     BotonAccion("pbFiltrar_NuestraReferencia", "Referencia", "Filtrar Ofertas de una Referencia", 72,
                 &TfOPROOFER::pbFiltrar_NuestraReferenciaClick);
+    pbDocumentacionElectronica =
+        BotonAccion("pbDocumentacionElectronica", "Documentos", "Acceso a la Documentación Electrónica", 80,
+                    [this](TComponent *Sender) { DocumentacionElectronica1Click(Sender); });
+    Table1->SetAfterScroll([this](TDataSet *DataSet) {
+        Table1AfterScroll(DataSet);
+        MostrarTotales();
+        MarcarDocumentacionElectronica();
+    });
     pbZoom = BotonAccion("pbZoom", "Zoom", "Activar/Desactivar el zoom de rejilla", 52, &TfOPROOFER::pbZoomClick);
     pbZoom->setCheckable(true);
     Item(QStringLiteral("EliminacionMultiple1"))->SetOnClick([this](TComponent *Sender) {
@@ -454,6 +464,14 @@ void TfOPROOFER::pbMailing_EnviarEMailClick(TComponent *)
     if (Editando(Table1) || Editando(Table2) || Table1->IsEmpty() || !MDOfProveedor)
         return;
     MDOfProveedor->EnviarOfertaPorEMail(CampoClave()->AsInteger());
+}
+
+void TfOPROOFER::MarcarDocumentacionElectronica()
+{
+    const bool documentos = Table1->Active() && !Table1->IsEmpty() &&
+                            TieneDocumentacionElectronica(QStringLiteral("OFERTAP"), CampoClave()->AsString());
+    pbDocumentacionElectronica->SetGlyph(documentos ? TemaAplicacion().BMPDocElectronicaON
+                                                    : TemaAplicacion().BMPDocElectronicaOFF);
 }
 
 void TfOPROOFER::pbZoomClick(TComponent *)

@@ -77,6 +77,8 @@ public:
     // Down: the footer's pages and totals hidden; up: shown, read again.
     void pbZoomClick(TComponent *Sender);
     TSpeedButton *pbZoom = nullptr;
+    // Opens the offer's electronic documents; its glyph says whether it has any.
+    TSpeedButton *pbDocumentacionElectronica = nullptr;
     // The Version column offers the current line's article versions.
     void CargarVersionesArticulo();
     // Insert frees the current line's number for a new line; the other keys as every document's.
@@ -105,6 +107,7 @@ private:
     // A new offer of the supplier saved with its defaults; false when it
     // could not be (an unknown supplier not replaced by the user).
     bool NuevaOfertaProduccion(int Proveedor);
+    void MarcarDocumentacionElectronica();
     bool eliminandoOferta_ = false;
     QVariantList claveAnterior2_;
     // The saved header's lines are priced again (the change confirmed).

@@ -16,6 +16,7 @@
 #include <genew/maestros/FormMaestro.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/search/Genebusg.h>
+#include <genew/shell/Temas.h>
 #include <platform/base/Exception.h>
 #include <platform/data/ClientDataSet.h>
 #include <platform/data/Field.h>
@@ -353,6 +354,34 @@ TEST_F(OprooferTest, TheZoomHidesTheFooterAndItsTotals)
     form->pbZoom->click();
     EXPECT_TRUE(form->P5->isVisibleTo(form));
     EXPECT_EQ(form->EditBaseImponible->Caption(), QStringLiteral("300,00"));
+}
+
+// The documents button opens the offer's electronic documents, its glyph
+// lit on an offer that has some and dim on one without.
+TEST_F(OprooferTest, TheDocumentsButtonFollowsTheOffer)
+{
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("DOCUTRON")}));
+    Empresa("INSERT INTO DOCUTRON (NombreTabla, ClaveTabla) VALUES ('OFERTAP', '4')");
+    Empresa("INSERT INTO OFERTAP (NumeroOferta, CodigoProveedor, CodigoMoneda, Cambio, EstadoGlobal) VALUES (6, 1, 1, "
+            "1, 'Ofertada')");
+    TModuloDatos::RefrescarTabla(form->Table1);
+    // The program draws them as its service form is made.
+    CrearBitmapsEstandar();
+    const QImage encendido = TemaAplicacion().BMPDocElectronicaON.toImage(),
+                 apagado = TemaAplicacion().BMPDocElectronicaOFF.toImage();
+    ASSERT_NE(encendido, apagado);
+    for (const auto &[oferta, glifo] : {std::pair{6, apagado}, std::pair{4, encendido}}) {
+        ASSERT_TRUE(form->Table1->FindKey({oferta}));
+        EXPECT_EQ(form->pbDocumentacionElectronica->Glyph().toImage(), glifo) << oferta;
+    }
+    QString abierta;
+    auto &documentos = ServiciosMaestro().DocumentacionElectronica;
+    const auto anterior = std::exchange(
+        documentos, [&abierta](const QString &Tabla, const QString &Clave) { abierta = Tabla + u'/' + Clave; });
+    const auto restaurar = qScopeGuard([&] { documentos = anterior; });
+    form->pbDocumentacionElectronica->click();
+    // The service reads the table's name without its owner, as every master names it.
+    EXPECT_EQ(abierta, QStringLiteral("dbo.OFERTAP/4"));
 }
 
 // A commercial unit of an open work order into a new offer: the offer is
