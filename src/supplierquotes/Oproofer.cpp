@@ -120,6 +120,7 @@ TfOPROOFER::TfOPROOFER(TComponent *AOwner, TDeclaracionMaestro Declaracion)
 {
     CrearCabecera();
     CrearTotales();
+    CrearDireccionRecepcion();
     BotonCorreo(&TfOPROOFER::pbMailing_EnviarEMailClick);
     BotonAccion("pbImprimir2", "Imprimir", "Imprimir el registro actual directamente", 64,
                 &TfOPROOFER::pbImprimir2Click);
@@ -168,8 +169,12 @@ TfOPROOFER::TfOPROOFER(TComponent *AOwner, TDeclaracionMaestro Declaracion)
     DBGridLineas->SetOnKeyDown(
         [this](TComponent *Sender, Word &Key, TShiftState Shift) { DBGrid1KeyDownOferta(Sender, Key, Shift); });
     DataSource1->SetOnDataChange([this](TDataSource *, TField *Field) {
-        if (Table1->Active() && !Field)
+        if (!Table1->Active())
+            return;
+        if (!Field)
             TitulosMoneda(Table1->FieldByName(QStringLiteral("CodigoMoneda"))->AsInteger());
+        if (!Field || Field->FieldName() == u"CodigoDireccionRecepcion")
+            MostrarDireccionRecepcion();
     });
     SetOnCreate([this](TComponent *Sender) { FormCreateOferta(Sender); });
 }
@@ -207,6 +212,37 @@ void TfOPROOFER::CrearCabecera()
                     [](TLabel &l) { l.setFrameStyle(QFrame::Panel | QFrame::Sunken); });
     EditsNombreDireccion(66, 256);
     EditCabecera("Pais", "País", 648, 96, 34, 130);
+}
+
+namespace {
+
+const char *const CamposDireccionRecepcion[] = {"Nombre",    "Direccion", "CodigoPostal",
+                                                "Poblacion", "Provincia", "Pais"};
+
+} // namespace
+
+void TfOPROOFER::CrearDireccionRecepcion()
+{
+    TTabSheet *pagina = Pagina(QStringLiteral("PagDireccionRecepcion"));
+    // Name and street on a line, postal code, town, province and country on the next.
+    const int y = FinPagina(QStringLiteral("PagDireccionRecepcion"));
+    const TBounds posiciones[] = {{8, y, 260, 23},       {272, y, 400, 23},      {8, y + 27, 80, 23},
+                                  {92, y + 27, 220, 23}, {316, y + 27, 170, 23}, {490, y + 27, 182, 23}};
+    for (int i = 0; i < 6; ++i)
+        DireccionRecepcion << Add<TLabel>(
+            pagina, QStringLiteral("EditDireccionRecepcion") + QString::fromLatin1(CamposDireccionRecepcion[i]),
+            posiciones[i], [](TLabel &l) { l.setFrameStyle(QFrame::Panel | QFrame::Sunken); });
+}
+
+void TfOPROOFER::MostrarDireccionRecepcion()
+{
+    const QVariantMap direccion = bd::Fila(
+        QStringLiteral("SELECT Nombre, Direccion, CodigoPostal, Poblacion, Provincia, Pais FROM DIRRECEP "
+                       "WHERE Codigo = ?"),
+        {Table1->FieldByName(QStringLiteral("CodigoDireccionRecepcion"))->AsString().trimmed()}, bd::SiHayTabla());
+    for (int i = 0; i < DireccionRecepcion.size(); ++i)
+        DireccionRecepcion[i]->SetCaption(
+            direccion.value(QString::fromLatin1(CamposDireccionRecepcion[i])).toString().trimmed());
 }
 
 void TfOPROOFER::CrearTotales()

@@ -36,6 +36,8 @@ public:
 
     TDBEdit *EditCodigoProveedor = nullptr;
     TLabel *EditEstadoGlobal = nullptr, *EditDescripcionReferencia = nullptr;
+    // The reception address chosen, shown beside its code: name, street, postal code, town, province, country.
+    QList<TLabel *> DireccionRecepcion;
     TLabel *EditSubtotal = nullptr, *EditBaseImponible = nullptr, *EditImpuestos = nullptr,
            *EditTotalRegistro = nullptr;
     TMDOfProveedor::TTotalesOferta TotalesOferta;
@@ -103,6 +105,8 @@ protected:
 private:
     void CrearCabecera();
     void CrearTotales();
+    void CrearDireccionRecepcion();
+    void MostrarDireccionRecepcion();
     void ListarOferta(bool Directa);
     // A new offer of the supplier saved with its defaults; false when it
     // could not be (an unknown supplier not replaced by the user).

@@ -384,6 +384,25 @@ TEST_F(OprooferTest, TheDocumentsButtonFollowsTheOffer)
     EXPECT_EQ(abierta, QStringLiteral("dbo.OFERTAP/4"));
 }
 
+// The reception address's name and whereabouts show beside its code, and
+// follow it when another code is typed.
+TEST_F(OprooferTest, TheReceptionAddressShows)
+{
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("DIRRECEP")}));
+    Empresa("INSERT INTO DIRRECEP (Codigo, Nombre, Direccion, CodigoPostal, Poblacion, Provincia, Pais) VALUES ('R1', "
+            "'Almacén Norte', 'Polígono 3', '48001', 'Bilbao', 'Bizkaia', 'España')");
+    ASSERT_TRUE(form->Table1->FindKey({4}));
+    form->Table1->Edit();
+    form->Table1->FieldByName(QStringLiteral("CodigoDireccionRecepcion"))->SetAsString(QStringLiteral("R1"));
+    QStringList vistos;
+    for (TLabel *l : form->DireccionRecepcion)
+        vistos << l->Caption();
+    EXPECT_EQ(vistos.join(u'|'), QStringLiteral("Almacén Norte|Polígono 3|48001|Bilbao|Bizkaia|España"));
+    form->Table1->FieldByName(QStringLiteral("CodigoDireccionRecepcion"))->SetAsString(QStringLiteral("R9"));
+    EXPECT_EQ(form->DireccionRecepcion.first()->Caption(), QString());
+    form->Table1->Cancel();
+}
+
 // A commercial unit of an open work order into a new offer: the offer is
 // the unit supplier's, with its defaults, numbered after the highest; the
 // line takes the unit's article and quantity and keeps the unit as its
