@@ -13,8 +13,11 @@
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/DibujoEstandar.h>
 #include <genew/forms/MarcoFormularios.h>
+#include <genew/listados/ListadosModulo.h>
 #include <genew/listados/ParametrosListado.h>
+#include <genew/lists/Genevmem.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <genew/shell/Temas.h>
 #include <platform/base/Exception.h>
 #include <platform/data/Field.h>
 #include <platform/os/Clock.h>
@@ -24,6 +27,8 @@
 #include <platform/ui/DBGrids.h>
 #include <platform/ui/StdCtrls.h>
 #include <platform/ui/VirtualKeys.h>
+
+#include <QScopeGuard>
 #include <warehouse/MDAlmacen.h>
 
 namespace qvn {
@@ -68,6 +73,8 @@ const TMetaClass &TfOPROOFER::StaticMetaClass()
     static const TMetaClass meta =
         TMetaClass(QStringLiteral("TfOPROOFER"), &TFormDocumento::StaticMetaClass())
             .Method(QStringLiteral("Eliminar1Click"), &TfOPROOFER::EliminarDocumentoClick)
+            .Method(QStringLiteral("EliminacionMultiple1Click"), &TfOPROOFER::EliminacionMultiple1Click)
+            .Method(QStringLiteral("ListadoProgramable1Click"), &TfOPROOFER::ListadoProgramable1Click)
             .Method(QStringLiteral("EditCodigoProveedorExit"), &TFormDocumento::EditCodigoClienteExit)
             .Method(QStringLiteral("pbMailing_EnviarEMailClick"), &TfOPROOFER::pbMailing_EnviarEMailClick)
             .Method(QStringLiteral("pbFiltrar_NuestraReferenciaClick"), &TfOPROOFER::pbFiltrar_NuestraReferenciaClick);
@@ -113,6 +120,7 @@ TfOPROOFER::TfOPROOFER(TComponent *AOwner, TDeclaracionMaestro Declaracion)
 {
     CrearCabecera();
     CrearTotales();
+    CrearDireccionRecepcion();
     BotonCorreo(&TfOPROOFER::pbMailing_EnviarEMailClick);
     BotonAccion("pbImprimir2", "Imprimir", "Imprimir el registro actual directamente", 64,
                 &TfOPROOFER::pbImprimir2Click);
@@ -120,8 +128,26 @@ TfOPROOFER::TfOPROOFER(TComponent *AOwner, TDeclaracionMaestro Declaracion)
                 &TfOPROOFER::pbImprimir_ConDialogoClick);
     BotonAccion("pbImportar_Solicitud", "Solicitudes", "Importar Solicitud de Oferta", 80,
                 &TfOPROOFER::pbImportar_SolicitudClick);
+    BotonAccion("pbImportar2_Produccion", "Producción", "Importar datos desde producción", 80,
+                &TfOPROOFER::pbImportar2_ProduccionClick);
     BotonAccion("pbFiltrar_NuestraReferencia", "Referencia", "Filtrar Ofertas de una Referencia", 72,
                 &TfOPROOFER::pbFiltrar_NuestraReferenciaClick);
+    pbDocumentacionElectronica =
+        BotonAccion("pbDocumentacionElectronica", "Documentos", "Acceso a la Documentación Electrónica", 80,
+                    [this](TComponent *Sender) { DocumentacionElectronica1Click(Sender); });
+    Table1->SetAfterScroll([this](TDataSet *DataSet) {
+        Table1AfterScroll(DataSet);
+        MostrarTotales();
+        MarcarDocumentacionElectronica();
+    });
+    pbZoom = BotonAccion("pbZoom", "Zoom", "Activar/Desactivar el zoom de rejilla", 52, &TfOPROOFER::pbZoomClick);
+    pbZoom->setCheckable(true);
+    Item(QStringLiteral("EliminacionMultiple1"))->SetOnClick([this](TComponent *Sender) {
+        EliminacionMultiple1Click(Sender);
+    });
+    Item(QStringLiteral("ListadoProgramable1"))->SetOnClick([this](TComponent *Sender) {
+        ListadoProgramable1Click(Sender);
+    });
     reglas_ = CrearReglas<TReglasOfertaProveedor>();
     reglas_->ColumnaActual = [this] { return CampoSeleccionado(); };
 
@@ -143,8 +169,12 @@ TfOPROOFER::TfOPROOFER(TComponent *AOwner, TDeclaracionMaestro Declaracion)
     DBGridLineas->SetOnKeyDown(
         [this](TComponent *Sender, Word &Key, TShiftState Shift) { DBGrid1KeyDownOferta(Sender, Key, Shift); });
     DataSource1->SetOnDataChange([this](TDataSource *, TField *Field) {
-        if (Table1->Active() && !Field)
+        if (!Table1->Active())
+            return;
+        if (!Field)
             TitulosMoneda(Table1->FieldByName(QStringLiteral("CodigoMoneda"))->AsInteger());
+        if (!Field || Field->FieldName() == u"CodigoDireccionRecepcion")
+            MostrarDireccionRecepcion();
     });
     SetOnCreate([this](TComponent *Sender) { FormCreateOferta(Sender); });
 }
@@ -152,6 +182,7 @@ TfOPROOFER::TfOPROOFER(TComponent *AOwner, TDeclaracionMaestro Declaracion)
 TfOPROOFER::~TfOPROOFER()
 {
     DataSource1->SetOnDataChange(nullptr);
+    DataSource2->SetOnDataChange(nullptr);
 }
 
 void TfOPROOFER::CrearCabecera()
@@ -183,6 +214,37 @@ void TfOPROOFER::CrearCabecera()
     EditCabecera("Pais", "País", 648, 96, 34, 130);
 }
 
+namespace {
+
+const char *const CamposDireccionRecepcion[] = {"Nombre",    "Direccion", "CodigoPostal",
+                                                "Poblacion", "Provincia", "Pais"};
+
+} // namespace
+
+void TfOPROOFER::CrearDireccionRecepcion()
+{
+    TTabSheet *pagina = Pagina(QStringLiteral("PagDireccionRecepcion"));
+    // Name and street on a line, postal code, town, province and country on the next.
+    const int y = FinPagina(QStringLiteral("PagDireccionRecepcion"));
+    const TBounds posiciones[] = {{8, y, 260, 23},       {272, y, 400, 23},      {8, y + 27, 80, 23},
+                                  {92, y + 27, 220, 23}, {316, y + 27, 170, 23}, {490, y + 27, 182, 23}};
+    for (int i = 0; i < 6; ++i)
+        DireccionRecepcion << Add<TLabel>(
+            pagina, QStringLiteral("EditDireccionRecepcion") + QString::fromLatin1(CamposDireccionRecepcion[i]),
+            posiciones[i], [](TLabel &l) { l.setFrameStyle(QFrame::Panel | QFrame::Sunken); });
+}
+
+void TfOPROOFER::MostrarDireccionRecepcion()
+{
+    const QVariantMap direccion = bd::Fila(
+        QStringLiteral("SELECT Nombre, Direccion, CodigoPostal, Poblacion, Provincia, Pais FROM DIRRECEP "
+                       "WHERE Codigo = ?"),
+        {Table1->FieldByName(QStringLiteral("CodigoDireccionRecepcion"))->AsString().trimmed()}, bd::SiHayTabla());
+    for (int i = 0; i < DireccionRecepcion.size(); ++i)
+        DireccionRecepcion[i]->SetCaption(
+            direccion.value(QString::fromLatin1(CamposDireccionRecepcion[i])).toString().trimmed());
+}
+
 void TfOPROOFER::CrearTotales()
 {
     EditSubtotal = Total("Subtotal", "Subtotal", 176);
@@ -212,11 +274,26 @@ void TfOPROOFER::FormCreateOferta(TComponent *Sender)
         return (Campo == u"Version" && (!MDAlmacen || !MDAlmacen->ControlVersion())) ||
                (Campo == u"Cantidad2" && !unidadAlternativa);
     });
+    DataSource2->SetOnDataChange([this](TDataSource *, TField *Field) {
+        if (!Field || Field->FieldName() == u"CodigoArticulo")
+            CargarVersionesArticulo();
+    });
+    BotonDescripcionAmpliada(*DBGridLineas);
     for (const char *campo : {"Destino", "Cantidad2"})
         Table2->FieldByName(QString::fromLatin1(campo))->SetOnChange([this](TField *F) {
             if (!reglas_->CamposModificados.contains(F->FieldName()))
                 reglas_->CamposModificados << F->FieldName();
         });
+}
+
+void TfOPROOFER::CargarVersionesArticulo()
+{
+    if (MDAlmacen && MDAlmacen->ControlVersion())
+        ListaColumnaLineas(
+            QStringLiteral("Version"),
+            reglas_->VersionesArticulo(Table2->Active()
+                                           ? Table2->FieldByName(QStringLiteral("CodigoArticulo"))->AsString().trimmed()
+                                           : QString()));
 }
 
 // ---- the header ----
@@ -270,6 +347,47 @@ void TfOPROOFER::EliminarDocumentoClick(TComponent *)
         Table2->Refresh();
     }
     MostrarTotales();
+}
+
+void TfOPROOFER::EliminacionMultiple1Click(TComponent *)
+{
+    if (Editando(Table1) || Editando(Table2) || Table1->IsEmpty() || !ModuloDatos ||
+        !Item(QStringLiteral("EliminacionMultiple1"))->Enabled())
+        return;
+    for (const QString &pregunta :
+         {QStringLiteral("¡Esta opción elimina todos los registros activos de la tabla!. Puede utilizar previamente la "
+                         "opción Filtrar Registros del Menú Ficha para limitar los registros a eliminar. ¿Desea "
+                         "continuar?"),
+          QStringLiteral("¿Está Vd. realmente seguro de querer eliminar todos los registros activos de la tabla?")})
+        if (!Confirmado(pregunta))
+            return;
+    QVariantList numeros;
+    for (Table1->First(); !Table1->Eof(); Table1->Next())
+        numeros << CampoClave()->Value();
+    // Deleting the header one by one would leave its lines behind: each offer goes as the single deletion does it.
+    ModuloDatos->EsEliminacionMultiple = true;
+    const auto fin = qScopeGuard([] {
+        if (ModuloDatos)
+            ModuloDatos->EsEliminacionMultiple = false;
+    });
+    for (const QVariant &numero : std::as_const(numeros))
+        if (Table1->FindKey({numero}))
+            EliminarDocumentoYLineas(
+                QStringLiteral("¡Se ha producido un error eliminando el registro: ") + numero.toString() + u'!', [] {},
+                true);
+    TModuloDatos::RefrescarTabla(Table1);
+    Table2->Refresh();
+    MostrarTotales();
+}
+
+void TfOPROOFER::ListadoProgramable1Click(TComponent *Sender)
+{
+    // The offers, and without the service its notice, as every master gives them.
+    if (Confirmado(QStringLiteral("¿Desea realizar el Listado Programable de las Líneas?")) &&
+        ServiciosMaestro().ListadoProgramableTabla)
+        ServiciosMaestro().ListadoProgramableTabla(Table2);
+    else
+        TFormDocumento::ListadoProgramable1Click(Sender);
 }
 
 void TfOPROOFER::ListarOferta(bool Directa)
@@ -384,6 +502,27 @@ void TfOPROOFER::pbMailing_EnviarEMailClick(TComponent *)
     MDOfProveedor->EnviarOfertaPorEMail(CampoClave()->AsInteger());
 }
 
+void TfOPROOFER::MarcarDocumentacionElectronica()
+{
+    const bool documentos = Table1->Active() && !Table1->IsEmpty() &&
+                            TieneDocumentacionElectronica(QStringLiteral("OFERTAP"), CampoClave()->AsString());
+    pbDocumentacionElectronica->SetGlyph(documentos ? TemaAplicacion().BMPDocElectronicaON
+                                                    : TemaAplicacion().BMPDocElectronicaOFF);
+}
+
+void TfOPROOFER::pbZoomClick(TComponent *)
+{
+    const bool pie = !pbZoom->isChecked();
+    if (PageControl1)
+        PageControl1->SetVisible(pie);
+    P5->SetVisible(pie);
+    if (pie && Table1->Active()) {
+        TModuloDatos::RefrescarTabla(Table1);
+        TModuloDatos::RefrescarTabla(Table2);
+        MostrarTotales();
+    }
+}
+
 void TfOPROOFER::MostrarTotales()
 {
     if (!MDOfProveedor || !Table1->Active() || Table1->IsEmpty() || Table1->State() == TDataSetState::dsInsert) {
@@ -392,7 +531,7 @@ void TfOPROOFER::MostrarTotales()
             l->SetCaption(QString());
         return;
     }
-    if (reglas_->EsImportacionSolicitudes)
+    if (reglas_->EsImportacionSolicitudes || pbZoom->isChecked())
         return;
     EditEstadoGlobal->SetCaption(Table1->FieldByName(QStringLiteral("EstadoGlobal"))->AsString());
     TotalesOferta = {};

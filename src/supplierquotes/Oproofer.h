@@ -19,6 +19,7 @@
 namespace qvn {
 
 class TDBEdit;
+class TSpeedButton;
 class TLabel;
 
 // The declaration of the offer header, registered by name.
@@ -35,6 +36,8 @@ public:
 
     TDBEdit *EditCodigoProveedor = nullptr;
     TLabel *EditEstadoGlobal = nullptr, *EditDescripcionReferencia = nullptr;
+    // The reception address chosen, shown beside its code: name, street, postal code, town, province, country.
+    QList<TLabel *> DireccionRecepcion;
     TLabel *EditSubtotal = nullptr, *EditBaseImponible = nullptr, *EditImpuestos = nullptr,
            *EditTotalRegistro = nullptr;
     TMDOfProveedor::TTotalesOferta TotalesOferta;
@@ -47,15 +50,39 @@ public:
     void Table1AfterPostOferta(TDataSet *DataSet);
     // The offer with its lines in one unit of work; each line's request line back to pending.
     void EliminarDocumentoClick(TComponent *Sender) override;
+    // Every offer the filter lets through, after the two questions of any
+    // multiple deletion, each with its lines as one unit of work.
+    void EliminacionMultiple1Click(TComponent *Sender);
+    // The programmable listing of the lines or, when the user prefers, of the offers.
+    void ListadoProgramable1Click(TComponent *Sender);
     void pbMailing_EnviarEMailClick(TComponent *Sender);
     // The current offer's document listing, printed at once or opened on it.
     void pbImprimir2Click(TComponent *Sender);
     void pbImprimir_ConDialogoClick(TComponent *Sender);
     // Picked request lines into this offer or a new one ("Importar Solicitud de Oferta").
     void pbImportar_SolicitudClick(TComponent *Sender);
+    // Production needs into this offer or a new one ("Importar datos desde
+    // producción"): the user chooses the route operations (mode "OF") or the
+    // work-order units, commercial ("UC") or external ("UE").
+    void pbImportar2_ProduccionClick(TComponent *Sender);
+    // Each need a line, completed as the article column is; a new offer is
+    // for the supplier the first need names.
+    void ImportarProduccion(const QString &Modo);
+    // The open work orders' units of the mode no purchase line takes yet, as
+    // the user accepts them in the list: rows by line, fields by "|".
+    QString SeleccionarUnidadesOrden(const QString &Modo);
     // Only the offers of one reference of ours, asked for.
     void pbFiltrar_NuestraReferenciaClick(TComponent *Sender);
+    // Totals and state, not worked out while the grid is zoomed (the footer
+    // hidden) or requests are being imported.
     void MostrarTotales() override;
+    // Down: the footer's pages and totals hidden; up: shown, read again.
+    void pbZoomClick(TComponent *Sender);
+    TSpeedButton *pbZoom = nullptr;
+    // Opens the offer's electronic documents; its glyph says whether it has any.
+    TSpeedButton *pbDocumentacionElectronica = nullptr;
+    // The Version column offers the current line's article versions.
+    void CargarVersionesArticulo();
     // Insert frees the current line's number for a new line; the other keys as every document's.
     void DBGrid1KeyDownOferta(TComponent *Sender, Word &Key, TShiftState Shift);
     void Table2BeforeInsert(TDataSet *DataSet) override;
@@ -78,7 +105,13 @@ protected:
 private:
     void CrearCabecera();
     void CrearTotales();
+    void CrearDireccionRecepcion();
+    void MostrarDireccionRecepcion();
     void ListarOferta(bool Directa);
+    // A new offer of the supplier saved with its defaults; false when it
+    // could not be (an unknown supplier not replaced by the user).
+    bool NuevaOfertaProduccion(int Proveedor);
+    void MarcarDocumentacionElectronica();
     bool eliminandoOferta_ = false;
     QVariantList claveAnterior2_;
     // The saved header's lines are priced again (the change confirmed).

@@ -11,11 +11,12 @@
 // 11 the invoice on the invoice-record service, 12 the invoice in a Batuz
 // return, 13 a purchase order, 14 its goods receipt, 15 its invoice, 16 the
 // accounting transfer, 17 an assembled article's route, 20 an order imported
-// from a customer's EDI mailbox, 22 a question to the assistant, 23 a
-// quotation made an order, delivered and invoiced, 24 an invoice e-mailed).
-// The steps run in their numbers' order in one test, on the rows the earlier
-// steps left; a step that fails stops the road there. A step finds the program
-// running with company 1 active and leaves it so.
+// from a customer's EDI mailbox, 21 a supplier offer made a purchase order,
+// 22 a question to the assistant, 23 a quotation made an order, delivered and
+// invoiced, 24 an invoice e-mailed). The steps run in their numbers' order in
+// one test, on the rows the earlier steps left; a step that fails stops the
+// road there. A step finds the program running with company 1 active and
+// leaves it so.
 #pragma once
 
 #include <support/TempFolder.h>
