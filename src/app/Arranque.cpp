@@ -292,6 +292,12 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
                                                     HoraInicio, FechaFinal, HoraFinal, Modo);
     };
     compras.GenerarInfInspPedidoC = [] { return MDCalidad ? MDCalidad->GenerarInfInspPedidoC() : QString(); };
+    compras.GenerarInformeInspeccion = [](const QString &NumeroDocumento, const QString &Modo) {
+        return MDProduccion ? MDProduccion->GenerarInformeInspeccion(NumeroDocumento, Modo) : 0;
+    };
+    compras.EliminarInformeInspeccion = [](const QString &NumeroDocumento) {
+        return MDProduccion && MDProduccion->EliminarInformeInspeccion(NumeroDocumento);
+    };
     compras.AsignaEstadoOfertadaLOferta = [](int NumeroOferta, int Linea) {
         return !MDOfProveedor || MDOfProveedor->AsignaEstadoOfertadaLOferta(NumeroOferta, Linea);
     };
