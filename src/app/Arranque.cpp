@@ -45,6 +45,7 @@
 #include <platform/ui/Menus.h>
 #include <production/MDProduccion.h>
 #include <production/RegistroProduccion.h>
+#include <production/lanzamiento/RegistroLanzamiento.h>
 #include <purchasing/MDCompras.h>
 #include <purchasing/especificaciones/Ccomepra.h>
 #include <purchasing/pedidos/RegistroPedidosCompra.h>
@@ -278,6 +279,7 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
     RegistrarModulosAlmacen();
     RegistrarFormsAlmacen();
     RegistrarModulosProduccion();
+    RegistrarLanzamientoProduccion();
     RegistrarCalidad();
     RegistrarModulosYFormsCompras();
     RegistrarEspecificacionesProveedor();
