@@ -54,6 +54,7 @@
 #include <quotations/RegistroOfertas.h>
 #include <sales/IrregularidadesComercial.h>
 #include <sales/RegistroVentas.h>
+#include <shipping/MDServiciosWeb.h>
 #include <shipping/RegistroEnvios.h>
 #include <supplierquotes/MDOfProveedor.h>
 #include <supplierquotes/RegistroOfProveedor.h>
@@ -294,6 +295,14 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
                                                     HoraInicio, FechaFinal, HoraFinal, Modo);
     };
     compras.GenerarInfInspPedidoC = [] { return MDCalidad ? MDCalidad->GenerarInfInspPedidoC() : QString(); };
+    // Orders reach the shop-floor system through the web-service module.
+    TMDProduccion::Ganchos().GuardarFilaTablaMES = [](const QString &Configuracion, const QString &NombreTabla,
+                                                      const QStringList &Columnas) {
+        QString resultado = QStringLiteral("Error: no hay servicio de comunicación con el sistema de planta");
+        if (MDServiciosWeb)
+            MDServiciosWeb->GuardarFilaTablaMES(Configuracion, NombreTabla, resultado, Columnas);
+        return resultado;
+    };
     compras.GenerarInformeInspeccion = [](const QString &NumeroDocumento, const QString &Modo) {
         return MDProduccion ? MDProduccion->GenerarInformeInspeccion(NumeroDocumento, Modo) : 0;
     };

@@ -21,6 +21,7 @@
 #include <QSet>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 namespace qvn {
 
@@ -218,6 +219,23 @@ public:
     // The operation's own reports stop counting pieces while an inspection
     // of it counts them, and count again when none does.
     bool AjustaPiezasContablesPartes(int NumeroOrden, int NumeroSecuencia);
+
+    // ---- Export to the shop-floor system ----
+    // What production reaches of the modules above it, installed at start-up.
+    struct TGanchosProduccion
+    {
+        // TMDServiciosWeb.GuardarFilaTablaMES: "" when the service accepted
+        // the row, else its reply (or why the call failed).
+        std::function<QString(const QString &Configuracion, const QString &NombreTabla, const QStringList &Columnas)>
+            GuardarFilaTablaMES;
+    };
+    static TGanchosProduccion &Ganchos();
+    // Sends the order's article and components as references, the order and
+    // its operations as phases (only the sequence "SecuenciaAExportar" of
+    // CfgMES when set), one row at a time, each logged in LOGMES; a refused
+    // row is logged "Incorrecta" with the reply and the next is sent. The
+    // reply of the last row ("" when accepted).
+    QString ExportarOrdenMES(int NumeroOrden);
 
     // ---- Detail viewers of an order (the shared detail-list viewer) ----
     void VerDetalledePartesdeTrabajo(int NumeroOrden, int NumeroSecuencia);
