@@ -10,7 +10,8 @@
 #include <warehouse/Outline.h>
 #include <warehouse/VisoresAlmacen.h>
 
-#include <cmath>
+#include <QHash>
+#include <QSet>
 
 namespace qvn {
 
@@ -33,19 +34,6 @@ struct TfPRODLANZ::TArbol
                 items << i;
         return items;
     }
-};
-
-// The state of one launch.
-struct TfPRODLANZ::TLanzamiento
-{
-    TDatosLanzamiento D;
-    QString Articulo, Ruta; // the structure launched (a generic route's article and route)
-    QDateTime FechaEntrega;
-    QList<QPair<int, int>> Lineas;
-    bool ConVariables = false;
-    int Intervalo = 10;
-    int Siguiente = 0; // the number the next order tries first
-    bool Progreso = false;
 };
 
 namespace {
@@ -121,7 +109,8 @@ struct TValoracionOperacion
 };
 
 TValoracionOperacion ValorarOperacion(const QVariantMap &Operacion, const QString &Ruta, int Linea,
-                                      const QDateTime &FechaOrden, const Decimal &Cantidad)
+                                      const QDateTime &FechaOrden, const Decimal &Cantidad,
+                                      QHash<QString, Decimal> &Tarifas)
 {
     TValoracionOperacion v;
     v.Descripcion = Operacion.value(QStringLiteral("Descripcion"));
@@ -133,9 +122,15 @@ TValoracionOperacion ValorarOperacion(const QVariantMap &Operacion, const QStrin
         v.Factor = Decimal(1);
     const QString proceso = Operacion.value(QStringLiteral("CodigoProceso")).toString();
     if (Operacion.value(QStringLiteral("TipoOperacion")).toString() != u"Externa") {
-        v.Tarifa = Cifra(bd::Valor(QStringLiteral("SELECT TarifaCTS FROM PROCESO WHERE Codigo = ?"), {proceso})) +
-                   Cifra(bd::Valor(QStringLiteral("SELECT TarifaHoraria FROM OPERARIO WHERE Codigo = ?"),
-                                   {Operacion.value(QStringLiteral("CodigoOperario")).toInt()}));
+        const int operario = Operacion.value(QStringLiteral("CodigoOperario")).toInt();
+        const QString clave = proceso + u'\x1f' + QString::number(operario);
+        auto it = Tarifas.constFind(clave);
+        if (it == Tarifas.cend())
+            it = Tarifas.insert(
+                clave, Cifra(bd::Valor(QStringLiteral("SELECT TarifaCTS FROM PROCESO WHERE Codigo = ?"), {proceso})) +
+                           Cifra(bd::Valor(QStringLiteral("SELECT TarifaHoraria FROM OPERARIO WHERE Codigo = ?"),
+                                           {operario})));
+        v.Tarifa = *it;
         return v;
     }
     // The subcontractor's terms over the route's price and times.
@@ -206,6 +201,47 @@ QVariantMap FilaOperacion(const QVariantMap &Ruta, const TValoracionOperacion &V
 }
 
 } // namespace
+
+// The state of one launch.
+struct TfPRODLANZ::TLanzamiento
+{
+    TDatosLanzamiento D;
+    QString Articulo, Ruta; // the structure launched (a generic route's article and route)
+    QDateTime FechaEntrega;
+    QList<QPair<int, int>> Lineas;
+    bool ConVariables = false;
+    int Intervalo = 10;
+    int Siguiente = 0; // the number the next order tries first
+    bool Progreso = false;
+    // What this launch has read or written, so that a structure's repeated
+    // articles, centres and assemblies are not asked for again.
+    QHash<QString, QString> Descripciones, Versiones;
+    QHash<QString, Decimal> Tarifas; // centre and operator
+    QSet<QString> ComponentesEscritos, OperacionesEscritas;
+    // True the first time a key is met.
+    static bool Primera(QSet<QString> &Vistas, const QString &Clave)
+    {
+        if (Vistas.contains(Clave))
+            return false;
+        Vistas.insert(Clave);
+        return true;
+    }
+    QString Descripcion(const QString &Articulo)
+    {
+        auto it = Descripciones.constFind(Articulo);
+        if (it == Descripciones.cend())
+            it = Descripciones.insert(Articulo, DescripcionArticulo(Articulo));
+        return *it;
+    }
+    QString Version(const QString &Articulo, const QString &Ruta)
+    {
+        const QString clave = Articulo + u'\x1f' + Ruta;
+        auto it = Versiones.constFind(clave);
+        if (it == Versiones.cend())
+            it = Versiones.insert(clave, VersionRuta(Articulo, Ruta));
+        return *it;
+    }
+};
 
 const TMetaClass &TfPRODLANZ::StaticMetaClass()
 {
@@ -400,7 +436,7 @@ int TfPRODLANZ::EscribirOrden(TLanzamiento &L, const QString &Articulo, const QS
         Ruta,
         OrdenPrincipal,
         L.D.CodigoAlmacen,
-        VersionRuta(Articulo, Ruta),
+        L.Version(Articulo, Ruta),
         principal ? L.D.NumeroLote : QString(),
         principal ? L.D.NumerosLoteReservados : QString(),
     };
@@ -486,24 +522,27 @@ void TfPRODLANZ::EscribirComponentes(TLanzamiento &L, int NumeroOrden, const TAr
 {
     const QString conjunto = Arbol.Campo(Item, 0);
     const QString rutaConjunto = Arbol.Campo(Item, 1);
+    // The assembly's route lines, read once, by their sequence.
+    QHash<int, QVariantMap> lineasRuta;
+    for (const QVariantMap &fila : bd::Filas(
+             QStringLiteral("SELECT NumeroSecuencia, CodigoComponente, CodigoRutaComponente, Tipo, NumeroOperacion, "
+                            "DescuentoManual FROM COMPONEN WHERE CodigoArticulo = ? AND CodigoRuta = ?"),
+             {conjunto, rutaConjunto}))
+        lineasRuta.insert(fila.value(QStringLiteral("NumeroSecuencia")).toInt(), fila);
     int secuencia = 0;
     for (int hijo : Arbol.Outline.Hijos(Item)) {
         secuencia += L.Intervalo;
         // The same assembly met again in the structure has its components already.
-        if (bd::Valor(QStringLiteral("SELECT COUNT(*) FROM CORDEN WHERE NumeroOrden = ? AND CodigoArticulo = ? AND "
-                                     "NumeroSecuencia = ?"),
-                      {NumeroOrden, conjunto, secuencia})
-                .toInt() > 0)
+        if (!TLanzamiento::Primera(L.ComponentesEscritos,
+                                   QStringLiteral("%1|%2|%3").arg(NumeroOrden).arg(conjunto).arg(secuencia)))
             continue;
         const QString componente = Arbol.Campo(hijo, 0);
         const QString rutaComponente = Arbol.Campo(hijo, 1);
-        QString version = VersionRuta(componente, rutaComponente);
-        const QVariantMap linea =
-            bd::Fila(QStringLiteral(
-                         "SELECT Tipo, NumeroOperacion, DescuentoManual, CodigoRutaComponente FROM COMPONEN WHERE "
-                         "CodigoComponente = ? AND CodigoRutaComponente = ? AND CodigoArticulo = ? AND CodigoRuta = ? "
-                         "AND NumeroSecuencia = ?"),
-                     {componente, rutaComponente, conjunto, rutaConjunto, Arbol.Campo(hijo, 2).trimmed().toInt()});
+        QString version = L.Version(componente, rutaComponente);
+        QVariantMap linea = lineasRuta.value(Arbol.Campo(hijo, 2).trimmed().toInt());
+        if (linea.value(QStringLiteral("CodigoComponente")).toString() != componente ||
+            linea.value(QStringLiteral("CodigoRutaComponente")).toString() != rutaComponente)
+            linea.clear();
         QString tipo = linea.isEmpty() ? QStringLiteral("Pieza") : linea.value(QStringLiteral("Tipo")).toString();
         int operacion = linea.value(QStringLiteral("NumeroOperacion")).toInt();
         QVariant descuento = linea.value(QStringLiteral("DescuentoManual"));
@@ -531,8 +570,8 @@ void TfPRODLANZ::EscribirComponentes(TLanzamiento &L, int NumeroOrden, const TAr
                                         "CodigoComponente, Descripcion, Version, NumeroOperacion, DescuentoManual, "
                                         "Cantidad, Tipo, SituacionOrden) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                                         "'Abierta')"),
-                         {NumeroOrden, conjunto, secuencia, componente, DescripcionArticulo(componente), version,
-                          operacion, descuento, cantidad.ToVariant(), tipo});
+                         {NumeroOrden, conjunto, secuencia, componente, L.Descripcion(componente), version, operacion,
+                          descuento, cantidad.ToVariant(), tipo});
         } catch (const std::exception &) {
             throw EAbortProduccion(QStringLiteral("¡ ERROR grabando la secuencia del componente ") +
                                    QString::number(NumeroOrden) + u'/' + Arbol.Outline.Nodo(Item).Texto + u'/' +
@@ -553,12 +592,16 @@ void TfPRODLANZ::EscribirOperaciones(TLanzamiento &L, int NumeroOrden, const TAr
         const QString articulo = operacion.value(QStringLiteral("CodigoArticulo")).toString();
         const int numeroOperacion = operacion.value(QStringLiteral("NumeroOperacion")).toInt();
         // An assembly met twice makes its operations once, for both quantities.
-        if (bd::Ejecutar(QStringLiteral("UPDATE OORDEN SET Cantidad = Cantidad + ? WHERE NumeroOrden = ? AND "
+        if (!TLanzamiento::Primera(L.OperacionesEscritas,
+                                   QStringLiteral("%1|%2|%3").arg(NumeroOrden).arg(articulo).arg(numeroOperacion))) {
+            bd::Ejecutar(QStringLiteral("UPDATE OORDEN SET Cantidad = Cantidad + ? WHERE NumeroOrden = ? AND "
                                         "CodigoComponente = ? AND NumeroOperacion = ?"),
-                         {cantidad.ToVariant(), NumeroOrden, articulo, numeroOperacion}) > 0)
+                         {cantidad.ToVariant(), NumeroOrden, articulo, numeroOperacion});
             continue;
+        }
         Secuencia += L.Intervalo;
-        QVariantMap fila = FilaOperacion(operacion, ValorarOperacion(operacion, ruta, 0, L.D.FechaOrden, cantidad));
+        QVariantMap fila =
+            FilaOperacion(operacion, ValorarOperacion(operacion, ruta, 0, L.D.FechaOrden, cantidad, L.Tarifas));
         fila.insert(QStringLiteral("NumeroOrden"), NumeroOrden);
         fila.insert(QStringLiteral("NumeroSecuencia"), Secuencia);
         fila.insert(QStringLiteral("CodigoComponente"), articulo);
@@ -577,8 +620,8 @@ void TfPRODLANZ::EscribirOperaciones(TLanzamiento &L, int NumeroOrden, const TAr
                                 "NumeroOperacion = ? ORDER BY CodigoArticulo, CodigoRuta, NumeroOperacion, Linea"),
                  {articulo, ruta, numeroOperacion})) {
             const int linea = alternativa.value(QStringLiteral("Linea")).toInt();
-            QVariantMap alt =
-                FilaOperacion(alternativa, ValorarOperacion(alternativa, ruta, linea, L.D.FechaOrden, cantidad));
+            QVariantMap alt = FilaOperacion(
+                alternativa, ValorarOperacion(alternativa, ruta, linea, L.D.FechaOrden, cantidad, L.Tarifas));
             alt.insert(QStringLiteral("NumeroOrden"), NumeroOrden);
             alt.insert(QStringLiteral("NumeroSecuencia"), Secuencia);
             alt.insert(QStringLiteral("Linea"), linea);
