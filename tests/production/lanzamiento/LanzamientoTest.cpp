@@ -332,5 +332,31 @@ TEST_F(Lanzamiento, InternalOperationsGetTheirInspectionReports)
               QStringList{QStringLiteral("OF:1/20|GN|Pendiente")});
 }
 
+// The main road's launch on its own route: P-001 made at centre C1 from two A-001.
+TEST_F(Lanzamiento, TheRoadsOrderOfItsManufacturedArticle)
+{
+    Empresa(QStringLiteral("INSERT INTO ARTICULO (Codigo, Descripcion) VALUES ('P-001', 'Producto'), ('A-001', "
+                           "'Comprado')"));
+    Empresa(QStringLiteral("INSERT INTO PROCESO (Codigo, Descripcion, TarifaCTS) VALUES ('C1', 'Corte', 30)"));
+    Empresa(QStringLiteral("INSERT INTO RUTA (CodigoArticulo, CodigoRuta, Descripcion) VALUES ('P-001', '', 'Std')"));
+    Empresa(QStringLiteral("INSERT INTO COMPONEN (CodigoArticulo, CodigoRuta, NumeroSecuencia, CodigoComponente, "
+                           "CodigoRutaComponente, Cantidad, Tipo, NumeroOperacion) VALUES ('P-001', '', 10, 'A-001', "
+                           "'', 2, 'Pieza', 10)"));
+    Empresa(QStringLiteral("INSERT INTO OPERCION (CodigoArticulo, CodigoRuta, NumeroOperacion, TipoOperacion, "
+                           "CodigoProceso, TiempoPreparacionPrev, TiempoEjecucionPrev, UnidadTiempo) VALUES ('P-001', "
+                           "'', 10, 'Interna', 'C1', 0, 0.2, 'Horas')"));
+    auto datos = Datos(QStringLiteral("P-001"), QStringLiteral("Nivel Inmediato"));
+    datos.CodigoRuta = QString();
+    EXPECT_EQ(Lanzar(datos), 1);
+    EXPECT_EQ(Filas(QStringLiteral("SELECT Numero, CodigoArticulo, Cantidad, Situacion FROM ORDEN")),
+              QStringList{QStringLiteral("1|P-001|5|Abierta")});
+    EXPECT_EQ(Filas(QStringLiteral("SELECT NumeroOrden, NumeroSecuencia, CodigoComponente, NumeroOperacion, "
+                                   "CodigoProceso, Cantidad, TiempoEjecucionPrev, UnidadTiempo, Tarifa FROM OORDEN")),
+              QStringList{QStringLiteral("1|10|P-001|10|C1|5|0.2|Horas|30")});
+    EXPECT_EQ(Filas(QStringLiteral("SELECT NumeroOrden, CodigoArticulo, NumeroSecuencia, CodigoComponente, Cantidad, "
+                                   "Tipo FROM CORDEN")),
+              QStringList{QStringLiteral("1|P-001|10|A-001|2|Pieza")});
+}
+
 } // namespace
 } // namespace qvn::test
