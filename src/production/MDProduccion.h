@@ -5,10 +5,12 @@
 // posting and unposting of work reports (bonus lines, component consumption,
 // stock entries of finished and defective pieces, the "Sig:3" chain), the
 // re-pricing of an order's entries, closing and reopening, order numbers and
-// default reports, route checks, sub-assembly optimisation, work in progress
-// and the order's detail viewers. Every service that writes joins the
-// caller's transaction (TTransaccion): a false answer has marked it failed,
-// so the caller's rollback leaves nothing of the call.
+// default reports, route checks, sub-assembly optimisation, work in progress,
+// the order's detail viewers, the inspection reports of documents and
+// operations, and the export of orders to the shop-floor system. Every
+// service that writes joins the caller's transaction (TTransaccion): a false
+// answer has marked it failed, so the caller's rollback leaves nothing of
+// the call.
 #pragma once
 
 #include <platform/base/TDataModule.h>
