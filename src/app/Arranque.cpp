@@ -35,22 +35,26 @@
 #include <orders/MDCommonComercial.h>
 #include <orders/MDPedidos.h>
 #include <orders/Pedicpag.h>
+#include <orders/entrada/AccionesPedido.h>
 #include <orders/entrada/RegistroEntradaPedidos.h>
 #include <orders/listados/RegistroListadosPedidos.h>
 #include <platform/base/ApplicationRegistry.h>
 #include <platform/os/Identity.h>
+#include <platform/rtl/Formatting.h>
 #include <platform/rtl/Textos.h>
 #include <platform/sql/SqlEngine.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/Menus.h>
 #include <production/MDProduccion.h>
 #include <production/RegistroProduccion.h>
+#include <production/lanzamiento/Prodorda.h>
 #include <production/lanzamiento/RegistroLanzamiento.h>
 #include <purchasing/MDCompras.h>
 #include <purchasing/especificaciones/Ccomepra.h>
 #include <purchasing/pedidos/RegistroPedidosCompra.h>
 #include <quality/MDCalidad.h>
 #include <quality/formularios/RegistroCalidad.h>
+#include <quotations/Oclimodu.h>
 #include <quotations/RegistroOfertas.h>
 #include <sales/IrregularidadesComercial.h>
 #include <sales/RegistroVentas.h>
@@ -281,6 +285,21 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
     RegistrarFormsAlmacen();
     RegistrarModulosProduccion();
     RegistrarLanzamientoProduccion();
+    // A customer order line opens the launch dialog on its data; a quotation's lines launch without it.
+    accionespedido::GanchoLanzamientoOrden() = [](const accionespedido::TLanzamientoOrden &Linea) {
+        TCamposLanzamiento campos;
+        campos.Descripcion = Linea.Descripcion;
+        campos.NumeroPedido = Linea.NumeroPedido;
+        campos.CodigoArticulo = Linea.CodigoArticulo;
+        campos.CodigoCliente = QString::number(Linea.CodigoCliente);
+        campos.Cantidad = FloatToStr(Linea.Cantidad.Normalized());
+        campos.FechaEntrega =
+            Linea.FechaEntrega.isValid() ? DateToStr(TDateTime::FromQDateTime(Linea.FechaEntrega)) : QString();
+        campos.Version = Linea.Version;
+        campos.Observaciones = Linea.Observaciones;
+        LanzamientoDesdeLineaPedido(campos);
+    };
+    TMDOfertas::Ganchos().LanzarOrdenFabricacion = &LanzamientoSilenciosoLineaPedido;
     RegistrarCalidad();
     RegistrarModulosYFormsCompras();
     RegistrarEspecificacionesProveedor();

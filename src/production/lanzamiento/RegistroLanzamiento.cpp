@@ -1,7 +1,9 @@
 #include "RegistroLanzamiento.h"
 
 #include "Prodlanz.h"
+#include "Prodorda.h"
 
+#include <genew/forms/Lanzador.h>
 #include <genew/forms/RegistroModulos.h>
 
 namespace qvn {
@@ -9,6 +11,7 @@ namespace qvn {
 void RegistrarLanzamientoProduccion()
 {
     RegistrarModuloDatos(QStringLiteral("TfPRODLANZ"), [](TComponent *AOwner) { return new TfPRODLANZ(AOwner); });
+    RegistrarClaseForm(QStringLiteral("fPRODORDA"), ClaseForm<TfPRODORDA>());
 }
 
 } // namespace qvn

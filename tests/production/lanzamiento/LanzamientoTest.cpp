@@ -1,7 +1,7 @@
 // The launch of manufacturing orders from the routes of a small structure:
 // P (route R) made of C1, the sub-assembly S and C2, with two operations;
 // S (route R) made of C3, C4 and C5, with two operations of its own.
-#include <production/ProduccionFixture.h>
+#include "LanzamientoFixture.h"
 
 #include <genew/modulo/SesionAplicacion.h>
 #include <platform/os/Clock.h>
@@ -20,34 +20,12 @@ QDateTime Marzo(int Dia)
     return QDateTime(QDate(2026, 3, Dia), QTime(0, 0));
 }
 
-class Lanzamiento : public ModuloFixture
+class Lanzamiento : public LanzamientoFixture
 {
 protected:
     void SetUp() override
     {
-        ModuloFixture::SetUp();
-        Modulo();
-        SesionAplicacion.DecimalesMonedaBase = 2;
-        RegistrarModulosAlmacen();
-        RegistrarModulosProduccion();
-        ASSERT_TRUE(
-            ExistenciaTablasOK({QStringLiteral("PROCESO"), QStringLiteral("OPERARIO"), QStringLiteral("RUTA"),
-                                QStringLiteral("OPERCION"), QStringLiteral("OPERALT"), QStringLiteral("COMPONEN"),
-                                QStringLiteral("LPEDIDO"), QStringLiteral("PARACALI"), QStringLiteral("INSPECC"),
-                                QStringLiteral("GCNTROL"), QStringLiteral("COMPOPED"), QStringLiteral("PARAALMA"),
-                                QStringLiteral("PARAPROD"), QStringLiteral("ARTICULO"), QStringLiteral("ORDEN"),
-                                QStringLiteral("CORDEN"), QStringLiteral("OORDEN"), QStringLiteral("OORDALT")}));
-        almacen = std::make_unique<TMDAlmacen>();
-        produccion = std::make_unique<TMDProduccion>();
-        calidad = std::make_unique<TMDCalidad>();
-        Empresa(QStringLiteral("INSERT INTO PARAALMA (IdRegistro, ControlAlmacenes, ControlVersion, ControlNumeroLote, "
-                               "ControlUbicaciones, MontajeAutomatico) VALUES (1, 'NO', 'NO', 'NO', 'NO', 'NO')"));
-        Empresa(QStringLiteral("INSERT INTO PARAPROD (IdRegistro, IntervaloSecuencia, DiasSeguridadFEntregaOF) VALUES "
-                               "(1, 10, 2)"));
-        TModuloDatos::RefrescarTabla(almacen->Parametros);
-        TModuloDatos::RefrescarTabla(produccion->Parametros);
-        lanzamiento = std::make_unique<TfPRODLANZ>();
-        lanzamiento->LanzamientoOrdenSinMensajeProgreso = true;
+        ASSERT_NO_FATAL_FAILURE(LanzamientoFixture::SetUp());
         for (const char *codigo : {"P", "S", "C1", "C2", "C3", "C4", "C5", "Q", "Z", "B", "V"})
             Empresa(QStringLiteral("INSERT INTO ARTICULO (Codigo, Descripcion) VALUES (?, ?)"),
                     {QString::fromLatin1(codigo), QStringLiteral("Articulo ") + QString::fromLatin1(codigo)});
@@ -65,15 +43,6 @@ protected:
             Operacion(QString::fromLatin1(articulo), 10);
             Operacion(QString::fromLatin1(articulo), 20);
         }
-    }
-    void TearDown() override
-    {
-        lanzamiento.reset();
-        calidad.reset();
-        produccion.reset();
-        almacen.reset();
-        Clock::Reset();
-        ModuloFixture::TearDown();
     }
 
 public:
@@ -113,7 +82,6 @@ public:
         d.FechaEntrega = Marzo(12);
         return d;
     }
-    QStringList Filas(const QString &Sentencia) { return FilasNormalizadas(*database, Sentencia); }
     QStringList Ordenes()
     {
         return Filas(
@@ -136,11 +104,6 @@ public:
         EXPECT_EQ(lanzamiento->LanzamientoOrden(D, numero), Esperado) << mensajes.Lineas().join(u'\n');
         return numero;
     }
-
-    std::unique_ptr<TMDAlmacen> almacen;
-    std::unique_ptr<TMDProduccion> produccion;
-    std::unique_ptr<TMDCalidad> calidad;
-    std::unique_ptr<TfPRODLANZ> lanzamiento;
 };
 
 TEST_F(Lanzamiento, AllLevelsWriteTheWholeStructureInOneSequenceRun)
@@ -335,27 +298,12 @@ TEST_F(Lanzamiento, InternalOperationsGetTheirInspectionReports)
 // The main road's launch on its own route: P-001 made at centre C1 from two A-001.
 TEST_F(Lanzamiento, TheRoadsOrderOfItsManufacturedArticle)
 {
-    Empresa(QStringLiteral("INSERT INTO ARTICULO (Codigo, Descripcion) VALUES ('P-001', 'Producto'), ('A-001', "
-                           "'Comprado')"));
-    Empresa(QStringLiteral("INSERT INTO PROCESO (Codigo, Descripcion, TarifaCTS) VALUES ('C1', 'Corte', 30)"));
-    Empresa(QStringLiteral("INSERT INTO RUTA (CodigoArticulo, CodigoRuta, Descripcion) VALUES ('P-001', '', 'Std')"));
-    Empresa(QStringLiteral("INSERT INTO COMPONEN (CodigoArticulo, CodigoRuta, NumeroSecuencia, CodigoComponente, "
-                           "CodigoRutaComponente, Cantidad, Tipo, NumeroOperacion) VALUES ('P-001', '', 10, 'A-001', "
-                           "'', 2, 'Pieza', 10)"));
-    Empresa(QStringLiteral("INSERT INTO OPERCION (CodigoArticulo, CodigoRuta, NumeroOperacion, TipoOperacion, "
-                           "CodigoProceso, TiempoPreparacionPrev, TiempoEjecucionPrev, UnidadTiempo) VALUES ('P-001', "
-                           "'', 10, 'Interna', 'C1', 0, 0.2, 'Horas')"));
+    RutaCamino();
     auto datos = Datos(QStringLiteral("P-001"), QStringLiteral("Nivel Inmediato"));
     datos.CodigoRuta = QString();
     EXPECT_EQ(Lanzar(datos), 1);
-    EXPECT_EQ(Filas(QStringLiteral("SELECT Numero, CodigoArticulo, Cantidad, Situacion FROM ORDEN")),
-              QStringList{QStringLiteral("1|P-001|5|Abierta")});
-    EXPECT_EQ(Filas(QStringLiteral("SELECT NumeroOrden, NumeroSecuencia, CodigoComponente, NumeroOperacion, "
-                                   "CodigoProceso, Cantidad, TiempoEjecucionPrev, UnidadTiempo, Tarifa FROM OORDEN")),
-              QStringList{QStringLiteral("1|10|P-001|10|C1|5|0.2|Horas|30")});
-    EXPECT_EQ(Filas(QStringLiteral("SELECT NumeroOrden, CodigoArticulo, NumeroSecuencia, CodigoComponente, Cantidad, "
-                                   "Tipo FROM CORDEN")),
-              QStringList{QStringLiteral("1|P-001|10|A-001|2|Pieza")});
+    for (const auto &[sentencia, filas] : FilasOrdenCamino())
+        EXPECT_EQ(Filas(sentencia), filas) << sentencia.toStdString();
 }
 
 } // namespace
