@@ -1,6 +1,7 @@
 #include "RegistroLanzamiento.h"
 
 #include "Prodlanz.h"
+#include "Prodldof.h"
 #include "Prodorda.h"
 
 #include <genew/forms/Lanzador.h>
@@ -12,6 +13,7 @@ void RegistrarLanzamientoProduccion()
 {
     RegistrarModuloDatos(QStringLiteral("TfPRODLANZ"), [](TComponent *AOwner) { return new TfPRODLANZ(AOwner); });
     RegistrarClaseForm(QStringLiteral("fPRODORDA"), ClaseForm<TfPRODORDA>());
+    RegistrarClaseForm(QStringLiteral("fPRODLDOF"), ClaseForm<TfPRODLDOF>());
 }
 
 } // namespace qvn
