@@ -3,6 +3,7 @@
 #include "Prodlanz.h"
 #include "Prodldof.h"
 #include "Prodorda.h"
+#include "Prodvsup.h"
 
 #include <genew/forms/Lanzador.h>
 #include <genew/forms/RegistroModulos.h>
@@ -14,6 +15,7 @@ void RegistrarLanzamientoProduccion()
     RegistrarModuloDatos(QStringLiteral("TfPRODLANZ"), [](TComponent *AOwner) { return new TfPRODLANZ(AOwner); });
     RegistrarClaseForm(QStringLiteral("fPRODORDA"), ClaseForm<TfPRODORDA>());
     RegistrarClaseForm(QStringLiteral("fPRODLDOF"), ClaseForm<TfPRODLDOF>());
+    RegistrarClaseForm(QStringLiteral("fPRODVSUP"), ClaseForm<TfPRODVSUP>());
 }
 
 } // namespace qvn

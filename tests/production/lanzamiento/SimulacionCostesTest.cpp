@@ -4,6 +4,10 @@
 // operation 20 bought from supplier 77 at 1.50 a piece.
 #include <production/ProduccionFixture.h>
 
+#include <genew/data/FuncionesValores.h>
+#include <platform/ui/Grids.h>
+#include <platform/ui/StdCtrls.h>
+#include <production/lanzamiento/Prodvsup.h>
 #include <production/lanzamiento/SimulacionCostes.h>
 
 namespace qvn::test {
@@ -144,6 +148,28 @@ TEST_F(SimulacionCostes, ASupplierCodeThatIsNotANumberKeepsTheRoutesPrice)
     EXPECT_EQ(simulacion.Totales().CostoExterior.Normalized(), D("150"));
     EXPECT_EQ(mensajes.Textos(QStringLiteral("A")),
               QStringList{QStringLiteral("¡El proveedor T-77 de la operación 20 no es un código numérico!")});
+}
+
+// The form shows the simulation of the article typed; hiding the operations
+// hides their rows and changes no total, and a wrong quantity runs nothing.
+TEST_F(SimulacionCostes, TheFormShowsTheRowsAndTotalsOfTheArticleTyped)
+{
+    Empresa(QStringLiteral("INSERT INTO RUTA (CodigoArticulo, CodigoRuta) VALUES ('X', 'R')"));
+    std::unique_ptr<TfPRODVSUP> form(TForm::Create<TfPRODVSUP>(nullptr));
+    form->EditCodigoArticulo->SetText(QStringLiteral("X"));
+    form->EditCantidad->SetText(QStringLiteral("100"));
+    form->pbAplicarClick(nullptr);
+    EXPECT_EQ(form->EditDescripcion->Text(), u"X");
+    EXPECT_EQ(form->PanelCostoTotal->Caption(), TextoImporte(D("1417.5"), 2) + u' ');
+    EXPECT_EQ(form->PanelCostoExterior->Caption(), TextoImporte(D("150"), 2) + u' ');
+    const int conOperaciones = form->DBGrid1->RowCount();
+    form->VerOperaciones->click();
+    EXPECT_LT(form->DBGrid1->RowCount(), conOperaciones);
+    EXPECT_EQ(form->PanelCostoTotal->Caption(), TextoImporte(D("1417.5"), 2) + u' ');
+    form->EditCantidad->SetText(QStringLiteral("abc"));
+    mensajes.Mostrados.clear();
+    EXPECT_FALSE(form->SimularCostos());
+    EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("¡El valor de Cantidad es incorrecto! Repita por favor.")});
 }
 
 } // namespace
