@@ -2,6 +2,7 @@
 
 #include "Prodlanz.h"
 #include "Prodldof.h"
+#include "Prodofar.h"
 #include "Prodorda.h"
 #include "Prodvsup.h"
 
@@ -16,6 +17,7 @@ void RegistrarLanzamientoProduccion()
     RegistrarClaseForm(QStringLiteral("fPRODORDA"), ClaseForm<TfPRODORDA>());
     RegistrarClaseForm(QStringLiteral("fPRODLDOF"), ClaseForm<TfPRODLDOF>());
     RegistrarClaseForm(QStringLiteral("fPRODVSUP"), ClaseForm<TfPRODVSUP>());
+    RegistrarClaseForm(QStringLiteral("fPRODOFAR"), ClaseForm<TfPRODOFAR>());
 }
 
 } // namespace qvn
