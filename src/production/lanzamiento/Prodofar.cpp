@@ -58,6 +58,18 @@ TfPRODOFAR::TfPRODOFAR(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPROD
         b.SetCaption(QStringLiteral("&Salir"));
         b.SetOnClick([this](TComponent *) { Close(); });
     });
+    const char *grados[] = {"Cero", "Uno", "Dos", "Tres"};
+    TSpeedButton **botones[] = {&pbVerGradoAvanceCero, &pbVerGradoAvanceUno, &pbVerGradoAvanceDos,
+                                &pbVerGradoAvanceTres};
+    for (int g = 0; g < 4; ++g)
+        *botones[g] =
+            Add<TSpeedButton>(cabecera, QStringLiteral("pbVerGradoAvance") + QLatin1String(grados[g]),
+                              TBounds{580 + g * 42, 34, 38, 23}, [this, g](TSpeedButton &b) {
+                                  b.SetCaption(QString::number(g));
+                                  b.SetHint(QStringLiteral("Ver/No Ver Operaciones en Grado Avance = %1").arg(g));
+                                  b.SetDown(true);
+                                  b.SetOnClick([this](TComponent *) { MostrarOperaciones(); });
+                              });
     DBGrid1 = Add<TStringGrid>(this, QStringLiteral("DBGrid1"), TAlign::alClient, [this](TStringGrid &g) {
         g.SetColCount(2);
         g.SetRowCount(1);
@@ -100,6 +112,18 @@ void TfPRODOFAR::pbAplicarClick(TComponent *)
 void TfPRODOFAR::CargarOperaciones()
 {
     Operaciones = CargarOperacionesEnCurso(EditCodigoArticulo->Text().trimmed());
+    MostrarOperaciones();
+}
+
+void TfPRODOFAR::MostrarOperaciones()
+{
+    const TSpeedButton *botones[] = {pbVerGradoAvanceCero, pbVerGradoAvanceUno, pbVerGradoAvanceDos,
+                                     pbVerGradoAvanceTres};
+    const auto oculto = [&botones](const QString &Grado) {
+        bool esGrado = false;
+        const int g = Grado.toInt(&esGrado);
+        return esGrado && g >= 0 && g < 4 && !botones[g]->Down();
+    };
     const int columnas = int(Operaciones.Titulos.size());
     DBGrid1->SetColCount(columnas + 1);
     DBGrid1->SetRowCount(int(Operaciones.Lineas.size()) + 1);
@@ -109,7 +133,8 @@ void TfPRODOFAR::CargarOperaciones()
         const TLineaOperacionesEnCurso &l = Operaciones.Lineas[f];
         DBGrid1->SetCells(0, f + 1, l.Descripcion);
         for (int c = 0; c < columnas; ++c)
-            DBGrid1->SetCells(c + 1, f + 1, l.Valores[c].IsZero() ? QString() : TextoImporte(l.Valores[c], 2));
+            DBGrid1->SetCells(c + 1, f + 1,
+                              l.Valores[c].IsZero() || oculto(l.Grados[c]) ? QString() : TextoImporte(l.Valores[c], 2));
     }
 }
 

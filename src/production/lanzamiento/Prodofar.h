@@ -15,6 +15,7 @@
 namespace qvn {
 
 class TButton;
+class TSpeedButton;
 class TEdit;
 class TStringGrid;
 
@@ -27,6 +28,9 @@ public:
     TEdit *EditCodigoArticulo = nullptr, *EditDescripcionArticulo = nullptr, *EditDisponible = nullptr,
           *EditCantidadPendienteEnviar = nullptr, *EditPendienteFabricacion = nullptr;
     TButton *pbAplicar = nullptr, *pbSalir = nullptr;
+    // Down: the cells of operations at that progress grade ("0" to "3") are shown.
+    TSpeedButton *pbVerGradoAvanceCero = nullptr, *pbVerGradoAvanceUno = nullptr, *pbVerGradoAvanceDos = nullptr,
+                 *pbVerGradoAvanceTres = nullptr;
     TStringGrid *DBGrid1 = nullptr;
     TOperacionesEnCurso Operaciones;
 
@@ -34,6 +38,7 @@ public:
     void DBGrid1DblClick(TComponent *Sender);
     bool ValidarArticulo();
     void CargarOperaciones();
+    void MostrarOperaciones();
 };
 
 } // namespace qvn

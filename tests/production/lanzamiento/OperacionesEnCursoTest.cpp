@@ -3,6 +3,7 @@
 // inventory cell and of the planned quantity, and a read-only right.
 #include "LanzamientoFixture.h"
 
+#include <genew/data/FuncionesValores.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <platform/ui/Grids.h>
 #include <platform/ui/StdCtrls.h>
@@ -97,6 +98,11 @@ TEST_F(OperacionesEnCurso, TheRealQuantityBecomesThePlannedOneUnlessReadOnly)
         return -1;
     };
     ASSERT_GT(real(), 0);
+    // Grade "2" hidden: its cells are drawn empty while their lines stay.
+    EXPECT_EQ(form->DBGrid1->Cells(1, real()), TextoImporte(Decimal(50), 2));
+    form->pbVerGradoAvanceDos->click();
+    EXPECT_TRUE(form->DBGrid1->Cells(1, real()).isEmpty());
+    form->pbVerGradoAvanceDos->click();
     const auto planificadas = [this] {
         return Filas(QStringLiteral("SELECT NumeroSecuencia, Cantidad FROM OORDEN ORDER BY NumeroSecuencia"));
     };
