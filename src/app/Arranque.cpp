@@ -35,10 +35,12 @@
 #include <orders/MDCommonComercial.h>
 #include <orders/MDPedidos.h>
 #include <orders/Pedicpag.h>
+#include <orders/entrada/AccionesPedido.h>
 #include <orders/entrada/RegistroEntradaPedidos.h>
 #include <orders/listados/RegistroListadosPedidos.h>
 #include <platform/base/ApplicationRegistry.h>
 #include <platform/os/Identity.h>
+#include <platform/rtl/Formatting.h>
 #include <platform/rtl/Textos.h>
 #include <platform/sql/SqlEngine.h>
 #include <platform/ui/Application.h>
@@ -46,6 +48,8 @@
 #include <production/MDProduccion.h>
 #include <production/RegistroProduccion.h>
 #include <production/rutas/RegistroRutas.h>
+#include <production/lanzamiento/Prodorda.h>
+#include <production/lanzamiento/RegistroLanzamiento.h>
 #include <purchasing/MDCompras.h>
 #include <purchasing/entradas/RegistroEntradas.h>
 #include <purchasing/especificaciones/Ccomepra.h>
@@ -54,9 +58,11 @@
 #include <purchasing/pedidos/RegistroPedidosCompra.h>
 #include <quality/MDCalidad.h>
 #include <quality/formularios/RegistroCalidad.h>
+#include <quotations/Oclimodu.h>
 #include <quotations/RegistroOfertas.h>
 #include <sales/IrregularidadesComercial.h>
 #include <sales/RegistroVentas.h>
+#include <shipping/MDServiciosWeb.h>
 #include <shipping/RegistroEnvios.h>
 #include <supplierquotes/MDOfProveedor.h>
 #include <supplierquotes/RegistroOfProveedor.h>
@@ -283,6 +289,22 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
     RegistrarFormsAlmacen();
     RegistrarModulosProduccion();
     RegistrarFormsRutas();
+    RegistrarLanzamientoProduccion();
+    // A customer order line opens the launch dialog on its data; a quotation's lines launch without it.
+    accionespedido::GanchoLanzamientoOrden() = [](const accionespedido::TLanzamientoOrden &Linea) {
+        TCamposLanzamiento campos;
+        campos.Descripcion = Linea.Descripcion;
+        campos.NumeroPedido = Linea.NumeroPedido;
+        campos.CodigoArticulo = Linea.CodigoArticulo;
+        campos.CodigoCliente = QString::number(Linea.CodigoCliente);
+        campos.Cantidad = FloatToStr(Linea.Cantidad.Normalized());
+        campos.FechaEntrega =
+            Linea.FechaEntrega.isValid() ? DateToStr(TDateTime::FromQDateTime(Linea.FechaEntrega)) : QString();
+        campos.Version = Linea.Version;
+        campos.Observaciones = Linea.Observaciones;
+        LanzamientoDesdeLineaPedido(campos);
+    };
+    TMDOfertas::Ganchos().LanzarOrdenFabricacion = &LanzamientoSilenciosoLineaPedido;
     RegistrarCalidad();
     RegistrarModulosYFormsCompras();
     RegistrarFormsFacturasCompra();
@@ -310,6 +332,20 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
         return MDProduccion ? MDProduccion->CodigoAlmacenOF(NumeroOrden) : QString();
     };
     compras.GenerarInfInspPedidoC = [] { return MDCalidad ? MDCalidad->GenerarInfInspPedidoC() : QString(); };
+    // Orders reach the shop-floor system through the web-service module.
+    TMDProduccion::Ganchos().GuardarFilaTablaMES = [](const QString &Configuracion, const QString &NombreTabla,
+                                                      const QStringList &Columnas) {
+        QString resultado = QStringLiteral("Error: no hay servicio de comunicación con el sistema de planta");
+        if (MDServiciosWeb)
+            MDServiciosWeb->GuardarFilaTablaMES(Configuracion, NombreTabla, resultado, Columnas);
+        return resultado;
+    };
+    compras.GenerarInformeInspeccion = [](const QString &NumeroDocumento, const QString &Modo) {
+        return MDProduccion ? MDProduccion->GenerarInformeInspeccion(NumeroDocumento, Modo) : 0;
+    };
+    compras.EliminarInformeInspeccion = [](const QString &NumeroDocumento) {
+        return MDProduccion && MDProduccion->EliminarInformeInspeccion(NumeroDocumento);
+    };
     compras.AsignaEstadoOfertadaLOferta = [](int NumeroOferta, int Linea) {
         return !MDOfProveedor || MDOfProveedor->AsignaEstadoOfertadaLOferta(NumeroOferta, Linea);
     };

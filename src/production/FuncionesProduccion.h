@@ -10,6 +10,8 @@
 
 #include <QByteArray>
 #include <QVariantList>
+#include <QVariantMap>
+#include <functional>
 
 namespace qvn::sql {
 class Statement;
@@ -33,6 +35,20 @@ QDateTime HoraDelDia(const QDateTime &Hora);
 // and its values: the time matches within its whole second.
 QString CondicionClave(const QString &Prefijo = {});
 QVariantList ValoresClave(const TClaveParte &Clave);
+
+// Runs a service as one unit of work joined to the caller's: false, its
+// reason (an EAbortProduccion's text or the database's) shown, undoes it.
+bool EnUnidad(const std::function<bool()> &Servicio);
+
+// The values of Fila whose names are columns of Tabla: what a new row copies
+// of the equally named fields of another.
+QVariantMap CamposDeTabla(const QVariantMap &Fila, const QString &Tabla);
+// Stores a new row with its values bound; raises when it cannot.
+void InsertarFila(const QString &Tabla, const QVariantMap &Campos);
+// Stores a new row under the table's next number in ColumnaNumero (moving
+// past a number another workstation takes meanwhile, a bounded number of
+// times): the number, or 0 when it could not be stored.
+int InsertarNumerado(const QString &Tabla, const QString &ColumnaNumero, QVariantMap Campos);
 
 // The stop of a posting step: its text is the failure's reason.
 class EAbortProduccion : public EAbort

@@ -5,10 +5,12 @@
 // posting and unposting of work reports (bonus lines, component consumption,
 // stock entries of finished and defective pieces, the "Sig:3" chain), the
 // re-pricing of an order's entries, closing and reopening, order numbers and
-// default reports, route checks, sub-assembly optimisation, work in progress
-// and the order's detail viewers. Every service that writes joins the
-// caller's transaction (TTransaccion): a false answer has marked it failed,
-// so the caller's rollback leaves nothing of the call.
+// default reports, route checks, sub-assembly optimisation, work in progress,
+// the order's detail viewers, the inspection reports of documents and
+// operations, and the export of orders to the shop-floor system. Every
+// service that writes joins the caller's transaction (TTransaccion): a false
+// answer has marked it failed, so the caller's rollback leaves nothing of
+// the call.
 #pragma once
 
 #include <platform/base/TDataModule.h>
@@ -21,6 +23,7 @@
 #include <QSet>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 namespace qvn {
 
@@ -186,6 +189,56 @@ public:
     Decimal GetInventarioPCArticulo(const QString &CodigoArticulo, const QDateTime &FechaInventario,
                                     const QString &Opciones);
 
+    // ---- Inspection reports (INSPECC, LINSPECC) ----
+    // Creates the reports of a document reference ("OF:", "OT:", "UI:",
+    // "UE:", "UC:", "PP:", a receipt or a receipt line) and fills in its
+    // pending ones. Modo: "Generar", "Cumplimentar", "Cumplimentar por
+    // Frecuencia", "Opcional". The last report created (or filled in); 0 for
+    // none. One unit of work: a failure leaves no report of the call.
+    int GenerarInformeInspeccion(const QString &NumeroDocumento, const QString &Modo);
+    // Posts a finished report to its document: a work report for an order
+    // operation, a purchase-order report bound to its receipt line, counted
+    // quantities into the receipt, goods out of the quality warehouse. False
+    // when it stopped (the caller's transaction is then failed).
+    bool ActualizaInspeccion(int NumeroInforme);
+    // Removes the work reports an order operation's report posted.
+    // DatosAnteriores: "CodigoOperario=" and "Fecha=" lines before an edit.
+    bool DesactualizaInspeccion(int NumeroInforme, const QString &DatosAnteriores);
+    // The state from the lines (the quality module's rule).
+    bool AsignaEstadoInspeccion(int NumeroInforme);
+    void CumplimentaInspeccion(int NumeroInforme, const QString &Estado);
+    // Deletes the reports of the reference and of its lines ("1200/1" for
+    // receipt 1200, never 12001's) with their lines.
+    bool EliminarInformeInspeccion(const QString &NumeroDocumento);
+    // One non-conformity report per non-zero defective, retained and
+    // recoverable quantity of report "II:" + number.
+    bool GenerarInformeNoConformidad(const QString &NumeroDocumento);
+    // Moves the inspected goods of a receipt line from the quality warehouse
+    // to the dispatch one, replacing the report's earlier transfer.
+    bool TraspasaMaterialInspeccionado(int NumeroInforme, const QString &NumeroDocumento, const Decimal &Cantidad);
+    // The report's transfers (marked "II:" + number) of the article, deleted.
+    bool EliminaTraspasosMaterialInspeccionado(int NumeroInforme, const QString &CodigoArticulo);
+    // The operation's own reports stop counting pieces while an inspection
+    // of it counts them, and count again when none does.
+    bool AjustaPiezasContablesPartes(int NumeroOrden, int NumeroSecuencia);
+
+    // ---- Export to the shop-floor system ----
+    // What production reaches of the modules above it, installed at start-up.
+    struct TGanchosProduccion
+    {
+        // TMDServiciosWeb.GuardarFilaTablaMES: "" when the service accepted
+        // the row, else its reply (or why the call failed).
+        std::function<QString(const QString &Configuracion, const QString &NombreTabla, const QStringList &Columnas)>
+            GuardarFilaTablaMES;
+    };
+    static TGanchosProduccion &Ganchos();
+    // Sends the order's article and components as references, the order and
+    // its operations as phases (only the sequence "SecuenciaAExportar" of
+    // CfgMES when set), one row at a time, each logged in LOGMES; a refused
+    // row is logged "Incorrecta" with the reply and the next is sent. The
+    // reply of the last row ("" when accepted).
+    QString ExportarOrdenMES(int NumeroOrden);
+
     // ---- Detail viewers of an order (the shared detail-list viewer) ----
     void VerDetalledePartesdeTrabajo(int NumeroOrden, int NumeroSecuencia);
     void VerDetalledePartesdeMateriales(int NumeroOrden, const QString &CodigoComponente);
@@ -224,6 +277,17 @@ private:
     // Deletes the report's entries of a type: its numbered movement and the serial rows of the same posting.
     bool EliminarEntradas(const TClaveParte &Clave, const QVariantMap &Parte, const QString &Tipo, int Numero,
                           const QString &ColumnaCantidad);
+    struct TDestinoInspeccion;
+    // One report of a range for a generation in course: its number.
+    int InformeDeGama(const QVariantMap &Gama, const TDestinoInspeccion &Destino, bool &Cumplimentar,
+                      bool PorFrecuencia);
+    int CumplimentarInformes(const QString &NumeroDocumento);
+    // The posting itself: false when it stopped before writing anything.
+    bool Inspeccionar(int NumeroInforme);
+    void DesactualizarInspeccion(int NumeroInforme, const QString &DatosAnteriores);
+    void AjustarPiezasContables(int NumeroOrden, int NumeroSecuencia);
+    void Traspasar(int NumeroInforme, const QString &NumeroDocumento, const Decimal &Cantidad);
+    void EliminarTraspasos(int NumeroInforme, const QString &CodigoArticulo);
     // The figures of one operation's reports (already resolved sequence).
     QVariant Situacion(int NumeroOrden, int NumeroSecuencia, const QString &Campos, const QDateTime &Fecha);
     // The order's last sequence of a component; 0 when none.

@@ -60,30 +60,6 @@ void EjecutarOFallar(const QString &Sentencia, const QVariantList &Valores, cons
     }
 }
 
-// Runs a service as one unit of work: false (its reason shown) undoes it.
-bool EnUnidad(const std::function<bool()> &Servicio)
-{
-    TTransaccion transaccion(ConexionServicio(ConexionDatabase));
-    if (!transaccion.Iniciada())
-        return false;
-    QString fallo;
-    bool correcto = false;
-    try {
-        correcto = Servicio();
-    } catch (const EAbortProduccion &error) {
-        fallo = error.Texto();
-    } catch (const std::exception &error) {
-        fallo = TextoExcepcion(error);
-    }
-    if (!fallo.isEmpty())
-        MensajeAviso(fallo);
-    if (!correcto || !fallo.isEmpty()) {
-        transaccion.Deshacer();
-        return false;
-    }
-    return transaccion.Finalizar();
-}
-
 Decimal CostesDirectos(const QVariantMap &Orden)
 {
     Decimal suma;

@@ -4,6 +4,7 @@
 #include "MDProduccionExt.h"
 
 #include <genew/forms/RegistroModulos.h>
+#include <quality/GanchosInspeccion.h>
 #include <warehouse/MDAlmacen.h>
 
 namespace qvn {
@@ -21,6 +22,28 @@ void RegistrarModulosProduccion()
     };
     ganchos.ParametrosTipoCalculoCostes = [] {
         return MDProduccion ? MDProduccion->Parametro(QStringLiteral("TipoCalculoCostes")) : QString();
+    };
+    // The quality forms post, undo, state and fill in reports through these
+    // (the quality module does not link this one).
+    TGanchosInspeccion &inspeccion = GanchosInspeccion();
+    inspeccion.GenerarInformeInspeccion = [](const QString &NumeroDocumento, const QString &Modo) {
+        return MDProduccion ? MDProduccion->GenerarInformeInspeccion(NumeroDocumento, Modo) : 0;
+    };
+    inspeccion.ActualizaInspeccion = [](int NumeroInforme) {
+        if (MDProduccion)
+            MDProduccion->ActualizaInspeccion(NumeroInforme);
+    };
+    inspeccion.DesactualizaInspeccion = [](int NumeroInforme, const QString &DatosAnteriores) {
+        if (MDProduccion)
+            MDProduccion->DesactualizaInspeccion(NumeroInforme, DatosAnteriores);
+    };
+    inspeccion.GenerarInformeNoConformidad = [](const QString &NumeroDocumento) {
+        if (MDProduccion)
+            MDProduccion->GenerarInformeNoConformidad(NumeroDocumento);
+    };
+    inspeccion.EliminaTraspasosMaterialInspeccionado = [](int NumeroInforme, const QString &CodigoArticulo) {
+        if (MDProduccion)
+            MDProduccion->EliminaTraspasosMaterialInspeccionado(NumeroInforme, CodigoArticulo);
     };
 }
 

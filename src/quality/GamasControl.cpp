@@ -1,6 +1,6 @@
 #include <quality/GamasControl.h>
 
-#include <QStringList>
+#include <QRegularExpression>
 
 namespace qvn {
 
@@ -20,6 +20,16 @@ std::optional<QString> EspecificacionDeRespuestas(const QString &Desde, const QS
 QString ModalidadLineaNueva(const QString &ModalidadGama)
 {
     return ModalidadGama == u"Auto" ? QStringLiteral("Auto") : QStringLiteral("Normal");
+}
+
+QStringList CodigosDeGama(const QVariant &Texto)
+{
+    QStringList codigos;
+    for (const QString &linea :
+         Texto.toString().split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts))
+        if (!linea.trimmed().isEmpty())
+            codigos << linea.trimmed();
+    return codigos;
 }
 
 } // namespace qvn

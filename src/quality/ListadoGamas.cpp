@@ -2,6 +2,7 @@
 
 #include <quality/ConsultasCalidad.h>
 #include <quality/FilasListadoCalidad.h>
+#include <quality/GamasControl.h>
 
 #include <genew/core/ServicioSQL.h>
 #include <genew/core/Transacciones.h>
@@ -10,21 +11,9 @@
 #include <platform/data/DataSet.h>
 #include <platform/data/Field.h>
 
-#include <QRegularExpression>
-
 namespace qvn {
 
 namespace {
-
-QStringList CodigosDeGama(const QVariant &Texto)
-{
-    QStringList codigos;
-    for (const QString &linea :
-         Texto.toString().split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts))
-        if (!linea.trimmed().isEmpty())
-            codigos << linea.trimmed();
-    return codigos;
-}
 
 class TRellenoGamas
 {

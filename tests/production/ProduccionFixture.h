@@ -34,6 +34,27 @@ inline QDateTime HoraDia(int H, int M = 0, int S = 0)
     return QDateTime(QDate(1899, 12, 30), QTime(H, M, S));
 }
 
+// The columns of each row of a statement on the company, numbers
+// normalised, "|" between them.
+inline QStringList FilasNormalizadas(TQVNDatabase &Empresa, const QString &Sentencia, const QVariantList &Valores = {})
+{
+    QStringList filas;
+    auto consulta = Empresa.Conexion()->Prepare(Sentencia);
+    for (qsizetype i = 0; i < Valores.size(); ++i)
+        consulta->Bind(int(i), Valores[i]);
+    consulta->Execute();
+    while (consulta->Next()) {
+        QStringList campos;
+        for (int i = 0; i < consulta->ColumnCount(); ++i) {
+            const QVariant v = consulta->Value(i);
+            const auto d = v.typeId() == QMetaType::QString ? std::nullopt : Decimal::FromVariant(v);
+            campos << (d ? d->Normalized().ToString() : v.toString());
+        }
+        filas << campos.join(u'|');
+    }
+    return filas;
+}
+
 class ProduccionFixture : public ModuloFixture
 {
 protected:
@@ -178,24 +199,9 @@ public:
         const auto d = Decimal::FromVariant(Valor);
         return d ? d->Normalized().ToString() : QStringLiteral("Null");
     }
-    // The columns of each row of a statement on the company, normalised, "|" between them.
     QStringList Filas(const QString &Sentencia, const QVariantList &Valores = {})
     {
-        QStringList filas;
-        auto consulta = database->Conexion()->Prepare(Sentencia);
-        for (qsizetype i = 0; i < Valores.size(); ++i)
-            consulta->Bind(int(i), Valores[i]);
-        consulta->Execute();
-        while (consulta->Next()) {
-            QStringList campos;
-            for (int i = 0; i < consulta->ColumnCount(); ++i) {
-                const QVariant v = consulta->Value(i);
-                const auto d = v.typeId() == QMetaType::QString ? std::nullopt : Decimal::FromVariant(v);
-                campos << (d ? d->Normalized().ToString() : v.toString());
-            }
-            filas << campos.join(u'|');
-        }
-        return filas;
+        return FilasNormalizadas(*database, Sentencia, Valores);
     }
     // The ledger: number, type, article, quantity, price, amount.
     QStringList Movimientos()
