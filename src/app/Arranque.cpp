@@ -47,9 +47,9 @@
 #include <platform/ui/Menus.h>
 #include <production/MDProduccion.h>
 #include <production/RegistroProduccion.h>
-#include <production/rutas/RegistroRutas.h>
 #include <production/lanzamiento/Prodorda.h>
 #include <production/lanzamiento/RegistroLanzamiento.h>
+#include <production/rutas/RegistroRutas.h>
 #include <purchasing/MDCompras.h>
 #include <purchasing/entradas/RegistroEntradas.h>
 #include <purchasing/especificaciones/Ccomepra.h>
