@@ -4,12 +4,15 @@
 // "Introducción de Pedidos de Cliente por Artículo" on P-001, "Maestro de
 // Rutas" adds the standard route of P-001: operation 10, "Interna" at C1,
 // set-up 0, 0.2 "Horas" a piece, timed; component sequence 10, A-001 x 2
-// "Pieza" consumed at operation 10. The route's rows are read back. The
-// step goes on with the manufacturing order launched from this route.
+// "Pieza" consumed at operation 10. The route's rows are read back. Then
+// "Lanzamiento de Ordenes de Fabricación", opened through the launcher,
+// launches 5 of P-001 on this route ("Conforme", the order document "NO"):
+// order 1 "Abierta", its operation and its component are read back.
 #include "CaminoPrincipal.h"
 
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/forms/Lanzador.h>
 #include <orders/entrada/Pedipeda.h>
 #include <platform/base/ApplicationRegistry.h>
 #include <platform/data/Field.h>
@@ -17,6 +20,7 @@
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/DBGrids.h>
 #include <platform/ui/Menus.h>
+#include <production/lanzamiento/Prodorda.h>
 #include <production/rutas/Prodruta.h>
 #include <warehouse/Almaarti.h>
 
@@ -116,4 +120,31 @@ PASO_CAMINO(17, Produccion)
     EXPECT_EQ(Camino.Filas(QStringLiteral("SELECT CodigoArticulo, NumeroSecuencia, CodigoComponente, Cantidad, Tipo, "
                                           "NumeroOperacion FROM COMPONEN")),
               QStringList{QStringLiteral("P-001|10|A-001|2|Pieza|10")});
+
+    // The order launched on the route.
+    TForm *abierto = nullptr;
+    LlamarPrograma(ClaseFormRegistrada(QStringLiteral("fPRODORDA")), abierto, QStringLiteral("fPRODORDA"));
+    auto *lanzamiento = dynamic_cast<TfPRODORDA *>(abierto);
+    ASSERT_NE(lanzamiento, nullptr);
+    EXPECT_EQ(lanzamiento->EditNumeroOrden->Text(), QStringLiteral("1"));
+    TCamino::Escribir(lanzamiento->EditCantidad, QStringLiteral("5"));
+    TCamino::Escribir(lanzamiento->EditCodigoArticulo, QStringLiteral("P-001"));
+    Camino.Responder({QStringLiteral("NO")});
+    QTest::mouseClick(lanzamiento->pbConforme, Qt::LeftButton);
+    Application().ProcessMessages();
+    EXPECT_EQ(Camino.Mensajes(),
+              QStringList{QStringLiteral("C: ¿Desea emitir el documento de la Orden de Fabricación ahora?")});
+    EXPECT_EQ(lanzamiento->EditNumeroOrden->Text(), QStringLiteral("2"));
+    lanzamiento->Close();
+    Application().ProcessMessages();
+
+    EXPECT_EQ(Camino.Filas(QStringLiteral("SELECT Numero, CodigoArticulo, Cantidad, Situacion FROM ORDEN")),
+              QStringList{QStringLiteral("1|P-001|5|Abierta")});
+    EXPECT_EQ(Camino.Filas(QStringLiteral("SELECT NumeroOrden, NumeroSecuencia, CodigoComponente, NumeroOperacion, "
+                                          "CodigoProceso, Cantidad, TiempoEjecucionPrev, UnidadTiempo, Tarifa FROM "
+                                          "OORDEN")),
+              QStringList{QStringLiteral("1|10|P-001|10|C1|5|0.2|Horas|30")});
+    EXPECT_EQ(Camino.Filas(QStringLiteral("SELECT NumeroOrden, CodigoArticulo, NumeroSecuencia, CodigoComponente, "
+                                          "Cantidad, Tipo FROM CORDEN")),
+              QStringList{QStringLiteral("1|P-001|10|A-001|2|Pieza")});
 }
