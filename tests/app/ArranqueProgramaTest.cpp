@@ -178,19 +178,15 @@ protected:
             lista->SetSelected(0, true);
             QTest::keyClick(lista, Qt::Key_Return);
         });
-        QString aviso;
-        busqueda.Answer([&aviso](TForm &f) {
-            auto *caja = dynamic_cast<TfGENEMENS *>(&f);
-            aviso = caja ? caja->TextoMensaje->Caption() : f.Caption();
-        });
         QTest::keyClick(principal, Qt::Key_F11, Qt::AltModifier);
-        ASSERT_EQ(busqueda.Shown().size(), 2u);
+        ASSERT_EQ(busqueda.Shown().size(), 1u);
         for (const char *fuera : {"Salir", "Cambio Empresa", "Configuración Personal", "Organizar Iconos"})
             EXPECT_FALSE(ofrecidas.contains(QString::fromUtf8(fuera))) << fuera;
         EXPECT_TRUE(ofrecidas.contains(QStringLiteral("Parámetros Globales")));
-        EXPECT_EQ(aviso,
-                  QStringLiteral("¡El programa Consulta de Relaciones con Gaia Net Exchange no está disponible en esta "
-                                 "versión!"));
+        const auto abiertas = principal->findChildren<TForm *>(QStringLiteral("fODETCGNE"));
+        ASSERT_EQ(abiertas.size(), 1);
+        abiertas.first()->Close();
+        Application().ProcessMessages();
     }
 
     test::TempFolder carpeta;
