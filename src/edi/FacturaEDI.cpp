@@ -263,7 +263,8 @@ QString TMDOdette::ValorCampoFacturaEDI(const QString &NombreCampo, const QStrin
 }
 
 QString TMDOdette::GenerarFacturaEDI(int NumeroFactura, const QString &PathArchivo, const QString &CodigoCfgEDI,
-                                     const QString & /*TipoMensaje*/, bool IncluirCRLF, TMotorEDI Motor)
+                                     const QString & /*TipoMensaje*/, bool IncluirCRLF, TMotorEDI Motor,
+                                     const std::function<void(const QString &)> &Estado)
 {
     try {
         FacturaEDI =
@@ -303,8 +304,15 @@ QString TMDOdette::GenerarFacturaEDI(int NumeroFactura, const QString &PathArchi
         if (!formulario || !albaran.isEmpty())
             plantilla.ProcesarSeccionEDI(QStringLiteral("CABECERA"));
         for (const QVariantMap &l : lineas) {
-            if (l.value(QStringLiteral("CodigoArticulo")).toString().isEmpty())
+            const QString articulo = l.value(QStringLiteral("CodigoArticulo")).toString();
+            if (articulo.isEmpty())
                 continue;
+            if (Estado)
+                Estado(QStringLiteral("Procesando Factura %1 de %2 Artículo: %3")
+                           .arg(QString::number(NumeroFactura),
+                                DateToStr(
+                                    TDateTime::FromQDateTime(FacturaEDI.value(QStringLiteral("Fecha")).toDateTime())),
+                                articulo));
             const QVariantMap suyo = albaranDe(l.value(QStringLiteral("NumeroAlbaran")));
             // The form leaves out a line whose note is gone.
             if (formulario && suyo.isEmpty())

@@ -262,9 +262,11 @@ public:
     // order. As the invoice export form writes it (FormularioFacturas) the
     // "[SISTEMA]" lines are counted though never written, the line fields
     // answer in "[CABECERA]" from the first line, a line whose note is gone
-    // is left out and an invoice without notes has no "[CABECERA]".
+    // is left out and an invoice without notes has no "[CABECERA]". Estado,
+    // when given, is told of each line with an article as it is reached.
     QString GenerarFacturaEDI(int NumeroFactura, const QString &PathArchivo, const QString &CodigoCfgEDI,
-                              const QString &TipoMensaje, bool IncluirCRLF, TMotorEDI Motor = TMotorEDI::Factura);
+                              const QString &TipoMensaje, bool IncluirCRLF, TMotorEDI Motor = TMotorEDI::Factura,
+                              const std::function<void(const QString &)> &Estado = {});
     // A field of an invoice message: the invoice is FacturaEDI, Linea the
     // current line (null outside the lines), Albaran its note; an unknown
     // name gives itself, as do the fields the export form never answered.

@@ -111,7 +111,8 @@ void TfODETEINV::pbGenerarClick(TComponent *)
     GenerarDocumentos(
         facturas, QStringLiteral("Factura"), DesdeFactura->Text(), [this](int Numero, const QString &Archivo) {
             return MDOdette->GenerarFacturaEDI(Numero, Archivo, CodigoConfiguracion(), QStringLiteral("INVOIC"), true,
-                                               TMotorEDI::FormularioFacturas);
+                                               TMotorEDI::FormularioFacturas,
+                                               [this](const QString &Texto) { MostrarEstado(Texto); });
         });
 }
 

@@ -37,12 +37,14 @@ protected:
                 "Importe, PorcentajeIVA, NumeroFactura) VALUES (700, 1, 'A', 'Articulo A', 10, 5, 10, 45, 21, 1001), "
                 "(700, 2, '', 'Portes', 1, 1, 0, 1, 21, 1001), (701, 1, 'B', 'Articulo B', 2, 25, 0, 50, 10, 1001)");
     }
-    QString Generar(int Factura, const QString &Plantilla, TMotorEDI Motor = TMotorEDI::Factura)
+    QString Generar(int Factura, const QString &Plantilla, TMotorEDI Motor = TMotorEDI::Factura,
+                    const std::function<void(const QString &)> &Estado = {})
     {
         Empresa("DELETE FROM CFGEDI WHERE Codigo = 'INV'");
         Configuracion(QStringLiteral("INV"), QStringLiteral("INVOIC"), QStringLiteral("EDIFACT"), Plantilla);
         QFile::remove(Ruta());
-        return odette->GenerarFacturaEDI(Factura, Ruta(), QStringLiteral("INV"), QStringLiteral("INVOIC"), true, Motor);
+        return odette->GenerarFacturaEDI(Factura, Ruta(), QStringLiteral("INV"), QStringLiteral("INVOIC"), true, Motor,
+                                         Estado);
     }
     QString Ruta() { return Carpeta() + QStringLiteral("/f.EDI"); }
     QStringList Leido() { return LineasFichero(Ruta()); }
@@ -110,14 +112,21 @@ TEST_F(FacturaEDI, TheMessageWalksTheInvoicedLinesByNote)
 // As the export form writes it: the "[SISTEMA]" lines counted but not
 // written, the line fields answered in the header from the first line, the
 // fields it never answered written as their names, and a line whose note is
-// gone left out.
+// gone left out. The status names each line with an article as it is
+// reached, that one too.
 TEST_F(FacturaEDI, TheExportFormsVariantCountsItsSystemLines)
 {
     Empresa("INSERT INTO LALBARAN (NumeroAlbaran, Linea, CodigoArticulo, Cantidad, NumeroFactura) VALUES "
             "(702, 1, 'A', 1, 1001)");
-    ASSERT_EQ(Generar(1001, PlantillaINVOIC, TMotorEDI::FormularioFacturas), QString());
+    QStringList estados;
+    ASSERT_EQ(
+        Generar(1001, PlantillaINVOIC, TMotorEDI::FormularioFacturas, [&](const QString &Texto) { estados << Texto; }),
+        QString());
     EXPECT_EQ(Leido(), Esperado(QStringLiteral("A+BuzonPedido"), QStringLiteral("19")));
     EXPECT_EQ(LogEDI(), QStringList{"Factura|1001|Generado"});
+    EXPECT_EQ(estados, (QStringList{"Procesando Factura 1001 de 05/03/2025 Artículo: A",
+                                    "Procesando Factura 1001 de 05/03/2025 Artículo: B",
+                                    "Procesando Factura 1001 de 05/03/2025 Artículo: A"}));
 }
 
 // X12 810: ISA, GS, GE and IEA are not counted, ST and SE are; an outside X12
