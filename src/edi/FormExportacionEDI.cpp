@@ -6,9 +6,9 @@
 #include <genew/data/FuncionesValores.h>
 #include <genew/data/Mensajes.h>
 #include <genew/forms/UtilidadesFormularios.h>
+#include <genew/modulo/BusquedaDatos.h>
 #include <genew/modulo/EleccionArchivo.h>
 #include <genew/modulo/ModuloDatos.h>
-#include <genew/search/BusquedaRegistros.h>
 #include <platform/os/Clock.h>
 #include <platform/rtl/Conversions.h>
 #include <platform/rtl/Formatting.h>
@@ -239,11 +239,17 @@ QString TFormExportacionEDI::DestinatarioGaiaNet() const
     return TMDOdette::DestinatarioGaiaNet(EditCodigoCliente->Text().trimmed(), EditCIFCliente->Text());
 }
 
-void TFormExportacionEDI::BuscarDatosDBEdit(TComponent *)
+// F2 calls this from whichever control has the focus: only the customer's is
+// searched. The search goes through the registered one, as the data modules'
+// do; it answers the chosen row's key values, the code first.
+void TFormExportacionEDI::BuscarDatosDBEdit(TComponent *Sender)
 {
-    const QVariant codigo = BuscarDato(QStringLiteral("CLIENTE"), 0, {});
-    if (codigo.isValid() && !codigo.toString().isEmpty())
-        EditCodigoCliente->SetText(codigo.toString());
+    IBusquedaDatos *busqueda = BusquedaDatos();
+    if (Sender != EditCodigoCliente || !busqueda)
+        return;
+    const QString codigo = VariantATexto(busqueda->BuscarDato(QStringLiteral("CLIENTE"), 0, {}));
+    if (!codigo.isEmpty())
+        EditCodigoCliente->SetText(codigo);
 }
 
 void TFormExportacionEDI::pbExaminarClick(TComponent *)

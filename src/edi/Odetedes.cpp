@@ -9,6 +9,7 @@
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNTable.h>
+#include <genew/dialogs/ServiciosFormularios.h>
 #include <genew/maestros/ProgramaAutorizado.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <genew/servicios/ParametrosEDI.h>
@@ -100,6 +101,7 @@ TfODETEDES::TfODETEDES(TComponent *AOwner)
 
 void TfODETEDES::FormCreate(TComponent *)
 {
+    ServiciosFormularios().ConfigurarForm(*this, {});
     CreacionTablaOK(*Temporal, TMDOdette::EstructuraTemporalAlbaranEDI(), SesionAplicacion.CodigoUsuario);
     CreacionTablaOK(*TemporalContenedores, TMDOdette::EstructuraTemporalContenedoresEDI(),
                     SesionAplicacion.CodigoUsuario);

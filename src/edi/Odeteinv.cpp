@@ -4,6 +4,7 @@
 
 #include <genew/core/SentenciasBD.h>
 #include <genew/data/Mensajes.h>
+#include <genew/dialogs/ServiciosFormularios.h>
 #include <genew/servicios/ParametrosEDI.h>
 #include <platform/rtl/Conversions.h>
 #include <platform/rtl/Formatting.h>
@@ -56,6 +57,7 @@ TfODETEINV::TfODETEINV(TComponent *AOwner)
 
 void TfODETEINV::FormCreate(TComponent *)
 {
+    ServiciosFormularios().ConfigurarForm(*this, {});
     rbEDIFACT->SetChecked(true);
     rbEDIFACTClick(this);
     // The invoice history's invoice, taken once.

@@ -4,6 +4,7 @@
 
 #include <genew/core/SentenciasBD.h>
 #include <genew/data/Mensajes.h>
+#include <genew/dialogs/ServiciosFormularios.h>
 #include <genew/servicios/ParametrosEDI.h>
 #include <platform/rtl/Conversions.h>
 #include <platform/rtl/Formatting.h>
@@ -48,6 +49,7 @@ TfODETEORS::TfODETEORS(TComponent *AOwner)
 
 void TfODETEORS::FormCreate(TComponent *)
 {
+    ServiciosFormularios().ConfigurarForm(*this, {});
     rbEDIFACT->SetChecked(true);
     rbEDIFACTClick(this);
     // The order form's order, taken once.
