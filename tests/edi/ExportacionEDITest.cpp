@@ -3,6 +3,8 @@
 // document of a range, typed numbers refused before any statement, and the
 // platform recipient of the send.
 #include <support/ImprimirQString.h>
+#include <support/datos/BusquedaGrabada.h>
+#include <support/ventanas/EnPantalla.h>
 #include <support/ventanas/NegocioFixture.h>
 
 #include <edi/MDOdette.h>
@@ -14,12 +16,15 @@
 #include <genew/db/QVNTable.h>
 #include <genew/forms/UtilidadesFormularios.h>
 #include <genew/maestros/ProgramaAutorizado.h>
+#include <genew/menu/ServiciosPrograma.h>
 #include <genew/servicios/ParametrosEDI.h>
 #include <platform/data/Field.h>
 #include <platform/os/Clock.h>
 #include <platform/ui/StdCtrls.h>
 
 #include <QDir>
+
+#include <memory>
 
 using namespace qvn;
 using namespace qvn::test;
@@ -287,6 +292,54 @@ TEST_F(ExportacionExpedicionesEDI, TheConfigurationButtonOpensTheMasterOnTheChos
     auto *maestro = dynamic_cast<TfODETCFGM *>(GetFormByName(QStringLiteral("fODETCFGM")));
     ASSERT_TRUE(maestro) << mensajes.Textos().join(u'|').toStdString();
     EXPECT_EQ(maestro->Table1->FieldByName(QStringLiteral("Codigo"))->AsString(), QStringLiteral("DES"));
+}
+
+// The export windows on a display, with the program's form services: F2 in
+// the customer edit opens the customer search and the chosen row's code
+// lands in the edit (its CIF shown); Enter walks on to the range, and F2
+// there searches nothing.
+class EnPantallaExportacionEDI : public ExportacionEDI
+{
+protected:
+    TServiciosFormulariosPrograma servicios;
+    BusquedaGrabada busqueda;
+
+    template <class T> void Recorrer(const char *Siguiente)
+    {
+        std::unique_ptr<T> form(TForm::Create<T>(nullptr));
+        const std::string nombre = form->Name().toStdString();
+        // No main window here: the window stands alone.
+        form->SetFormStyle(TFormStyle::fsNormal);
+        form->Show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get())) << nombre;
+        TEdit *cliente = form->EditCodigoCliente;
+        cliente->SetFocus();
+        ASSERT_TRUE(Esperar([cliente] { return cliente->hasFocus(); })) << nombre;
+        busqueda.Llamadas.clear();
+        busqueda.Clave = {QStringLiteral("56"), QStringLiteral("Cliente 56")};
+        Pulsar(Qt::Key_F2);
+        EXPECT_EQ(busqueda.Llamadas, QStringList{"CLIENTE="}) << nombre;
+        EXPECT_EQ(cliente->Text(), QStringLiteral("56")) << nombre;
+        EXPECT_EQ(form->EditCIFCliente->Text(), QStringLiteral("B66666666")) << nombre;
+        Pulsar(Qt::Key_Return);
+        QWidget *siguiente = dynamic_cast<QWidget *>(form->FindComponent(QString::fromLatin1(Siguiente)));
+        ASSERT_TRUE(siguiente) << nombre;
+        EXPECT_TRUE(Esperar([siguiente] { return siguiente->hasFocus(); }))
+            << nombre << ": the focus is on "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+        Pulsar(Qt::Key_F2);
+        EXPECT_EQ(busqueda.Llamadas.size(), 1) << nombre;
+        EXPECT_EQ(cliente->Text(), QStringLiteral("56")) << nombre;
+    }
+};
+
+TEST_F(EnPantallaExportacionEDI, F2InTheCustomerEditChoosesTheCustomerAndEnterWalksOn)
+{
+    QVN_SOLO_EN_PANTALLA();
+    Recorrer<TfODETEINV>("DesdeFactura");
+    Recorrer<TfODETEORS>("DesdeNumeroRegistro");
+    Recorrer<TfODETEDES>("DesdeAlbaran");
+    EXPECT_EQ(mensajes.Textos(), QStringList());
 }
 
 } // namespace
