@@ -11,6 +11,7 @@
 
 #include <genew/core/AperturaTablas.h>
 #include <genew/core/SentenciasBD.h>
+#include <genew/data/FuncionesValores.h>
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNDataSource.h>
 #include <genew/db/QVNTable.h>
@@ -22,10 +23,10 @@
 #include <genew/forms/Lanzador.h>
 #include <genew/listados/TeclasConsulta.h>
 #include <genew/maestros/ProgramaAutorizado.h>
+#include <genew/modulo/BusquedaDatos.h>
 #include <genew/modulo/EleccionArchivo.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
-#include <genew/search/BusquedaRegistros.h>
 #include <genew/search/Genefilt.h>
 #include <genew/servicios/FiltroValor.h>
 #include <genew/servicios/ParametrosEDI.h>
@@ -254,9 +255,13 @@ void TfODETCFTP::BuscarDatosDBEdit(TComponent *Sender)
 {
     if (Sender != EditCodigoCliente)
         return;
-    const QVariant codigo = BuscarDato(QStringLiteral("CLIENTE"), 0, {});
-    if (!codigo.isNull() && !codigo.toString().isEmpty())
-        EditCodigoCliente->SetText(codigo.toString());
+    // Through the registered search, which answers the chosen row's key values, the code first.
+    IBusquedaDatos *busqueda = BusquedaDatos();
+    if (!busqueda)
+        return;
+    const QString codigo = VariantATexto(busqueda->BuscarDato(QStringLiteral("CLIENTE"), 0, {}));
+    if (!codigo.isEmpty())
+        EditCodigoCliente->SetText(codigo);
 }
 
 void TfODETCFTP::Estado(const QString &Texto)

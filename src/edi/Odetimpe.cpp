@@ -6,6 +6,7 @@
 
 #include <genew/core/SentenciasBD.h>
 #include <genew/data/Funciones.h>
+#include <genew/data/FuncionesValores.h>
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
@@ -13,9 +14,9 @@
 #include <genew/forms/ConfiguracionFormularios.h>
 #include <genew/forms/DibujoEstandar.h>
 #include <genew/maestros/ProgramaAutorizado.h>
+#include <genew/modulo/BusquedaDatos.h>
 #include <genew/modulo/EleccionArchivo.h>
 #include <genew/modulo/ModuloDatos.h>
-#include <genew/search/BusquedaRegistros.h>
 #include <genew/servicios/ServiciosRejilla.h>
 #include <platform/data/ClientDataSet.h>
 #include <platform/data/DataSource.h>
@@ -216,9 +217,13 @@ void TfODETIMPE::BuscarDatosDBEdit(TComponent *Sender)
 {
     if (Sender != EditCodigoCliente)
         return;
-    const QVariant codigo = BuscarDato(QStringLiteral("CLIENTE"), 0, {});
-    if (!codigo.isNull() && !codigo.toString().isEmpty()) {
-        EditCodigoCliente->SetText(codigo.toString());
+    // Through the registered search, which answers the chosen row's key values, the code first.
+    IBusquedaDatos *busqueda = BusquedaDatos();
+    if (!busqueda)
+        return;
+    const QString codigo = VariantATexto(busqueda->BuscarDato(QStringLiteral("CLIENTE"), 0, {}));
+    if (!codigo.isEmpty()) {
+        EditCodigoCliente->SetText(codigo);
         EditCodigoClienteExit(Sender);
     }
 }

@@ -7,6 +7,8 @@
 // import and orders of a file of two messages.
 #include "MensajesEDIFixture.h"
 
+#include <support/datos/BusquedaGrabada.h>
+
 using namespace qvn;
 using namespace qvn::test;
 
@@ -31,6 +33,28 @@ TEST_F(BuzonFTP, TheCustomersMailboxIsLoadedAndAnUnknownCodeClearsIt)
     form->EditCodigoCliente->SetText(QStringLiteral("9999"));
     for (TEdit *e : {form->EditNombreCliente, form->EditHost, form->EditUsuario, form->EditClave})
         EXPECT_EQ(e->Text(), QString()) << e->Name();
+}
+
+// A double click on the customer's code asks the registered search; the
+// chosen row's code (the first of its key values) loads that mailbox.
+TEST_F(BuzonFTP, TheCustomerChosenInTheSearchIsTheOneLoaded)
+{
+    Servidor();
+    TfODETCFTP *form = Abrir();
+    ASSERT_TRUE(form);
+    form->EditCodigoCliente->SetText(QStringLiteral("9999"));
+    BusquedaGrabada busqueda;
+    busqueda.Clave = {QStringLiteral("1234"), QStringLiteral("Cliente del Buzón")};
+    form->BuscarDatosDBEdit(form->EditCodigoCliente);
+    EXPECT_EQ(busqueda.Llamadas, QStringList{QStringLiteral("CLIENTE=")});
+    EXPECT_EQ(form->EditCodigoCliente->Text(), QStringLiteral("1234"));
+    EXPECT_EQ(form->EditHost->Text(), QStringLiteral("127.0.0.1"));
+    // A cancelled search leaves the code; another control searches nothing.
+    busqueda.Clave.clear();
+    form->BuscarDatosDBEdit(form->EditCodigoCliente);
+    form->BuscarDatosDBEdit(form->EditHost);
+    EXPECT_EQ(busqueda.Llamadas.size(), 2);
+    EXPECT_EQ(form->EditCodigoCliente->Text(), QStringLiteral("1234"));
 }
 
 TEST_F(BuzonFTP, TheDocumentFormsOpenItOnTheirCustomerAndPage)
