@@ -131,6 +131,7 @@ void TfPRODLDRA::ListarInforme()
     p.Margenes = DetalleMargenes->Checked();
     p.TotalesFinales = TotalesFinales->Checked();
     const std::unique_ptr<TfPRQRLDR2> informe(TForm::Create<TfPRQRLDR2>(nullptr));
+    informe->FormularioRangos = this;
     if (VisualizacionPrevia->Checked())
         informe->QuickReport->Preview();
     else
