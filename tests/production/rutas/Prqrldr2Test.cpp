@@ -10,6 +10,7 @@
 #include <support/Programas.h>
 #include <support/TempFolder.h>
 
+#include <genew/listados/CajaFormatoImpreso.h>
 #include <genew/listados/ServiciosQR.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/report/PrintSystem.h>
@@ -182,10 +183,37 @@ TEST_F(Prqrldr2Test, TheListingsRangesHeadTheFirstPageAboveTheColumnTitles)
     for (const char *esperado : {"Desde Documento: 1520/2, Hasta Documento: 1520/2", "Operaciones Internas"})
         EXPECT_TRUE(primera.Texto.contains(QString::fromUtf8(esperado))) << esperado << "\n"
                                                                          << primera.Texto.toStdString();
-    EXPECT_FALSE(primera.Texto.contains(u"Márgenes"));
+    // Neither an unticked option nor the standard formats' ones, out of view.
+    for (const char *ausente : {"Márgenes", "Listado Valorado"})
+        EXPECT_FALSE(primera.Texto.contains(QString::fromUtf8(ausente))) << ausente;
     const TCabecera segunda = cabecera();
     EXPECT_EQ(segunda.Restricciones, primera.Restricciones);
     EXPECT_EQ(segunda.Titulos, primera.Titulos);
+}
+
+TEST_F(Prqrldr2Test, TheListingsHeightFollowsTheOptionsOfTheFormatChosen)
+{
+    Empresa("INSERT INTO IMPRESO (Codigo, Descripcion, TipoDocumento, Modo, Formato, Instrucciones) VALUES ('ST', "
+            "'Hoja estándar', 'Hoja Ruta Auxiliar', 'Grafico', 'A4', ?)",
+            {QStringLiteral("Copias=1\r\n[CABECERA]\r\nCamp=0;0;0;NumeroDocumento\r\n[LINEAS]\r\n")});
+    const std::unique_ptr<TfPRODLDRA> listado(TForm::Create<TfPRODLDRA>(nullptr));
+    // Each choice: the options shown, "Visualización Previa" right under them, the buttons and status bar under that.
+    const auto comprobar = [&](const char *Formato, TPanel *Visible, TPanel *Oculto) {
+        EXPECT_TRUE(listado->EditFormatoImpreso->Elegir(QString::fromLatin1(Formato))) << Formato;
+        EXPECT_FALSE(Visible->isHidden()) << Formato;
+        EXPECT_TRUE(Oculto->isHidden()) << Formato;
+        EXPECT_FALSE(Oculto->isEnabled()) << Formato;
+        EXPECT_EQ(listado->VisualizacionPrevia->Top(), Visible->Top() + Visible->Height() + 4) << Formato;
+        EXPECT_EQ(listado->ClientHeight(),
+                  listado->VisualizacionPrevia->Top() + listado->VisualizacionPrevia->Height() + 8 +
+                      listado->pbListar->parentWidget()->height() + listado->StatusBar1->height())
+            << Formato;
+        return listado->ClientHeight();
+    };
+    const int estandar = comprobar("ST", listado->PanelListado1, listado->PanelListado2);
+    const int informe = comprobar("HR", listado->PanelListado2, listado->PanelListado1);
+    EXPECT_EQ(informe - estandar, listado->PanelListado2->Height() - listado->PanelListado1->Height());
+    EXPECT_EQ(comprobar("ST", listado->PanelListado1, listado->PanelListado2), estandar);
 }
 
 TEST_F(Prqrldr2Test, TheListingPrintsAReportFormatThroughIt)
@@ -196,8 +224,8 @@ TEST_F(Prqrldr2Test, TheListingPrintsAReportFormatThroughIt)
     DialogoImpresoraQR = [](TQRPrinterSettings &, TPrinterOrientation *) { return true; };
     const std::unique_ptr<TfPRODLDRA> listado(TForm::Create<TfPRODLDRA>(nullptr));
     // A report format offers "Detallar:" in place of the standard options.
-    EXPECT_FALSE(listado->DetalleComponentes->isHidden());
-    EXPECT_TRUE(listado->ListadoValorado->isHidden());
+    EXPECT_FALSE(listado->PanelListado2->isHidden());
+    EXPECT_TRUE(listado->PanelListado1->isHidden());
     listado->DesdeDocumento->SetText(QStringLiteral("1520/0"));
     listado->HastaDocumento->SetText(QStringLiteral("1520/9999"));
     listado->DetalleOperacionesExternas->SetChecked(false);
