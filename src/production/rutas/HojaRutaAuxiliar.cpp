@@ -149,7 +149,8 @@ void CopiarFila(TDataSet &Tabla, const QVariantMap &Fila, const QVariantMap &Ext
 
 } // namespace
 
-int CargarHojaRutaAuxiliar(const THojaRutaTablas &Tablas, const THojaRutaParametros &P)
+int CargarHojaRutaAuxiliar(const THojaRutaTablas &Tablas, const THojaRutaParametros &P,
+                           const TAvisoRutaAuxiliar &AlCargarRuta)
 {
     TTransaccion transaccion(ConexionServicio(ConexionDatabaseGeneral));
     for (TDataSet *tabla : {Tablas.Rutas, Tablas.Operaciones, Tablas.Componentes, Tablas.Margenes, Tablas.Pies})
@@ -163,6 +164,8 @@ int CargarHojaRutaAuxiliar(const THojaRutaTablas &Tablas, const THojaRutaParamet
         const QString documento = ruta.value(QStringLiteral("NumeroDocumento")).toString();
         const QVariantList clave{documento, ruta.value(QStringLiteral("CodigoArticulo")),
                                  ruta.value(QStringLiteral("CodigoRuta"))};
+        if (AlCargarRuta)
+            AlCargarRuta(documento, clave[1].toString(), clave[2].toString());
         const QVariantMap claves{{QStringLiteral("NumeroDocumento"), clave[0]},
                                  {QStringLiteral("CodigoArticulo"), clave[1]},
                                  {QStringLiteral("CodigoRuta"), clave[2]}};

@@ -64,6 +64,9 @@ struct THojaRutaTablas
 // the footer carries the quotation line's figures (a cost of 0 taken from
 // the route's computed one), the customer's name and the margin's
 // description cut to their 10 characters, and the route's cost parts.
-int CargarHojaRutaAuxiliar(const THojaRutaTablas &Tablas, const THojaRutaParametros &Parametros);
+// AlCargarRuta hears each route's keys as its loading starts.
+using TAvisoRutaAuxiliar = std::function<void(const QString &Documento, const QString &Articulo, const QString &Ruta)>;
+int CargarHojaRutaAuxiliar(const THojaRutaTablas &Tablas, const THojaRutaParametros &Parametros,
+                           const TAvisoRutaAuxiliar &AlCargarRuta = {});
 
 } // namespace qvn

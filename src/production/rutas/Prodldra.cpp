@@ -70,29 +70,24 @@ TfPRODLDRA::TfPRODLDRA(TComponent *AOwner)
         *hasta = EditParametro(nombreHasta, {282, y, 135, 23}, 30, zetas);
         y += 26;
     }
-    const int opciones = y;
-    const auto opcion = [this, &y](const char *Nombre, const char *Texto) {
-        auto *c =
-            Add<TCheckBox>(PanelParametros, QString::fromLatin1(Nombre), TBounds{8, y, 400, 17}, [Texto](TCheckBox &c) {
-                c.SetCaption(QString::fromUtf8(Texto));
-                c.SetChecked(true);
-            });
-        y += 20;
-        return c;
+    // The standard formats' options and a report format's "Detallar:" take turns right under the ranges.
+    PanelListado1 = Add<TPanel>(PanelParametros, QStringLiteral("PanelListado1"), TBounds{0, y, 427, 44});
+    PanelListado2 = Add<TPanel>(PanelParametros, QStringLiteral("PanelListado2"), TBounds{0, y, 427, 124});
+    const auto opcion = [this](TPanel *Panel, int Y, const char *Nombre, const char *Texto) {
+        return Add<TCheckBox>(Panel, QString::fromLatin1(Nombre), TBounds{8, Y, 400, 17}, [Texto](TCheckBox &c) {
+            c.SetCaption(QString::fromUtf8(Texto));
+            c.SetChecked(true);
+        });
     };
-    ListadoValorado = opcion("ListadoValorado", "Listado Valorado");
-    ListarDescripcionProceso = opcion("ListarDescripcionProceso", "Listar Descripción Proceso");
-    // A report format's "Detallar:" options take the same place.
-    y = opciones;
-    LabelDetallar = Add<TLabel>(PanelParametros, QStringLiteral("LabelDetallar"), TBounds{8, y, 400, 17},
+    ListadoValorado = opcion(PanelListado1, 4, "ListadoValorado", "Listado Valorado");
+    ListarDescripcionProceso = opcion(PanelListado1, 24, "ListarDescripcionProceso", "Listar Descripción Proceso");
+    LabelDetallar = Add<TLabel>(PanelListado2, QStringLiteral("LabelDetallar"), TBounds{8, 4, 400, 17},
                                 [](TLabel &l) { l.SetCaption(QStringLiteral("Detallar:")); });
-    y += 20;
-    DetalleOperacionesInternas = opcion("DetalleOperacionesInternas", "Operaciones Internas");
-    DetalleOperacionesExternas = opcion("DetalleOperacionesExternas", "Operaciones Externas");
-    DetalleComponentes = opcion("DetalleComponentes", "Componentes");
-    DetalleMargenes = opcion("DetalleMargenes", "Márgenes");
-    TotalesFinales = opcion("TotalesFinales", "Totales Finales");
-    ColocarVisualizacionPrevia(y + 4);
+    DetalleOperacionesInternas = opcion(PanelListado2, 24, "DetalleOperacionesInternas", "Operaciones Internas");
+    DetalleOperacionesExternas = opcion(PanelListado2, 44, "DetalleOperacionesExternas", "Operaciones Externas");
+    DetalleComponentes = opcion(PanelListado2, 64, "DetalleComponentes", "Componentes");
+    DetalleMargenes = opcion(PanelListado2, 84, "DetalleMargenes", "Márgenes");
+    TotalesFinales = opcion(PanelListado2, 104, "TotalesFinales", "Totales Finales");
     EditFormatoImpreso->SetOnChange([this](TComponent *) { MostrarOpciones(); });
     SetOnCreate([this](TComponent *Sender) { FormCreate(Sender); });
 }
@@ -107,12 +102,15 @@ void TfPRODLDRA::FormCreate(TComponent *)
 void TfPRODLDRA::MostrarOpciones()
 {
     const bool informe = EsListadoConfigurable();
-    for (QWidget *w :
-         std::initializer_list<QWidget *>{LabelDetallar, DetalleOperacionesInternas, DetalleOperacionesExternas,
-                                          DetalleComponentes, DetalleMargenes, TotalesFinales})
-        w->setVisible(informe);
-    ListadoValorado->setVisible(!informe);
-    ListarDescripcionProceso->setVisible(!informe);
+    TPanel *const opciones = informe ? PanelListado2 : PanelListado1;
+    // The options out of view are out of force too: the restrictions printed leave them out.
+    for (TPanel *panel : {PanelListado1, PanelListado2}) {
+        panel->setVisible(panel == opciones);
+        panel->setEnabled(panel == opciones);
+    }
+    ColocarVisualizacionPrevia(opciones->Top() + opciones->Height() + 4);
+    SetClientSize(ClientWidth(), VisualizacionPrevia->Top() + VisualizacionPrevia->Height() + 8 +
+                                     pbListar->parentWidget()->height() + StatusBar1->height());
 }
 
 void TfPRODLDRA::ListarInforme()
@@ -131,6 +129,7 @@ void TfPRODLDRA::ListarInforme()
     p.Margenes = DetalleMargenes->Checked();
     p.TotalesFinales = TotalesFinales->Checked();
     const std::unique_ptr<TfPRQRLDR2> informe(TForm::Create<TfPRQRLDR2>(nullptr));
+    informe->FormularioRangos = this;
     if (VisualizacionPrevia->Checked())
         informe->QuickReport->Preview();
     else

@@ -29,9 +29,12 @@ public:
     TCheckBox *DetalleOperacionesInternas = nullptr, *DetalleOperacionesExternas = nullptr,
               *DetalleComponentes = nullptr, *DetalleMargenes = nullptr, *TotalesFinales = nullptr;
     TLabel *LabelDetallar = nullptr;
+    // The standard formats' options and a report format's "Detallar:", one of them shown.
+    TPanel *PanelListado1 = nullptr, *PanelListado2 = nullptr;
 
 private:
-    // The options of the format chosen: "Detallar" for a report format, the standard ones otherwise.
+    // The options of the format chosen: "Detallar" for a report format, the
+    // standard ones otherwise, with the form's height fitted to them.
     void MostrarOpciones();
     void ListarInforme();
 };

@@ -7,11 +7,13 @@
 #include <genew/dialogs/Geneprog.h>
 #include <genew/listados/Geneprev.h>
 #include <genew/listados/ParametrosQuickReport.h>
+#include <genew/listados/RestriccionesListado.h>
+#include <genew/listados/ServiciosQR.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
+#include <genew/modulo/VentanaProgreso.h>
 #include <orders/listados/BandasListados.h>
 #include <platform/data/Field.h>
-#include <platform/rtl/ScopeGuard.h>
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -45,6 +47,10 @@ TfPRQRLDR2::TfPRQRLDR2(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPRQR
     const TCabeceraListado cabecera = CrearCabeceraListado(B);
     PageHeader = cabecera.PageHeader;
     TituloNombreEmpresa = cabecera.TituloNombreEmpresa;
+    TituloLogotipoEmpresa = cabecera.TituloLogotipoEmpresa;
+    QRTitulo = cabecera.QRTitulo;
+    AlturaCabecera = PageHeader->Height();
+    ArribaTitulo = QRTitulo->Top();
     BandaGrupoRutaAux = B.Group(QStringLiteral("BandaGrupoRutaAux"), 1,
                                 QStringLiteral("TemporalRutaAux.NumeroDocumento+TemporalRutaAux.CodigoArticulo+"
                                                "TemporalRutaAux.CodigoRuta"));
@@ -66,15 +72,20 @@ TfPRQRLDR2::TfPRQRLDR2(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPRQR
     BandaHijaPieGrupoRutaAux = B.Child(BandaPieGrupoRutaAux, QStringLiteral("BandaHijaPieGrupoRutaAux"), 17);
     TituloNombreLicencia = CrearPieListado(B, PageFooter);
 
-    const auto seccion = [](const char *Cabecera, TQVNTable *Tabla, TQRCustomBand *Titulos, TQRCustomBand *Datos) {
-        return TSeccion{QString::fromLatin1(Cabecera), Tabla, Titulos, Datos, {}, {}, {}, {}};
+    const auto seccion = [](const char *Cabecera, const char *Etiquetas, TQVNTable *Tabla, TQRCustomBand *Titulos,
+                            TQRCustomBand *Datos) {
+        return TSeccion{
+            QString::fromLatin1(Cabecera), QString::fromLatin1(Etiquetas), Tabla, Titulos, Datos, {}, {}, {}, {}};
     };
-    Secciones = {seccion("[CABECERA]", TemporalRutaAux, PageHeader, BandaDetalle),
-                 seccion("[LINEAS]", TemporalOperaciones, titulosInternas, BandaDetalleOperacionesInternas),
-                 seccion("[LINEAS2]", TemporalOperaciones, titulosExternas, BandaDetalleOperacionesExternas),
-                 seccion("[LINEAS3]", TemporalComponentes, titulosComponentes, BandaDetalleComponentes),
-                 seccion("[LINEAS4]", TemporalMargenes, titulosMargenes, BandaDetalleMargenes),
-                 seccion("[PIE]", TemporalPieRutaAux, BandaPieGrupoRutaAux, BandaHijaPieGrupoRutaAux)};
+    Secciones = {
+        seccion("[CABECERA]", "LBDetalle", TemporalRutaAux, PageHeader, BandaDetalle),
+        seccion("[LINEAS]", "LBOperacionesInternas", TemporalOperaciones, titulosInternas,
+                BandaDetalleOperacionesInternas),
+        seccion("[LINEAS2]", "LBOperacionesExternas", TemporalOperaciones, titulosExternas,
+                BandaDetalleOperacionesExternas),
+        seccion("[LINEAS3]", "LBComponentes", TemporalComponentes, titulosComponentes, BandaDetalleComponentes),
+        seccion("[LINEAS4]", "LBMargenes", TemporalMargenes, titulosMargenes, BandaDetalleMargenes),
+        seccion("[PIE]", "LBPie", TemporalPieRutaAux, BandaPieGrupoRutaAux, BandaHijaPieGrupoRutaAux)};
     // Each band of values shows its table's current row; the sub-details'
     // tables are restricted to the route printed when their titles print,
     // before their rows are read (the two kinds of operation share one table).
@@ -145,16 +156,16 @@ void TfPRQRLDR2::QuickReportBeforePrint(TQuickRep *, bool &PrintReport)
             tabla->CancelRange(); // a preview's second run loads every route again
     int rutas = 0;
     {
-        if (ModuloDatos)
-            ModuloDatos->MensajeProgreso(QStringLiteral("ON"), QStringLiteral("Procesamiento de Hojas de Ruta Aux."),
-                                         QStringLiteral("Procesando..."));
-        const auto progreso = OnScopeExit([] {
-            if (ModuloDatos)
-                ModuloDatos->MensajeProgreso(QStringLiteral("OFF"), {}, {});
-        });
+        const QString titulo = QStringLiteral("Procesamiento de Hojas de Ruta Aux.");
+        const TVentanaProgreso progreso(titulo, QStringLiteral("Procesando..."));
         rutas = CargarHojaRutaAuxiliar(
             {TemporalRutaAux, TemporalOperaciones, TemporalComponentes, TemporalMargenes, TemporalPieRutaAux},
-            HojaRutaParametros);
+            HojaRutaParametros, [&titulo](const QString &Documento, const QString &Articulo, const QString &Ruta) {
+                if (ModuloDatos)
+                    ModuloDatos->MensajeProgreso({}, titulo,
+                                                 QStringLiteral("Procesando H. Ruta N. ") + Documento + u'-' +
+                                                     Articulo + u'-' + Ruta);
+            });
     }
     if (rutas == 0) {
         MensajeInformacion(QStringLiteral("No existen datos para listar"));
@@ -170,6 +181,14 @@ void TfPRQRLDR2::QuickReportBeforePrint(TQuickRep *, bool &PrintReport)
     BandaPieGrupoRutaAux->SetEnabled(p.TotalesFinales);
     for (TSeccion &seccion : Secciones)
         DisponerSeccion(seccion);
+    if (FormularioRangos && ParametroGeneralListados(QStringLiteral("ListarRestricciones")) == u"SI") {
+        // The header as designed, before the first page of this run moves its titles under the list.
+        PageHeader->SetHeight(AlturaCabecera);
+        QRTitulo->SetTop(ArribaTitulo);
+        MemoRestriccionesListado = ActivarRestriccionesListado(
+            *QuickReport, *PageHeader, MemoRestriccionesListado, TituloLogotipoEmpresa->Height() + 2,
+            TituloNombreEmpresa->Width(), TextoRestriccionesListado(*FormularioRangos), this);
+    }
     TemporalRutaAux->First();
 }
 
@@ -218,11 +237,14 @@ void TfPRQRLDR2::DisponerSeccion(TSeccion &Seccion)
     TQRBuilder B(*QuickReport, this);
     for (const TColumnaHoja &columna : columnas) {
         const QRectF sitio(columna.Izquierda, 0, std::max(0, columna.Ancho - 2), 15);
-        TQRLabel *titulo = B.Label(Seccion.Titulos, {}, sitio.translated(0, arriba), columna.Titulo);
+        // Named, the header's titles go down with the other labels under the first page's restrictions.
+        const QString numero = QString::number(Seccion.LBTitulos.size());
+        TQRLabel *titulo = B.Label(Seccion.Titulos, Seccion.Etiquetas + u'1' + u'_' + numero,
+                                   sitio.translated(0, arriba), columna.Titulo);
         titulo->SetFont(FuenteListado(8, true, enmarcados ? texto : QColor(Qt::white)));
         titulo->SetColor(enmarcados ? QColor(Qt::white) : texto);
         titulo->SetFrame(enmarcados);
-        TQRLabel *dato = B.Label(Seccion.Datos, {}, sitio, {});
+        TQRLabel *dato = B.Label(Seccion.Datos, Seccion.Etiquetas + u'2' + u'_' + numero, sitio, {});
         dato->SetFont(FuenteListado(8, false, texto));
         dato->SetColor(Qt::white);
         Seccion.LBTitulos.push_back(titulo);

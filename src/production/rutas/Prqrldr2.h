@@ -42,6 +42,13 @@ public:
               *TemporalMargenes = nullptr, *TemporalPieRutaAux = nullptr;
     TQRBand *PageHeader = nullptr, *BandaDetalle = nullptr, *BandaPieGrupoRutaAux = nullptr, *PageFooter = nullptr;
     TQRLabel *TituloNombreEmpresa = nullptr, *TituloNombreLicencia = nullptr;
+    TQRImage *TituloLogotipoEmpresa = nullptr;
+    TQRSysData *QRTitulo = nullptr;
+    // The ranges and options of this form are listed under the first page's
+    // header when the company lists them ("ListarRestricciones" "SI"); the
+    // auxiliary routes listing gives its own.
+    TForm *FormularioRangos = nullptr;
+    TQRMemo *MemoRestriccionesListado = nullptr;
     TQRGroup *BandaGrupoRutaAux = nullptr;
     TQRSubDetail *BandaDetalleOperacionesInternas = nullptr, *BandaDetalleOperacionesExternas = nullptr,
                  *BandaDetalleComponentes = nullptr, *BandaDetalleMargenes = nullptr;
@@ -51,7 +58,8 @@ public:
     // band of its values, and the labels of its columns.
     struct TSeccion
     {
-        QString Cabecera;
+        // Etiquetas: the stem of the names of its labels.
+        QString Cabecera, Etiquetas;
         TQVNTable *Tabla;
         TQRCustomBand *Titulos, *Datos;
         QStringList Instrucciones, Campos;
@@ -60,6 +68,8 @@ public:
     std::vector<TSeccion> Secciones;
 
 private:
+    // The page header as designed: the restrictions of a run push its labels down from there.
+    double AlturaCabecera = 0, ArribaTitulo = 0;
     void DisponerSeccion(TSeccion &Seccion);
     // Tabla restricted to the first Claves keys of the route printed (and the kind of operation, when given).
     void RestringirARuta(TQVNTable &Tabla, int Claves, const QString &TipoOperacion);
