@@ -8,6 +8,7 @@
 #include "Odetlavi.h"
 #include "Odetldcp.h"
 #include "Odetldel.h"
+#include "Odetleti.h"
 
 #include <genew/core/AperturaTablas.h>
 #include <genew/core/SentenciasBD.h>
@@ -73,6 +74,7 @@ void RegistrarFormsBuzonFTP()
     RegistrarClaseForm(QStringLiteral("fODETCGNE"), ClaseForm<TfODETCGNE>());
     RegistrarClaseForm(QStringLiteral("fODETLAVI"), ClaseForm<TfODETLAVI>());
     RegistrarClaseForm(QStringLiteral("fODETLALB"), ClaseForm<TfODETLALB>());
+    RegistrarClaseForm(QStringLiteral("fODETLETI"), ClaseForm<TfODETLETI>());
 }
 
 const QString TfODETCFTP::EstructuraTemporal = QStringLiteral(

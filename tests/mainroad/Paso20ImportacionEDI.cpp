@@ -7,21 +7,34 @@
 // PO-2001, one line of 5 x 10.00 = 50.00 at 21 %, totals after the
 // customer's 10 %: base 45.00, VAT 9.45, total 54.45. The file ends in the
 // processed folder.
+// Then the road's invoice (1, of step 7) goes back the same way: the invoice
+// history's EDI button opens "Exportación de Mensajes EDI de Facturas" on it,
+// whose "&Generar" writes its INVOIC through the customer's invoice
+// configuration (logged "Factura" 1), and the history's FTP button opens the
+// mailbox on its invoices tab, whose "Subir Factura" uploads the file to the
+// customer's invoice folder: the mailbox holds BGM+380+1 with the invoice's
+// totals 90.00 / 18.90 / 108.90, and the file is archived under its UNH
+// reference in the sent folder.
 #include "CaminoPrincipal.h"
 
 #include <support/ImprimirQString.h>
 #include <support/ServidorFTPPrueba.h>
 
 #include <edi/Odetcftp.h>
+#include <edi/Odeteinv.h>
 #include <edi/Odetimpe.h>
 #include <genew/db/QVNTable.h>
+#include <genew/forms/Lanzador.h>
 #include <genew/menu/Pedimenu.h>
 #include <orders/MDPedidos.h>
+#include <platform/base/ApplicationRegistry.h>
 #include <platform/data/Field.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/StdCtrls.h>
+#include <sales/Facthfac.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTest>
 
 using namespace qvn;
@@ -103,4 +116,73 @@ PASO_CAMINO(20, ImportacionEDI)
     EXPECT_EQ(totales.TotalPedido.Rescaled(2).ToString(), "54.45");
     EXPECT_EQ(QDir(procesados).entryList(QDir::Files), QStringList{QStringLiteral("PO-2001.EDI")});
     EXPECT_EQ(QDir(recibidos).entryList(QDir::Files), QStringList());
+
+    // The invoice's INVOIC, written by the export window the invoice history opens.
+    const QString facturas = Camino.Carpeta().File(QStringLiteral("EDI/Facturas"));
+    const QString enviados = Camino.Carpeta().File(QStringLiteral("EDI/Enviados"));
+    for (const QString &carpeta : {facturas, enviados, ftp.File(QStringLiteral("UPLOAD"))})
+        ASSERT_TRUE(QDir().mkpath(carpeta));
+    TCamino::Sql(QStringLiteral("UPDATE PARAODET SET UbicacionINVOIC = '") + facturas +
+                 QStringLiteral("', UbicacionINVOICEnviados = '") + enviados + QStringLiteral("/'"));
+    TCamino::Sql(QStringLiteral(
+        "INSERT INTO CFGEDI (Codigo, Descripcion, TipoMensaje, FormatoMensaje, Instrucciones) VALUES ('INV', "
+        "'Facturas EDIFACT', 'INVOIC', 'EDIFACT', '[CABECERA]\r\nUNB+UNOA:3+8499999:14+8400001:14+"
+        "{FechaFactura;yymmdd}:1200+{NumeroFactura}''\r\nUNH+{NumeroFactura}+INVOIC:D:96A:UN''\r\n"
+        "BGM+380+{NumeroFactura}+9''\r\nDTM+137:{FechaFactura;yyyymmdd}:102''\r\n[LINEA]\r\n"
+        "LIN+{NumeroLinea}++{CodigoArticulo}:IN''\r\nQTY+47:{CantidadLinea;0.00}''\r\n[PIE]\r\nUNS+S''\r\n"
+        "MOA+125:{BaseImponible;0.00}''\r\nMOA+176:{ImporteIVA;0.00}''\r\nMOA+77:{TotalFactura;0.00}''\r\n"
+        "UNT+{NumeroSegmentos}+{NumeroFactura}''\r\nUNZ+1+{NumeroFactura}''')"));
+    TCamino::Sql(QStringLiteral("UPDATE CLIENTE SET CadenaConexionEDI = CadenaConexionEDI || "
+                                "'\r\nCodigoConfigEDIFacturas=INV\r\nCarpetaSubidaFTPFacturas=/UPLOAD' WHERE "
+                                "Codigo = 1"));
+    ModoHistoricoFacturas = QStringLiteral("Normal");
+    TForm *abierto = nullptr;
+    LlamarPrograma(ClaseFormRegistrada(QStringLiteral("TfFACTHFAC")), abierto, QStringLiteral("fFACTHFAC"));
+    auto *historico = dynamic_cast<TfFACTHFAC *>(abierto);
+    ASSERT_NE(historico, nullptr);
+    ASSERT_TRUE(historico->Table1->FindKey({1}));
+    QTest::mouseClick(historico->pbExportar_EDI, Qt::LeftButton);
+    Application().ProcessMessages();
+    auto *exportacion =
+        dynamic_cast<TfODETEINV *>(TApplicationRegistry::Instance().FindComponent(QStringLiteral("fODETEINV")));
+    ASSERT_NE(exportacion, nullptr);
+    EXPECT_EQ(exportacion->EditCodigoCliente->Text(), QStringLiteral("1"));
+    EXPECT_EQ(exportacion->DesdeFactura->Text(), QStringLiteral("1"));
+    EXPECT_EQ(exportacion->CodigoConfiguracion(), QStringLiteral("INV"));
+    const QString mensaje = exportacion->EditNombreFicheroMensajeEDI->Text();
+    EXPECT_TRUE(mensaje.startsWith(facturas + QStringLiteral("/INVOIC_1_"))) << mensaje;
+    QTest::mouseClick(exportacion->pbGenerar, Qt::LeftButton);
+    Application().ProcessMessages();
+    EXPECT_EQ(Camino.Mensajes(), QStringList());
+    EXPECT_EQ(exportacion->StatusBar1->SimpleText(),
+              QStringLiteral("Proceso Generación Terminado: 1 generados, 0 no generados"));
+    exportacion->Close();
+    ASSERT_TRUE(QFile::exists(mensaje));
+    EXPECT_EQ(Camino.Filas(QStringLiteral("SELECT TipoDocumento, NumeroDocumento, Situacion FROM LOGEDI")),
+              QStringList{QStringLiteral("Factura|1|Generado")});
+
+    // Uploaded from the mailbox the history opens on its invoices tab.
+    QTest::mouseClick(historico->pb_FTP, Qt::LeftButton);
+    Application().ProcessMessages();
+    auto *subida =
+        dynamic_cast<TfODETCFTP *>(TApplicationRegistry::Instance().FindComponent(QStringLiteral("fODETCFTP")));
+    ASSERT_NE(subida, nullptr);
+    EXPECT_EQ(subida->EditCodigoCliente->Text(), QStringLiteral("1"));
+    EXPECT_EQ(subida->PageControl1->ActivePage(), subida->PagINVOIC);
+    TCamino::Escribir(subida->EditPuerto, QString::number(servidor.Puerto()));
+    TCamino::Escribir(subida->EditFicheroINVOIC, mensaje);
+    QTest::mouseClick(subida->pbSubirINVOIC, Qt::LeftButton);
+    Application().ProcessMessages();
+    EXPECT_EQ(Camino.Mensajes(), QStringList());
+    subida->Close();
+    historico->Close();
+    Application().ProcessMessages();
+
+    QFile entregado(ftp.File(QStringLiteral("UPLOAD/")) + QFileInfo(mensaje).fileName());
+    ASSERT_TRUE(entregado.open(QIODevice::ReadOnly)) << entregado.fileName();
+    const QString texto = QString::fromLatin1(entregado.readAll());
+    for (const char *segmento : {"BGM+380+1+9'", "MOA+125:90.00'", "MOA+176:18.90'", "MOA+77:108.90'"})
+        EXPECT_TRUE(texto.contains(QLatin1String(segmento))) << segmento << " in:\n" << texto.toStdString();
+    EXPECT_FALSE(QFile::exists(mensaje));
+    EXPECT_EQ(QDir(enviados).entryList(QDir::Files), QStringList{QStringLiteral("1")});
 }
