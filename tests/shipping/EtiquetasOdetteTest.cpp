@@ -165,6 +165,20 @@ TEST_F(EtiquetasOdetteTest, TheLotOptionFollowsTheArticlesQuality)
             << c.cliente << " / " << c.calidad;
 }
 
+// The longest lot option a customer can choose is stored on the customer and
+// written on its labels whole.
+TEST_F(EtiquetasOdetteTest, TheBothSymbolsOptionIsKeptWhole)
+{
+    Datos();
+    Empresa("UPDATE CLIENTE SET OpcNumeroLote = 'Con Simbolos VSP y AQP' WHERE Codigo = 1");
+    Fila(1, 1, 0, 1, 2, 5, 0, 1, 0);
+    GenerarEtiquetasOdette(1, QStringLiteral("Envase"), QStringLiteral("0"), QStringLiteral("9999"));
+    EXPECT_EQ(bd::Filas(QStringLiteral("SELECT CodigoEtiqueta, OpcNumeroLote FROM ODETTE"))
+                  .value(0)
+                  .value(QStringLiteral("OpcNumeroLote")),
+              QVariant(QStringLiteral("Con Simbolos VSP y AQP")));
+}
+
 TEST_F(EtiquetasOdetteTest, TheTypedRangeTakesWholeNumbersOnly)
 {
     Datos();
