@@ -203,10 +203,11 @@ void TfOCLIOFER::CrearTotales()
         b.SetOnClick([this](TComponent *Sender) { pbEnviar_GNEClick(Sender); });
     });
     pbRechazar_DenegarLineas->move(92, 4);
+    // Right of the two buttons, the four totals fit the window's standard width: "Total Oferta" is not cut.
     EditSubtotal = Total("Subtotal", "Subtotal", 176);
-    EditBaseImponible = Total("BaseImponible", "B.Imponible", 376);
-    EditImpuestos = Total("Impuestos", "Impuestos", 576);
-    EditTotalOferta = Total("TotalOferta", "Total Oferta", 766);
+    EditBaseImponible = Total("BaseImponible", "B.Imponible", 366);
+    EditImpuestos = Total("Impuestos", "Impuestos", 556);
+    EditTotalOferta = Total("TotalOferta", "Total Oferta", 746);
 }
 
 bool TfOCLIOFER::Series() const

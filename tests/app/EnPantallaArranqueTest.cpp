@@ -358,11 +358,9 @@ TEST_F(EnPantallaArranque, EveryRegisteredFormOpensInsideTheWindowWithItsLabelsW
                                 .arg(etiqueta->width())
                                 .arg(etiqueta->sizeHint().width());
     });
-    // A child window larger than the area opens at the area's size with its whole form in it. Still past the
-    // screen: the dashboard, a window of its own whose client area is the main window's, by the two pixels of
-    // its frame.
-    for (const QString &f : fuera)
-        EXPECT_EQ(f.section(u' ', 0, 0), QStringLiteral("fGENEDASH")) << fuera.join(u'\n').toStdString();
+    // A child window larger than the area opens at the area's size with its whole form in it; a window of its
+    // own, as the dashboard, counts the frame the window manager adds after it was sized.
+    EXPECT_EQ(fuera, QStringList()) << fuera.join(u'\n').toStdString();
     EXPECT_EQ(cortadas, QStringList()) << cortadas.join(u'\n').toStdString();
 }
 

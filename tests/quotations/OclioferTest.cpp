@@ -660,6 +660,33 @@ TEST_F(OclioferTest, TheMenuItemOpensTheForm)
     EXPECT_TRUE(FormActivado(QStringLiteral("fOCLIOFER")));
 }
 
+// On the 1280 x 800 screen, opened from its menu item in the main window at
+// its standard size, the window shows its footer whole: each total's box lies
+// inside the footer, the last ("Total Oferta") too, each to the right of the
+// one before.
+class EnPantallaOfertas : public OclioferTest
+{
+};
+
+TEST_F(EnPantallaOfertas, TheFootersTotalsShowWholeInTheWindow)
+{
+    CerrarForm(form, QStringLiteral("Delay=50"));
+    dynamic_cast<TMenuItem *>(principal->FindComponent(QStringLiteral("IntroducciondeOfertas")))->Click();
+    form = dynamic_cast<TfOCLIOFER *>(principal->Instancia(QStringLiteral("fOCLIOFER")));
+    ASSERT_NE(form, nullptr);
+    QApplication::processEvents();
+    int derecha = 0;
+    for (const TLabel *caja :
+         {form->EditSubtotal, form->EditBaseImponible, form->EditImpuestos, form->EditTotalOferta}) {
+        const QRect r = caja->geometry();
+        EXPECT_TRUE(form->P5->contentsRect().contains(r))
+            << caja->objectName().toStdString() << " " << r.x() << "+" << r.width() << " in " << form->P5->width()
+            << " of " << principal->width();
+        EXPECT_LT(derecha, r.left()) << caja->objectName().toStdString();
+        derecha = r.right();
+    }
+}
+
 // With routes on, the current line's route is built under the lines: created
 // empty, an operation whose run time is typed in minutes, a component, a
 // margin row, and the line priced at cost following each of them.

@@ -4,6 +4,7 @@
 #include "QVNConexiones.h"
 #include "QVNDataSource.h"
 #include "QVNDatabase.h"
+#include "RegistroModificado.h"
 #include "VacioTipado.h"
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesValores.h>
@@ -1717,11 +1718,10 @@ void TQVNTable::ReintentarPost(const std::exception_ptr &primerError, const QVar
                 continue;
             const QVariant actual = campos[i]->StoredValue();
             if (TDataSet::CompareValues(actual, leido, false) != 0 && TDataSet::CompareValues(actual, mio, false) != 0)
-                conflictos.append(campos[i]->FieldName());
+                conflictos.append(campos[i]->DisplayLabel());
         }
         if (!conflictos.isEmpty())
-            DatabaseError(QStringLiteral("El registro ha sido modificado por otro usuario. Campos en conflicto: ") +
-                          conflictos.join(QStringLiteral(", ")));
+            throw ERegistroModificadoPorOtro(conflictos);
         Edit();
         for (size_t i = 0; i < campos.size() && i < mios.size(); ++i)
             if (!campos[i]->ReadOnly() && TDataSet::CompareValues(mios[i], anteriores[i], false) != 0)

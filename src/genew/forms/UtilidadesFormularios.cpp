@@ -7,6 +7,7 @@
 #include <platform/ui/DBGrids.h>
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -138,6 +139,41 @@ TDimension DimensionStd(const TDatosDimension &D)
 
 namespace {
 
+// A window sized before it is shown has no frame yet: the window manager adds
+// it around the size asked for, past the screen's edge at full width. Once the
+// window sits in its frame (the manager moves it there), it takes its size again
+// with the frame counted, and lets go.
+class TTamanoConMarco : public QObject
+{
+public:
+    TTamanoConMarco(QWidget *Ventana, QSize Tamano, bool Fijo)
+        : QObject(Ventana), ventana_(Ventana), tamano_(Tamano), fijo_(Fijo)
+    {
+        setObjectName(QStringLiteral("TamanoConMarco"));
+        Ventana->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *Evento) override
+    {
+        if (Evento->type() != QEvent::Move && Evento->type() != QEvent::Resize)
+            return false;
+        const QSize bordes = ventana_->frameGeometry().size() - ventana_->geometry().size();
+        if (bordes.isNull())
+            return false;
+        ventana_->removeEventFilter(this);
+        if (fijo_)
+            ventana_->setFixedSize(tamano_ - bordes);
+        else
+            ventana_->resize(tamano_ - bordes);
+        deleteLater();
+        return false;
+    }
+
+private:
+    QWidget *ventana_;
+    QSize tamano_;
+    bool fijo_;
+};
+
 bool TieneMenuPrincipal(const TForm *Form)
 {
     for (int i = 0; Form && i < Form->ComponentCount(); ++i)
@@ -212,6 +248,9 @@ void SetFormDimensionStd(TForm *Form, const QString &Opciones)
         const QSize bordes = marco->frameGeometry().size() - marco->geometry().size();
         marco->move(r.Izquierda, std::max(r.Arriba, d.AreaTrabajo.top()));
         marco->resize(r.Ancho - bordes.width(), r.Alto - bordes.height());
+        delete marco->findChild<QObject *>(QStringLiteral("TamanoConMarco"), Qt::FindDirectChildrenOnly);
+        if (bordes.isNull() && !marco->isVisible())
+            new TTamanoConMarco(marco, QSize(r.Ancho, r.Alto), r.TamanoBloqueado);
     }
     if (r.TamanoBloqueado)
         marco->setFixedSize(marco->size());

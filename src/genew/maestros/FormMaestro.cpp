@@ -9,6 +9,7 @@
 #include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNDataSource.h>
 #include <genew/db/QVNTable.h>
+#include <genew/db/RegistroModificado.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/ConfiguracionFormularios.h>
 #include <genew/forms/MarcoFormularios.h>
@@ -980,6 +981,10 @@ void TFormMaestro::GrabarDatos()
     try {
         Table1->Post();
     } catch (const EAbort &) {
+        return;
+    } catch (const ERegistroModificadoPorOtro &e) {
+        // The row on screen is now the other user's: the message is the whole reason.
+        MensajeAviso(e.Message());
         return;
     } catch (...) {
         if (estado == TDataSetState::dsInsert && EsErrorClave(std::current_exception())) {

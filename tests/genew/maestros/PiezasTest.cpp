@@ -4,6 +4,7 @@
 // master declared by name, registered once, whose pieces work on fields of
 // other names.
 #include <support/AbridorGrabador.h>
+#include <support/SegundoPuesto.h>
 #include <support/datos/CasosClaveViolada.h>
 #include <support/ventanas/NegocioFixture.h>
 
@@ -114,6 +115,13 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(NegocioFixture::SetUp());
+        // A second workstation works on the first one's tables as they stand.
+        if (!SegundoPuesto::EnSegundoPuesto())
+            Sembrar();
+        mensajes.Mostrados.clear();
+    }
+    void Sembrar()
+    {
         Empresa(QStringLiteral("CREATE TABLE AGENTEP (Codigo SMALLINT NOT NULL, Nombre VARCHAR(40) NULL, "
                                "CIF VARCHAR(20) NULL, Telefono VARCHAR(20) NULL, CuentaContable VARCHAR(10) NULL, "
                                "Direccion VARCHAR(40) NULL, DirecCorreoElectronico VARCHAR(255) NULL, "
@@ -131,7 +139,6 @@ protected:
                                "CuentaBanco VARCHAR(10) NULL, CorreoBanco VARCHAR(100) NULL, "
                                "CONSTRAINT BANCOP_Clave1 PRIMARY KEY (Codigo))"));
         Empresa(QStringLiteral("INSERT INTO CUENTA (Codigo, Titulo) VALUES ('5720001', 'Banco')"));
-        mensajes.Mostrados.clear();
     }
     void TearDown() override
     {
@@ -481,6 +488,68 @@ TEST_F(Piezas, OnlyATakenPrimaryKeySaysTheRecordExists)
         EXPECT_EQ(form->Table1->State(), TDataSetState::dsInsert) << caso.Caso;
         form->Table1->Cancel();
         form->Table1->SetBeforePost(antes);
+    }
+    form->Free();
+}
+
+// The other workstation of the test below: agent 3 opened in its own window,
+// its fields changed as its mode says ("Campo=Valor;..."), and saved.
+TEST_F(Piezas, OtroPuestoGraba)
+{
+    SOLO_SEGUNDO_PUESTO();
+    ASSERT_TRUE(Abrir());
+    ASSERT_TRUE(form->Table1->Locate(QStringLiteral("Codigo"), 3, {}));
+    form->Table1->Edit();
+    for (const QString &cambio : SegundoPuesto::Modo().split(u';'))
+        form->Table1->FieldByName(cambio.section(u'=', 0, 0))->SetAsString(cambio.section(u'=', 1));
+    form->pbConforme->Click();
+    EXPECT_EQ(mensajes.Textos(), QStringList());
+    form->Free();
+}
+
+// Two workstations save agent 3, each from its own window: the later save
+// keeps what the other wrote in the fields both changed and says so, naming
+// them by their labels; a field only the other changed is merged with this
+// one's change without a word.
+TEST_F(Piezas, TheLaterOfTwoSavesSaysAnotherUserChangedTheFieldsBothTouched)
+{
+    ASSERT_TRUE(Abrir());
+    form->Table1->FieldByName(QStringLiteral("Nombre"))->SetDisplayLabel(QStringLiteral("Nombre del Agente"));
+    struct Caso
+    {
+        const char *Otro;   // what the other workstation saves meanwhile
+        const char *Nombre; // the name stored afterwards
+        const char *Cif;    // the tax code stored afterwards
+        const char *Aviso;
+    };
+    const Caso casos[] = {
+        {"Nombre=Otro;CIF=X9", "Otro", "X9",
+         "¡El registro ha sido modificado por otro usuario! Campos modificados: Nombre del Agente"},
+        {"CIF=Y8", "Mío", "Y8", ""},
+    };
+    for (const Caso &caso : casos) {
+        Empresa(QStringLiteral("UPDATE AGENTEP SET Nombre = 'Tres', CIF = 'A3' WHERE Codigo = 3"));
+        form->Table1->Refresh();
+        ASSERT_TRUE(form->Table1->Locate(QStringLiteral("Codigo"), 3, {}));
+        form->Table1->Edit();
+        form->Table1->FieldByName(QStringLiteral("Nombre"))->SetAsString(QStringLiteral("Mío"));
+        SegundoPuesto otro(QStringLiteral("Piezas.OtroPuestoGraba"), Carpeta(), QString::fromUtf8(caso.Otro));
+        ASSERT_EQ(otro.Esperar(), 0) << otro.Salida().toStdString();
+        mensajes.Mostrados.clear();
+        form->pbConforme->Click();
+        EXPECT_EQ(mensajes.Textos().join(u'|'), QString::fromUtf8(caso.Aviso)) << caso.Otro;
+        EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT Nombre FROM AGENTEP WHERE Codigo = 3")).toString(),
+                  QString::fromUtf8(caso.Nombre))
+            << caso.Otro;
+        EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT CIF FROM AGENTEP WHERE Codigo = 3")).toString(),
+                  QString::fromUtf8(caso.Cif))
+            << caso.Otro;
+        // Warned, the window shows the row as the other left it; saved, it starts the next new record.
+        if (*caso.Aviso) {
+            EXPECT_EQ(form->Table1->FieldByName(QStringLiteral("Nombre"))->AsString(), QStringLiteral("Otro"));
+        }
+        if (form->Table1->State() != TDataSetState::dsBrowse)
+            form->Table1->Cancel();
     }
     form->Free();
 }
