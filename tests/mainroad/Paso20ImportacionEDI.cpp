@@ -154,7 +154,8 @@ PASO_CAMINO(20, ImportacionEDI)
     QTest::mouseClick(exportacion->pbGenerar, Qt::LeftButton);
     Application().ProcessMessages();
     EXPECT_EQ(Camino.Mensajes(), QStringList());
-    EXPECT_EQ(exportacion->StatusBar1->SimpleText(),
+    // The window's status bar, drawn in panels as every configured window's.
+    EXPECT_EQ(exportacion->StatusBar1->PanelText(0),
               QStringLiteral("Proceso Generación Terminado: 1 generados, 0 no generados"));
     exportacion->Close();
     ASSERT_TRUE(QFile::exists(mensaje));
