@@ -10,6 +10,7 @@
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/ItemsFiltroValor.h>
+#include <genew/forms/MarcoFormularios.h>
 #include <genew/modulo/BusquedaDatos.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
@@ -57,6 +58,9 @@ TfCONTIANA::TfCONTIANA(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fCONT
     SetCaption(cc ? QStringLiteral("Reparto de Analítica por Centros de Coste")
                   : QStringLiteral("Reparto de Contabilidad Analítica"));
     SetClientSize(600, 330);
+    SetKeyPreview(true);
+    SetOnKeyDown([this](TComponent *, Word &Key, TShiftState Shift) { FormKeyDownStandard(this, Key, Shift); });
+    SetOnKeyPress([this](TComponent *, QChar &Key) { FormKeyPressStandard(this, Key); });
     Temporal = Add<TQVNTable>(QStringLiteral("Temporal"));
     DSTemporal = Add<TQVNDataSource>(QStringLiteral("DSTemporal"), [this](TQVNDataSource &d) {
         d.SetDataSet(Temporal);
@@ -172,6 +176,7 @@ void TfCONTIANA::Proponer(const QList<TFilaRepartoAnalitica> &Filas)
     cargando_ = false;
     Temporal->First();
     SeleccionMultipleClick(nullptr);
+    SetActiveControl(pbConforme);
 }
 
 void TfCONTIANA::InicializaDatos()

@@ -4,7 +4,8 @@
 // that needs it sets the public fields, calls InicializaDatos or
 // InicializaDatosCC (RepartoAnalitica.h builds the proposal), shows it when
 // the account asks for it and reads the rows left in Temporal. "&Salir"
-// leaves none; "&Cancelar" (Esc) builds the proposal again.
+// leaves none; "&Cancelar" (Esc) builds the proposal again. The form's keys
+// are the standard ones.
 #pragma once
 
 #include <platform/rtl/Decimal.h>

@@ -52,7 +52,9 @@ QString TParametrosResumenIVA::CondicionSituacion() const
         Si(QStringLiteral("EsBATUZ")) ? QStringLiteral("SituacionBATUZ") : QStringLiteral("SituacionSII");
     QStringList partes;
     if (Si(QStringLiteral("SituacionSIIPendiente")))
-        partes << campo + QStringLiteral(" = 'Pendiente' OR ") + campo + QStringLiteral(" = ''");
+        // A row whose situation was never written is pending too, not left out of the totals.
+        partes << campo + QStringLiteral(" = 'Pendiente' OR ") + campo + QStringLiteral(" = '' OR ") + campo +
+                      QStringLiteral(" IS NULL");
     if (Si(QStringLiteral("SituacionSIIEnviadoAlta")))
         partes << campo + QStringLiteral(" LIKE 'Alta-%'");
     if (Si(QStringLiteral("SituacionSIIEnviadoModificacion")))

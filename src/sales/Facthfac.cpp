@@ -26,6 +26,7 @@
 #include <platform/ui/Menus.h>
 #include <platform/ui/StdCtrls.h>
 
+#include <QEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -334,6 +335,7 @@ void TfFACTHFAC::CrearControles()
                 i.SetOnClick(rectificativa);
             }));
     if (TControl *rectificadas = ControlCampo(QStringLiteral("NumeroFacturaRectificada"))) {
+        rectificadas->Widget()->installEventFilter(this);
         rectificadas->SetWidth(rectificadas->Width() - 25);
         pbIrA_FacturaRectificada = Add<TSpeedButton>(
             rectificadas->Widget()->parentWidget(), QStringLiteral("pbIrA_FacturaRectificada"),
@@ -675,6 +677,16 @@ void TfFACTHFAC::Table1AfterScrollHistorico(TDataSet *DataSet)
     FuncionSerie = ModuloDatos->GetFuncionSerie(
         ModuloDatos->GetSerie(Valor("NumeroFactura").toLongLong(), QStringLiteral("Facturas")));
     ActivarBotonesEdicion(false);
+}
+
+bool TfFACTHFAC::eventFilter(QObject *Watched, QEvent *Event)
+{
+    TControl *rectificadas = ControlCampo(QStringLiteral("NumeroFacturaRectificada"));
+    if (Event->type() == QEvent::MouseButtonDblClick && rectificadas && Watched == rectificadas->Widget()) {
+        BuscarDatosDBEdit(rectificadas);
+        return true;
+    }
+    return TFormMaestro::eventFilter(Watched, Event);
 }
 
 void TfFACTHFAC::pbIrA_FacturaRectificadaClick(TComponent *)

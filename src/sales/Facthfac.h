@@ -128,6 +128,9 @@ public:
 protected:
     void ComprobarRegistro() override;
     void ComprobarEliminacion() override;
+    // A double click on the rectified invoices adds the customer's invoices picked in the record search.
+    void BuscarDatosEdit(TComponent *Sender) override;
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
     void CrearControles();

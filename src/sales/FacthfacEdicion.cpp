@@ -119,6 +119,32 @@ bool TfFACTHFAC::ValidacionDatosOK(TComponent *Sender)
     return ok;
 }
 
+void TfFACTHFAC::BuscarDatosEdit(TComponent *Sender)
+{
+    TControl *rectificadas = ControlCampo(QStringLiteral("NumeroFacturaRectificada"));
+    if (!rectificadas || Sender != rectificadas) {
+        TFormMaestro::BuscarDatosEdit(Sender);
+        return;
+    }
+    // Only where the invoice's tax state lets the list be typed.
+    if (!rectificadas->Enabled() || !Table1->Active() || Table1->IsEmpty())
+        return;
+    if (!Editando(Table1)) {
+        try {
+            Table1->Edit();
+        } catch (const std::exception &) {
+            return;
+        }
+    }
+    TField *campo = Table1->FieldByName(QStringLiteral("NumeroFacturaRectificada"));
+    const QString lista = TMDContabilidad::SeleccionarNumeroFacturaRectificada(
+        QStringLiteral("FACTURA"),
+        QStringLiteral("(CodigoCliente = ") + QString::number(Valor("CodigoCliente").toInt()) + u')', campo->AsString(),
+        Valor("Origen"));
+    if (lista != campo->AsString())
+        campo->SetAsString(lista);
+}
+
 void TfFACTHFAC::GrabarDatosHistorico(TComponent *)
 {
     // An issued invoice is only ever edited: after its post the window stays on it.

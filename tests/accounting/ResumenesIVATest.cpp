@@ -365,6 +365,9 @@ TEST_F(ResumenesIVA, ResumenesDelPeriodoPorLasEntradasPosicionales)
                                        QStringLiteral("Cuota"), QStringLiteral("NoDeducible")});
     EXPECT_EQ(compras, QStringList{QStringLiteral("|Nacional - Compras|21.00|0.00|250.00|52.50|52.50|0.00")});
     EXPECT_EQ(compras, Compras(QStringLiteral("OrigenDocumentos=Nacional,\r\nListarCompras=SI\r\n")));
+    // A row whose tax-agency situation was never written is pending, not left out.
+    Empresa(QStringLiteral("UPDATE RECIBIDA SET SituacionSII = NULL"));
+    EXPECT_EQ(compras, Compras(QStringLiteral("OrigenDocumentos=Nacional,\r\nListarCompras=SI\r\n")));
     contabilidad->CalculaResumenIVAVentas(*temporal, seleccion);
     EXPECT_EQ(Filas({QStringLiteral("BaseImponible"), QStringLiteral("ImporteIVA")}),
               QStringList{QStringLiteral("|Nacional|21.00|0.00|90.00|18.90")});

@@ -7,11 +7,18 @@
 // step 7 is posted as a posting program does it, on entry 2 after entry 1
 // is reserved for the year's opening, with its register row of issued
 // invoices number 1. Every account and group holds its balance, and
-// regenerating the year's balances changes none.
+// regenerating the year's balances changes none. Then the document services
+// read those rows: the invoice's due dates as its payment method computes
+// them are its receivables, the year's VAT summaries of purchases and sales
+// hold the receipt's and the invoice's amounts, and the invoice's customer
+// line is reconciled only once its receivable is collected.
 #include "CaminoPrincipal.h"
 
 #include <accounting/MDContabilidad.h>
+#include <genew/core/AperturaTablas.h>
 #include <genew/core/Transacciones.h>
+#include <genew/db/QVNTable.h>
+#include <platform/data/Field.h>
 #include <platform/os/Clock.h>
 #include <purchasing/EfectosEntrada.h>
 
@@ -115,5 +122,70 @@ PASO_CAMINO(16, Contabilidad)
     EXPECT_EQ(Camino.Filas(saldos), esperados);
     ASSERT_TRUE(MDContabilidad->RegenerarSaldosCuentas(ejercicio, QStringLiteral("Todo")));
     EXPECT_EQ(Camino.Filas(saldos), esperados);
+    EXPECT_EQ(Camino.Mensajes(), QStringList());
+
+    // The invoice's due dates (customer 1's payment method) are its receivables.
+    const QStringList vencimientos = MDContabilidad
+                                         ->CalcularVencimientos(QStringLiteral("Cliente"), QStringLiteral("1"), hoy,
+                                                                Decimal::FromString(u"108.90"), 1, 0)
+                                         .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_FALSE(vencimientos.isEmpty());
+    EXPECT_EQ(vencimientos.first().section(u';', 1), u"1");
+    QStringList efectos;
+    for (const QString &linea : vencimientos.mid(1))
+        efectos << QDate::fromString(linea.section(u';', 0, 0), QStringLiteral("dd/MM/yyyy")).toString(Qt::ISODate) +
+                       u'|' +
+                       Decimal::FromString(linea.section(u';', 1, 1).replace(u',', u'.')).Rescaled(2).ToString() +
+                       u'|' + linea.section(u';', 2);
+    const QStringList cobros = Camino.Filas(QStringLiteral(
+        "SELECT date(FechaVencimiento), printf('%.2f', Importe), Situacion FROM COBRO WHERE NumeroEfecto = 1 "
+        "ORDER BY NumeroOrden"));
+    EXPECT_EQ(efectos, cobros);
+
+    // The year's VAT summaries, into a temporary table keyed as the tax listings key it.
+    TComponent dueno;
+    auto *temporal = new TQVNTable(&dueno);
+    temporal->SetDatabaseName(QStringLiteral("QVNPDX"));
+    temporal->SetTableName(QStringLiteral("TMPRESUMENIVA"));
+    ASSERT_TRUE(CreacionTablaOK(
+        *temporal,
+        QStringList{QStringLiteral("Tabla Temporal"), QStringLiteral("/C/1/Regimen/ftString/20/"),
+                    QStringLiteral("/C/2/Origen/ftString/60/"), QStringLiteral("/C/3/PorcentajeIVA/ftFloat/0/"),
+                    QStringLiteral("/C/4/PorcentajeRgo/ftFloat/0/"), QStringLiteral("/C/5/BaseImponible/ftFloat/0/"),
+                    QStringLiteral("/C/6/ImporteIVA/ftFloat/0/"), QStringLiteral("/C/7/ImporteRgo/ftFloat/0/"),
+                    QStringLiteral("/C/8/Cuota/ftFloat/0/"), QStringLiteral("/C/9/NoDeducible/ftFloat/0/"),
+                    QStringLiteral("/I/1/<Primary>/Regimen;Origen;PorcentajeIVA;PorcentajeRgo")}
+            .join(QStringLiteral("\r\n")),
+        QStringLiteral("ADMIN")));
+    temporal->Open();
+    const auto resumen = [&] {
+        QStringList filas;
+        for (temporal->First(); !temporal->Eof(); temporal->Next()) {
+            QStringList valores{temporal->FieldByName(QStringLiteral("Origen"))->AsString()};
+            for (const char *campo : {"PorcentajeIVA", "PorcentajeRgo", "BaseImponible", "ImporteIVA", "Cuota"})
+                valores << temporal->FieldByName(QLatin1String(campo))->AsCurrency().Rescaled(2).ToString();
+            filas << valores.join(u'|');
+        }
+        return filas;
+    };
+    TSeleccionResumenIVA seleccion;
+    seleccion.ElEjercicio = ejercicio;
+    seleccion.DesdeFechaContable = seleccion.DesdeFechaDocumento = QDate(ejercicio, 1, 1);
+    seleccion.HastaFechaContable = seleccion.HastaFechaDocumento = QDate(ejercicio, 12, 31);
+    // Every invoice of the year: the purchase invoice itself is not posted yet, only its receipt.
+    seleccion.ListarDocumentosNacionales = seleccion.ListarContabilizadas = seleccion.ListarSinContabilizar =
+        seleccion.ListarCompras = true;
+    MDContabilidad->CalculaResumenIVACompras(*temporal, seleccion);
+    EXPECT_EQ(resumen(), QStringList{QStringLiteral("Nacional - Compras|21.00|0.00|250.00|52.50|52.50")});
+    MDContabilidad->CalculaResumenIVAVentas(*temporal, seleccion);
+    EXPECT_EQ(resumen(), QStringList{QStringLiteral("Nacional|21.00|0.00|90.00|18.90|18.90")});
+
+    // The customer line stays open while its receivable is to be remitted, and is reconciled once collected.
+    EXPECT_EQ(Camino.Filas(QStringLiteral("SELECT Situacion FROM COBRO WHERE NumeroEfecto = 1")),
+              QStringList{QStringLiteral("Remesable")});
+    EXPECT_FALSE(MDContabilidad->EsApunteConciliadoPorDocumento(ejercicio, 2, 1));
+    TCamino::Sql(QStringLiteral("UPDATE COBRO SET Situacion = 'Fuera Riesgo' WHERE NumeroEfecto = 1"));
+    EXPECT_TRUE(MDContabilidad->EsApunteConciliadoPorDocumento(ejercicio, 2, 1));
+    TCamino::Sql(QStringLiteral("UPDATE COBRO SET Situacion = 'Remesable' WHERE NumeroEfecto = 1"));
     EXPECT_EQ(Camino.Mensajes(), QStringList());
 }

@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
+#include <QTest>
 #include <sales/Facthfac.h>
 #include <sales/RegistroVentas.h>
 #include <warehouse/RegistroAlmacen.h>
@@ -364,6 +365,26 @@ TEST_F(HistoricoFacturas, ARectifyingInvoiceIsRefusedOnceRectifiedAndBeforeTheIn
 
 // What the user is told is made: a normal negative invoice is announced as "Negativa", a provisional one as
 // "Provisional - Negativa".
+TEST_F(HistoricoFacturas, ADoubleClickOnTheRectifiedInvoicesAddsTheCustomersPickedInvoiceOnce)
+{
+    Empresa("UPDATE FACTURA SET NumeroFacturaRectificada = '5' WHERE NumeroFactura = 12");
+    TfFACTHFAC *f = Abrir(QStringLiteral("Normal"));
+    ASSERT_NE(f, nullptr);
+    TControl *rectificadas = f->ControlCampo(QStringLiteral("NumeroFacturaRectificada"));
+    ASSERT_NE(rectificadas, nullptr);
+    ASSERT_TRUE(rectificadas->Enabled());
+    BusquedaGrabada busqueda;
+    busqueda.Elegido = QStringLiteral("11");
+    for (int vez = 0; vez < 2; ++vez) {
+        QTest::mouseDClick(rectificadas->Widget(), Qt::LeftButton);
+        EXPECT_EQ(f->Table1->FieldByName(QStringLiteral("NumeroFacturaRectificada"))->AsString(), u"5,11") << vez;
+    }
+    EXPECT_EQ(busqueda.Llamadas, (QStringList{QStringLiteral("FACTURA="), QStringLiteral("FACTURA=")}));
+    EXPECT_EQ(f->Table1->State(), TDataSetState::dsEdit);
+    f->pbCancelarClick(nullptr);
+    EXPECT_EQ(EscalarEmpresa("SELECT NumeroFacturaRectificada FROM FACTURA WHERE NumeroFactura = 12").toString(), u"5");
+}
+
 TEST_F(HistoricoFacturas, TheRectifyingKindFollowsTheInvoicingMode)
 {
     struct Caso
