@@ -96,7 +96,7 @@ TfPRODEOPA::TfPRODEOPA(TComponent *AOwner, TDeclaracionMaestro Declaracion)
         AsignarBandaPorDefecto(DataSet);
     });
     CrearComandos();
-    // Only the price is a term of these specifications.
+    // Only the price is agreed in these terms.
     for (const char *nombre : {"PopupInicializarelvalordelosDescuentos1", "PopupAsignarValoralosDescuentos1", "NP2"})
         if (TMenuItem *item = dynamic_cast<TMenuItem *>(FindComponent(QString::fromLatin1(nombre))))
             item->SetVisible(false);
@@ -223,7 +223,7 @@ void TfPRODEOPA::EditCodigoRutaExit(TComponent *Sender)
 }
 
 // The operation's key part: its range, the operation in the route, then the
-// whole four-part key not taken by another specification.
+// whole four-part key not taken by other terms.
 void TfPRODEOPA::CampoClaveOperacionExit(TComponent *)
 {
     const QString texto = EditCodigo->text().trimmed();
@@ -276,7 +276,7 @@ void TfPRODEOPA::ActualizarPrecioOperacion()
                                     "NumeroOperacion = ?"),
                      {(factor.IsZero() ? precio : precio * factor).ToVariant(), clave.at(1), clave.at(2), clave.at(3)});
     } catch (const std::exception &) {
-        // The operation keeps its price; the specification is saved all the same.
+        // The operation keeps its price; the terms are saved all the same.
     }
 }
 

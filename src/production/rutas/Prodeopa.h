@@ -3,9 +3,9 @@
 // route done outside (PROVOPE, keyed by supplier, article, route and
 // operation), with its ranges of dates and quantities in PROVOPER on the page
 // "Rango", on the record master of agreed terms with its three popup
-// commands over the price of every row shown. Saving a specification gives
+// commands over the price of every row shown. Saving a row of terms gives
 // the route's operation bought from that supplier its price again
-// (specification price × the operation's purchase factor).
+// (agreed price × the operation's purchase factor).
 #pragma once
 
 #include <masters/Factecla.h>
@@ -13,7 +13,7 @@
 
 namespace qvn {
 
-// The specification price that gives an operation its price back through
+// The agreed price that gives an operation its price back through
 // its purchase factor: price ÷ factor to 2 decimals, a factor of 0 counting as 1.
 Decimal PrecioEspecificacionDeOperacion(const Decimal &PrecioOperacion, const Decimal &Factor);
 
@@ -36,11 +36,11 @@ protected:
     // A key part's search: the supplier, the article, the route (article and
     // route) or the operation (article, route and operation) into the row.
     void BuscarDatosEdit(TComponent *Sender) override;
-    // The ranges of this specification alone go with it.
+    // The ranges of these terms alone go with them.
     void ComprobarEliminacion() override;
 
 private:
-    // The route's operation bought from the specification's supplier takes its price.
+    // The route's operation bought from the terms' supplier takes its price.
     void ActualizarPrecioOperacion();
     // The key part's value: what its edit shows when Control is that edit, else the row's.
     QString Valor(TControl *Control, const QString &Campo) const;

@@ -5,7 +5,7 @@
 // "Operaciones", "Componentes" and "Op.Alternativas", and its remarks. Every
 // check and derived value of a typed value lives in ValidacionDatosOK
 // (ProdrutaValidacion.cpp); duplication, copying and pasting of lines and the
-// supplier-operation specifications it generates in ProdrutaCopias.cpp. A
+// supplier-operation terms it generates in ProdrutaCopias.cpp. A
 // route goes with its lines, and an operation with its alternatives, as one
 // unit of work.
 #pragma once
@@ -105,7 +105,7 @@ public:
     void DBGridEditButtonClick(TComponent *Sender);
     void pbImprimirClick(TComponent *Sender);
 
-    // ---- duplication, copies and specifications (ProdrutaCopias.cpp) ----
+    // ---- duplication, copies and terms (ProdrutaCopias.cpp) ----
     // "0" asks the new route code; any other text is the new code.
     void DuplicarRuta(const QString &NuevoCodigoRuta);
     void DuplicarOperAlt(const QString &CodigoArticulo, const QString &CodigoRuta, const QString &NuevoCodigoArticulo,
@@ -137,7 +137,7 @@ private:
     bool ValidarComponente(TComponent *Sender);
     // The column rule: Sender is the grid on Campo, or the table, or none while the table is edited.
     bool Regla(TComponent *Sender, TQVNDBGrid *Rejilla, TQVNTable *Tabla, const char *Campo) const;
-    // The price of an external operation from its supplier's specification.
+    // The price of an external operation from its supplier's terms.
     void PrecioEspecificacion(TQVNTable *Tabla);
     void ConvertirTiempoTecleado(TQVNDBGrid *Rejilla);
     // The grid shown with a table, and the table of a grid.

@@ -1,7 +1,7 @@
 // Building routes from others in the routes master: the duplicate of the
 // current route under a new code or article, the operations (with their
 // alternatives) and components of a copied route appended to the current
-// one, the supplier-operation specification of an external operation, and
+// one, the supplier-operation terms of an external operation, and
 // the search of a route through its lines.
 #include "Prodeopa.h"
 #include "Prodruta.h"
@@ -230,7 +230,7 @@ void TfPRODRUTA::PegarComponentes1Click(TComponent *)
         PegarComponentes();
 }
 
-// ---- supplier-operation specification ----------------------------------------------------
+// ---- supplier-operation terms ------------------------------------------------------------
 
 void TfPRODRUTA::GenerarEspecificacionProveedorOperacionClick(TComponent *)
 {
@@ -273,7 +273,7 @@ void TfPRODRUTA::GenerarEspecificacionProveedorOperacionClick(TComponent *)
         for (const char *campo : {"Descripcion", "DescripcionAmpliada"})
             tabla->FieldByName(QString::fromLatin1(campo))
                 ->SetValue(Table2->FieldByName(QString::fromLatin1(campo))->Value());
-        // New or replaced, the specification is the operation's price per
+        // New or replaced, the agreed price is the operation's price per
         // factor: saving it gives the operation back its own price.
         tabla->FieldByName(QStringLiteral("Precio"))->SetAsBCD(PrecioEspecificacionDeOperacion(precio, factor));
         especificaciones->GrabarDatos();

@@ -1,8 +1,8 @@
-// The supplier-operation specifications on the started program: saving one
+// The supplier-operation terms on the started program: saving one
 // prices the route's operation bought from that supplier, new ranges cover
 // every day and quantity after the highest line, the price changed on every
 // row shown (or on none when the value is no number), a taken key refused and
-// a specification deleted with its ranges only.
+// terms deleted with their ranges only.
 #include "RutasFixture.h"
 
 #include <support/datos/BusquedaGrabada.h>
@@ -34,7 +34,7 @@ protected:
                          .arg(Numero))
             .value(0);
     }
-    // A new specification of supplier 12 (or another) for operation Numero of A/R1 saved at Precio.
+    // New terms of supplier 12 (or another) for operation Numero of A/R1 saved at Precio.
     void Especificar(TfPRODEOPA *Form, int Proveedor, int Numero, const char *Precio)
     {
         Form->AgregarClick(nullptr);
@@ -98,7 +98,7 @@ TEST_F(ProdeopaTest, RangesAndDeletion)
         valores << Texto(form->EspecificacionRango, campo);
     EXPECT_EQ(valores.join(u' '), QStringLiteral("3 01/01/1900 31/12/9940 0 999999999"));
     form->DBGrid1Exit(nullptr);
-    // Three ranges go with their specification; another article's stay.
+    // Three ranges go with their terms; another article's stay.
     mensajes.Respuestas = {QStringLiteral("SI")};
     form->Eliminar1Click(nullptr);
     EXPECT_EQ(Filas(QStringLiteral("SELECT CodigoArticulo, COUNT(*) FROM PROVOPER GROUP BY CodigoArticulo")),

@@ -2,8 +2,8 @@
 // code with its header, lines and multi-line alternatives, refused onto an
 // existing route; operations (with alternatives) and components pasted after
 // the current route's highest numbers, the components of a combined paste
-// staying at the pasted operations; and the supplier-operation
-// specification generated from an external operation, which gives the
+// staying at the pasted operations; and the supplier-operation terms
+// generated from an external operation, which give the
 // operation back its own price.
 #include "RutasFixture.h"
 
@@ -73,7 +73,7 @@ TEST_F(ProdrutaCopiasTest, PastedLinesFollowTheCurrentRoutesHighestNumbers)
               (QStringList{QStringLiteral("10"), QStringLiteral("20")}));
 }
 
-TEST_F(ProdrutaCopiasTest, TheSpecificationOfAnExternalOperation)
+TEST_F(ProdrutaCopiasTest, TheTermsOfAnExternalOperation)
 {
     Ruta(QStringLiteral("R1"), {});
     Empresa("INSERT INTO OPERCION (CodigoArticulo, CodigoRuta, NumeroOperacion, TipoOperacion, CodigoProceso, "
@@ -84,7 +84,7 @@ TEST_F(ProdrutaCopiasTest, TheSpecificationOfAnExternalOperation)
     rutas->DBGridEnter(rutas->DBGridOperaciones);
     rutas->PopupMenu1Popup(rutas->PopupMenu1);
     EXPECT_TRUE(rutas->Item(QStringLiteral("GenerarEspecificacionProveedorOperacion"))->Enabled());
-    // New, then replaced: each time the specification is 3 and the operation keeps 12.
+    // New, then replaced: each time the agreed price is 3 and the operation keeps 12.
     for (const QStringList &respuestas :
          {QStringList{QStringLiteral("SI")}, QStringList{QStringLiteral("SI"), QStringLiteral("SI")}}) {
         mensajes.Respuestas = respuestas;
